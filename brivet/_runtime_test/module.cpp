@@ -1,0 +1,123 @@
+// brivet._runtime_test: a small module that exercises the native runtime on
+// its own (functions, classes, metaclasses, load guards) for the test suite
+// and the call-overhead benchmark.
+#include "brivet/runtime.hpp"
+
+namespace rt = brivet::rt;
+namespace py = pybind11;
+
+namespace {
+
+// Echoes the bound arguments as a tuple, so tests see exactly what binding did.
+py::object echo(const rt::Args& a) {
+    py::tuple out(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) out[i] = a[i];
+    return std::move(out);
+}
+
+void body(rt::Module& m) {
+    m.import("os");
+    py::object environ = m.get("os").attr("environ");
+    if (!environ.attr("get")("BRIVET_RUNTIME_TEST_FAIL").is_none())
+        rt::raise(PyExc_ImportError, "load failure requested");
+    m.set("load_count", py::int_(m.ns().contains("load_count") ? m.get("load_count").cast<int>() + 1 : 1));
+
+    // f(a, b, c=3): the benchmark's function; returns its first argument.
+    rt::def_function(m, "first", {rt::arg("a"), rt::arg("b"), rt::arg("c", py::int_(3))},
+                     [](const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[0]); })
+        .doc("Returns a.");
+
+    rt::def_function(m, "echo",
+                     {rt::arg("a").annot(py::type::of(py::int_())), rt::arg("b", py::none()), rt::varargs("rest"),
+                      rt::kwonly("key").annot("Key"), rt::kwonly("flag", py::bool_(false)), rt::varkw("options")},
+                     echo)
+        .doc("Echoes its bound arguments.")
+        .returns(py::type::of(py::tuple()));
+
+    rt::def_function(m, "keyword_only", {rt::kwonly("x"), rt::kwonly("y"), rt::kwonly("z", py::int_(0))}, echo);
+    rt::def_function(m, "three", {rt::arg("x"), rt::arg("y"), rt::arg("z")}, echo);
+    rt::def_function(m, "typed",
+                     {rt::arg("length").as_float(), rt::arg("width", py::int_(2)).as_float(),
+                      rt::arg("height", py::none()).as_float(), rt::kwonly("identifier", py::none()).as_str()},
+                     echo);
+    rt::def_function(m, "given", {rt::arg("a", py::none()), rt::kwonly("b", py::none())}, [](const rt::Args& a) {
+        return py::make_tuple(a.given(0), a.given(1));
+    });
+    rt::def_function(m, "fail", {rt::arg("message")}, [](const rt::Args& a) -> py::object {
+        rt::raise_from(PyExc_ValueError, py::str(a[0]), py::reinterpret_steal<py::object>(PyObject_CallOneArg(
+                                                             PyExc_KeyError, py::str("cause").ptr())));
+    });
+    rt::def_function(m, "warn_user", {rt::arg("message")}, [](const rt::Args& a) {
+        rt::warn(py::str(a[0]));
+        return py::none();
+    });
+
+    py::object base = rt::def_class(m, "Shape", {}, "A shape with a name.", [](rt::ClassBody& c) {
+        c.attr("sides", py::int_(0));
+        c.method("__init__", {rt::arg("name", py::str("shape"))}, [](const rt::Args& a) {
+            a[0].attr("name") = a[1];
+            return py::none();
+        });
+        c.method("describe", {rt::kwonly("upper", py::bool_(false))}, [](const rt::Args& a) {
+            py::str text = py::str("{} with {} sides").format(a[0].attr("name"), a[0].attr("sides"));
+            return a[1].cast<bool>() ? text.attr("upper")() : std::move(text);
+        });
+        c.property(
+            "label", [](const rt::Args& a) { return py::str("<{}>").format(a[0].attr("name")); },
+            [](const rt::Args& a) {
+                a[0].attr("name") = a[1];
+                return py::none();
+            },
+            "The name in angle brackets.");
+        c.static_method("unit", {rt::arg("x", py::int_(1))}, echo);
+        c.class_method("make", {rt::arg("name")}, [](const rt::Args& a) { return a[0](a[1]); });
+    });
+    m.alias("OldShape", "Shape");
+
+    rt::def_class(m, "Square", {base}, "A square.", [](rt::ClassBody& c) {
+        c.attr("sides", py::int_(4));
+        c.method("__init__", {rt::arg("size", py::int_(1)).as_float()}, [](const rt::Args& a) {
+            py::object super = py::module_::import("builtins").attr("super");
+            super(a.owner(), a[0]).attr("__init__")("square");
+            a[0].attr("size") = a[1];
+            return py::none();
+        });
+    });
+
+    py::object abc = m.import("abc");
+    rt::def_class(m, "Solid", {abc.attr("ABC")}, "An abstract solid.", [](rt::ClassBody& c) {
+        c.method("volume", {}, [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); })
+            .abstract();
+    });
+
+    py::object ordered = py::module_::import("brivet.core").attr("_OrderedClass");
+    rt::ClassOptions options;
+    options.doc = "A class made by a metaclass of the platform.";
+    options.keywords["metaclass"] = ordered;
+    rt::def_class(
+        m, "Ordered", {},
+        [](rt::ClassBody& c) {
+            c.attr("zeta", py::int_(1));
+            c.attr("alpha", py::int_(2));
+            c.method("middle", {}, echo);
+        },
+        options);
+
+    py::object enum_base = py::module_::import("enum").attr("Enum");
+    rt::def_class(m, "Direction", {enum_base}, "Two directions.", [](rt::ClassBody& c) {
+        c.attr("UP", py::str("up"));
+        c.attr("DOWN", py::str("down"));
+        c.method("flipped", {}, [](const rt::Args& a) {
+            py::object cls = py::type::of(a[0]);
+            return cls.attr(a[0].attr("name").cast<std::string>() == "UP" ? "DOWN" : "UP");
+        });
+    });
+
+    rt::def_class(m, "Outer", {}, nullptr, [](rt::ClassBody& c) {
+        rt::def_class(c, "Inner", {}, nullptr, [](rt::ClassBody& inner) { inner.method("ping", {}, echo); });
+    });
+}
+
+}  // namespace
+
+BRIVET_MODULE(_runtime_test, "brivet._runtime_test", body)

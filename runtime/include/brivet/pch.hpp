@@ -1,0 +1,10 @@
+// Precompiled for every module: the runtime and the headers all modules use.
+#pragma once
+#include <pybind11/pybind11.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "brivet/runtime.hpp"

@@ -1,0 +1,115 @@
+// Module creation with the load guards every module of the kit shares.
+#include "internal.hpp"
+
+namespace brivet::rt {
+
+namespace {
+
+// One interpreter per process: the first one that loads the module owns it.
+std::int64_t owning_interpreter = -1;
+
+// Each extension module links its own copy of the runtime and declares one
+// module, so the spec is a per-library global (a foreign module object handed
+// to exec has no def of ours).
+ModuleSpec* this_module = nullptr;
+
+PyObject* create_module(PyObject* module_spec, PyModuleDef* def) {
+    std::int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
+    if (owning_interpreter == -1) {
+        owning_interpreter = current;
+    } else if (owning_interpreter != current) {
+        PyErr_SetString(PyExc_ImportError,
+                        "Interpreter change detected - this module can only be loaded into one interpreter per "
+                        "process.");
+        return nullptr;
+    }
+    (void)def;
+    ModuleSpec& spec = *this_module;
+    if (spec.loaded) return Py_NewRef(spec.loaded);
+    PyObject* name = PyObject_GetAttrString(module_spec, "name");
+    if (!name) return nullptr;
+    PyObject* module = PyModule_NewObject(name);
+    Py_DECREF(name);
+    return module;
+}
+
+int exec_module(PyObject* module) {
+    ModuleSpec& spec = *this_module;
+    if (spec.loaded) {
+        if (spec.loaded == module) return 0;
+        PyErr_Format(PyExc_RuntimeError,
+                     "Module '%s' has already been imported. Re-initialisation is not supported.",
+                     spec.short_name);
+        return -1;
+    }
+    spec.loaded = Py_NewRef(module);
+    try {
+        py::module_ m = py::reinterpret_borrow<py::module_>(module);
+        py::dict modules = py::module_::import("sys").attr("modules");
+        if (!modules.contains(spec.full_name)) modules[spec.full_name] = m;
+        Module scope(m);
+        spec.body(scope);
+        return 0;
+    } catch (py::error_already_set& e) {
+        e.restore();
+    } catch (py::builtin_exception& e) {
+        e.set_error();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    }
+    // A failed load is forgotten, so the next import runs the body again.
+    Py_CLEAR(spec.loaded);
+    return -1;
+}
+
+}  // namespace
+
+PyObject* init_module(ModuleSpec& spec) {
+    this_module = &spec;
+    if (!spec.def.m_name) {
+        spec.slots[0] = {Py_mod_create, reinterpret_cast<void*>(create_module)};
+        spec.slots[1] = {Py_mod_exec, reinterpret_cast<void*>(exec_module)};
+        spec.slots[2] = {0, nullptr};
+        spec.def = PyModuleDef{PyModuleDef_HEAD_INIT};
+        spec.def.m_name = spec.full_name;
+        spec.def.m_size = 0;
+        spec.def.m_slots = spec.slots;
+    }
+    return PyModuleDef_Init(&spec.def);
+}
+
+Module::Module(py::module_ module)
+    : Scope(module.attr("__name__"), module.attr("__dict__"), module.attr("__dict__"), ""),
+      module_(std::move(module)) {}
+
+py::object Module::import(const char* name, const char* as) {
+    py::object leaf = py::module_::import(name);
+    if (as) {
+        set(as, leaf);
+    } else {
+        std::string top(name);
+        top = top.substr(0, top.find('.'));
+        set(top.c_str(), py::module_::import(top.c_str()));
+    }
+    return leaf;
+}
+
+void Module::from_import(const char* name, std::initializer_list<const char*> names) {
+    std::vector<py::object> values = import_from(globals(), name, names, 0);
+    std::size_t i = 0;
+    for (const char* n : names) set(n, values[i++]);
+}
+
+void Module::from_relative(const char* name, std::initializer_list<const char*> names) {
+    std::vector<py::object> values = import_from(globals(), name, names, 1);
+    std::size_t i = 0;
+    for (const char* n : names) set(n, values[i++]);
+}
+
+void Module::all(std::initializer_list<const char*> names) {
+    py::list list;
+    for (const char* n : names) list.append(n);
+    set("__all__", list);
+}
+
+}  // namespace brivet::rt

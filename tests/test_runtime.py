@@ -1,0 +1,259 @@
+"""The native runtime on its own, through the small brivet._runtime_test module."""
+import abc
+import copy
+import functools
+import importlib
+import inspect
+import os
+import pickle
+import subprocess
+import sys
+import textwrap
+import types
+import warnings
+
+import pytest
+
+import brivet._runtime_test as rt
+
+
+# Pure-Python twins of the native functions, for comparing error texts.
+def three(x, y, z):
+    pass
+
+
+def first(a, b, c=3):
+    pass
+
+
+def keyword_only(*, x, y, z=0):
+    pass
+
+
+def echo(a, b=None, *rest, key, flag=False, **options):
+    pass
+
+
+PYTHON_TWINS = {"three": three, "first": first, "keyword_only": keyword_only, "echo": echo}
+
+
+BINDING_ERRORS = [
+    ("three", (1,), {}),
+    ("three", (), {}),
+    ("three", (1, 2, 3, 4), {}),
+    ("three", (1,), {"x": 1, "y": 2, "z": 3}),
+    ("three", (1, 2, 3), {"w": 1}),
+    ("first", (1, 2, 3, 4), {}),
+    ("first", (1,), {}),
+    ("first", (1, 2, 3, 4), {"zz": 1}),
+    ("keyword_only", (), {}),
+    ("keyword_only", (1,), {}),
+    ("keyword_only", (1,), {"x": 1, "y": 2}),
+    ("keyword_only", (1, 2), {"x": 1, "y": 2}),
+    ("echo", (), {}),
+    ("echo", (1,), {}),
+    ("echo", (1,), {"a": 2, "key": 1}),
+]
+
+
+@pytest.mark.parametrize("name, args, kwargs", BINDING_ERRORS)
+def test_binding_errors_use_the_interpreters_wording(name, args, kwargs):
+    twin = PYTHON_TWINS[name]
+    with pytest.raises(TypeError) as expected:
+        twin(*args, **kwargs)
+    with pytest.raises(TypeError) as native:
+        getattr(rt, name)(*args, **kwargs)
+    assert str(native.value) == str(expected.value)
+
+
+def test_keywords_must_be_strings():
+    with pytest.raises(TypeError, match="keywords must be strings"):
+        rt.first(1, 2, **{1: 2})
+
+
+def test_binding_fills_defaults_varargs_and_varkw():
+    assert rt.echo(1, key=2) == (1, None, (), 2, False, {})
+    assert rt.echo(1, 2, 3, 4, key=5, flag=True, other=6) == (1, 2, (3, 4), 5, True, {"other": 6})
+    assert rt.echo(key="k", a=0) == (0, None, (), "k", False, {})
+    assert rt.given() == (False, False)
+    assert rt.given(None, b=None) == (True, True)
+
+
+def test_signature_and_metadata():
+    sig = inspect.signature(rt.echo)
+    assert str(sig) == "(a: int, b=None, *rest, key: 'Key', flag=False, **options) -> tuple"
+    kinds = [p.kind for p in sig.parameters.values()]
+    P = inspect.Parameter
+    assert kinds == [P.POSITIONAL_OR_KEYWORD, P.POSITIONAL_OR_KEYWORD, P.VAR_POSITIONAL, P.KEYWORD_ONLY,
+                     P.KEYWORD_ONLY, P.VAR_KEYWORD]
+    assert rt.echo.__defaults__ == (None,)
+    assert rt.echo.__kwdefaults__ == {"flag": False}
+    assert rt.three.__defaults__ is None and rt.three.__kwdefaults__ is None
+    assert rt.echo.__annotations__ == {"a": int, "key": "Key", "return": tuple}
+    assert (rt.echo.__name__, rt.echo.__qualname__, rt.echo.__module__) == ("echo", "echo", "brivet._runtime_test")
+    assert rt.echo.__doc__ == "Echoes its bound arguments."
+    assert rt.Shape.describe.__qualname__ == "Shape.describe"
+    assert rt.Outer.Inner.ping.__qualname__ == "Outer.Inner.ping"
+    assert str(inspect.signature(rt.Shape().describe)) == "(*, upper=False)"
+    assert str(inspect.signature(rt.Shape.make)) == "(name)"
+    assert rt.echo.__globals__ is vars(rt)
+
+
+def test_function_attributes_are_writable_and_decorators_work():
+    f = rt.keyword_only
+    f.__doc__ = "new doc"
+    f.custom = 1
+    try:
+        assert f.__doc__ == "new doc"
+        assert f.__dict__["custom"] == 1
+    finally:
+        f.__doc__ = None
+        del f.custom
+
+    wrapped = functools.wraps(rt.echo)(lambda *a, **k: rt.echo(*a, **k))
+    assert wrapped.__name__ == "echo" and wrapped.__wrapped__ is rt.echo
+    assert str(inspect.signature(wrapped)) == str(inspect.signature(rt.echo))
+
+
+def test_descriptor_binding_and_class_members():
+    shape = rt.Shape()
+    assert isinstance(shape.describe, types.MethodType)
+    assert rt.Shape.describe.__get__(None, rt.Shape) is rt.Shape.describe
+    assert shape.describe() == "shape with 0 sides"
+    assert shape.describe(upper=True) == "SHAPE WITH 0 SIDES"
+    assert shape.label == "<shape>"
+    shape.label = "box"
+    assert shape.name == "box"
+    assert rt.Shape.label.__doc__ == "The name in angle brackets."
+    assert rt.Shape.unit() == (1,) and shape.unit(5) == (5,)
+    assert rt.Shape.make("made").name == "made"
+    assert rt.OldShape is rt.Shape
+    assert rt.Shape.__doc__ == "A shape with a name."
+    assert (rt.Shape.__module__, rt.Shape.__qualname__) == ("brivet._runtime_test", "Shape")
+
+
+def test_native_class_can_be_subclassed_with_super_calls():
+    square = rt.Square(3)
+    assert (square.name, square.size, square.describe()) == ("square", 3.0, "square with 4 sides")
+
+    class Named(rt.Shape):
+        def describe(self, **kwargs):
+            return "named " + super().describe(**kwargs)
+
+    assert Named("n").describe() == "named n with 0 sides"
+
+
+def test_abstract_members_and_metaclasses():
+    assert isinstance(rt.Solid, abc.ABCMeta)
+    with pytest.raises(TypeError, match="abstract method volume"):
+        rt.Solid()
+
+    class Cube(rt.Solid):
+        def volume(self):
+            return 1
+
+    assert Cube().volume() == 1
+    assert rt.Ordered.__fields__[:2] == ("zeta", "alpha")
+    assert type(rt.Ordered).__name__ == "_OrderedClass"
+    assert rt.Direction.UP.flipped() is rt.Direction.DOWN
+    assert [d.value for d in rt.Direction] == ["up", "down"]
+
+
+def test_typed_arguments():
+    assert rt.typed(1) == (1.0, 2.0, None, None)
+    assert type(rt.typed(1)[0]) is float
+    assert rt.typed(True, 3, 4, identifier="x") == (1.0, 3.0, 4, "x")
+
+    class Index:
+        def __index__(self):
+            return 7
+
+    assert rt.typed(Index())[0] == 7.0
+    for bad in ("1", None, [1]):
+        with pytest.raises(TypeError):
+            rt.typed(bad)
+
+    class Text(str):
+        pass
+
+    with pytest.raises(TypeError, match=r"^Argument 'identifier' has incorrect type \(expected str, got Text\)$"):
+        rt.typed(1, identifier=Text("x"))
+
+
+def test_errors_warnings_and_pickling():
+    with pytest.raises(ValueError, match="boom") as info:
+        rt.fail("boom")
+    assert isinstance(info.value.__cause__, KeyError)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        rt.warn_user("careful")
+    assert caught[0].category is UserWarning and str(caught[0].message) == "careful"
+    assert pickle.loads(pickle.dumps(rt.echo)) is rt.echo
+    assert pickle.loads(pickle.dumps(rt.Shape.describe)) is rt.Shape.describe
+    assert copy.deepcopy(rt.echo) is rt.echo
+    assert repr(rt.echo).startswith("<function echo at 0x")
+
+
+def _run(code, **env):
+    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
+                            env={**os.environ, **env})
+    assert result.returncode == 0, result.stderr
+    return result.stdout
+
+
+def test_import_again_and_reload_give_the_same_module():
+    assert importlib.reload(rt) is rt
+    name = rt.__name__
+    saved = sys.modules.pop(name)
+    try:
+        assert importlib.import_module(name) is saved
+    finally:
+        sys.modules[name] = saved
+
+
+def test_second_module_object_is_refused():
+    out = _run("""
+        import ctypes, types
+        import brivet._runtime_test as m
+        lib = ctypes.PyDLL(m.__file__)
+        lib.PyInit__runtime_test.restype = ctypes.c_void_p
+        definition = lib.PyInit__runtime_test()
+        exec_def = ctypes.pythonapi.PyModule_ExecDef
+        exec_def.argtypes = [ctypes.py_object, ctypes.c_void_p]
+        assert exec_def(m, definition) == 0   # the same module object: nothing happens
+        try:
+            exec_def(types.ModuleType(m.__name__), definition)
+        except RuntimeError as e:
+            print(e)
+    """)
+    assert out.strip() == ("Module '_runtime_test' has already been imported. "
+                           "Re-initialisation is not supported.")
+
+
+def test_second_interpreter_is_refused():
+    out = _run("""
+        import _xxsubinterpreters as interpreters
+        import brivet._runtime_test
+        interp = interpreters.create()
+        try:
+            interpreters.run_string(interp, "import brivet._runtime_test")
+        except Exception as e:
+            print(e)
+    """)
+    assert "Interpreter change detected - this module can only be loaded into one interpreter per process." in out
+
+
+def test_failed_load_is_forgotten_and_module_registers_itself():
+    out = _run("""
+        import importlib, importlib.util, os, sys
+        try:
+            import brivet._runtime_test
+        except ImportError as e:
+            print("first:", e)
+        del os.environ["BRIVET_RUNTIME_TEST_FAIL"]
+        spec = importlib.util.find_spec("brivet._runtime_test")
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        print("second:", module.load_count, sys.modules["brivet._runtime_test"] is module)
+    """, BRIVET_RUNTIME_TEST_FAIL="1")
+    assert out.splitlines() == ["first: load failure requested", "second: 1 True"]
