@@ -115,6 +115,19 @@ def test_function_attributes_are_writable_and_decorators_work():
     assert str(inspect.signature(wrapped)) == str(inspect.signature(rt.echo))
 
 
+def test_platform_deprecation_decorators_wrap_native_functions():
+    from brivet.core import _removed_argument_deprecation, _renamed_argument_deprecation
+
+    renamed = _renamed_argument_deprecation("old", "key", "1")(rt.echo)
+    removed = _removed_argument_deprecation("gone", argument_index=1, upgrade_id="2")(rt.first)
+    with pytest.warns(DeprecationWarning):
+        assert renamed(1, old=2) == (1, None, (), 2, False, {})
+    with pytest.warns(DeprecationWarning):
+        assert removed(1, "dropped", 2) == 1
+    assert inspect.signature(renamed) == inspect.signature(rt.echo)
+    renamed.__doc__ = "assignable"
+
+
 def test_descriptor_binding_and_class_members():
     shape = rt.Shape()
     assert isinstance(shape.describe, types.MethodType)
