@@ -3,6 +3,7 @@ import hashlib
 import json
 
 import pytest
+from munch import Munch
 
 import brivet.tollan as tollan
 from brivet.core import _Context
@@ -124,16 +125,44 @@ def read(client, entity_id=5, include_params=False, **extra):
                                   privileged=False, **extra)
 
 
-def test_cache_key_is_the_digest_of_the_sorted_call(api):
+@pytest.mark.parametrize("kwargs", [
+    {"workspace_id": 1, "entity_id": 5, "include_params": True, "privileged": False},
+    {"entity_type_names": ["Beam", "Kolom é", "\u20ac\U0001f600", 'q"\\\n\t\x01\x7f'], "limit": None},
+    {"nested": {"b": [1.0, 1e16, -0.5, float("nan"), float("inf"), -float("inf")], "a": (True, None)},
+     "keys": {2: "two", 1: "one"}, "munch": Munch(z=1, y={"x": []})},
+])
+def test_cache_key_is_the_digest_of_the_sorted_call(api, kwargs):
     def _request_entity():
         pass
 
-    kwargs = {"workspace_id": 1, "entity_id": 5, "names": ("é",)}
-    description = {"name": "_request_entity", "api_instance": vars(api), "args": [2], "kwargs": kwargs}
+    description = {"name": "_request_entity", "api_instance": vars(api), "args": [2, "x"], "kwargs": kwargs}
     digest = hashlib.md5(json.dumps(description, sort_keys=True).encode()).hexdigest()
-    assert _serialize_target(_request_entity, (api, 2), kwargs) == "api-memoize-" + digest
-    with pytest.raises(TypeError):
-        _serialize_target(_request_entity, (api, object()), {})
+    assert _serialize_target(_request_entity, (api, 2, "x"), kwargs) == "api-memoize-" + digest
+
+
+def test_cache_key_digest_over_every_padding_length(api):
+    def reader():
+        pass
+
+    for size in range(130):  # descriptions of every length modulo the 64-byte digest block
+        kwargs = {"s": "x" * size}
+        description = {"name": "reader", "api_instance": vars(api), "args": [], "kwargs": kwargs}
+        expected = hashlib.md5(json.dumps(description, sort_keys=True).encode()).hexdigest()
+        assert _serialize_target(reader, (api,), kwargs) == "api-memoize-" + expected
+
+
+@pytest.mark.parametrize("kwargs, error", [
+    ({"value": object()}, TypeError),
+    ({"keys": {(1, 2): 3}}, TypeError),
+    ({"keys": {1: 1, "a": 2}}, TypeError),
+])
+def test_cache_key_of_values_without_json_form(api, kwargs, error):
+    with pytest.raises(error):
+        _serialize_target(_API._request_entity, (api,), kwargs)
+    cycle = []
+    cycle.append(cycle)
+    with pytest.raises(ValueError, match="Circular reference detected"):
+        _serialize_target(_API._request_entity, (api,), {"cycle": cycle})
 
 
 def test_repeated_read_is_answered_from_the_job_cache(api, platform):

@@ -1,6 +1,7 @@
 """The entity readers of the client and what the entity records ask of them, against the loopback
 platform: paths, queries, status mapping, records built, privileged and id checks."""
 import datetime
+import sys
 
 import pytest
 
@@ -53,6 +54,15 @@ def test_entity_without_params_or_summary(api, platform, parametrization, extra,
     resolved = api._request_entity(workspace_id=1, entity_id=12, include_params=False, privileged=False)
     assert (resolved._last_saved_params, resolved._last_saved_summary) == (params, summary)
     assert [call[0] for call in parametrization.calls] == (["summary"] if summary == {} else [])
+
+
+def test_params_need_the_form_module_only_when_they_are_decoded(api, platform, monkeypatch):
+    monkeypatch.setitem(sys.modules, "brivet.parametrization", None)  # the form module cannot be imported
+    platform.route("GET", "/workspaces/1/entities/12/", json=entity_json(12, properties={"a": 1}))
+    with pytest.raises(ImportError):
+        api._request_entity(workspace_id=1, entity_id=12, include_params=True, privileged=False)
+    platform.route("GET", "/workspaces/1/entities/12/", json=entity_json(12))
+    assert api._request_entity(workspace_id=1, entity_id=12, include_params=True, privileged=False).id == 12
 
 
 @pytest.mark.parametrize("reader, path, status, error, message", [

@@ -20,6 +20,21 @@ py::object global(const char* name) {
 }
 
 py::object from_parametrization(const char* name) {
+    // Once the form module is loaded the import is a lookup: read the name off
+    // the loaded module, and leave every other case to the import system.
+    static py::handle full_name = [] {
+        std::string own = py::str(state().module_name).cast<std::string>();
+        return py::str(own.substr(0, own.rfind('.')) + ".parametrization").release();
+    }();
+    PyObject* module = PyImport_GetModule(full_name.ptr());
+    if (module) {
+        PyObject* value = PyObject_GetAttrString(module, name);
+        Py_DECREF(module);
+        if (value) return py::reinterpret_steal<py::object>(value);
+        PyErr_Clear();
+    } else if (PyErr_Occurred()) {
+        rt::throw_current();
+    }
     return rt::import_from(state().globals, "parametrization", {name}, 1)[0];
 }
 
