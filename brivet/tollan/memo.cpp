@@ -53,11 +53,11 @@ public:
         Guard guard(*this, v);
         py::object items = py::reinterpret_steal<py::object>(PySequence_Fast(v, "expected a sequence"));
         if (!items) rt::throw_current();
-        Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
         out += '[';
-        for (Py_ssize_t i = start; i < size; ++i) {
+        for (Py_ssize_t i = start; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
             if (i > start) out += ", ";
-            value(PySequence_Fast_GET_ITEM(items.ptr(), i));
+            py::object element = py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(items.ptr(), i));
+            value(element);
         }
         out += ']';
     }

@@ -232,7 +232,7 @@ void declare_workspace(rt::Module& m) {
 }
 
 struct ListBodies {
-    body::Body len, getitem, iter, resolve;
+    body::Body len, getitem, iter;
 };
 
 void list_operations(rt::ClassBody& c, py::handle item_type, const ListBodies& b, bool documented) {
@@ -255,7 +255,7 @@ void declare_lists(rt::Module& m) {
                   p("include_params", ann::bool_()), kw("privileged", ann::bool_(), False())},
                  body::entity_list_init);
         list_operations(c, entity,
-                        {body::entity_list_len, body::entity_list_getitem, body::entity_list_iter, nullptr}, false);
+                        {body::entity_list_len, body::entity_list_getitem, body::entity_list_iter}, false);
         c.method("_resolve",
                  {kw("include_params", ann::bool_()), kw("limit", ann::int_()), kw("offset", ann::int_())},
                  body::entity_list_resolve)
@@ -268,7 +268,7 @@ void declare_lists(rt::Module& m) {
             c.method("__init__", {p("api", ref("_API")), p("entity", entity), kw("privileged", ann::bool_(), False())},
                      body::revision_list_init);
             list_operations(c, revision,
-                            {body::revision_list_len, body::revision_list_getitem, body::revision_list_iter, nullptr},
+                            {body::revision_list_len, body::revision_list_getitem, body::revision_list_iter},
                             true);
             c.method("_resolve",
                      {kw("limit", ann::int_()), kw("offset", ann::int_()), rt::varkw("kwargs").annot(ann::typing("Any"))},
@@ -281,7 +281,7 @@ void declare_lists(rt::Module& m) {
         c.method("__init__", {p("api", ref("_API")), p("workspace_id", ann::int_())}, body::entity_type_list_init);
         list_operations(
             c, entity_type,
-            {body::entity_type_list_len, body::entity_type_list_getitem, body::entity_type_list_iter, nullptr}, true);
+            {body::entity_type_list_len, body::entity_type_list_getitem, body::entity_type_list_iter}, true);
         c.method("_resolve", {kw("limit", ann::int_()), kw("offset", ann::int_())}, body::entity_type_list_resolve)
             .returns(ann::of("Tuple", {ann::int_(), ann::of("List", entity_type)}));
     });
@@ -293,7 +293,7 @@ void declare_lists(rt::Module& m) {
                   p("include_archived", ann::bool_(), False())},
                  body::workspace_list_init);
         list_operations(c, workspace,
-                        {body::workspace_list_len, body::workspace_list_getitem, body::workspace_list_iter, nullptr},
+                        {body::workspace_list_len, body::workspace_list_getitem, body::workspace_list_iter},
                         true);
         c.method("_resolve",
                  {kw("limit", ann::int_()), kw("offset", ann::int_()), rt::varkw("kwargs").annot(ann::typing("Any"))},
