@@ -30,6 +30,18 @@ def test_file_record_refused(api, platform, status):
         api._get_file_resource(workspace_id=1, source_id=9)
 
 
+@pytest.mark.parametrize("arguments, named", [
+    ({"workspace_id": 1, "source_id": "9/../../../users/current"}, "source_id"),
+    ({"workspace_id": True, "source_id": 9}, "workspace_id"),
+    ({"workspace_id": 1, "source_id": 9.0}, "source_id"),
+])
+def test_file_ids_in_paths_must_be_integers(api, platform, arguments, named):
+    for request in (api._get_file_resource, api._get_file_by_source_id):
+        with pytest.raises(TypeError, match=f"^Argument '{named}' has incorrect type \\(expected int, got "):
+            request(**arguments)
+    assert platform.requests == []
+
+
 def test_file_record_without_a_member(api, platform):
     platform.route("GET", "/workspaces/1/files/9/", json={"scope": "workspace", "filename": "a.txt"})
     with pytest.raises(KeyError, match="entity_id"):

@@ -84,6 +84,21 @@ def test_entity_type_read_outside_a_job_needs_a_workspace(api, platform, monkeyp
     assert api.get_entity_type(2, workspace_id=9).name == "Col"
 
 
+def test_ids_in_paths_must_be_integers(personal_api, platform):
+    calls = [
+        (lambda: personal_api._request_entity_type(workspace_id=1, entity_type_id="2/../../../apps"),
+         "entity_type_id"),
+        (lambda: personal_api._request_entity_type(workspace_id=False, entity_type_id=2), "workspace_id"),
+        (lambda: personal_api._request_entity_types(workspace_id="1?x=", limit=1, offset=0), "workspace_id"),
+        (lambda: personal_api._request_workspace(workspace_id="7/entities"), "workspace_id"),
+        (lambda: personal_api._request_entity_type_id("1/..", "Beam"), "workspace_id"),
+    ]
+    for call, named in calls:
+        with pytest.raises(TypeError, match=f"^Argument '{named}' has incorrect type"):
+            call()
+    assert platform.requests == []
+
+
 # --- workspaces ---------------------------------------------------------------------------------
 
 def test_workspace_read_builds_the_record(personal_api, platform):
