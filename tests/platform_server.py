@@ -122,6 +122,9 @@ class Route:
 
 class _Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in two writes; without this, a kept-alive connection waits for the
+    # client's delayed ACK (about 40 ms) before every body.
+    disable_nagle_algorithm = True
 
     def _read_body(self):
         if "chunked" in self.headers.get("Transfer-Encoding", "").lower():

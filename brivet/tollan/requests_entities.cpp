@@ -1,0 +1,158 @@
+// The entity readers of the client and the query builders they share.
+#include "bodies.hpp"
+#include "frame.hpp"
+#include "records.hpp"
+
+namespace brivet::tollan::body {
+
+namespace {
+
+using frame::Session;
+
+[[noreturn]] void not_found(const std::string& message) { rt::raise(state().EntityNotFoundError, message); }
+
+py::object one_entity(py::handle client, py::handle workspace_id, py::handle response) {
+    return records::resolved_entity(state().ResolvedEntity, client, workspace_id, frame::decode(response));
+}
+
+py::object entity_page(py::handle client, py::handle workspace_id, py::handle response) {
+    py::handle cls = state().ResolvedEntity;
+    return frame::list_reply(frame::decode(response), [&](py::handle element) {
+        return records::resolved_entity(cls, client, workspace_id, element);
+    });
+}
+
+bool empty_filter(py::handle entity_type_names) {
+    return PyList_Check(entity_type_names.ptr()) && PyList_GET_SIZE(entity_type_names.ptr()) == 0;
+}
+
+py::object empty_page() { return py::make_tuple(0, py::list()); }
+
+// Children and siblings: the same request under another path and message.
+py::object related_entities(const rt::Args& a, const char* tail, const char* relation) {
+    py::handle self = a[0], workspace_id = a[1], entity_id = a[2], names = a[3], include_params = a[4],
+               privileged = a[5], limit = a[6], offset = a[7];
+    std::string ws = path_id(workspace_id, "workspace_id");
+    std::string id = path_id(entity_id, "entity_id");
+    frame::check_privileged(self, privileged);
+    if (empty_filter(names)) return empty_page();
+    py::object query = frame::entity_query(include_params, privileged, names, limit, offset);
+    py::object response = frame::send(Session::Retrying, "get", self,
+                                      core::Path().lit("workspaces/").id(ws).lit("/entities/").id(id).lit(tail), query);
+    long status = frame::status(response);
+    if (status != 200) {
+        if (status == 403 || status == 404)
+            not_found(std::string("Could not find ") + relation + " of entity with id " + id +
+                      ", or you do not have permission to access");
+        raise_bare(state().InternalError);
+    }
+    return entity_page(self, workspace_id, response);
+}
+
+}  // namespace
+
+py::object client_entity_query_params(const rt::Args& a) {
+    // (self, include_params, privileged, entity_type_names, limit, offset)
+    return frame::entity_query(a[1], a[2], a[3], a[4], a[5]);
+}
+
+py::object client_privileged_query_params(const rt::Args& a) { return frame::privileged_query(a[0]); }
+
+py::object request_entity(const rt::Args& a) {
+    py::handle self = a[0], workspace_id = a[1], entity_id = a[2], include_params = a[3], privileged = a[4];
+    std::string ws = path_id(workspace_id, "workspace_id");
+    std::string id = path_id(entity_id, "entity_id");
+    frame::check_privileged(self, privileged);
+    py::object query = frame::entity_query(include_params, privileged, Py_None, Py_None, Py_None);
+    py::object response = frame::send(Session::Retrying, "get", self,
+                                      core::Path().lit("workspaces/").id(ws).lit("/entities/").id(id).lit("/"), query);
+    long status = frame::status(response);
+    if (status != 200) {
+        if (status == 403 || status == 404)
+            not_found("Could not find entity with id " + id + ", or you do not have permission to access");
+        raise_bare(state().InternalError);
+    }
+    return one_entity(self, workspace_id, response);
+}
+
+py::object request_parent_entity(const rt::Args& a) {
+    py::handle self = a[0], workspace_id = a[1], entity_id = a[2], include_params = a[3], privileged = a[4];
+    std::string ws = path_id(workspace_id, "workspace_id");
+    std::string id = path_id(entity_id, "entity_id");
+    frame::check_privileged(self, privileged);
+    py::object query = frame::entity_query(include_params, privileged, Py_None, Py_None, Py_None);
+    py::object response = frame::send(
+        Session::Retrying, "get", self, core::Path().lit("workspaces/").id(ws).lit("/entities/").id(id).lit("/parent/"),
+        query);
+    switch (frame::status(response)) {
+        case 200: return one_entity(self, workspace_id, response);
+        case 204: not_found("Entity " + id + " has no parent");
+        case 403: not_found("Not permitted to access parent of entity with id " + id);
+        case 404: not_found("Entity " + id + " not found");
+        default: raise_bare(state().InternalError);
+    }
+}
+
+py::object request_children_entities(const rt::Args& a) { return related_entities(a, "/entities/", "children"); }
+
+py::object request_sibling_entities(const rt::Args& a) { return related_entities(a, "/siblings/", "siblings"); }
+
+py::object request_root_entities(const rt::Args& a) {
+    py::handle self = a[0], workspace_id = a[1], names = a[2], include_params = a[3], privileged = a[4],
+               limit = a[5], offset = a[6];
+    std::string ws = path_id(workspace_id, "workspace_id");
+    frame::check_privileged(self, privileged);
+    if (empty_filter(names)) return empty_page();
+    py::object query = frame::entity_query(include_params, privileged, names, limit, offset);
+    py::object response =
+        frame::send(Session::Retrying, "get", self, core::Path().lit("workspaces/").id(ws).lit("/entities/"), query);
+    long status = frame::status(response);
+    if (status != 200) {
+        if (status == 403) not_found("Could not find root entities, or you do not have permission to access");
+        py::print(response, response.attr("text"));
+        raise_bare(state().InternalError);
+    }
+    return entity_page(self, workspace_id, response);
+}
+
+py::object request_entity_revisions(const rt::Args& a) {
+    py::handle self = a[0], workspace_id = a[1], entity_id = a[2], include_params = a[3], privileged = a[4],
+               limit = a[5], offset = a[6];
+    std::string ws = path_id(workspace_id, "workspace_id");
+    std::string id = path_id(entity_id, "entity_id");
+    frame::check_privileged(self, privileged);
+    py::dict query;
+    query[rt::interned("param_types")] = frame::flag(include_params);
+    query[rt::interned("limit")] = limit;
+    query[rt::interned("offset")] = offset;
+    query[rt::interned("privileged")] = frame::flag(privileged);
+    py::object response = frame::send(
+        Session::Retrying, "get", self,
+        core::Path().lit("workspaces/").id(ws).lit("/entities/").id(id).lit("/revisions/"), query);
+    long status = frame::status(response);
+    if (status != 200) {
+        if (status == 403 || status == 404)
+            not_found("Could not obtain revisions of entity with id " + id +
+                      ", or you do not have permission to access");
+        raise_bare(state().InternalError);
+    }
+    py::handle cls = state().EntityRevision;
+    return frame::list_reply(frame::decode(response), [&](py::handle element) {
+        return records::revision(cls, self, workspace_id, element);
+    });
+}
+
+py::object request_entities_by_type(const rt::Args& a) {
+    py::handle self = a[0], workspace_id = a[1], entity_type_id = a[2], include_params = a[3], privileged = a[4],
+               limit = a[5], offset = a[6];
+    std::string ws = path_id(workspace_id, "workspace_id");
+    std::string type_id = path_id(entity_type_id, "entity_type_id");
+    py::object query = frame::entity_query(include_params, privileged, Py_None, limit, offset);
+    py::object response = frame::send(
+        Session::Retrying, "get", self,
+        core::Path().lit("workspaces/").id(ws).lit("/entity_types/").id(type_id).lit("/entities/"), query);
+    if (frame::status(response) != 200) raise_bare(state().InternalError);
+    return entity_page(self, workspace_id, response);
+}
+
+}  // namespace brivet::tollan::body
