@@ -140,17 +140,6 @@ def test_cache_key_is_the_digest_of_the_sorted_call(api, kwargs):
     assert _serialize_target(_request_entity, (api, 2, "x"), kwargs) == "api-memoize-" + digest
 
 
-def test_cache_key_digest_over_every_padding_length(api):
-    def reader():
-        pass
-
-    for size in range(130):  # descriptions of every length modulo the 64-byte digest block
-        kwargs = {"s": "x" * size}
-        description = {"name": "reader", "api_instance": vars(api), "args": [], "kwargs": kwargs}
-        expected = hashlib.md5(json.dumps(description, sort_keys=True).encode()).hexdigest()
-        assert _serialize_target(reader, (api,), kwargs) == "api-memoize-" + expected
-
-
 @pytest.mark.parametrize("kwargs, error", [
     ({"value": object()}, TypeError),
     ({"keys": {(1, 2): 3}}, TypeError),

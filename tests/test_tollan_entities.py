@@ -157,7 +157,8 @@ def test_revisions_reader(api, platform, parametrization):
         (api, 31, {"a": 1}, datetime.datetime(2024, 5, 1, 10, 0, 0, 250000)),
         (api, 30, {}, datetime.datetime(2024, 4, 1, 8, 30)),
     ]
-    assert parametrization.calls[1] == ("params", None, {}, 1, api)
+    # a revision asked for without its parameter types is kept undecoded
+    assert parametrization.calls == [("params", {}, {"a": 1}, 1, api)]
 
 
 @pytest.mark.parametrize("status, error, message", [

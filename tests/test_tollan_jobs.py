@@ -5,6 +5,7 @@ import time
 import pytest
 
 import brivet.core as core
+import brivet.tollan as tollan
 from brivet.errors import ComputeError, InternalError, ResourceNotFoundError
 from brivet.tollan import Job
 from platform_server import Reply
@@ -146,3 +147,71 @@ def test_job_times_out(api, platform, sleeps):
     with pytest.raises(TimeoutError, match="^Computation timed out$"):
         Job(api, 1, 7).get_result(timeout=0)
     assert platform.requests == []
+
+
+@pytest.fixture
+def clock(monkeypatch):
+    """A clock that only the waits advance; the waits come from `clock.waits`."""
+    class Clock:
+        now = 1000.0
+        waits = [3.0, 3.0, 3.0]
+        asked = []
+
+        def sleep(self, seconds):
+            self.now += seconds
+
+    fake = Clock()
+    monkeypatch.setattr(time, "time", lambda: fake.now)
+    monkeypatch.setattr(time, "sleep", fake.sleep)
+
+    def waits(**kwargs):
+        fake.asked.append(kwargs)
+        return iter(fake.waits)
+    monkeypatch.setattr(tollan, "_get_wait_times_for_stepwise_polling", waits)
+    return fake
+
+
+def test_a_job_that_ends_during_the_last_wait_is_not_timed_out(api, platform, clock):
+    platform.route("GET", "/jobs/7/", [Reply(json={"status": "running", "message": {}})] * 2 + [
+        Reply(json={"status": "success", "result": {"x": 1}})])
+    assert Job(api, 1, 7).get_result(timeout=5) == {"x": 1}
+    assert clock.now == 1006.0 and len(platform.requests) == 3  # polls at 0 and 3, the last at 6
+    assert clock.asked == [{"minimum_interval": 1.0}]
+
+
+def test_a_job_still_running_at_the_deadline_times_out(api, platform, clock):
+    platform.route("GET", "/jobs/7/", json={"status": "running", "message": {}})
+    with pytest.raises(TimeoutError, match="^Computation timed out$"):
+        Job(api, 1, 7).get_result(timeout=5)
+    assert len(platform.requests) == 3 and clock.now == 1006.0
+    platform.route("GET", "/jobs/7/", [Reply(json={"status": "running", "message": {}}),
+                                       Reply(json={"status": "failed", "error": {"type": "E", "message": "m"}})])
+    with pytest.raises(ComputeError, match=r"^Computation failed with an error \(type: E, details: m\)$"):
+        Job(api, 1, 7).get_result(timeout=2)
+
+
+@pytest.mark.parametrize("state, missing", [
+    ({"status": "running"}, "message"),
+    ({"status": "success"}, "result"),
+    ({"status": "failed", "error": {"message": "m"}}, "type"),
+    ({"message": {}}, "status"),
+])
+def test_state_replies_without_a_member(api, platform, clock, state, missing):
+    platform.route("GET", "/jobs/7/", json=state)
+    with pytest.raises(KeyError, match=missing):
+        Job(api, 1, 7).get_result()
+
+
+def test_a_null_result(api, platform, clock):
+    platform.route("GET", "/jobs/7/", json={"status": "success", "result": None})
+    with pytest.raises(AttributeError):
+        Job(api, 1, 7).get_result()
+
+
+def test_job_identity(api):
+    job = Job(api, 1, 7)
+    assert repr(job) == "Job(id=7)"
+    assert job == Job(None, 2, 7) and job != Job(api, 1, 8)
+    assert job != 7 and job.__eq__(7) is NotImplemented
+    with pytest.raises(TypeError, match="unhashable"):
+        {job}

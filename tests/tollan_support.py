@@ -39,6 +39,7 @@ def parametrization(monkeypatch):
 
     def _deserialize_params(param_types, params, workspace_id=None, api=None):
         module.calls.append(("params", param_types, params, workspace_id, api))
+        param_types.get("")  # like the form module's decoder, it needs the types (None: AttributeError)
         return munchify(copy.deepcopy(params))
 
     def _deserialize_summary(summary):

@@ -1,8 +1,7 @@
 // The bodies of every function and member the module declares. The class
 // statements (records.cpp, api.cpp) and the module functions (module.cpp)
 // refer to these by name; each is defined in the topic file of its behaviour
-// (requests_*.cpp, records_*.cpp, memo.cpp, ...). Bodies whose behaviour is
-// not built yet live in pending.cpp and raise NotImplementedError.
+// (requests_*.cpp, records_*.cpp, client_*.cpp, memo.cpp, ...).
 #pragma once
 
 #include "state.hpp"
@@ -122,7 +121,7 @@ BRIVET_TOLLAN_BODY(client_token_type)
 BRIVET_TOLLAN_BODY(client_del)
 BRIVET_TOLLAN_BODY(client_get_current_user)
 BRIVET_TOLLAN_BODY(client_request_current_user)
-// _API: public operations (client_public.cpp).
+// _API: public operations (client_public.cpp, client_navigation.cpp, client_writes.cpp).
 BRIVET_TOLLAN_BODY(client_get_workspaces)
 BRIVET_TOLLAN_BODY(client_get_workspace)
 BRIVET_TOLLAN_BODY(client_get_entity)

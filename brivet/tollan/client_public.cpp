@@ -28,9 +28,7 @@ py::object client_entity_compute(const rt::Args& a) {
         call_method(self, rt::interned("_create_entity_job"), {workspace_id, entity_id, method_name, params, timeout});
     py::object result = truthy(timeout) ? call_method(job, rt::interned("get_result"), {}, names, {timeout})
                                         : call_method(job, rt::interned("get_result"), {});
-    if (!result.is_none() && !PyDict_CheckExact(result.ptr()))
-        PyErr_Format(PyExc_TypeError, "Expected dict, got %.200s", Py_TYPE(result.ptr())->tp_name),
-            rt::throw_current();
+    check_result(result, &PyDict_Type);
     return result;
 }
 

@@ -243,6 +243,23 @@ const char* const entity_compute =
     "        :param params: params with which the controller method is called.\n"
     "        :param timeout: maximum duration of the job, after which it times out.\n\n"
     "        :return: return value of the controller method.\n        ";
+#define COMPUTE_LEAD                                                                                           \
+    " ::version(v14.12.0)\n\n"                                                                                 \
+    "        Compute a callable entity controller method (view-method, button-method, step-method or\n"        \
+    "        preprocess-method) and return its result.\n\n"
+#define COMPUTE_TAIL                                                                                           \
+    "        :param method_name: name of the controller method.\n"                                              \
+    "        :param params: params with which the controller method is called.\n"                               \
+    "        :param timeout: maximum duration of the job, after which it times out.\n\n"                       \
+    "        :return: return value of the controller method.\n        "
+const char* const handle_compute = COMPUTE_LEAD COMPUTE_TAIL;
+const char* const workspace_compute =
+    COMPUTE_LEAD "        :param entity_id: entity from which the controller method is called.\n" COMPUTE_TAIL;
+const char* const handle_get_file =
+    " Get the file of the entity.\n\n"
+    "        :return: File object (SourceType.URL)\n"
+    "        :raises ValueError: if the entity does not have a file associated with it.\n        ";
+const char* const handle_revisions = " Get the revisions of the entity. ";
 const char* const file_resource_file = "Returns the File object (URL-file) attached to the resource.";
 const char* const file_resource_filename = "Returns the filename of the resource (API call required!).";
 const char* const file_record_init =

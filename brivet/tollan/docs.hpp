@@ -71,6 +71,10 @@ extern const char* const get_workspace;
 extern const char* const get_entity_type;
 extern const char* const get_entity_types;
 extern const char* const entity_compute;
+extern const char* const handle_compute;     // Entity.compute
+extern const char* const workspace_compute;  // Workspace.entity_compute
+extern const char* const handle_get_file;
+extern const char* const handle_revisions;
 extern const char* const file_resource_file;
 extern const char* const file_resource_filename;
 extern const char* const file_record_init;

@@ -1,218 +1,14 @@
 #include "memo.hpp"
 
 #include "bodies.hpp"
-#include "core/md5.hpp"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <memory>
-#include <vector>
 
 namespace brivet::tollan {
 
 namespace memo {
 
 namespace {
-
-// The JSON text of a call description as json.dumps(..., sort_keys=True)
-// writes it: ", " and ": " separators, object members sorted by key, every
-// character outside ASCII escaped.
-class KeyWriter {
-public:
-    std::string out;
-
-    KeyWriter() { out.reserve(256); }
-
-    void value(py::handle o) {
-        PyObject* v = o.ptr();
-        if (v == Py_None) {
-            out += "null";
-        } else if (v == Py_True) {
-            out += "true";
-        } else if (v == Py_False) {
-            out += "false";
-        } else if (PyUnicode_Check(v)) {
-            text(v);
-        } else if (PyLong_Check(v)) {
-            integer(v);
-        } else if (PyFloat_Check(v)) {
-            number(v);
-        } else if (PyList_Check(v) || PyTuple_Check(v)) {
-            sequence(v, 0);
-        } else if (PyDict_Check(v)) {
-            mapping(v);
-        } else {
-            PyErr_Format(PyExc_TypeError, "Object of type %.200s is not JSON serializable", Py_TYPE(v)->tp_name);
-            rt::throw_current();
-        }
-    }
-
-    // The items of a list or tuple from `start` on, as an array.
-    void sequence(PyObject* v, Py_ssize_t start) {
-        Guard guard(*this, v);
-        py::object items = py::reinterpret_steal<py::object>(PySequence_Fast(v, "expected a sequence"));
-        if (!items) rt::throw_current();
-        out += '[';
-        for (Py_ssize_t i = start; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
-            if (i > start) out += ", ";
-            py::object element = py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(items.ptr(), i));
-            value(element);
-        }
-        out += ']';
-    }
-
-    void text(PyObject* s) {
-        static const char digits[] = "0123456789abcdef";
-        int kind = PyUnicode_KIND(s);
-        const void* data = PyUnicode_DATA(s);
-        Py_ssize_t size = PyUnicode_GET_LENGTH(s);
-        out += '"';
-        auto escape = [&](Py_UCS4 unit) {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) out += digits[(unit >> shift) & 0xf];
-        };
-        for (Py_ssize_t i = 0; i < size; ++i) {
-            Py_UCS4 c = PyUnicode_READ(kind, data, i);
-            if (c >= ' ' && c <= '~' && c != '\\' && c != '"') {
-                out += static_cast<char>(c);
-                continue;
-            }
-            switch (c) {
-                case '\\': out += "\\\\"; break;
-                case '"': out += "\\\""; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default:
-                    if (c >= 0x10000) {
-                        Py_UCS4 v = c - 0x10000;
-                        escape(0xd800 | ((v >> 10) & 0x3ff));
-                        escape(0xdc00 | (v & 0x3ff));
-                    } else {
-                        escape(c);
-                    }
-            }
-        }
-        out += '"';
-    }
-
-private:
-    std::vector<PyObject*> open_;  // the containers being written, for the cycle check
-
-    struct Guard {
-        KeyWriter& writer;
-        Guard(KeyWriter& w, PyObject* container) : writer(w) {
-            for (PyObject* open : w.open_)
-                if (open == container) rt::raise(PyExc_ValueError, "Circular reference detected");
-            if (Py_EnterRecursiveCall(" while encoding a JSON object")) rt::throw_current();
-            w.open_.push_back(container);
-        }
-        ~Guard() {
-            writer.open_.pop_back();
-            Py_LeaveRecursiveCall();
-        }
-    };
-
-    void append_repr(PyObject* v, reprfunc repr) {
-        py::object text_form = py::reinterpret_steal<py::object>(repr(v));
-        if (!text_form) rt::throw_current();
-        Py_ssize_t size = 0;
-        const char* data = PyUnicode_AsUTF8AndSize(text_form.ptr(), &size);
-        if (!data) rt::throw_current();
-        out.append(data, static_cast<std::size_t>(size));
-    }
-
-    void integer(PyObject* v) {
-        int overflow = 0;
-        long long n = PyLong_AsLongLongAndOverflow(v, &overflow);
-        if (n == -1 && PyErr_Occurred()) rt::throw_current();
-        if (overflow) return append_repr(v, PyLong_Type.tp_repr);
-        char buffer[24];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
-        (void)ec;
-        out.append(buffer, end);
-    }
-
-    void number(PyObject* v) {
-        double d = PyFloat_AS_DOUBLE(v);
-        if (std::isnan(d)) out += "NaN";
-        else if (std::isinf(d)) out += d > 0 ? "Infinity" : "-Infinity";
-        else append_repr(v, PyFloat_Type.tp_repr);
-    }
-
-    void key(PyObject* k) {
-        if (PyUnicode_Check(k)) return text(k);
-        out += '"';
-        if (PyFloat_Check(k)) number(k);
-        else if (k == Py_True) out += "true";
-        else if (k == Py_False) out += "false";
-        else if (k == Py_None) out += "null";
-        else if (PyLong_Check(k)) integer(k);
-        else {
-            PyErr_Format(PyExc_TypeError, "keys must be str, int, float, bool or None, not %.100s",
-                         Py_TYPE(k)->tp_name);
-            rt::throw_current();
-        }
-        out += '"';
-    }
-
-    void mapping(PyObject* v) {
-        Guard guard(*this, v);
-        if (PyDict_CheckExact(v) && text_keys_only(v)) return text_keyed(v);
-        py::object items = py::reinterpret_steal<py::object>(PyMapping_Items(v));
-        if (!items) rt::throw_current();
-        if (PyList_Sort(items.ptr()) < 0) rt::throw_current();
-        Py_ssize_t size = PyList_GET_SIZE(items.ptr());
-        out += '{';
-        for (Py_ssize_t i = 0; i < size; ++i) {
-            PyObject* pair = PyList_GET_ITEM(items.ptr(), i);
-            if (i) out += ", ";
-            key(PyTuple_GET_ITEM(pair, 0));
-            out += ": ";
-            value(PyTuple_GET_ITEM(pair, 1));
-        }
-        out += '}';
-    }
-
-    static bool text_keys_only(PyObject* dict) {
-        Py_ssize_t position = 0;
-        PyObject *k, *item;
-        while (PyDict_Next(dict, &position, &k, &item))
-            if (!PyUnicode_CheckExact(k)) return false;
-        return true;
-    }
-
-    // An exact dict with text keys only: sorted by code points, as `sorted` orders text.
-    void text_keyed(PyObject* dict) {
-        std::vector<std::pair<PyObject*, PyObject*>> entries;
-        entries.reserve(static_cast<std::size_t>(PyDict_GET_SIZE(dict)));
-        Py_ssize_t position = 0;
-        PyObject *k, *item;
-        while (PyDict_Next(dict, &position, &k, &item)) entries.emplace_back(k, item);
-        // Hold the entries while values are written (writing may run arbitrary code).
-        std::vector<py::object> held;
-        held.reserve(entries.size() * 2);
-        for (auto& [key_object, value_object] : entries) {
-            held.emplace_back(py::reinterpret_borrow<py::object>(key_object));
-            held.emplace_back(py::reinterpret_borrow<py::object>(value_object));
-        }
-        std::sort(entries.begin(), entries.end(),
-                  [](const auto& a, const auto& b) { return PyUnicode_Compare(a.first, b.first) < 0; });
-        out += '{';
-        bool first = true;
-        for (auto& [key_object, value_object] : entries) {
-            if (!first) out += ", ";
-            first = false;
-            text(key_object);
-            out += ": ";
-            value(value_object);
-        }
-        out += '}';
-    }
-};
 
 py::object lookup(py::handle cache, py::handle key, bool& found) {
     PyObject* value = PyObject_GetItem(cache.ptr(), key.ptr());
@@ -250,9 +46,14 @@ py::object call_through(py::handle fun, py::handle args, py::handle kwargs) {
 
 py::object cache_key(py::handle fun, py::handle args, py::handle kwargs) {
     static py::handle dict_name = rt::interned("__dict__"), name_name = rt::interned("__name__");
-    // The call description {"name", "api_instance", "args", "kwargs"}, written
-    // directly in key order: the client's attributes, the other positional
-    // arguments, the keyword arguments, the reader's name.
+    static py::handle description_keys[] = {rt::interned("name"), rt::interned("api_instance"), rt::interned("args"),
+                                            rt::interned("kwargs")};
+    // json.dumps and hashlib.md5 as the module imported them, looked up once.
+    static py::handle dumps = py::object(global("json").attr("dumps")).release();
+    static py::handle md5 = py::object(global("hashlib").attr("md5")).release();
+    static py::handle sorted_keys = kwnames({"sort_keys"});
+
+    if (!PyTuple_Check(args.ptr())) rt::raise(PyExc_TypeError, "args must be a tuple");
     py::object self = py::reinterpret_steal<py::object>(PySequence_GetItem(args.ptr(), 0));
     if (!self) rt::throw_current();
     PyObject* attributes = PyObject_GetAttr(self.ptr(), dict_name.ptr());
@@ -262,20 +63,23 @@ py::object cache_key(py::handle fun, py::handle args, py::handle kwargs) {
         rt::raise(PyExc_TypeError, "vars() argument must have __dict__ attribute");
     }
     py::object instance = py::reinterpret_steal<py::object>(attributes);
+    py::object rest = py::reinterpret_steal<py::object>(PyTuple_GetSlice(args.ptr(), 1, PyTuple_GET_SIZE(args.ptr())));
+    if (!rest) rt::throw_current();
     py::object name = fun.attr(name_name);
-    if (!PyTuple_Check(args.ptr())) rt::raise(PyExc_TypeError, "args must be a tuple");
+    py::handle values[] = {name, instance, rest, kwargs};
+    py::dict description;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (PyDict_SetItem(description.ptr(), description_keys[i].ptr(), values[i].ptr()) < 0) rt::throw_current();
 
-    KeyWriter writer;
-    writer.out += "{\"api_instance\": ";
-    writer.value(instance);
-    writer.out += ", \"args\": ";
-    writer.sequence(args.ptr(), 1);
-    writer.out += ", \"kwargs\": ";
-    writer.value(kwargs);
-    writer.out += ", \"name\": ";
-    writer.value(name);
-    writer.out += '}';
-    return py::str("api-memoize-" + core::md5_hex(writer.out));
+    py::object text = call(dumps, {description}, sorted_keys, {Py_True});
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (!data) rt::throw_current();
+    py::object digest = call_method(call(md5, {py::bytes(data, static_cast<std::size_t>(size))}),
+                                    rt::interned("hexdigest"), {});
+    PyObject* key = PyUnicode_Concat(rt::interned("api-memoize-").ptr(), digest.ptr());
+    if (!key) rt::throw_current();
+    return py::reinterpret_steal<py::object>(key);
 }
 
 py::object wrap(py::handle fun_handle) {

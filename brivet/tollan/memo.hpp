@@ -8,7 +8,7 @@ namespace brivet::tollan::memo {
 // Maximum number of replies the job's cache holds.
 inline constexpr Py_ssize_t kCacheSize = 10;
 
-// "api-memoize-" + md5 of the sorted JSON of {name, api_instance, args, kwargs}.
+// "api-memoize-" + the MD5 hex digest of json.dumps({name, api_instance, args, kwargs}, sort_keys=True).
 py::object cache_key(py::handle fun, py::handle args, py::handle kwargs);
 
 // The memoizing wrapper of `fun`, bound to the cache held by the job context now.

@@ -156,7 +156,7 @@ void declare_entity(rt::Module& m) {
                  body::entity_siblings)
             .returns(ref("EntityList"));
         docs::compose(c, "siblings", docs::lead::entity_siblings);
-        c.method("get_file", {}, body::entity_get_file).returns(global("File"));
+        c.method("get_file", {}, body::entity_get_file).returns(global("File")).doc(docs::member::handle_get_file);
         c.method("create_child",
                  {p("entity_type_name", ann::str()).as_str(), p("name", ann::str()).as_str(),
                   kw("params", params_type, none()), kw("privileged", ann::bool_(), False()),
@@ -164,7 +164,9 @@ void declare_entity(rt::Module& m) {
                  body::entity_create_child)
             .returns(ref("Entity"));
         docs::compose(c, "create_child", docs::lead::entity_create_child);
-        c.method("revisions", {}, body::entity_revisions).returns(ref("EntityRevisionList"));
+        c.method("revisions", {}, body::entity_revisions)
+            .returns(ref("EntityRevisionList"))
+            .doc(docs::member::handle_revisions);
         c.method("delete", {kw("privileged", ann::bool_(), False())}, body::entity_delete).returns(none());
         docs::compose(c, "delete", docs::lead::entity_delete);
         c.method("set_params", {p("params", params_type), kw("privileged", ann::bool_(), False())},
@@ -181,7 +183,8 @@ void declare_entity(rt::Module& m) {
                  {p("method_name", ann::str()).as_str(), kw("params", params_type),
                   kw("timeout", ann::int_(), none())},
                  body::entity_compute)
-            .returns(ann::dict());
+            .returns(ann::dict())
+            .doc(docs::member::handle_compute);
     });
     py::object entity = state().Entity;
     entity.attr("name").attr("fget").attr("__annotations__")["return"] = ann::str();
@@ -227,7 +230,8 @@ void declare_workspace(rt::Module& m) {
                  {kw("entity_id", ann::int_()), kw("method_name", ann::str()).as_str(),
                   kw("params", ann::of("Union", {ann::dict(), munch})), kw("timeout", ann::int_(), none())},
                  body::workspace_entity_compute)
-            .returns(ann::dict());
+            .returns(ann::dict())
+            .doc(docs::member::workspace_compute);
     });
 }
 

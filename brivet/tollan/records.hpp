@@ -23,6 +23,11 @@ void fill_entity_type(py::handle self, py::handle api, py::handle id, py::handle
 void fill_resolved_entity(py::handle self, py::handle api, py::handle name, py::handle id, py::handle entity_type,
                           py::handle params, py::handle summary);
 
+// The records' equality: NotImplemented unless `other` is an instance of
+// `cls`; otherwise the named fields compared with == in order, returning the
+// first false-like result, else the last.
+py::object field_equality(py::handle self, py::handle other, py::handle cls, std::initializer_list<const char*> fields);
+
 // Sets obj.<name> = value (name interned once per call site by the caller).
 inline void set(py::handle obj, py::handle name, py::handle value) {
     if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();

@@ -61,6 +61,22 @@ void fill_resolved_entity(py::handle self, py::handle api, py::handle name, py::
     for (std::size_t i = 0; i < 6; ++i) set(self, names[i], values[i]);
 }
 
+py::object field_equality(py::handle self, py::handle other, py::handle cls, std::initializer_list<const char*> fields) {
+    int instance = PyObject_IsInstance(other.ptr(), cls.ptr());
+    if (instance < 0) rt::throw_current();
+    if (!instance) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    py::object result;
+    for (const char* field : fields) {
+        py::handle name = rt::interned(field);
+        py::object mine = self.attr(name), theirs = other.attr(name);
+        PyObject* compared = PyObject_RichCompare(mine.ptr(), theirs.ptr(), Py_EQ);
+        if (!compared) rt::throw_current();
+        result = py::reinterpret_steal<py::object>(compared);
+        if (!truthy(result)) break;
+    }
+    return result;
+}
+
 py::object resolved_entity(py::handle cls, py::handle api, py::handle workspace_id, py::handle response_json) {
     // Called for every entity of every page: keys are interned once.
     static py::handle entity_type_key = rt::interned("entity_type"), type_name_key = rt::interned("entity_type_name"),
@@ -87,13 +103,17 @@ py::object resolved_entity(py::handle cls, py::handle api, py::handle workspace_
 
 py::object revision(py::handle cls, py::handle api, py::handle workspace_id, py::handle response_json) {
     static py::handle api_name = kwnames({"api"});
+    static py::handle param_types_key = rt::interned("param_types");
     check_dict(response_json, "response_json");
-    py::object param_types = response_json.is_none()
-                                 ? call_method(response_json, rt::interned("get"), {rt::interned("param_types")})
-                                 : dict_get(response_json, "param_types", Py_None);
-    py::object deserialize = from_parametrization("_deserialize_params");
-    py::object params =
-        call(deserialize, {param_types, item(response_json, "properties"), workspace_id}, api_name, {api});
+    if (response_json.is_none()) call_method(response_json, rt::interned("get"), {param_types_key});
+    PyObject* found = PyDict_GetItemWithError(response_json.ptr(), param_types_key.ptr());
+    if (!found && PyErr_Occurred()) rt::throw_current();
+    py::object param_types = py::reinterpret_borrow<py::object>(found);
+    py::object params = item(response_json, "properties");
+    // A reply asked without the parameter types (the revision count) carries
+    // nothing to decode the parameters with: they stay as the reply gave them.
+    if (param_types)
+        params = call(from_parametrization("_deserialize_params"), {param_types, params, workspace_id}, api_name, {api});
     py::object id = item(response_json, "id");
     py::object created = global("datetime").attr("datetime").attr("strptime")(item(response_json, "created_at"),
                                                                                "%Y-%m-%dT%H:%M:%S.%fZ");

@@ -13,20 +13,32 @@ py::object job_init(const rt::Args& a) {
     return py::none();
 }
 
+py::object job_repr(const rt::Args& a) { return py::str("Job(id=" + text(a[0].attr("id")) + ")"); }
+
+py::object job_eq(const rt::Args& a) {
+    return records::field_equality(a[0], a[1], py::type::handle_of(a[0]), {"id"});
+}
+
 py::object job_get_result(const rt::Args& a) {
     static py::handle by_minimum = kwnames({"minimum_interval"});
     py::handle self = a[0], timeout = a[1];
     py::object waits = call(global("_get_wait_times_for_stepwise_polling"), {}, by_minimum, {py::float_(1.0)});
+    PyObject* wait_iterator = PyObject_GetIter(waits.ptr());
+    if (!wait_iterator) rt::throw_current();
+    waits = py::reinterpret_steal<py::object>(wait_iterator);
     py::object time_module = global("time");
     py::object clock = time_module.attr("time");
     py::object start = clock();
     py::object api = self.attr("_api");
     py::object job_id = self.attr("id");
+    bool waited = false;
     for (;;) {
         py::object elapsed = clock() - start;
         int within = PyObject_RichCompareBool(elapsed.ptr(), timeout.ptr(), Py_LT);
         if (within < 0) rt::throw_current();
-        if (!within) break;
+        // A wait that ended past the deadline is followed by one last poll, so
+        // that a job that finished during that wait is not reported as timed out.
+        if (!within && !waited) break;
 
         py::object reply = call_method(api, rt::interned("_get_job"), {job_id});
         py::object status = item(reply, "status");
@@ -40,6 +52,7 @@ py::object job_get_result(const rt::Args& a) {
         }
         if (status.equal(py::str("success")))
             return call_method(self, rt::interned("_parse_result"), {item(reply, "result")});
+        if (!within) break;
 
         PyObject* next_wait = PyIter_Next(waits.ptr());
         if (!next_wait) {
@@ -51,6 +64,7 @@ py::object job_get_result(const rt::Args& a) {
         global("logger").attr("info")("Job not yet finished, waiting " + text(wait) +
                                       " seconds to retry... (message: " + text(progress) + ")");
         time_module.attr("sleep")(wait);
+        waited = true;
     }
     rt::raise(PyExc_TimeoutError, "Computation timed out");
 }

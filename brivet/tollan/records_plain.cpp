@@ -55,3 +55,58 @@ py::object entity_type_init(const rt::Args& a) {
 py::object entity_type_from_json(const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); }
 
 }  // namespace brivet::tollan::body
+
+namespace brivet::tollan::body {
+
+namespace {
+
+// "<Name>(id=<id>, <field>=<value>, ...)" with each value in its ordinary text form.
+py::object fixed_repr(py::handle self, const char* class_name, std::initializer_list<const char*> fields) {
+    std::string out = std::string(class_name) + "(";
+    bool first = true;
+    for (const char* field : fields) {
+        if (!first) out += ", ";
+        first = false;
+        out += std::string(field) + "=" + formatted(self.attr(rt::interned(field)));
+    }
+    out += ")";
+    return py::str(out);
+}
+
+py::handle own_class(py::handle self) { return py::type::handle_of(self); }
+
+}  // namespace
+
+py::object user_eq(const rt::Args& a) {
+    return records::field_equality(a[0], a[1], state().User, {"id", "first_name", "last_name", "email", "job_title"});
+}
+
+py::object user_full_name(const rt::Args& a) {
+    return py::str(formatted(a[0].attr("first_name")) + " " + formatted(a[0].attr("last_name")));
+}
+
+py::object label_repr(const rt::Args& a) { return fixed_repr(a[0], "Label", {"id", "name", "color"}); }
+
+py::object label_eq(const rt::Args& a) {
+    return records::field_equality(a[0], a[1], own_class(a[0]), {"id", "name", "description", "color"});
+}
+
+py::object app_repr(const rt::Args& a) { return fixed_repr(a[0], "App", {"id", "name"}); }
+
+py::object app_eq(const rt::Args& a) { return records::field_equality(a[0], a[1], own_class(a[0]), {"name", "id"}); }
+
+py::object app_version_repr(const rt::Args& a) {
+    return fixed_repr(a[0], "AppVersion", {"id", "tag", "status", "app_type"});
+}
+
+py::object app_version_eq(const rt::Args& a) {
+    return records::field_equality(a[0], a[1], own_class(a[0]), {"tag", "id"});
+}
+
+py::object entity_type_repr(const rt::Args& a) { return fixed_repr(a[0], "EntityType", {"id", "name"}); }
+
+py::object entity_type_eq(const rt::Args& a) {
+    return records::field_equality(a[0], a[1], state().EntityType, {"name", "id"});
+}
+
+}  // namespace brivet::tollan::body

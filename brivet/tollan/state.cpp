@@ -110,6 +110,22 @@ bool truthy(py::handle value) {
 
 std::string text(py::handle value) { return py::str(value).cast<std::string>(); }
 
+std::string formatted(py::handle value) {
+    PyObject* result = PyObject_Format(value.ptr(), nullptr);
+    if (!result) rt::throw_current();
+    return py::reinterpret_steal<py::str>(result).cast<std::string>();
+}
+
+std::string type_name(py::handle value) {
+    return py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>();
+}
+
+void check_result(py::handle value, PyTypeObject* expected) {
+    if (value.is_none() || Py_TYPE(value.ptr()) == expected) return;
+    PyErr_Format(PyExc_TypeError, "Expected %.200s, got %.200s", expected->tp_name, Py_TYPE(value.ptr())->tp_name);
+    rt::throw_current();
+}
+
 void raise_bare(py::handle cls) { rt::raise(cls); }
 
 void raise_not_implemented() { rt::raise(PyExc_NotImplementedError); }

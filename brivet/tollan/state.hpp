@@ -61,7 +61,13 @@ inline py::object dict_get(py::handle dict, const char* key, py::handle fallback
 }
 
 bool truthy(py::handle value);
-std::string text(py::handle value);  // str(value)
+std::string text(py::handle value);       // str(value)
+std::string formatted(py::handle value);  // format(value, ""), the value's ordinary text form
+std::string type_name(py::handle value);  // type(value).__name__
+
+// A result that must be None or exactly of type `expected` (PyUnicode_Type, PyDict_Type):
+// TypeError "Expected <name>, got <type name>" otherwise.
+void check_result(py::handle value, PyTypeObject* expected);
 
 // raise cls (the bare class: an empty message).
 [[noreturn]] void raise_bare(py::handle cls);

@@ -1,0 +1,146 @@
+// The client's operations that change entities, and the upload address for a
+// new file entity. None of them reads or updates the per-job cache.
+#include "bodies.hpp"
+#include "frame.hpp"
+#include "records.hpp"
+
+namespace brivet::tollan::body {
+
+namespace {
+
+using frame::Session;
+
+// The checks that open every operation here, in order: the workspace (given
+// or the job's), the privileged flag, then every id that goes into the path.
+struct Checked {
+    py::object workspace;
+    std::string workspace_digits;
+};
+
+Checked open_checks(py::handle client, py::handle workspace_id, py::handle privileged) {
+    Checked checked;
+    checked.workspace = frame::workspace_or_job(workspace_id);
+    frame::check_privileged(client, privileged);
+    checked.workspace_digits = path_id(checked.workspace, "workspace_id");
+    return checked;
+}
+
+core::Path entity_path(const Checked& checked, const std::string& entity_digits) {
+    core::Path path;
+    path.lit("workspaces/").id(checked.workspace_digits).lit("/entities/").id(entity_digits).lit("/");
+    return path;
+}
+
+// The status mapping of the changing requests: 403 and 404 raise the
+// operation's own error, any other status but the successful ones InternalError.
+void map_status(py::handle response, std::initializer_list<long> success, py::handle error, const std::string& message) {
+    long status = frame::status(response);
+    for (long ok : success)
+        if (status == ok) return;
+    if (status == 403 || status == 404) rt::raise(error, message);
+    raise_bare(state().InternalError);
+}
+
+// The answered entity as a resolved handle of the workspace.
+py::object answered_entity(py::handle client, const Checked& checked, py::handle response) {
+    py::object resolved =
+        records::resolved_entity(state().ResolvedEntity, client, checked.workspace, frame::decode(response));
+    return records::entity_from_resolved(state().Entity, resolved, checked.workspace);
+}
+
+// Parameters may not hold a reserved name ("name", "filename") with a true-like value.
+void refuse_reserved_names(py::handle params, py::handle error) {
+    py::object reserved = from_parametrization("_PARAMS_BLACKLIST");
+    for (py::handle name : reserved) {
+        py::object value = call_method(params, rt::interned("get"), {name});
+        if (truthy(value)) rt::raise(error, "Not allowed to use '" + text(name) + "' as param on an entity.");
+    }
+}
+
+}  // namespace
+
+py::object client_generate_upload_url(const rt::Args& a) {
+    py::handle self = a[0], entity_type_name = a[1], privileged = a[2];
+    Checked checked = open_checks(self, a[3], privileged);
+    py::object type_id =
+        call_method(self, rt::interned("_request_entity_type_id"), {checked.workspace, entity_type_name});
+    std::string type_digits = path_id(type_id, "entity_type_id");
+    py::object response = frame::send(
+        Session::Retrying, "post", self,
+        core::Path().lit("workspaces/").id(checked.workspace_digits).lit("/entity_types/").id(type_digits).lit("/upload/"),
+        frame::privileged_query(privileged));
+    if (frame::status(response) != 200) raise_bare(state().InternalError);
+    py::object reply = frame::decode(response);
+    if (!PyDict_CheckExact(reply.ptr()))
+        PyErr_Format(PyExc_TypeError, "Expected dict, got %.200s", Py_TYPE(reply.ptr())->tp_name), rt::throw_current();
+    return reply;
+}
+
+py::object client_rename_entity(const rt::Args& a) {
+    py::handle self = a[0], entity_id = a[1], name = a[2], privileged = a[3];
+    Checked checked = open_checks(self, a[4], privileged);
+    std::string id = path_id(entity_id, "entity_id");
+    py::dict body;
+    body[rt::interned("name")] = name;
+    core::Path path = entity_path(checked, id);
+    path.lit("rename/");
+    py::object response = frame::send(Session::Retrying, "post", self, path, frame::privileged_query(privileged), body);
+    map_status(response, {200}, state().EntityReviseError,
+               "Could not rename entity with id " + id + ", or you do not have permission");
+    return answered_entity(self, checked, response);
+}
+
+py::object client_set_entity_params(const rt::Args& a) {
+    py::handle self = a[0], entity_id = a[1], params = a[2], privileged = a[3];
+    Checked checked = open_checks(self, a[4], privileged);
+    std::string id = path_id(entity_id, "entity_id");
+    py::object serialize = from_parametrization("_serialize_params");
+    refuse_reserved_names(params, state().EntityReviseError);
+    py::dict body;
+    body[rt::interned("properties")] = call(serialize, {params});
+    py::object response = frame::send(Session::Retrying, "patch", self, entity_path(checked, id),
+                                      frame::privileged_query(privileged), body);
+    map_status(response, {200}, state().EntityReviseError,
+               "Could not create a new revision for entity with id " + id + ", or you do not have permission");
+    return answered_entity(self, checked, response);
+}
+
+py::object client_delete_entity(const rt::Args& a) {
+    py::handle self = a[0], entity_id = a[1], privileged = a[2];
+    Checked checked = open_checks(self, a[3], privileged);
+    std::string id = path_id(entity_id, "entity_id");
+    py::object response =
+        frame::send(Session::Retrying, "delete", self, entity_path(checked, id), frame::privileged_query(privileged));
+    map_status(response, {200, 204}, state().EntityDeleteError,
+               "Could not delete entity with id " + id + ", or you do not have permission");
+    return py::none();
+}
+
+py::object client_create_child_entity(const rt::Args& a) {
+    static py::handle filename_key = rt::interned("filename");
+    py::handle self = a[0], parent_id = a[1], entity_type_name = a[2], name = a[3], params = a[4], privileged = a[5],
+               extra = a[7];
+    Checked checked = open_checks(self, a[6], privileged);
+    std::string id = path_id(parent_id, "parent_entity_id");
+    py::object serialize = from_parametrization("_serialize_params");
+    bool given = truthy(params);
+    if (given) refuse_reserved_names(params, state().EntityCreateError);
+
+    py::dict body;
+    body[rt::interned("name")] = name;
+    body[rt::interned("entity_type")] =
+        call_method(self, rt::interned("_request_entity_type_id"), {checked.workspace, entity_type_name});
+    py::dict nothing;
+    body[rt::interned("properties")] = call(serialize, {given ? params : py::handle(nothing)});
+    py::object filename = dict_get(extra, filename_key, Py_None);
+    if (truthy(filename)) body[filename_key] = filename;
+
+    core::Path path = entity_path(checked, id);
+    path.lit("entities/");
+    // Creation is not retried: a repeated POST could create the entity twice.
+    py::object response = frame::send(Session::Plain, "post", self, path, frame::privileged_query(privileged), body);
+    map_status(response, {200}, state().EntityCreateError, "Could not create entity, or you do not have permission");
+    return answered_entity(self, checked, response);
+}
+
+}  // namespace brivet::tollan::body
