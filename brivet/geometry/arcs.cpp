@@ -233,7 +233,7 @@ void define_solids(rt::Module& m) {
                  ":param material: material of the torus.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
         c.method("_construct_torus", {}, not_yet).returns(sub(list, m.get("ArcRevolve")));
-        def_property(c, "children", not_yet, t.none, ":meta private:");
+        def_property(c, "children", hidden_children, t.none, ":meta private:");
         def_property(c, "inner_volume", not_yet, t.float_, "Inner volume of the torus.");
         def_property(c, "material", not_yet, material, rt::arg("value").annot(material), not_yet,
                      "Material of the torus.");

@@ -50,7 +50,7 @@ void define_extrusions(rt::Module& m) {
                  ":param profile_rotation: rotation of the profile about the z-axis, in degrees.\n"
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        def_property(c, "children", not_yet, t.none, ":meta private:");
+        def_property(c, "children", hidden_children, t.none, ":meta private:");
         def_property(c, "profile", not_yet, profile, "The points of the profile.");
         def_property(c, "material", not_yet, material, rt::arg("material").annot(material), not_yet,
                      "Material of the extrusion.");
@@ -84,7 +84,7 @@ void define_extrusions(rt::Module& m) {
                  ":param n_segments: number of straight segments the arc is divided into.\n"
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        def_property(c, "children", not_yet, t.none, ":meta private:");
+        def_property(c, "children", hidden_children, t.none, ":meta private:");
         c.method("_construct_segments",
                  {rt::arg("n_segments").annot(t.int_), rt::arg("material", py::none()).annot(material)}, not_yet)
             .doc("The n extrusions along the arc.")

@@ -67,6 +67,9 @@ void def_abstract_property(rt::ClassBody& c, const char* name, py::handle return
 
 // Body of a member whose behaviour another part of the module provides later.
 py::object not_yet(const rt::Args& a);
+// Getter of `children` on composite solids, which keep their parts internal:
+// AttributeError "'<class name>' has no attribute 'children'".
+py::object hidden_children(const rt::Args& a);
 
 // ------------------------------------------------------------ value fast paths
 

@@ -99,6 +99,11 @@ py::object not_yet(const rt::Args& a) {
     rt::raise(PyExc_NotImplementedError, std::string(py::str(qualname)) + " is not available yet");
 }
 
+py::object hidden_children(const rt::Args& a) {
+    std::string name = py::str(class_name(a[0]));
+    rt::raise(PyExc_AttributeError, "'" + name + "' has no attribute 'children'");
+}
+
 // ------------------------------------------------------------ value fast paths
 
 // CPython 3.11 keeps the attribute values of an instance of an ordinary class
