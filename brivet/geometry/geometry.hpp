@@ -32,7 +32,8 @@ struct Refs {
     PyObject* numpy = nullptr;
     PyObject* scene = nullptr;  // trimesh.Scene
 };
-Refs& refs();
+extern Refs the_refs;
+inline Refs& refs() { return the_refs; }
 
 // A module global looked up by name when the call runs, as a Python body
 // would (NameError when it is missing).
@@ -85,7 +86,24 @@ public:
     PyObject* const* names() const { return names_; }
     // Borrowed references to the three values; false with a Python error set
     // when one is missing.
-    bool read(PyObject* obj, bool exact, PyObject* out[3]) const;
+    bool read(PyObject* obj, bool exact, PyObject* out[3]) const {
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+        if (exact && direct_) {
+            // CPython 3.11 keeps an instance's attribute values in an array
+            // whose pointer sits four pointers before the object (see calibrate).
+            PyObject** values = *(reinterpret_cast<PyObject***>(obj) - 4);
+            if (values && values[0] && values[1] && values[2]) {
+                out[0] = values[0];
+                out[1] = values[1];
+                out[2] = values[2];
+                return true;
+            }
+        }
+#else
+        (void)exact;
+#endif
+        return read_attributes(obj, out);
+    }
     // Stores three new references (stolen) in order; false with an error set.
     bool write(PyObject* obj, PyObject* values[3]) const;
     // Checks on a fresh instance of the exact class whether its values can be
@@ -93,11 +111,18 @@ public:
     void calibrate(PyObject* instance);
 
 private:
+    bool read_attributes(PyObject* obj, PyObject* out[3]) const;
     PyObject* names_[3];
     bool direct_ = false;
 };
-Triple& vector_xyz();
-Triple& point_xyz();
+inline Triple& vector_xyz() {
+    static Triple t("x", "y", "z");
+    return t;
+}
+inline Triple& point_xyz() {
+    static Triple t("_x", "_y", "_z");
+    return t;
+}
 
 // A new instance of an exact module class holding three floats (bypasses the
 // constructor call, whose whole effect this is).

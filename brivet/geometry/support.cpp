@@ -5,10 +5,7 @@
 
 namespace brivet::geometry {
 
-Refs& refs() {
-    static Refs r;
-    return r;
-}
+Refs the_refs;
 
 py::object global(const char* n) {
     PyObject* key = rt::interned(n).ptr();
@@ -119,7 +116,7 @@ py::object hidden_children(const rt::Args& a) {
 namespace {
 
 #ifdef BRIVET_INLINE_VALUES
-inline PyObject** inline_values(PyObject* obj) { return *(reinterpret_cast<PyObject***>(obj) - 4); }
+PyObject** inline_values(PyObject* obj) { return *(reinterpret_cast<PyObject***>(obj) - 4); }
 #endif
 
 }  // namespace
@@ -146,20 +143,7 @@ void Triple::calibrate(PyObject* instance) {
 #endif
 }
 
-bool Triple::read(PyObject* obj, bool exact, PyObject* out[3]) const {
-#ifdef BRIVET_INLINE_VALUES
-    if (exact && direct_) {
-        PyObject** values = inline_values(obj);
-        if (values && values[0] && values[1] && values[2]) {
-            out[0] = values[0];
-            out[1] = values[1];
-            out[2] = values[2];
-            return true;
-        }
-    }
-#else
-    (void)exact;
-#endif
+bool Triple::read_attributes(PyObject* obj, PyObject* out[3]) const {
     for (int i = 0; i < 3; ++i) {
         PyObject* value = PyObject_GetAttr(obj, names_[i]);
         if (!value) return false;
@@ -170,22 +154,16 @@ bool Triple::read(PyObject* obj, bool exact, PyObject* out[3]) const {
 }
 
 bool Triple::write(PyObject* obj, PyObject* values[3]) const {
+    // The names are interned already: skip the lookup of PyObject_SetAttr for
+    // the ordinary attribute assignment of a class without __setattr__.
+    setattrofunc set = Py_TYPE(obj)->tp_setattro;
+    if (set != PyObject_GenericSetAttr) set = PyObject_SetAttr;
     bool ok = true;
     for (int i = 0; i < 3; ++i) {
-        if (ok) ok = PyObject_SetAttr(obj, names_[i], values[i]) == 0;
+        if (ok) ok = set(obj, names_[i], values[i]) == 0;
         Py_DECREF(values[i]);
     }
     return ok;
-}
-
-Triple& vector_xyz() {
-    static Triple t("x", "y", "z");
-    return t;
-}
-
-Triple& point_xyz() {
-    static Triple t("_x", "_y", "_z");
-    return t;
 }
 
 PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3]) {
