@@ -282,10 +282,10 @@ py::object hang(py::handle scene, py::handle content, py::handle transform, cons
 }
 
 void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
-    static PyObject* matrix_key = key("matrix");
     static PyObject* geometry_key = key("geometry");
-    static PyObject* metadata_key = key("metadata");
-    py::object graph = scene.attr("graph");
+    // Edges are copied with their attributes as they are (the matrices are
+    // arrays already), straight into the target's transform forest.
+    py::object add = scene.attr("graph").attr("transforms").attr("add_edge");
     py::object forest = source.attr("graph").attr("transforms");
     py::object node_data = forest.attr("node_data");
     py::object edge_data = forest.attr("edge_data");
@@ -302,15 +302,14 @@ void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
     for (py::handle item : items) {
         py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
         py::tuple edge = pair[0];
-        py::object attributes = pair[1];
         py::object frame_from = renamed(edge[0]);
         py::object frame_to = renamed(edge[1]);
-        PyObject* matrix = dict_get(attributes.ptr(), matrix_key);
-        PyObject* metadata = dict_get(attributes.ptr(), metadata_key);
+        py::dict attributes = steal(PyDict_Copy(pair[1].ptr()));
         py::object node = steal(PyObject_GetItem(node_data.ptr(), edge[1].ptr()));
         PyObject* geometry = dict_get(node.ptr(), geometry_key);
-        if (!geometry) geometry = dict_get(attributes.ptr(), geometry_key);
-        add_edge(graph, frame_from, frame_to, matrix, geometry, metadata);
+        if (geometry && PyDict_SetItem(attributes.ptr(), geometry_key, geometry) < 0) rt::throw_current();
+        py::tuple args = py::make_tuple(frame_from, frame_to);
+        steal(PyObject_Call(add.ptr(), args.ptr(), attributes.ptr()));
     }
 }
 
