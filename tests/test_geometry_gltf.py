@@ -165,6 +165,17 @@ def test_groups_nest_and_name_their_members():
     assert len(load_scene(data).geometry) == 2
 
 
+def test_one_node_per_frame():
+    inner = Group([Box(), Beam()])
+    document, data = export(Group([Box(), inner]), Box())
+    # root, outer group, its box, inner group, its two boxes, the second top-level box
+    assert len(document["nodes"]) == 7
+    referenced = [c for n in document["nodes"] for c in n.get("children", [])]
+    roots = document["scenes"][0]["nodes"]
+    assert sorted(referenced + roots) == list(range(7))  # every node sits once in one tree
+    assert len(load_scene(data).graph.nodes_geometry) == 4
+
+
 def test_transforms_place_the_nodes():
     moved = Box().rotate(math.pi / 2, (0, 0, 1)).translate((3, 4, 5))
     document, data = export(Group([moved]).translate((1, 0, 0)))

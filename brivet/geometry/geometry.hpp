@@ -22,14 +22,11 @@ namespace rt = brivet::rt;
 // Objects made or imported by the load. The module loads once per process, so
 // these live as long as the process (deliberately never released).
 struct Refs {
-    PyObject* module = nullptr;   // the module object
-    PyObject* globals = nullptr;  // its namespace
+    PyObject* globals = nullptr;  // the module's namespace
     PyTypeObject* vector = nullptr;
     PyTypeObject* point = nullptr;
-    PyObject* transformable = nullptr;
     PyObject* group = nullptr;
     PyObject* gltf = nullptr;
-    PyObject* numpy = nullptr;
     PyObject* scene = nullptr;  // trimesh.Scene
 };
 extern Refs the_refs;

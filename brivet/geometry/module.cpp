@@ -30,7 +30,6 @@ void import_quietly(rt::Module& m) {
 }
 
 void body(rt::Module& m) {
-    refs().module = m.object().ptr();
     refs().globals = m.ns().ptr();
 
     m.import("copy");
@@ -45,7 +44,6 @@ void body(rt::Module& m) {
     m.from_relative("core", {"Color", "ISCLOSE_ATOL", "ISCLOSE_RTOL", "File", "_renamed_argument_deprecation",
                              "_removed_argument_deprecation"});
     import_quietly(m);
-    refs().numpy = m.get("np").ptr();
 
     m.all({"Arc", "ArcExtrusion", "ArcRevolve", "BidirectionalPattern", "CartesianAxes", "CircularExtrusion", "Cone",
            "Extrusion", "GeoPoint", "GeoPolygon", "GeoPolyline", "Group", "Line", "LineRevolve", "LinearPattern",

@@ -112,7 +112,6 @@ void define_transformable(rt::Module& m) {
             .returns(t.geometry3d)
             .abstract();
     });
-    refs().transformable = transformable.inc_ref().ptr();
 
     py::object group = rt::def_class(m, "Group", {transformable}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",

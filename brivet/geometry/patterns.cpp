@@ -90,7 +90,6 @@ void define_patterns(rt::Module& m) {
     const Annotations& t = annotations();
     py::object transformable = m.get("TransformableObject");
     py::object list_of_floats = sub(m.get("List"), t.float_);
-    const char* identifier_doc = ":param identifier: object identifier (new in v14.10.0).";
 
     py::object pattern = rt::def_class(m, "Pattern", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
@@ -199,7 +198,6 @@ void define_patterns(rt::Module& m) {
                  ":param identifier: object identifier (new in v14.10.0).")
             .returns(py::none());
     });
-    (void)identifier_doc;
 }
 
 }  // namespace brivet::geometry
