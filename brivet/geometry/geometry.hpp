@@ -101,6 +101,24 @@ public:
 #endif
         return read_attributes(obj, out);
     }
+    // The three values as doubles when `obj` is of the exact class and all
+    // three are floats (the common case of the hot operations).
+    bool read_floats(PyObject* obj, PyTypeObject* exact_type, core::Vec3& out) const {
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+        if (Py_TYPE(obj) != exact_type || !direct_) return false;
+        PyObject** values = *(reinterpret_cast<PyObject***>(obj) - 4);
+        if (!values) return false;
+        PyObject *x = values[0], *y = values[1], *z = values[2];
+        if (!x || !y || !z || !PyFloat_CheckExact(x) || !PyFloat_CheckExact(y) || !PyFloat_CheckExact(z)) return false;
+        out = {PyFloat_AS_DOUBLE(x), PyFloat_AS_DOUBLE(y), PyFloat_AS_DOUBLE(z)};
+        return true;
+#else
+        (void)obj;
+        (void)exact_type;
+        (void)out;
+        return false;
+#endif
+    }
     // Stores three new references (stolen) in order; false with an error set.
     bool write(PyObject* obj, PyObject* values[3]) const;
     // Checks on a fresh instance of the exact class whether its values can be

@@ -27,6 +27,11 @@ py::object point_eq(PyObject* self, PyObject* other) {
     if (!is_point) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
     double rel_tol, abs_tol;
     tolerances(rel_tol, abs_tol);
+    core::Vec3 p, q;
+    if (point_xyz().read_floats(self, refs().point, p) && point_xyz().read_floats(other, refs().point, q)) {
+        return py::bool_(core::isclose(p.x, q.x, rel_tol, abs_tol) && core::isclose(p.y, q.y, rel_tol, abs_tol) &&
+                         core::isclose(p.z, q.z, rel_tol, abs_tol));
+    }
     Coordinates a(self), b(other);
     for (int i = 0; i < 3; ++i)
         if (!core::isclose(rt::to_double(a.v[i]), rt::to_double(b.v[i]), rel_tol, abs_tol)) return py::bool_(false);

@@ -41,6 +41,11 @@ py::object make_like(PyObject* self, py::object a, py::object b, py::object c) {
     return cls(a, b, c);
 }
 
+// Both operands exact Vectors holding floats: the receiver's class is Vector.
+inline bool both_floats(PyObject* self, PyObject* other, Vec3& p, Vec3& q) {
+    return vector_xyz().read_floats(self, refs().vector, p) && vector_xyz().read_floats(other, refs().vector, q);
+}
+
 py::object like(PyObject* self, const Vec3& v) { return make_vector(reinterpret_cast<PyObject*>(Py_TYPE(self)), v); }
 
 // Generic arithmetic on components of any type.
@@ -176,6 +181,8 @@ void define_vector(rt::Module& m) {
 
         c.method("__add__", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
+             Vec3 u, w;
+             if (both_floats(self, a[1].ptr(), u, w)) return make_vector(u + w);
              Components v(self), o(a[1].ptr());
              if (v.floats() && o.floats()) return like(self, v.vec() + o.vec());
              return make_like(self, add(v.v[0], o.v[0]), add(v.v[1], o.v[1]), add(v.v[2], o.v[2]));
@@ -183,6 +190,8 @@ void define_vector(rt::Module& m) {
 
         c.method("__sub__", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
+             Vec3 u, w;
+             if (both_floats(self, a[1].ptr(), u, w)) return make_vector(u - w);
              Components v(self), o(a[1].ptr());
              if (v.floats() && o.floats()) return like(self, v.vec() - o.vec());
              return make_like(self, subtract(v.v[0], o.v[0]), subtract(v.v[1], o.v[1]), subtract(v.v[2], o.v[2]));
@@ -247,6 +256,8 @@ void define_vector(rt::Module& m) {
             .returns(vector_ref);
 
         c.method("dot", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) -> py::object {
+             Vec3 p, q;
+             if (both_floats(a[0].ptr(), a[1].ptr(), p, q)) return steal(PyFloat_FromDouble(core::dot(p, q)));
              Components v(a[0].ptr()), o(a[1].ptr());
              if (v.floats() && o.floats()) return steal(PyFloat_FromDouble(core::dot(v.vec(), o.vec())));
              py::object sum = multiply(v.v[0], o.v[0]);
@@ -258,6 +269,8 @@ void define_vector(rt::Module& m) {
 
         c.method("cross", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
+             Vec3 u, w;
+             if (both_floats(self, a[1].ptr(), u, w)) return make_vector(core::cross(u, w));
              Components v(self), o(a[1].ptr());
              if (v.floats() && o.floats()) return like(self, core::cross(v.vec(), o.vec()));
              auto p = [&](int i, int j) { return multiply(v.v[i], o.v[j]); };
