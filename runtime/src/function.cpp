@@ -216,6 +216,22 @@ struct Binder {
         const Signature& s = *f->signature;
         Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
         Py_ssize_t nslots = s.size();
+        if (!kwnames && nargs == nslots && s.positional_only_shape) {
+            // Every parameter given by position: the caller's array is the slots.
+            Args a;
+            a.function_ = callable;
+            a.count_ = static_cast<std::size_t>(nslots);
+            a.slots_ = args;
+            a.given_mask_ = nargs >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << nargs) - 1);
+            return call_body(*f->body, a);
+        }
+        return call_general(f, callable, args, nargs, kwnames);
+    }
+
+    static PyObject* call_general(NativeFunction* f, PyObject* callable, PyObject* const* args, Py_ssize_t nargs,
+                                  PyObject* kwnames) {
+        const Signature& s = *f->signature;
+        Py_ssize_t nslots = s.size();
 
         Args a;
         a.function_ = callable;

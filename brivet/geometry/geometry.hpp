@@ -1,0 +1,178 @@
+// Shared by the sources of brivet.geometry: the objects the load made, the
+// annotation and declaration helpers, and the fast paths of the module's
+// value classes.
+#pragma once
+
+#include <pybind11/numpy.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "brivet/runtime.hpp"
+#include "core/transform.hpp"
+#include "core/vector.hpp"
+
+namespace brivet::geometry {
+
+namespace py = pybind11;
+namespace rt = brivet::rt;
+
+// ------------------------------------------------------------ load state
+
+// Objects made or imported by the load. The module loads once per process, so
+// these live as long as the process (deliberately never released).
+struct Refs {
+    PyObject* globals = nullptr;  // the module's namespace
+    PyTypeObject* vector = nullptr;
+    PyTypeObject* point = nullptr;
+    PyObject* group = nullptr;
+    PyObject* gltf = nullptr;
+    PyObject* scene = nullptr;  // trimesh.Scene
+};
+extern Refs the_refs;
+inline Refs& refs() { return the_refs; }
+
+// A module global looked up by name when the call runs, as a Python body
+// would (NameError when it is missing).
+py::object global(const char* name);
+
+// ------------------------------------------------------------ declarations
+
+// generic[args...], e.g. sub(Union, {a, b}) for Union[a, b].
+py::object sub(py::handle generic, std::initializer_list<py::handle> args);
+py::object sub(py::handle generic, py::handle arg);
+// A module global by name at load time (for annotations and bases).
+py::object name(const char* n);
+
+// Frequently used annotations, made once while the module loads.
+struct Annotations {
+    py::object float_, int_, bool_, str_, object_, list_, tuple_, dict_, none;
+    py::object triple;          // Tuple[float, float, float]
+    py::object pair;            // Tuple[float, float]
+    py::object geometry3d;      // trimesh.parent.Geometry3D
+    py::object ndarray;         // np.ndarray
+};
+const Annotations& annotations();
+void make_annotations(rt::Module& m);
+
+// Read-only property whose getter is annotated with `returns`.
+void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc = nullptr);
+// Property with a setter whose value parameter is `value` (name, annotation, conversion).
+void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, rt::Param value,
+                  rt::Body setter, const char* doc = nullptr);
+// Property that subclasses must provide (abstract getter).
+void def_abstract_property(rt::ClassBody& c, const char* name, py::handle returns, const char* doc = nullptr);
+
+// Body of a member whose behaviour another part of the module provides later.
+py::object not_yet(const rt::Args& a);
+// Getter of `children` on composite solids, which keep their parts internal:
+// AttributeError "'<class name>' has no attribute 'children'".
+py::object hidden_children(const rt::Args& a);
+
+// ------------------------------------------------------------ value fast paths
+
+// Three plain instance attributes of the module's value classes (x, y, z of
+// Vector; _x, _y, _z of Point). Writes go through ordinary attribute
+// assignment. Reads of an instance of the exact class take the values straight
+// from the interpreter's per-instance value array when `calibrate` found that
+// layout at load (those classes define no descriptors for these names);
+// anything else goes through ordinary attribute lookup.
+class Triple {
+public:
+    explicit Triple(const char* a, const char* b, const char* c);
+    PyObject* const* names() const { return names_; }
+    // Borrowed references to the three values; false with a Python error set
+    // when one is missing.
+    bool read(PyObject* obj, bool exact, PyObject* out[3]) const {
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+        if (exact && direct_) {
+            // CPython 3.11 keeps an instance's attribute values in an array
+            // whose pointer sits four pointers before the object (see calibrate).
+            PyObject** values = *(reinterpret_cast<PyObject***>(obj) - 4);
+            if (values && values[0] && values[1] && values[2]) {
+                out[0] = values[0];
+                out[1] = values[1];
+                out[2] = values[2];
+                return true;
+            }
+        }
+#else
+        (void)exact;
+#endif
+        return read_attributes(obj, out);
+    }
+    // The three values as doubles when `obj` is of the exact class and all
+    // three are floats (the common case of the hot operations).
+    bool read_floats(PyObject* obj, PyTypeObject* exact_type, core::Vec3& out) const {
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+        if (Py_TYPE(obj) != exact_type || !direct_) return false;
+        PyObject** values = *(reinterpret_cast<PyObject***>(obj) - 4);
+        if (!values) return false;
+        PyObject *x = values[0], *y = values[1], *z = values[2];
+        if (!x || !y || !z || !PyFloat_CheckExact(x) || !PyFloat_CheckExact(y) || !PyFloat_CheckExact(z)) return false;
+        out = {PyFloat_AS_DOUBLE(x), PyFloat_AS_DOUBLE(y), PyFloat_AS_DOUBLE(z)};
+        return true;
+#else
+        (void)obj;
+        (void)exact_type;
+        (void)out;
+        return false;
+#endif
+    }
+    // Stores three new references (stolen) in order; false with an error set.
+    bool write(PyObject* obj, PyObject* values[3]) const;
+    // Checks on a fresh instance of the exact class whether its values can be
+    // read directly; called once at load.
+    void calibrate(PyObject* instance);
+
+private:
+    bool read_attributes(PyObject* obj, PyObject* out[3]) const;
+    PyObject* names_[3];
+    bool direct_ = false;
+};
+inline Triple& vector_xyz() {
+    static Triple t("x", "y", "z");
+    return t;
+}
+inline Triple& point_xyz() {
+    static Triple t("_x", "_y", "_z");
+    return t;
+}
+
+// A new instance of an exact module class holding three floats (bypasses the
+// constructor call, whose whole effect this is).
+PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3]);
+
+// cls(x, y, z) for a Vector class, with the fast path for the exact class.
+py::object make_vector(py::handle cls, const core::Vec3& v);
+inline py::object make_vector(const core::Vec3& v) { return make_vector(reinterpret_cast<PyObject*>(refs().vector), v); }
+
+// The tolerances of the core module, read from the module's namespace.
+void tolerances(double& rel_tol, double& abs_tol);
+
+// Float text as the interpreter writes a value in an f-string (repr for floats).
+void append_formatted(std::string& out, PyObject* value);
+
+// ------------------------------------------------------------ arrays and transforms
+
+py::array to_array(const core::Mat4& m);
+// The matrix when `value` is a C-contiguous (4, 4) float64 array.
+bool from_array(py::handle value, core::Mat4& m);
+// Three doubles from a Vector, or from a tuple, list or 1-D array of exactly
+// three plain numbers; false (no error) for anything else.
+bool three_numbers(py::handle value, core::Vec3& out);
+
+// The transform-matrix builders (also behind TransformableObject's methods).
+py::object translation_matrix(py::handle direction);
+py::object scaling_matrix(py::handle scaling_vector);
+py::object rotation_matrix(double angle, py::handle direction, py::handle point);
+py::object reflection_matrix(py::handle point, py::handle normal);
+// obj._transformation := matrix . obj._transformation (a new array).
+void pre_multiply(py::handle obj, py::handle matrix);
+
+// uuid.uuid4().hex through the module's `uuid`.
+py::object uuid4_hex();
+// The class name of an object (its type's __name__).
+py::object class_name(py::handle obj);
+
+}  // namespace brivet::geometry

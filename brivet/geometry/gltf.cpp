@@ -1,0 +1,344 @@
+// _GLTF: scene assembly and the GLB export of geometry views.
+//
+// Objects hang their content under one trimesh scene with their transform and
+// two identifier entries as node metadata; trimesh writes the GLB and calls
+// back into the kit, which turns the metadata into node names before the JSON
+// chunk is packed.
+#include <algorithm>
+#include <cmath>
+
+#include "definitions.hpp"
+#include "geometry.hpp"
+#include "scene.hpp"
+
+namespace brivet::geometry {
+
+namespace {
+
+py::object steal(PyObject* o) {
+    if (!o) rt::throw_current();
+    return py::reinterpret_steal<py::object>(o);
+}
+
+PyObject* key(const char* text) { return rt::interned(text).ptr(); }
+
+// dict.get(k) for a mapping that may be any object (borrowed, or null).
+PyObject* dict_get(PyObject* dict, PyObject* k) {
+    if (!PyDict_Check(dict)) return nullptr;
+    PyObject* value = PyDict_GetItemWithError(dict, k);
+    if (!value && PyErr_Occurred()) rt::throw_current();
+    return value;
+}
+
+bool is_scene(py::handle content) {
+    int result = PyObject_IsInstance(content.ptr(), refs().scene);
+    if (result < 0) rt::throw_current();
+    return result == 1;
+}
+
+// Adds one graph edge: frame_to below frame_from with the given attributes.
+void add_edge(py::handle graph, py::handle frame_from, py::handle frame_to, PyObject* matrix, PyObject* geometry,
+              PyObject* metadata) {
+    static PyObject* update = key("update");
+    py::dict kwargs;
+    kwargs[key("frame_to")] = frame_to;
+    kwargs[key("frame_from")] = frame_from;
+    if (matrix) kwargs[key("matrix")] = matrix;
+    if (geometry) kwargs[key("geometry")] = geometry;
+    if (metadata) kwargs[key("metadata")] = metadata;
+    py::object method = steal(PyObject_GetAttr(graph.ptr(), update));
+    py::tuple no_args;
+    steal(PyObject_Call(method.ptr(), no_args.ptr(), kwargs.ptr()));
+}
+
+// The JSON post-processor of one export: adds the root node when the writer
+// left the base frame out, makes the material factors valid and names the
+// nodes after their identifiers.
+py::object postprocess(py::handle tree, const py::object& base_frame);
+
+py::object make_postprocessor(py::object base_frame) {
+    static rt::Scope* scope = nullptr;
+    if (!scope) {
+        py::handle globals = refs().globals;
+        scope = new rt::Scope(py::reinterpret_borrow<py::object>(PyDict_GetItemString(globals.ptr(), "__name__")),
+                              py::reinterpret_borrow<py::object>(globals), py::reinterpret_borrow<py::object>(globals),
+                              "_GLTF.to_gltf.<locals>.");
+    }
+    const Annotations& t = annotations();
+    py::object function = rt::make_function(
+        *scope, "postprocess_tree", {rt::arg("tree").annot(t.dict_)},
+        [base_frame = std::move(base_frame)](const rt::Args& a) { return postprocess(a[0], base_frame); });
+    function.attr("__annotations__")["return"] = t.dict_;
+    return function;
+}
+
+void add_root_node(py::handle tree, const py::object& base_frame) {
+    py::list nodes = steal(PyObject_GetItem(tree.ptr(), key("nodes")));
+    for (py::handle node : nodes) {
+        PyObject* name = dict_get(node.ptr(), key("name"));
+        if (name && PyObject_RichCompareBool(name, base_frame.ptr(), Py_EQ) == 1) return;
+    }
+    py::object scenes = steal(PyObject_GetItem(tree.ptr(), key("scenes")));
+    py::object scene = steal(PySequence_GetItem(scenes.ptr(), 0));
+    py::dict root;
+    root[key("name")] = base_frame;
+    PyObject* roots = dict_get(scene.ptr(), key("nodes"));
+    if (roots && PyObject_Length(roots) > 0) root[key("children")] = steal(PySequence_List(roots));
+    py::list only;
+    only.append(py::int_(nodes.size()));
+    nodes.append(root);
+    scene[key("nodes")] = only;
+}
+
+// Factors of a glTF material must lie between 0 and 1; the Material keeps
+// the values it was given and only the file gets the clamped ones.
+py::object clamped(PyObject* value) {
+    if (!PyFloat_Check(value) && !PyLong_Check(value)) return {};
+    double v = PyFloat_AsDouble(value);
+    if (v == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return {};
+    }
+    if (v < 0.0) return py::float_(0.0);
+    if (v > 1.0) return py::float_(1.0);
+    return {};
+}
+
+void clamp_materials(py::handle tree) {
+    PyObject* materials = dict_get(tree.ptr(), key("materials"));
+    if (!materials || !PyList_Check(materials)) return;
+    for (py::handle material : py::reinterpret_borrow<py::list>(materials)) {
+        PyObject* pbr = dict_get(material.ptr(), key("pbrMetallicRoughness"));
+        if (!pbr || !PyDict_Check(pbr)) continue;
+        for (const char* factor : {"metallicFactor", "roughnessFactor"}) {
+            PyObject* value = dict_get(pbr, key(factor));
+            if (!value) continue;
+            py::object fixed = clamped(value);
+            if (fixed && PyDict_SetItem(pbr, key(factor), fixed.ptr()) < 0) rt::throw_current();
+        }
+        PyObject* color = dict_get(pbr, key("baseColorFactor"));
+        if (color && PyList_Check(color)) {
+            for (Py_ssize_t i = 0; i < PyList_GET_SIZE(color); ++i) {
+                py::object fixed = clamped(PyList_GET_ITEM(color, i));
+                if (fixed) PyList_SetItem(color, i, fixed.release().ptr());
+            }
+        }
+    }
+}
+
+void name_nodes(py::handle tree) {
+    static PyObject* extras_key = key("extras");
+    static PyObject* name_key = key("name");
+    static PyObject* explicit_key = key("explicit-identifier");
+    static PyObject* default_key = key("default-identifier");
+
+    py::object nodes = steal(PyObject_GetItem(tree.ptr(), key("nodes")));
+    // One explicit identifier anywhere switches the whole file to explicit naming.
+    bool explicit_naming = false;
+    for (py::handle node : nodes) {
+        PyObject* extras = dict_get(node.ptr(), extras_key);
+        if (extras && PyDict_Check(extras) && PyDict_Contains(extras, explicit_key) == 1) {
+            explicit_naming = true;
+            break;
+        }
+    }
+    for (py::handle node : nodes) {
+        if (PyObject_DelItem(node.ptr(), name_key) < 0) rt::throw_current();
+        PyObject* extras = dict_get(node.ptr(), extras_key);
+        if (!extras) continue;
+        py::object extras_ref = py::reinterpret_borrow<py::object>(extras);
+        py::object explicit_id = steal(PyObject_CallMethod(extras, "pop", "OO", explicit_key, Py_None));
+        py::object default_id = steal(PyObject_CallMethod(extras, "pop", "OO", default_key, Py_None));
+        PyObject* name = nullptr;
+        if (!explicit_naming && PyObject_IsTrue(default_id.ptr()) == 1) name = default_id.ptr();
+        else if (PyObject_IsTrue(explicit_id.ptr()) == 1) name = explicit_id.ptr();
+        if (PyErr_Occurred()) rt::throw_current();
+        if (name && PyObject_SetItem(node.ptr(), name_key, name) < 0) rt::throw_current();
+        if (PyObject_Length(extras) == 0) {
+            if (PyObject_DelItem(node.ptr(), extras_key) < 0) rt::throw_current();
+        }
+    }
+}
+
+py::object postprocess(py::handle tree, const py::object& base_frame) {
+    add_root_node(tree, base_frame);
+    clamp_materials(tree);
+    name_nodes(tree);
+    return py::reinterpret_borrow<py::object>(tree);
+}
+
+py::object add_geometry_to_scene(py::handle scene, py::handle geometry, py::handle transform, const py::dict& metadata) {
+    static PyObject* graph_name = key("graph");
+    static PyObject* geometry_name = key("geometry");
+    if (is_scene(geometry)) {
+        py::object sub_graph = steal(PyObject_GetAttr(geometry.ptr(), graph_name));
+        py::object frame = sub_graph.attr("base_frame");
+        py::object target_geometry = steal(PyObject_GetAttr(scene.ptr(), geometry_name));
+        target_geometry.attr("update")(steal(PyObject_GetAttr(geometry.ptr(), geometry_name)));
+        copy_frames(scene, geometry, nullptr);
+        py::object matrix = transform.is_none() ? core_identity() : py::reinterpret_borrow<py::object>(transform);
+        py::object graph = steal(PyObject_GetAttr(scene.ptr(), graph_name));
+        add_edge(graph, graph.attr("base_frame"), frame, matrix.ptr(), nullptr, metadata.ptr());
+        return frame;
+    }
+    py::object n = uuid4_hex();
+    scene.attr("add_geometry")(geometry, py::arg("node_name") = n, py::arg("geom_name") = n,
+                               py::arg("transform") = transform, py::arg("metadata") = metadata);
+    return n;
+}
+
+// with file.open_binary() as stream: stream.write(data)
+void write_file(const py::object& file, const py::object& data) {
+    py::object stream = file.attr("open_binary")();
+    py::object entered = stream.attr("__enter__")();
+    try {
+        entered.attr("write")(data);
+    } catch (py::error_already_set& e) {
+        py::object exit_result = stream.attr("__exit__")(e.type(), e.value(), e.trace());
+        if (!PyObject_IsTrue(exit_result.ptr())) throw;
+        return;
+    }
+    stream.attr("__exit__")(py::none(), py::none(), py::none());
+}
+
+// Sets a logger's `disabled` for the life of the guard and then puts back
+// the value it had, also when the export fails.
+class SilencedLogger {
+public:
+    explicit SilencedLogger(py::object logger) : logger_(std::move(logger)) {
+        previous_ = steal(PyObject_GetAttr(logger_.ptr(), name()));
+        if (PyObject_SetAttr(logger_.ptr(), name(), Py_True) < 0) rt::throw_current();
+    }
+    ~SilencedLogger() {
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        if (PyObject_SetAttr(logger_.ptr(), name(), previous_.ptr()) < 0) PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+    }
+    SilencedLogger(const SilencedLogger&) = delete;
+    SilencedLogger& operator=(const SilencedLogger&) = delete;
+
+private:
+    static PyObject* name() { return key("disabled"); }
+    py::object logger_;
+    py::object previous_;
+};
+
+py::object to_gltf(py::handle cls, py::handle objects) {
+    static PyObject* identifier_name = key("_identifier");
+    static PyObject* to_trimesh_name = key("_to_trimesh");
+    static PyObject* transformation_name = key("_transformation");
+
+    SilencedLogger silenced(global("trimesh_logger"));
+    py::object scene = new_scene();
+    bool own_hang = cls.ptr() == refs().gltf;
+    py::object hang_method;
+    if (!own_hang) hang_method = cls.attr("add_geometry_to_scene");
+    for (py::handle obj : py::reinterpret_borrow<py::tuple>(objects)) {
+        py::object identifier = steal(PyObject_GetAttr(obj.ptr(), identifier_name));
+        py::dict metadata = node_metadata(class_name(obj), identifier);
+        py::object content = steal(PyObject_CallMethodNoArgs(obj.ptr(), to_trimesh_name));
+        py::object transform = steal(PyObject_GetAttr(obj.ptr(), transformation_name));
+        if (own_hang) {
+            add_geometry_to_scene(scene, content, transform, metadata);
+        } else {
+            py::dict kwargs = steal(PyDict_Copy(metadata.ptr()));
+            kwargs["transform"] = transform;
+            py::tuple args = py::make_tuple(scene, content);
+            steal(PyObject_Call(hang_method.ptr(), args.ptr(), kwargs.ptr()));
+        }
+    }
+    py::object file = global("File")();
+    py::object base_frame = scene.attr("graph").attr("base_frame");
+    py::object glb = global("trimesh").attr("exchange").attr("gltf").attr("export_glb")(
+        scene, py::arg("tree_postprocessor") = make_postprocessor(base_frame));
+    write_file(file, glb);
+    return file;
+}
+
+}  // namespace
+
+py::object new_scene() {
+    py::handle scene_class = refs().scene;
+    return scene_class(py::arg("base_frame") = uuid4_hex());
+}
+
+py::dict node_metadata(py::handle default_name, py::handle identifier, const char* suffix) {
+    static PyObject* default_key = key("default-identifier");
+    static PyObject* explicit_key = key("explicit-identifier");
+    py::dict metadata;
+    metadata[default_key] = default_name;
+    int truthy = PyObject_IsTrue(identifier.ptr());
+    if (truthy < 0) rt::throw_current();
+    if (truthy) {
+        if (suffix) metadata[explicit_key] = steal(PyNumber_Add(identifier.ptr(), py::str(suffix).ptr()));
+        else metadata[explicit_key] = identifier;
+    }
+    return metadata;
+}
+
+py::object hang(py::handle scene, py::handle content, py::handle transform, const py::dict& metadata) {
+    return add_geometry_to_scene(scene, content, transform, metadata);
+}
+
+void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
+    static PyObject* geometry_key = key("geometry");
+    // Edges are copied with their attributes as they are (the matrices are
+    // arrays already), straight into the target's transform forest.
+    py::object add = scene.attr("graph").attr("transforms").attr("add_edge");
+    py::object forest = source.attr("graph").attr("transforms");
+    py::object node_data = forest.attr("node_data");
+    py::object edge_data = forest.attr("edge_data");
+    auto renamed = [&](py::handle frame) -> py::object {
+        if (!rename) return py::reinterpret_borrow<py::object>(frame);
+        PyObject* known = PyDict_GetItemWithError(rename->ptr(), frame.ptr());
+        if (known) return py::reinterpret_borrow<py::object>(known);
+        if (PyErr_Occurred()) rt::throw_current();
+        py::object fresh = uuid4_hex();
+        (*rename)[frame] = fresh;
+        return fresh;
+    };
+    py::object items = steal(PyObject_CallMethod(edge_data.ptr(), "items", nullptr));
+    for (py::handle item : items) {
+        py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+        py::tuple edge = pair[0];
+        py::object frame_from = renamed(edge[0]);
+        py::object frame_to = renamed(edge[1]);
+        py::dict attributes = steal(PyDict_Copy(pair[1].ptr()));
+        py::object node = steal(PyObject_GetItem(node_data.ptr(), edge[1].ptr()));
+        PyObject* geometry = dict_get(node.ptr(), geometry_key);
+        if (geometry && PyDict_SetItem(attributes.ptr(), geometry_key, geometry) < 0) rt::throw_current();
+        py::tuple args = py::make_tuple(frame_from, frame_to);
+        steal(PyObject_Call(add.ptr(), args.ptr(), attributes.ptr()));
+    }
+}
+
+py::object core_identity() { return to_array(core::identity()); }
+
+void define_gltf(rt::Module& m) {
+    const Annotations& t = annotations();
+    py::object trimesh = m.get("trimesh");
+    refs().scene = py::object(trimesh.attr("Scene")).release().ptr();
+
+    py::object cls = rt::def_class(m, "_GLTF", {}, nullptr, [&](rt::ClassBody& c) {
+        c.static_method("add_geometry_to_scene",
+                        {rt::arg("scene").annot(trimesh.attr("Scene")), rt::arg("geometry").annot(t.geometry3d),
+                         rt::kwonly("transform", py::none()).annot(t.ndarray), rt::varkw("metadata").annot(m.get("Any"))},
+                        [](const rt::Args& a) {
+                            return add_geometry_to_scene(a[0], a[1], a[2], py::reinterpret_borrow<py::dict>(a[3]));
+                        })
+            .doc("Method to add geometry to an existing scene.")
+            .returns(t.str_);
+
+        c.class_method("to_gltf", {rt::varargs("objects").annot("TransformableObject")},
+                       [](const rt::Args& a) { return to_gltf(a[0], a[1]); })
+            .doc("Exports the objects, in the order given, as one glTF 2.0 binary (GLB) file.\n\n"
+                 "Every object becomes one node below the root, placed with its transform and named after its\n"
+                 "identifier; objects without an identifier are named after their class as long as no object in\n"
+                 "the file has an identifier.")
+            .returns(m.get("File"));
+    });
+    refs().gltf = cls.inc_ref().ptr();
+}
+
+}  // namespace brivet::geometry

@@ -1,0 +1,115 @@
+// Material: how a 3D object looks (colour, roughness, metalness, opacity) and
+// some physical data for the app (density, price).
+#include "definitions.hpp"
+#include "geometry.hpp"
+
+namespace brivet::geometry {
+
+namespace {
+
+py::object steal(PyObject* o) {
+    if (!o) rt::throw_current();
+    return py::reinterpret_steal<py::object>(o);
+}
+
+// r, g, b = value: exactly three items, with the interpreter's unpacking errors.
+void unpack3(py::handle value, py::object out[3]) {
+    py::object iterator = steal(PyObject_GetIter(value.ptr()));
+    for (int i = 0; i < 3; ++i) {
+        PyObject* item = PyIter_Next(iterator.ptr());
+        if (!item) {
+            if (PyErr_Occurred()) rt::throw_current();
+            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 3, got %d)", i);
+            rt::throw_current();
+        }
+        out[i] = py::reinterpret_steal<py::object>(item);
+    }
+    PyObject* extra = PyIter_Next(iterator.ptr());
+    if (extra) {
+        Py_DECREF(extra);
+        rt::raise(PyExc_ValueError, "too many values to unpack (expected 3)");
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+}
+
+py::object material_visual(py::handle self, py::handle n_vertices) {
+    py::object opacity = self.attr("opacity");
+    bool opaque = core::isclose(rt::to_double(opacity), 1.0, 1e-9, 0.0);
+    py::object rgb[3];
+    unpack3(self.attr("color").attr("rgb"), rgb);
+    py::list base_color;
+    py::object full = py::int_(255);
+    for (const py::object& channel : rgb) base_color.append(steal(PyNumber_TrueDivide(channel.ptr(), full.ptr())));
+    base_color.append(opacity);
+
+    py::object visual_module = global("trimesh").attr("visual");
+    py::object material = visual_module.attr("material").attr("PBRMaterial")(
+        py::arg("name") = self.attr("name"), py::arg("metallicFactor") = self.attr("metalness"),
+        py::arg("roughnessFactor") = self.attr("roughness"), py::arg("alphaMode") = opaque ? "OPAQUE" : "BLEND",
+        py::arg("alphaCutoff") = 1.0, py::arg("baseColorFactor") = base_color);
+    py::object visual = visual_module.attr("TextureVisuals")(py::arg("material") = material);
+    visual.attr("uv") = global("np").attr("zeros")(py::make_tuple(n_vertices, 2));
+    return visual;
+}
+
+}  // namespace
+
+void define_material(rt::Module& m) {
+    const Annotations& t = annotations();
+    py::object color = m.get("Color");
+
+    // The deprecation decorators are made first, outermost first, ...
+    py::object renamed = m.get("_renamed_argument_deprecation");
+    py::object removed = m.get("_removed_argument_deprecation");
+    py::object roughness = renamed("threejs_roughness", "roughness", 87);
+    py::object metalness = renamed("threejs_metalness", "metalness", 87);
+    py::object opacity = renamed("threejs_opacity", "opacity", 87);
+    py::object threejs_type = removed("threejs_type", 4, 87);
+    // ... then the default colour: one object, shared by every call that omits it.
+    py::object default_color = color(221, 221, 221);
+
+    py::object cls = rt::def_class(m, "Material", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("name", py::none()).annot(t.str_).as_str(), rt::arg("density", py::none()).annot(t.float_),
+                  rt::arg("price", py::none()).annot(t.float_),
+                  rt::kwonly("threejs_type", py::str("MeshStandardMaterial")).annot(t.str_).as_str(),
+                  rt::kwonly("roughness", py::float_(1.0)).annot(t.float_).as_float(),
+                  rt::kwonly("metalness", py::float_(0.5)).annot(t.float_).as_float(),
+                  rt::kwonly("opacity", py::float_(1.0)).annot(t.float_).as_float(),
+                  rt::kwonly("color", default_color).annot(color)},
+                 [](const rt::Args& a) {
+                     py::handle self = a[0];
+                     self.attr("uuid") = global("uuid").attr("uuid1")();
+                     self.attr("name") = a[1];
+                     self.attr("density") = a[2];
+                     self.attr("price") = a[3];
+                     self.attr("color") = a[8];
+                     self.attr("roughness") = a[5];
+                     self.attr("metalness") = a[6];
+                     self.attr("opacity") = a[7];
+                     return py::none();
+                 })
+            .doc(":param name: optional name of the material.\n"
+                 ":param density: optional density.\n"
+                 ":param price: optional price.\n"
+                 ":param threejs_type: deprecated.\n"
+                 ":param roughness: between 0 - 1 where closer to 1 gives the material a rough texture.\n"
+                 ":param metalness: between 0 - 1 where closer to 1 gives the material a shiny metal look.\n"
+                 ":param opacity: between 0 - 1 where closer to 0 makes the material less visible.\n"
+                 ":param color: colour of the material.\n\n"
+                 "roughness, metalness and opacity got their present names in v14.5.0.")
+            .returns(py::none())
+            // ... and applied innermost first.
+            .decorate(threejs_type)
+            .decorate(opacity)
+            .decorate(metalness)
+            .decorate(roughness);
+
+        c.method("_to_trimesh", {rt::arg("n_vertices").annot(t.int_)},
+                 [](const rt::Args& a) { return material_visual(a[0], a[1]); })
+            .returns(m.get("trimesh").attr("visual").attr("TextureVisuals"));
+    });
+    (void)cls;
+}
+
+}  // namespace brivet::geometry

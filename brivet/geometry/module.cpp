@@ -1,0 +1,90 @@
+// brivet.geometry: 3D geometry for geometry views (vectors, points, transformable
+// objects, groups, materials, patterns, lines, polylines, arcs, solids,
+// polygons, meshes, geographic shapes) and their export as a GLB file.
+//
+// The load: imports, __all__, loggers and T, then every class and function in
+// one fixed order (see definitions.hpp); defaults and annotations are made as
+// each definition is created.
+#include "definitions.hpp"
+#include "geometry.hpp"
+
+namespace brivet::geometry {
+
+namespace {
+
+// numpy and trimesh are imported with their warnings ignored; the filters in
+// force before are restored afterwards, also when an import fails.
+void import_quietly(rt::Module& m) {
+    py::object warnings = m.get("warnings");
+    py::object guard = warnings.attr("catch_warnings")();
+    guard.attr("__enter__")();
+    try {
+        warnings.attr("simplefilter")("ignore");
+        m.import("numpy", "np");
+        m.import("trimesh");
+    } catch (py::error_already_set& e) {
+        guard.attr("__exit__")(e.type(), e.value(), e.trace());
+        throw;
+    }
+    guard.attr("__exit__")(py::none(), py::none(), py::none());
+}
+
+void body(rt::Module& m) {
+    refs().globals = m.ns().ptr();
+
+    m.import("copy");
+    m.import("logging");
+    m.import("math");
+    m.import("uuid");
+    m.import("warnings");
+    m.from_import("abc", {"abstractmethod", "ABC"});
+    m.from_import("itertools", {"tee"});
+    m.from_import("typing", {"Iterator", "TextIO", "Dict", "List", "Optional", "Tuple", "TypeVar", "Union", "cast",
+                             "Sequence", "Any"});
+    m.from_relative("core", {"Color", "ISCLOSE_ATOL", "ISCLOSE_RTOL", "File", "_renamed_argument_deprecation",
+                             "_removed_argument_deprecation"});
+    import_quietly(m);
+
+    m.all({"Arc", "ArcExtrusion", "ArcRevolve", "BidirectionalPattern", "CartesianAxes", "CircularExtrusion", "Cone",
+           "Extrusion", "GeoPoint", "GeoPolygon", "GeoPolyline", "Group", "Line", "LineRevolve", "LinearPattern",
+           "Material", "Pattern", "Point", "Polygon", "Polyline", "RDWGSConverter", "RectangularExtrusion", "Revolve",
+           "Sphere", "SquareBeam", "Torus", "TransformableObject", "Triangle", "TriangleAssembly", "Vector"});
+    m.set("trimesh_logger", rt::get_logger("trimesh"));
+    m.set("logger", m.get("logging").attr("getLogger")(m.object().attr("__package__")));
+    m.set("T", m.get("TypeVar")("T"));
+
+    make_annotations(m);
+
+    define_vector(m);
+    define_gltf(m);
+    define_material(m);
+    define_transformable(m);
+    define_point(m);
+    define_line(m);
+    define_line_functions(m);
+    define_revolves_and_arc(m);
+    define_triangle(m);
+    define_cartesian_axes(m);
+    define_rd_wgs_converter(m);
+    define_coordinate_conversions(m);
+    define_extrusions(m);
+    define_plane_functions(m);
+    define_transform_functions(m);
+    define_cone_formulas(m);
+    define_mesh_functions(m);
+    define_find_overlap(m);
+    define_patterns(m);
+    define_polygon(m);
+    define_polyline(m);
+    define_solids(m);
+    define_triangle_assembly(m);
+    define_current_next(m);
+    define_geo_shapes(m);
+    define_meshes(m);
+}
+
+}  // namespace
+
+}  // namespace brivet::geometry
+
+BRIVET_MODULE(geometry, "brivet.geometry", brivet::geometry::body)

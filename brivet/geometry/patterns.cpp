@@ -1,0 +1,203 @@
+// Patterns: groups of one base object and translated copies of it. On export
+// the base object's content is built once and shown at every element.
+#include "definitions.hpp"
+#include "geometry.hpp"
+#include "scene.hpp"
+
+namespace brivet::geometry {
+
+namespace {
+
+py::object steal(PyObject* o) {
+    if (!o) rt::throw_current();
+    return py::reinterpret_steal<py::object>(o);
+}
+
+py::object super_of(const rt::Args& a) {
+    py::handle super = reinterpret_cast<PyObject*>(&PySuper_Type);
+    return super(a.owner(), a[0]);
+}
+
+// a * b with the interpreter's arithmetic (float fast path).
+py::object times(py::handle a, py::handle b) {
+    if (PyFloat_CheckExact(a.ptr()) && PyFloat_CheckExact(b.ptr()))
+        return py::float_(PyFloat_AS_DOUBLE(a.ptr()) * PyFloat_AS_DOUBLE(b.ptr()));
+    return steal(PyNumber_Multiply(a.ptr(), b.ptr()));
+}
+
+py::object plus(py::handle a, py::handle b) {
+    if (PyFloat_CheckExact(a.ptr()) && PyFloat_CheckExact(b.ptr()))
+        return py::float_(PyFloat_AS_DOUBLE(a.ptr()) + PyFloat_AS_DOUBLE(b.ptr()));
+    return steal(PyNumber_Add(a.ptr(), b.ptr()));
+}
+
+// range(count) bounds the way range() takes them.
+Py_ssize_t count_of(py::handle count) {
+    py::object index = steal(PyNumber_Index(count.ptr()));
+    Py_ssize_t n = PyLong_AsSsize_t(index.ptr());
+    if (n == -1 && PyErr_Occurred()) rt::throw_current();
+    return n;
+}
+
+py::object pattern_to_scene(py::handle pattern) {
+    static PyObject* identifier_name = rt::interned("_identifier").ptr();
+    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
+    static PyObject* transformation_name = rt::interned("_transformation").ptr();
+    static PyObject* children_name = rt::interned("_children").ptr();
+
+    py::object scene = new_scene();
+    py::object base = pattern.attr("base_object");
+    py::object content = steal(PyObject_CallMethodNoArgs(base.ptr(), to_trimesh_name));
+    py::object default_name = class_name(base);
+    py::object identifier = steal(PyObject_GetAttr(base.ptr(), identifier_name));
+    py::object first_transform = steal(PyObject_GetAttr(base.ptr(), transformation_name));
+    py::object name = hang(scene, content, first_transform, node_metadata(default_name, identifier, "-1"));
+
+    bool composite = PyObject_IsInstance(content.ptr(), refs().scene) == 1;
+    if (PyErr_Occurred()) rt::throw_current();
+    py::object graph = scene.attr("graph");
+    py::object children = steal(PyObject_GetAttr(pattern.ptr(), children_name));
+    py::object base_frame = composite ? content.attr("graph").attr("base_frame") : py::object();
+
+    Py_ssize_t count = PyObject_Length(children.ptr());
+    if (count < 0) rt::throw_current();
+    for (Py_ssize_t i = 1; i < count; ++i) {
+        py::object child = steal(PySequence_GetItem(children.ptr(), i));
+        std::string suffix = "-" + std::to_string(i + 1);
+        py::object transform = steal(PyObject_GetAttr(child.ptr(), transformation_name));
+        py::dict metadata = node_metadata(default_name, identifier, suffix.c_str());
+        if (composite) {
+            // The base content's frames again under new names; its geometries
+            // keep their names, so every element shows the same meshes. The
+            // base frame is renamed even when nothing hangs below it (an empty
+            // group gives an empty frame).
+            py::dict rename;
+            rename[base_frame] = uuid4_hex();
+            copy_frames(scene, content, &rename);
+            graph.attr("update")(py::arg("frame_to") = rename[base_frame], py::arg("matrix") = transform,
+                                 py::arg("metadata") = metadata);
+        } else {
+            graph.attr("update")(py::arg("frame_to") = uuid4_hex(), py::arg("geometry") = name,
+                                 py::arg("matrix") = transform, py::arg("metadata") = metadata);
+        }
+    }
+    return scene;
+}
+
+}  // namespace
+
+void define_patterns(rt::Module& m) {
+    const Annotations& t = annotations();
+    py::object transformable = m.get("TransformableObject");
+    py::object list_of_floats = sub(m.get("List"), t.float_);
+
+    py::object pattern = rt::def_class(m, "Pattern", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("base_object").annot(transformable),
+                  rt::arg("duplicate_translation_list").annot(sub(m.get("List"), list_of_floats)),
+                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
+                 [](const rt::Args& a) {
+                     py::list first;
+                     first.append(a[1]);
+                     super_of(a).attr("__init__")(first, py::arg("identifier") = a[3]);
+                     a[0].attr("base_object") = a[1];
+                     py::handle vector = reinterpret_cast<PyObject*>(refs().vector);
+                     for (py::handle translation : a[2]) {
+                         py::tuple components = steal(PySequence_Tuple(translation.ptr()));
+                         py::object v = steal(PyObject_Call(vector.ptr(), components.ptr(), nullptr));
+                         a[0].attr("_add_base_object_copy")(v);
+                     }
+                     return py::none();
+                 })
+            .doc("A group of a base object and translated copies of it.\n\n"
+                 ":param base_object: the object that is copied.\n"
+                 ":param duplicate_translation_list: a list of translation vectors, each of which generates a "
+                 "duplicate.\n"
+                 ":param identifier: object identifier (new in v14.10.0).")
+            .returns(py::none());
+
+        c.method("_add_base_object_copy", {rt::arg("translation_vector").annot(m.get("Vector"))},
+                 [](const rt::Args& a) {
+                     py::object base = a[0].attr("base_object");
+                     int is_group = PyObject_IsInstance(base.ptr(), refs().group);
+                     if (is_group < 0) rt::throw_current();
+                     py::object copy = is_group ? base.attr("duplicate")() : global("copy").attr("deepcopy")(base);
+                     copy.attr("translate")(a[1]);
+                     a[0].attr("add")(copy);
+                     return py::none();
+                 })
+            .returns(py::none());
+
+        c.method("_to_trimesh", {}, [](const rt::Args& a) { return pattern_to_scene(a[0]); }).returns(t.geometry3d);
+    });
+
+    rt::def_class(m, "LinearPattern", {pattern}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("base_object").annot(transformable), rt::arg("direction").annot(list_of_floats),
+                  rt::arg("number_of_elements").annot(t.int_), rt::arg("spacing").annot(t.float_).as_float(),
+                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
+                 [](const rt::Args& a) {
+                     py::list translations;
+                     Py_ssize_t n = count_of(a[3]);
+                     py::handle spacing = a[4];
+                     for (Py_ssize_t index = 1; index < n; ++index) {
+                         py::list translation;
+                         py::object i = py::int_(index);
+                         for (py::handle component : a[2]) translation.append(times(times(spacing, component), i));
+                         translations.append(translation);
+                     }
+                     super_of(a).attr("__init__")(a[1], translations, py::arg("identifier") = a[5]);
+                     return py::none();
+                 })
+            .doc("Evenly spaced copies of a base object along one direction.\n\n"
+                 ":param base_object: the object that is copied.\n"
+                 ":param direction: unit vector of the direction of the pattern.\n"
+                 ":param number_of_elements: total amount of elements in the pattern, including the base object.\n"
+                 ":param spacing: distance between the elements.\n"
+                 ":param identifier: object identifier (new in v14.10.0).")
+            .returns(py::none());
+    });
+
+    rt::def_class(m, "BidirectionalPattern", {pattern}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("base_object").annot(transformable), rt::arg("direction_1").annot(list_of_floats),
+                  rt::arg("direction_2").annot(list_of_floats), rt::arg("number_of_elements_1").annot(t.int_),
+                  rt::arg("number_of_elements_2").annot(t.int_), rt::arg("spacing_1").annot(t.float_).as_float(),
+                  rt::arg("spacing_2").annot(t.float_).as_float(),
+                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
+                 [](const rt::Args& a) {
+                     py::list translations;
+                     Py_ssize_t n1 = count_of(a[4]), n2 = count_of(a[5]);
+                     py::handle spacing_1 = a[6], spacing_2 = a[7];
+                     for (Py_ssize_t index_1 = 0; index_1 < n1; ++index_1) {
+                         py::object i1 = py::int_(index_1);
+                         for (Py_ssize_t index_2 = 0; index_2 < n2; ++index_2) {
+                             if (index_1 == 0 && index_2 == 0) continue;
+                             py::object i2 = py::int_(index_2);
+                             py::list translation;
+                             py::object pairs = py::module_::import("builtins").attr("zip")(a[2], a[3]);
+                             for (py::handle pair : pairs) {
+                                 py::tuple c12 = py::reinterpret_borrow<py::tuple>(pair);
+                                 translation.append(plus(times(times(spacing_1, c12[0]), i1),
+                                                         times(times(spacing_2, c12[1]), i2)));
+                             }
+                             translations.append(translation);
+                         }
+                     }
+                     super_of(a).attr("__init__")(a[1], translations, py::arg("identifier") = a[8]);
+                     return py::none();
+                 })
+            .doc("Evenly spaced copies of a base object on a grid in two directions.\n\n"
+                 ":param base_object: the object that is copied.\n"
+                 ":param direction_1: unit vector of the first direction.\n"
+                 ":param direction_2: unit vector of the second direction.\n"
+                 ":param number_of_elements_1: total amount of elements along the first direction.\n"
+                 ":param number_of_elements_2: total amount of elements along the second direction.\n"
+                 ":param spacing_1: distance between the elements along the first direction.\n"
+                 ":param spacing_2: distance between the elements along the second direction.\n"
+                 ":param identifier: object identifier (new in v14.10.0).")
+            .returns(py::none());
+    });
+}
+
+}  // namespace brivet::geometry

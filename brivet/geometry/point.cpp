@@ -1,0 +1,199 @@
+// Point: an immutable location in model space, stored as the private
+// instance attributes _x, _y and _z.
+#include "definitions.hpp"
+#include "geometry.hpp"
+
+namespace brivet::geometry {
+
+namespace {
+
+inline bool is_exact(PyObject* o) { return Py_TYPE(o) == refs().point; }
+
+py::object steal(PyObject* o) {
+    if (!o) rt::throw_current();
+    return py::reinterpret_steal<py::object>(o);
+}
+
+struct Coordinates {
+    PyObject* v[3];
+    explicit Coordinates(PyObject* o) {
+        if (!point_xyz().read(o, is_exact(o), v)) rt::throw_current();
+    }
+};
+
+py::object point_eq(PyObject* self, PyObject* other) {
+    int is_point = PyObject_IsInstance(other, reinterpret_cast<PyObject*>(refs().point));
+    if (is_point < 0) rt::throw_current();
+    if (!is_point) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    double rel_tol, abs_tol;
+    tolerances(rel_tol, abs_tol);
+    core::Vec3 p, q;
+    if (point_xyz().read_floats(self, refs().point, p) && point_xyz().read_floats(other, refs().point, q)) {
+        return py::bool_(core::isclose(p.x, q.x, rel_tol, abs_tol) && core::isclose(p.y, q.y, rel_tol, abs_tol) &&
+                         core::isclose(p.z, q.z, rel_tol, abs_tol));
+    }
+    Coordinates a(self), b(other);
+    for (int i = 0; i < 3; ++i)
+        if (!core::isclose(rt::to_double(a.v[i]), rt::to_double(b.v[i]), rel_tol, abs_tol)) return py::bool_(false);
+    return py::bool_(true);
+}
+
+// Item `i` of a Point, Vector or sequence (borrowed for the fast cases).
+py::object item(PyObject* source, Py_ssize_t i) {
+    if (PyTuple_CheckExact(source) || PyList_CheckExact(source)) {
+        if (i < PySequence_Fast_GET_SIZE(source)) return py::reinterpret_borrow<py::object>(PySequence_Fast_ITEMS(source)[i]);
+    }
+    return steal(PySequence_GetItem(source, i));
+}
+
+}  // namespace
+
+void define_point(rt::Module& m) {
+    const Annotations& t = annotations();
+    py::object point_ref = py::str("Point");
+    py::object point_or_triple = sub(m.get("Union"), {point_ref, t.triple});
+
+    py::object cls = rt::def_class(
+        m, "Point", {},
+        "A point in three-dimensional model space, given by its X, Y and Z coordinates.\n\n"
+        "The point is the basis of many structural 2D and 3D objects (lines, polylines, arcs, polygons,\n"
+        "extrusions).",
+        [&](rt::ClassBody& c) {
+            c.method("__init__",
+                     {rt::arg("x").annot(t.float_), rt::arg("y").annot(t.float_),
+                      rt::arg("z", py::float_(0.0)).annot(t.float_)},
+                     [](const rt::Args& a) {
+                         PyObject* self = a[0].ptr();
+                         if (a[1].is_none() || a[2].is_none() || a[3].is_none())
+                             rt::raise(PyExc_TypeError, "Cannot instantiate a Point with None.");
+                         PyObject* values[3] = {rt::to_float(a[1]).release().ptr(), nullptr, nullptr};
+                         try {
+                             values[1] = rt::to_float(a[2]).release().ptr();
+                             values[2] = rt::to_float(a[3]).release().ptr();
+                         } catch (...) {
+                             Py_XDECREF(values[0]);
+                             Py_XDECREF(values[1]);
+                             throw;
+                         }
+                         if (!point_xyz().write(self, values)) rt::throw_current();
+                         return py::none();
+                     })
+                .doc(":param x: X-coordinate.\n"
+                     ":param y: Y-coordinate.\n"
+                     ":param z: (optional) Z-coordinate, defaults to 0.")
+                .returns(py::none());
+
+            c.method("__getitem__", {rt::arg("index").annot(t.int_)}, [](const rt::Args& a) {
+                 PyObject* index = a[1].ptr();
+                 if (!PyLong_Check(index)) {
+                     PyErr_Format(PyExc_TypeError, "list indices must be integers, not %s", Py_TYPE(index)->tp_name);
+                     rt::throw_current();
+                 }
+                 int overflow = 0;
+                 long i = PyLong_AsLongAndOverflow(index, &overflow);
+                 if (i == -1 && PyErr_Occurred()) rt::throw_current();
+                 if (overflow || i < 0 || i > 2) rt::raise(PyExc_IndexError, "list index out of range");
+                 return steal(PyObject_GetAttr(a[0].ptr(), point_xyz().names()[i]));
+             }).returns(t.float_);
+
+            c.method("__iter__", {}, [](const rt::Args& a) {
+                 Coordinates p(a[0].ptr());
+                 py::tuple items = py::make_tuple(py::handle(p.v[0]), py::handle(p.v[1]), py::handle(p.v[2]));
+                 return steal(PyObject_GetIter(items.ptr()));
+             }).returns(sub(m.get("Iterator"), t.float_));
+
+            c.method("__eq__", {rt::arg("other").annot(t.object_)},
+                     [](const rt::Args& a) { return point_eq(a[0].ptr(), a[1].ptr()); })
+                .returns(t.bool_);
+
+            c.method("__repr__", {}, [](const rt::Args& a) {
+                 Coordinates p(a[0].ptr());
+                 std::string text = "Point(";
+                 append_formatted(text, p.v[0]);
+                 text += ", ";
+                 append_formatted(text, p.v[1]);
+                 text += ", ";
+                 append_formatted(text, p.v[2]);
+                 text += ")";
+                 return py::str(text);
+             }).returns(t.str_);
+
+            const char* names[3] = {"x", "y", "z"};
+            const char* docs[3] = {"X-coordinate.", "Y-coordinate.", "Z-coordinate."};
+            for (int i = 0; i < 3; ++i) {
+                def_property(
+                    c, names[i],
+                    [i](const rt::Args& a) { return steal(PyObject_GetAttr(a[0].ptr(), point_xyz().names()[i])); },
+                    t.float_, docs[i]);
+            }
+
+            def_property(
+                c, "coordinates",
+                [](const rt::Args& a) {
+                    Coordinates p(a[0].ptr());
+                    py::array_t<double> out(3);
+                    double* data = out.mutable_data();
+                    for (int i = 0; i < 3; ++i) data[i] = rt::to_double(p.v[i]);
+                    return py::object(std::move(out));
+                },
+                t.ndarray, "Coordinates of the Point as array (X, Y, Z).");
+
+            c.method("copy", {}, [](const rt::Args& a) {
+                 PyObject* self = a[0].ptr();
+                 Coordinates p(self);
+                 py::handle cls = reinterpret_cast<PyObject*>(Py_TYPE(self));
+                 return cls(py::handle(p.v[0]), py::handle(p.v[1]), py::handle(p.v[2]));
+             })
+                .doc("Returns a deep copy of the object.")
+                .returns(point_ref);
+
+            c.method("coincides_with", {rt::arg("other").annot(point_ref)},
+                     [](const rt::Args& a) { return steal(PyObject_RichCompare(a[0].ptr(), a[1].ptr(), Py_EQ)); })
+                .doc("Whether this point and `other` coincide (compared within the core tolerances).")
+                .returns(t.bool_);
+
+            c.method("vector_to", {rt::arg("point").annot(point_or_triple)}, [](const rt::Args& a) {
+                 Coordinates p(a[0].ptr());
+                 PyObject* target = a[1].ptr();
+                 double origin[3] = {rt::to_double(p.v[0]), rt::to_double(p.v[1]), rt::to_double(p.v[2])};
+                 bool floats = PyFloat_CheckExact(p.v[0]) && PyFloat_CheckExact(p.v[1]) && PyFloat_CheckExact(p.v[2]);
+                 double d[3];
+                 for (int i = 0; i < 3; ++i) {
+                     py::object value = item(target, i);
+                     if (floats && (PyFloat_CheckExact(value.ptr()) || PyLong_CheckExact(value.ptr()))) {
+                         d[i] = rt::to_double(value) - origin[i];
+                     } else {
+                         d[i] = rt::to_double(steal(PyNumber_Subtract(value.ptr(), p.v[i])));
+                     }
+                 }
+                 return make_vector({d[0], d[1], d[2]});
+             })
+                .doc("The vector pointing from this point to `point`.\n\n"
+                     ":param point: a Point, or a short notation such as the tuple (0, 0, 0).")
+                .returns(m.get("Vector"));
+
+            c.method("get_local_coordinates",
+                     {rt::arg("local_origin").annot(point_or_triple),
+                      rt::arg("spherical", py::bool_(false)).annot(t.bool_)},
+                     [](const rt::Args& a) {
+                         py::object np = global("np");
+                         py::object here = np.attr("array")(steal(PySequence_Tuple(a[0].ptr())));
+                         py::object origin = np.attr("array")(steal(PySequence_Tuple(a[1].ptr())));
+                         py::object local = steal(PyNumber_Subtract(here.ptr(), origin.ptr()));
+                         int spherical = PyObject_IsTrue(a[2].ptr());
+                         if (spherical < 0) rt::throw_current();
+                         if (spherical) return global("cartesian_to_spherical")(local);
+                         return local;
+                     })
+                .doc("The coordinates of this point relative to `local_origin`.\n\n"
+                     ":param local_origin: origin of the local coordinate system.\n"
+                     ":param spherical: when true, the spherical coordinates (r, theta, phi) in the ISO\n"
+                     "    convention instead of the Cartesian (dx, dy, dz).")
+                .returns(t.ndarray);
+        });
+    refs().point = reinterpret_cast<PyTypeObject*>(cls.inc_ref().ptr());
+    // The first instance fixes where the coordinates live; see Triple.
+    point_xyz().calibrate(cls(1.5, 2.5, 3.5).ptr());
+}
+
+}  // namespace brivet::geometry

@@ -1,0 +1,287 @@
+// Vector: the three-dimensional vector of the geometry module.
+//
+// Components are plain instance attributes x, y and z. The operations run on
+// doubles when all components are floats (the normal case) and fall back to
+// the interpreter's own arithmetic when app code stored something else.
+#include <cerrno>
+#include <cmath>
+
+#include "definitions.hpp"
+#include "geometry.hpp"
+
+namespace brivet::geometry {
+
+namespace {
+
+using core::Vec3;
+
+inline bool is_exact(PyObject* o) { return Py_TYPE(o) == refs().vector; }
+
+// Borrowed components of a vector, or of any object with x, y and z.
+struct Components {
+    PyObject* v[3];
+    explicit Components(PyObject* o) {
+        bool exact = is_exact(o);
+        if (!vector_xyz().read(o, exact, v)) rt::throw_current();
+    }
+    bool floats() const { return PyFloat_CheckExact(v[0]) && PyFloat_CheckExact(v[1]) && PyFloat_CheckExact(v[2]); }
+    Vec3 vec() const { return {PyFloat_AS_DOUBLE(v[0]), PyFloat_AS_DOUBLE(v[1]), PyFloat_AS_DOUBLE(v[2])}; }
+};
+
+py::object steal(PyObject* o) {
+    if (!o) rt::throw_current();
+    return py::reinterpret_steal<py::object>(o);
+}
+
+// A new vector of the receiver's class from three computed values, each
+// converted by the constructor.
+py::object make_like(PyObject* self, py::object a, py::object b, py::object c) {
+    py::handle cls = reinterpret_cast<PyObject*>(Py_TYPE(self));
+    if (is_exact(self)) return make_vector(cls, {rt::to_double(a), rt::to_double(b), rt::to_double(c)});
+    return cls(a, b, c);
+}
+
+// Both operands exact Vectors holding floats: the receiver's class is Vector.
+inline bool both_floats(PyObject* self, PyObject* other, Vec3& p, Vec3& q) {
+    return vector_xyz().read_floats(self, refs().vector, p) && vector_xyz().read_floats(other, refs().vector, q);
+}
+
+py::object like(PyObject* self, const Vec3& v) { return make_vector(reinterpret_cast<PyObject*>(Py_TYPE(self)), v); }
+
+// Generic arithmetic on components of any type.
+py::object add(PyObject* a, PyObject* b) { return steal(PyNumber_Add(a, b)); }
+py::object subtract(PyObject* a, PyObject* b) { return steal(PyNumber_Subtract(a, b)); }
+py::object multiply(PyObject* a, PyObject* b) { return steal(PyNumber_Multiply(a, b)); }
+py::object multiply(const py::object& a, const py::object& b) { return multiply(a.ptr(), b.ptr()); }
+py::object subtract(const py::object& a, const py::object& b) { return subtract(a.ptr(), b.ptr()); }
+py::object add(const py::object& a, const py::object& b) { return add(a.ptr(), b.ptr()); }
+
+[[noreturn]] void overflow() {
+    errno = ERANGE;
+    PyErr_SetFromErrno(PyExc_OverflowError);
+    rt::throw_current();
+}
+
+// x**2 + y**2 + z**2, each square by the power operation.
+py::object squared_magnitude(PyObject* self) {
+    Components c(self);
+    if (c.floats()) {
+        Vec3 v = c.vec();
+        double x2, y2, z2;
+        if (!core::checked_square(v.x, x2) || !core::checked_square(v.y, y2) || !core::checked_square(v.z, z2))
+            overflow();
+        return py::float_(x2 + y2 + z2);
+    }
+    static PyObject* two = PyLong_FromLong(2);
+    py::object sum = steal(PyNumber_Power(c.v[0], two, Py_None));
+    sum = add(sum, steal(PyNumber_Power(c.v[1], two, Py_None)));
+    return add(sum, steal(PyNumber_Power(c.v[2], two, Py_None)));
+}
+
+py::object magnitude(PyObject* self) {
+    py::object squared;
+    if (is_exact(self)) {
+        squared = squared_magnitude(self);
+    } else {
+        static PyObject* attr = rt::interned("squared_magnitude").ptr();
+        squared = steal(PyObject_GetAttr(self, attr));
+    }
+    if (PyFloat_CheckExact(squared.ptr())) return py::float_(std::sqrt(PyFloat_AS_DOUBLE(squared.ptr())));
+    return global("math").attr("sqrt")(squared);
+}
+
+py::object vector_eq(PyObject* self, PyObject* other) {
+    int is_vector = PyObject_IsInstance(other, reinterpret_cast<PyObject*>(refs().vector));
+    if (is_vector < 0) rt::throw_current();
+    if (!is_vector) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    double rel_tol, abs_tol;
+    tolerances(rel_tol, abs_tol);
+    Components a(self), b(other);
+    for (int i = 0; i < 3; ++i) {
+        double x = rt::to_double(a.v[i]), y = rt::to_double(b.v[i]);
+        if (!core::isclose(x, y, rel_tol, abs_tol)) return py::bool_(false);
+    }
+    return py::bool_(true);
+}
+
+py::object vector_mul(PyObject* self, PyObject* factor) {
+    Components c(self);
+    if (c.floats() && PyFloat_CheckExact(factor)) return like(self, c.vec() * PyFloat_AS_DOUBLE(factor));
+    return make_like(self, multiply(c.v[0], factor), multiply(c.v[1], factor), multiply(c.v[2], factor));
+}
+
+py::object index_item(PyObject* self, PyObject* index) {
+    if (!PyLong_Check(index)) {
+        PyErr_Format(PyExc_TypeError, "list indices must be integers, not %s", Py_TYPE(index)->tp_name);
+        rt::throw_current();
+    }
+    int overflow_flag = 0;
+    long i = PyLong_AsLongAndOverflow(index, &overflow_flag);
+    if (i == -1 && PyErr_Occurred()) rt::throw_current();
+    if (overflow_flag || i < 0 || i > 2) rt::raise(PyExc_IndexError, "list index out of range");
+    return steal(PyObject_GetAttr(self, vector_xyz().names()[i]));
+}
+
+}  // namespace
+
+void define_vector(rt::Module& m) {
+    const Annotations& t = annotations();
+    py::object vector_ref = py::str("Vector");
+    py::object iterator_of_float = sub(m.get("Iterator"), t.float_);
+
+    py::object cls = rt::def_class(m, "Vector", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("x").annot(t.float_).as_float(), rt::arg("y").annot(t.float_).as_float(),
+                  rt::arg("z", py::float_(0.0)).annot(t.float_).as_float()},
+                 [](const rt::Args& a) {
+                     PyObject* self = a[0].ptr();
+                     PyObject* values[3] = {Py_NewRef(a[1].ptr()), Py_NewRef(a[2].ptr()), Py_NewRef(a[3].ptr())};
+                     if (!vector_xyz().write(self, values)) rt::throw_current();
+                     return py::none();
+                 })
+            .doc("A three-dimensional vector.\n\n"
+                 ":param x: X-coordinate\n"
+                 ":param y: Y-coordinate\n"
+                 ":param z: Z-coordinate (default: 0)")
+            .returns(py::none());
+
+        c.method("__getitem__", {rt::arg("index").annot(t.int_)},
+                 [](const rt::Args& a) { return index_item(a[0].ptr(), a[1].ptr()); })
+            .returns(t.float_);
+
+        c.method("__iter__", {}, [](const rt::Args& a) {
+             Components v(a[0].ptr());
+             py::tuple items = py::make_tuple(py::handle(v.v[0]), py::handle(v.v[1]), py::handle(v.v[2]));
+             return steal(PyObject_GetIter(items.ptr()));
+         }).returns(iterator_of_float);
+
+        c.method("__eq__", {rt::arg("other").annot(t.object_)},
+                 [](const rt::Args& a) { return vector_eq(a[0].ptr(), a[1].ptr()); })
+            .returns(t.bool_);
+
+        c.method("__repr__", {}, [](const rt::Args& a) {
+             Components v(a[0].ptr());
+             std::string text = "Vector(";
+             append_formatted(text, v.v[0]);
+             text += ", ";
+             append_formatted(text, v.v[1]);
+             text += ", ";
+             append_formatted(text, v.v[2]);
+             text += ")";
+             return py::str(text);
+         }).returns(t.str_);
+
+        c.method("__neg__", {}, [](const rt::Args& a) {
+             PyObject* self = a[0].ptr();
+             Components v(self);
+             if (v.floats()) return like(self, -v.vec());
+             return make_like(self, steal(PyNumber_Negative(v.v[0])), steal(PyNumber_Negative(v.v[1])),
+                              steal(PyNumber_Negative(v.v[2])));
+         }).returns(vector_ref);
+
+        c.method("__add__", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) {
+             PyObject* self = a[0].ptr();
+             Vec3 u, w;
+             if (both_floats(self, a[1].ptr(), u, w)) return make_vector(u + w);
+             Components v(self), o(a[1].ptr());
+             if (v.floats() && o.floats()) return like(self, v.vec() + o.vec());
+             return make_like(self, add(v.v[0], o.v[0]), add(v.v[1], o.v[1]), add(v.v[2], o.v[2]));
+         }).returns(vector_ref);
+
+        c.method("__sub__", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) {
+             PyObject* self = a[0].ptr();
+             Vec3 u, w;
+             if (both_floats(self, a[1].ptr(), u, w)) return make_vector(u - w);
+             Components v(self), o(a[1].ptr());
+             if (v.floats() && o.floats()) return like(self, v.vec() - o.vec());
+             return make_like(self, subtract(v.v[0], o.v[0]), subtract(v.v[1], o.v[1]), subtract(v.v[2], o.v[2]));
+         }).returns(vector_ref);
+
+        c.method("__mul__", {rt::arg("other").annot(t.float_).as_float()},
+                 [](const rt::Args& a) { return vector_mul(a[0].ptr(), a[1].ptr()); })
+            .returns(vector_ref);
+
+        c.method("__rmul__", {rt::arg("other").annot(t.float_).as_float()}, [](const rt::Args& a) {
+             PyObject* self = a[0].ptr();
+             if (is_exact(self)) return vector_mul(self, a[1].ptr());
+             static PyObject* mul = rt::interned("__mul__").ptr();
+             return steal(PyObject_CallMethodOneArg(self, mul, a[1].ptr()));
+         }).returns(vector_ref);
+
+        def_property(
+            c, "squared_magnitude", [](const rt::Args& a) { return squared_magnitude(a[0].ptr()); }, t.float_,
+            "Vector magnitude without square root; faster than magnitude.");
+        def_property(
+            c, "magnitude", [](const rt::Args& a) { return magnitude(a[0].ptr()); }, t.float_,
+            "Magnitude (length) of the Vector.");
+        def_property(
+            c, "coordinates",
+            [](const rt::Args& a) {
+                Components v(a[0].ptr());
+                return py::make_tuple(py::handle(v.v[0]), py::handle(v.v[1]), py::handle(v.v[2]));
+            },
+            t.triple, "Coordinates of the Vector as tuple (X, Y, Z).");
+
+        c.method("normalize", {}, [](const rt::Args& a) {
+             PyObject* self = a[0].ptr();
+             py::object m = magnitude(self);
+             Components v(self);
+             if (v.floats() && PyFloat_CheckExact(m.ptr())) {
+                 double d = PyFloat_AS_DOUBLE(m.ptr());
+                 if (d != 0.0) {
+                     Vec3 u = v.vec();
+                     return like(self, {u.x / d, u.y / d, u.z / d});
+                 }
+             }
+             PyObject* parts[3];
+             for (int i = 0; i < 3; ++i) {
+                 parts[i] = PyNumber_TrueDivide(v.v[i], m.ptr());
+                 if (!parts[i]) {
+                     for (int j = 0; j < i; ++j) Py_DECREF(parts[j]);
+                     if (!PyErr_ExceptionMatches(PyExc_ZeroDivisionError)) rt::throw_current();
+                     PyObject *type, *value, *traceback;
+                     PyErr_Fetch(&type, &value, &traceback);
+                     PyErr_NormalizeException(&type, &value, &traceback);
+                     if (traceback) PyException_SetTraceback(value, traceback);
+                     py::object cause = py::reinterpret_steal<py::object>(value);
+                     Py_XDECREF(type);
+                     Py_XDECREF(traceback);
+                     rt::raise_from(PyExc_ValueError, "Null vector can't be normalized", cause);
+                 }
+             }
+             return make_like(self, py::reinterpret_steal<py::object>(parts[0]),
+                              py::reinterpret_steal<py::object>(parts[1]), py::reinterpret_steal<py::object>(parts[2]));
+         })
+            .doc("Return the normalized vector (with unit-length).")
+            .returns(vector_ref);
+
+        c.method("dot", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) -> py::object {
+             Vec3 p, q;
+             if (both_floats(a[0].ptr(), a[1].ptr(), p, q)) return steal(PyFloat_FromDouble(core::dot(p, q)));
+             Components v(a[0].ptr()), o(a[1].ptr());
+             if (v.floats() && o.floats()) return steal(PyFloat_FromDouble(core::dot(v.vec(), o.vec())));
+             py::object sum = multiply(v.v[0], o.v[0]);
+             sum = add(sum, multiply(v.v[1], o.v[1]));
+             return add(sum, multiply(v.v[2], o.v[2]));
+         })
+            .doc("Scalar product of this vector and `other`.")
+            .returns(t.float_);
+
+        c.method("cross", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) {
+             PyObject* self = a[0].ptr();
+             Vec3 u, w;
+             if (both_floats(self, a[1].ptr(), u, w)) return make_vector(core::cross(u, w));
+             Components v(self), o(a[1].ptr());
+             if (v.floats() && o.floats()) return like(self, core::cross(v.vec(), o.vec()));
+             auto p = [&](int i, int j) { return multiply(v.v[i], o.v[j]); };
+             return make_like(self, subtract(p(1, 2), p(2, 1)), subtract(p(2, 0), p(0, 2)), subtract(p(0, 1), p(1, 0)));
+         })
+            .doc("Vector product of this vector and `other`.")
+            .returns(vector_ref);
+    });
+    refs().vector = reinterpret_cast<PyTypeObject*>(cls.inc_ref().ptr());
+    // The first instance fixes where the components live; see Triple.
+    vector_xyz().calibrate(cls(1.5, 2.5, 3.5).ptr());
+}
+
+}  // namespace brivet::geometry
