@@ -77,7 +77,7 @@ void body(rt::Module& m) {
     rt::def_class(m, "Square", {base}, "A square.", [](rt::ClassBody& c) {
         c.attr("sides", py::int_(4));
         c.method("__init__", {rt::arg("size", py::int_(1)).as_float()}, [](const rt::Args& a) {
-            py::object super = py::module_::import("builtins").attr("super");
+            py::object super = rt::import("builtins").attr("super");
             super(a.owner(), a[0]).attr("__init__")("square");
             a[0].attr("size") = a[1];
             return py::none();
@@ -90,7 +90,7 @@ void body(rt::Module& m) {
             .abstract();
     });
 
-    py::object ordered = py::module_::import("brivet.core").attr("_OrderedClass");
+    py::object ordered = rt::import("brivet.core").attr("_OrderedClass");
     rt::ClassOptions options;
     options.doc = "A class made by a metaclass of the platform.";
     options.keywords["metaclass"] = ordered;
@@ -103,7 +103,7 @@ void body(rt::Module& m) {
         },
         options);
 
-    py::object enum_base = py::module_::import("enum").attr("Enum");
+    py::object enum_base = rt::import("enum").attr("Enum");
     rt::def_class(m, "Direction", {enum_base}, "Two directions.", [](rt::ClassBody& c) {
         c.attr("UP", py::str("up"));
         c.attr("DOWN", py::str("down"));

@@ -184,7 +184,7 @@ py::object pages(py::handle f, py::handle kwargs) {
     py::object page_iterator = py::reinterpret_steal<py::object>(PyCallIter_New(next_page.ptr(), done));
     if (!page_iterator) rt::throw_current();
     static py::handle from_iterable =
-        py::object(py::module_::import("itertools").attr("chain").attr("from_iterable")).release();
+        py::object(rt::import("itertools").attr("chain").attr("from_iterable")).release();
     return py::reinterpret_borrow<py::object>(from_iterable)(page_iterator);
 }
 

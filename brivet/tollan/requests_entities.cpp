@@ -109,7 +109,7 @@ py::object request_root_entities(const rt::Args& a) {
     long status = frame::status(response);
     if (status != 200) {
         if (status == 403) not_found("Could not find root entities, or you do not have permission to access");
-        py::print(response, response.attr("text"));
+        rt::import("builtins").attr("print")(response, response.attr("text"));
         raise_bare(state().InternalError);
     }
     return entity_page(self, workspace_id, response);

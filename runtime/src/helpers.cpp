@@ -77,7 +77,7 @@ py::float_ to_float(py::handle value) {
 
 void warn(const std::string& message, py::handle category, int stacklevel) {
     // Looked up through the module each time, so a replaced warnings.warn is honoured.
-    py::object function = py::module_::import("warnings").attr("warn");
+    py::object function = import("warnings").attr("warn");
     if (!category && stacklevel == 1) function(message);
     else function(message, category ? category : py::handle(PyExc_UserWarning), stacklevel);
 }
@@ -103,6 +103,12 @@ std::vector<py::object> import_from(py::handle globals, const char* name, std::i
     return values;
 }
 
+py::object import(const char* name) {
+    PyObject* module = PyImport_ImportModule(name);
+    if (!module) throw_current();
+    return py::reinterpret_steal<py::object>(module);
+}
+
 py::object get_logger(const char* name) { return cached_import_attr("logging", "getLogger")(name); }
 
 py::handle interned(const char* text) {
@@ -121,7 +127,7 @@ py::handle cached_import_attr(const char* module, const char* attr) {
     std::string key = std::string(module) + ":" + attr;
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    py::object value = py::module_::import(module).attr(attr);
+    py::object value = import(module).attr(attr);
     PyObject* kept = value.release().ptr();
     cache.emplace(std::move(key), kept);
     return kept;

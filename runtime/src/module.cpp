@@ -44,8 +44,8 @@ int exec_module(PyObject* module) {
     }
     spec.loaded = Py_NewRef(module);
     try {
-        py::module_ m = py::reinterpret_borrow<py::module_>(module);
-        py::dict modules = py::module_::import("sys").attr("modules");
+        py::object m = py::reinterpret_borrow<py::object>(module);
+        py::dict modules = brivet::rt::import("sys").attr("modules");
         if (!modules.contains(spec.full_name)) modules[spec.full_name] = m;
         Module scope(m);
         spec.body(scope);
@@ -78,18 +78,18 @@ PyObject* init_module(ModuleSpec& spec) {
     return PyModuleDef_Init(&spec.def);
 }
 
-Module::Module(py::module_ module)
+Module::Module(py::object module)
     : Scope(module.attr("__name__"), module.attr("__dict__"), module.attr("__dict__"), ""),
       module_(std::move(module)) {}
 
 py::object Module::import(const char* name, const char* as) {
-    py::object leaf = py::module_::import(name);
+    py::object leaf = brivet::rt::import(name);  // the free function, not this member
     if (as) {
         set(as, leaf);
     } else {
         std::string top(name);
         top = top.substr(0, top.find('.'));
-        set(top.c_str(), py::module_::import(top.c_str()));
+        set(top.c_str(), brivet::rt::import(top.c_str()));
     }
     return leaf;
 }

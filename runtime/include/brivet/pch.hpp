@@ -1,6 +1,5 @@
 // Precompiled for every module: the runtime and the headers all modules use.
 #pragma once
-#include <pybind11/pybind11.h>
 
 #include <cmath>
 #include <functional>

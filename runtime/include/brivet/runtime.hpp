@@ -10,7 +10,10 @@
 // function: descriptor binding, vectorcall, signature, defaults, annotations.
 #pragma once
 
-#include <pybind11/pybind11.h>
+// pybind11/cast.h gives the object layer (objects, calls, casts) without the
+// class-binding machinery of pybind11.h, whose inline code every translation
+// unit would otherwise compile again.
+#include <pybind11/cast.h>
 
 #include <cstdint>
 #include <functional>
@@ -186,8 +189,8 @@ py::object def_class(Scope& scope, const char* name, std::initializer_list<py::h
 
 class Module : public Scope {
 public:
-    explicit Module(py::module_ module);
-    const py::module_& object() const { return module_; }
+    explicit Module(py::object module);
+    const py::object& object() const { return module_; }
 
     // import <name>; bound under the last component unless `as` is given.
     py::object import(const char* name, const char* as = nullptr);
@@ -199,7 +202,7 @@ public:
     void all(std::initializer_list<const char*> names);
 
 private:
-    py::module_ module_;
+    py::object module_;
 };
 
 using ModuleBody = void (*)(Module&);
@@ -244,6 +247,9 @@ std::vector<py::object> import_from(py::handle globals, const char* name, std::i
 
 // logging.getLogger(name).
 py::object get_logger(const char* name);
+
+// import <name>: the module object (the leaf module for a dotted name).
+py::object import(const char* name);
 
 // Interned string, made once per process for the given literal.
 py::handle interned(const char* text);
