@@ -1,6 +1,10 @@
 // Argument checks, errors, warnings and loggers shared by every module.
 #include "internal.hpp"
 
+// This file emits the inline code of pybind11 that every module references
+// (the error type's deleter and what()), defined only in pybind11.h.
+#include <pybind11/pybind11.h>
+
 #include <unordered_map>
 
 namespace brivet::rt {

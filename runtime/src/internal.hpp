@@ -3,10 +3,6 @@
 
 #include "brivet/runtime.hpp"
 
-// The runtime emits the inline code of pybind11 that every module references
-// (the error type's deleter and what()).
-#include <pybind11/pybind11.h>
-
 namespace brivet::rt {
 
 // Runs a body, turning C++ exceptions into a pending Python error (nullptr).
