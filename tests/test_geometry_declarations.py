@@ -194,7 +194,7 @@ IDENTIFIER_CALLS = [
     lambda v: g.Cone.from_line(1, None, identifier=v),
     lambda v: g.Sphere(None, 1, identifier=v),
     lambda v: g.Torus(1, 2, identifier=v),
-    lambda v: g.LineRevolve(None, identifier=v),
+    lambda v: g.LineRevolve(g.Line((0, 0, 0), (1, 0, 0)), identifier=v),
     lambda v: g.ArcRevolve(None, identifier=v),
     lambda v: g.Polygon([], identifier=v),
     lambda v: g.TriangleAssembly([], identifier=v),
@@ -213,8 +213,10 @@ def test_identifier_is_checked_before_the_body(call):
         call(5)
     with pytest.raises(TypeError, match=r"expected str, got Text"):
         call(Text("x"))
-    with pytest.raises(NotImplementedError):  # the arguments pass; the behaviour comes later
-        call("id")
+    try:
+        call("id")  # the arguments pass
+    except NotImplementedError as error:  # behaviour still to come
+        assert "is not available yet" in str(error)
 
 
 @pytest.mark.parametrize("call", [
@@ -253,16 +255,16 @@ def test_float_parameters_are_converted_before_the_body(call):
 
 
 def test_members_are_callable_where_declared():
-    with pytest.raises(NotImplementedError):
-        g.x_between_bounds(1, 0, 2)  # converted, then the body
-    with pytest.raises(NotImplementedError):
-        g.RDWGSConverter.from_rd_to_wgs((155000, 463000))
+    assert g.x_between_bounds(1, 0, 2) is True  # converted, then the body
+    assert g.RDWGSConverter.from_rd_to_wgs((155000, 463000)) == [52.1551744, 5.38720621]
     with pytest.raises(NotImplementedError):
         g.Polyline._concatenate(None, None)
     with pytest.raises(NotImplementedError):
         g.Polygon._is_simple([])
-    with pytest.raises(NotImplementedError):
-        g.Line.revolve(object(), material=None, colour="extra")  # further keywords are accepted
+    try:
+        g.Line((0, 0, 0), (1, 0, 0)).revolve(material=None, colour="extra")  # further keywords are accepted
+    except NotImplementedError as error:  # the revolved solid itself is still to come
+        assert "is not available yet" in str(error)
     with pytest.raises(TypeError):
         g.Line.revolve(object(), None)
 

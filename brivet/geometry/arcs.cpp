@@ -55,7 +55,29 @@ void define_revolves_and_arc(rt::Module& m) {
                  {rt::arg("line").annot(line), rt::varargs("args").annot(any),
                   rt::kwonly("material", py::none()).annot(material), identifier_param(),
                   rt::varkw("kwargs").annot(any)},
-                 not_yet)
+                 [](const rt::Args& a) {
+                     // Only a line in the xy plane can be revolved about the y-axis.
+                     static PyObject* z_name = rt::interned("z").ptr();
+                     for (const char* end : {"start_point", "end_point"}) {
+                         py::object point = a[1].attr(end);
+                         py::object z = py::reinterpret_steal<py::object>(PyObject_GetAttr(point.ptr(), z_name));
+                         if (!z) rt::throw_current();
+                         if (rt::to_double(z) != 0.0)
+                             rt::raise(PyExc_NotImplementedError, "Line revolve only implemented in xy plane (z=0)");
+                     }
+                     // A line revolve is always a full turn.
+                     py::dict keywords = py::reinterpret_steal<py::dict>(PyDict_Copy(a[5].ptr()));
+                     if (PyDict_DelItemString(keywords.ptr(), "rotation_angle") < 0) PyErr_Clear();
+                     keywords["rotation_angle"] = py::none();
+                     keywords["material"] = a[3];
+                     keywords["identifier"] = a[4];
+                     py::handle super = reinterpret_cast<PyObject*>(&PySuper_Type);
+                     py::object init = super(a.owner(), a[0]).attr("__init__");
+                     py::object done = py::reinterpret_steal<py::object>(PyObject_Call(init.ptr(), a[2].ptr(), keywords.ptr()));
+                     if (!done) rt::throw_current();
+                     a[0].attr("_line") = a[1];
+                     return py::none();
+                 })
             .doc(":param line: the line to revolve.\n"
                  ":param material: material of the object.\n"
                  ":param identifier: object identifier (new in v14.10.0).");

@@ -1,36 +1,308 @@
 // Coordinate-system conversions, the RD/WGS converter and the geographic
-// shapes: their declared interface. Members whose behaviour is not provided
-// yet raise NotImplementedError.
+// shapes. The numbers come from the line core (core/coordinates.hpp,
+// core/rd_wgs.hpp); these bodies read the arguments and make the results.
+#include <cmath>
+
+#include "core/coordinates.hpp"
+#include "core/rd_wgs.hpp"
 #include "definitions.hpp"
 #include "geometry.hpp"
+#include "line_access.hpp"
 
 namespace brivet::geometry {
 
 namespace {
+
+PyObject* the_geo_point_class = nullptr;
+
+PyObject* key(const char* text) { return rt::interned(text).ptr(); }
 
 py::object steal(PyObject* o) {
     if (!o) rt::throw_current();
     return py::reinterpret_steal<py::object>(o);
 }
 
-// (x, y, z) -> [r, theta, phi], ISO physics convention. Works through the
-// interpreter's arithmetic on the items as given, so a numpy array with r = 0
-// gives theta NaN (with numpy's warning) and plain numbers ZeroDivisionError.
-py::object cartesian_to_spherical(py::handle coordinates) {
-    py::object x = steal(PySequence_GetItem(coordinates.ptr(), 0));
-    py::object y = steal(PySequence_GetItem(coordinates.ptr(), 1));
-    py::object z = steal(PySequence_GetItem(coordinates.ptr(), 2));
-    py::object two = py::int_(2);
-    auto square = [&](const py::object& v) { return steal(PyNumber_Power(v.ptr(), two.ptr(), Py_None)); };
-    py::object sum = steal(PyNumber_Add(square(x).ptr(), square(y).ptr()));
-    sum = steal(PyNumber_Add(sum.ptr(), square(z).ptr()));
+py::object borrow(PyObject* o) { return py::reinterpret_borrow<py::object>(o); }
+
+py::object float_of(double v) { return steal(PyFloat_FromDouble(v)); }
+
+// ------------------------------------------------------------ coordinate conversions
+
+// Items the core computes exactly as the interpreter would: floats and ints
+// (bool included) that fit 64 bits. Floats of a subclass (numpy's float64)
+// round the same, but their operations warn instead of raising; `python`
+// turns false for them.
+bool read_real(PyObject* item, lc::Real& out, bool& python) {
+    if (PyFloat_CheckExact(item)) {
+        out = lc::Real::of(PyFloat_AS_DOUBLE(item));
+        return true;
+    }
+    if (PyLong_CheckExact(item) || PyBool_Check(item)) {
+        int overflow = 0;
+        long long v = PyLong_AsLongLongAndOverflow(item, &overflow);
+        if (overflow || (v == -1 && PyErr_Occurred())) {
+            PyErr_Clear();
+            return false;
+        }
+        out = lc::Real::of_int(v);
+        return true;
+    }
+    if (PyFloat_Check(item)) {
+        out = lc::Real::of(PyFloat_AS_DOUBLE(item));
+        python = false;
+        return true;
+    }
+    return false;
+}
+
+py::object array3(const std::array<double, 3>& v) {
+    py::array_t<double> out(3);
+    double* data = out.mutable_data();
+    data[0] = v[0];
+    data[1] = v[1];
+    data[2] = v[2];
+    return out;
+}
+
+// The core's answer, or nothing when the interpreter's own arithmetic has to
+// run: items of other types, or items that are not plain Python numbers
+// meeting an overflow or a division by zero (numpy warns or raises by its
+// error state there).
+std::optional<py::object> core_result(const lc::Converted3& c, bool python) {
+    lc::Fault fault = python ? c.fault_for_python_numbers() : c.fault_for_numpy_scalars();
+    if (!python && (c.square_overflow || c.zero_division)) return std::nullopt;
+    if (fault != lc::Fault::none) raise_fault(fault);
+    return array3(c.value);
+}
+
+// The interpreter's arithmetic on the items as given.
+struct Arithmetic {
     py::object math = global("math");
-    py::object r = math.attr("sqrt")(sum);
-    py::object theta = math.attr("acos")(steal(PyNumber_TrueDivide(z.ptr(), r.ptr())));
-    py::object phi = math.attr("atan2")(y, x);
-    py::object np = global("np");
-    py::handle float_type = reinterpret_cast<PyObject*>(&PyFloat_Type);
-    return np.attr("array")(py::make_tuple(r, theta, phi), py::arg("dtype") = float_type);
+    static py::object square(const py::object& v) {
+        static PyObject* two = PyLong_FromLong(2);
+        return steal(PyNumber_Power(v.ptr(), two, Py_None));
+    }
+    static py::object add(const py::object& a, const py::object& b) { return steal(PyNumber_Add(a.ptr(), b.ptr())); }
+    static py::object mul(const py::object& a, const py::object& b) {
+        return steal(PyNumber_Multiply(a.ptr(), b.ptr()));
+    }
+    static py::object div(const py::object& a, const py::object& b) {
+        return steal(PyNumber_TrueDivide(a.ptr(), b.ptr()));
+    }
+    py::object call(const char* name, const py::object& v) const { return math.attr(name)(v); }
+    static py::object result(const py::object& a, const py::object& b, const py::object& c) {
+        py::handle float_type = reinterpret_cast<PyObject*>(&PyFloat_Type);
+        return global("np").attr("array")(py::make_tuple(a, b, c), py::arg("dtype") = float_type);
+    }
+};
+
+py::object cartesian_to_cylindrical(py::handle coordinates) {
+    py::object c[3];
+    unpack_exactly(coordinates, c, 3);
+    lc::Real x, y, z;
+    bool python = true;
+    if (read_real(c[0].ptr(), x, python) && read_real(c[1].ptr(), y, python) && read_real(c[2].ptr(), z, python)) {
+        if (auto out = core_result(lc::cartesian_to_cylindrical(x, y, z.value), python)) return *out;
+    }
+    Arithmetic p;
+    py::object rho = p.call("sqrt", p.add(p.square(c[0]), p.square(c[1])));
+    py::object phi = p.math.attr("atan2")(c[1], c[0]);
+    return p.result(rho, phi, c[2]);
+}
+
+py::object cylindrical_to_cartesian(py::handle coordinates) {
+    py::object c[3];
+    unpack_exactly(coordinates, c, 3);
+    lc::Real rho, phi, z;
+    bool python = true;
+    if (read_real(c[0].ptr(), rho, python) && read_real(c[1].ptr(), phi, python) && read_real(c[2].ptr(), z, python)) {
+        if (auto out = core_result(lc::cylindrical_to_cartesian(rho.value, phi.value, z.value), python)) return *out;
+    }
+    Arithmetic p;
+    py::object x = p.mul(c[0], p.call("cos", c[1]));
+    py::object y = p.mul(c[0], p.call("sin", c[1]));
+    return p.result(x, y, c[2]);
+}
+
+// Reads items 0, 1 and 2 by index, so longer sequences are accepted.
+py::object cartesian_to_spherical(py::handle coordinates) {
+    py::object c[3];
+    for (long i = 0; i < 3; ++i) c[i] = steal(PyObject_GetItem(coordinates.ptr(), py::int_(i).ptr()));
+    lc::Real x, y, z;
+    bool python = true;
+    if (read_real(c[0].ptr(), x, python) && read_real(c[1].ptr(), y, python) && read_real(c[2].ptr(), z, python)) {
+        if (auto out = core_result(lc::cartesian_to_spherical(x, y, z), python)) return *out;
+    }
+    Arithmetic p;
+    py::object r = p.call("sqrt", p.add(p.add(p.square(c[0]), p.square(c[1])), p.square(c[2])));
+    py::object theta = p.call("acos", p.div(c[2], r));
+    py::object phi = p.math.attr("atan2")(c[1], c[0]);
+    return p.result(r, theta, phi);
+}
+
+py::object spherical_to_cartesian(py::handle coordinates) {
+    py::object c[3];
+    unpack_exactly(coordinates, c, 3);
+    lc::Real r, theta, phi;
+    bool python = true;
+    if (read_real(c[0].ptr(), r, python) && read_real(c[1].ptr(), theta, python) &&
+        read_real(c[2].ptr(), phi, python)) {
+        if (auto out = core_result(lc::spherical_to_cartesian(r.value, theta.value, phi.value), python)) return *out;
+    }
+    Arithmetic p;
+    py::object x = p.mul(p.mul(c[0], p.call("sin", c[1])), p.call("cos", c[2]));
+    py::object y = p.mul(p.mul(c[0], p.call("sin", c[1])), p.call("sin", c[2]));
+    py::object z = p.mul(c[0], p.call("cos", c[1]));
+    return p.result(x, y, z);
+}
+
+// ------------------------------------------------------------ RD / WGS84
+
+// One input coordinate, checked against its bounds (a warning when outside).
+struct Coordinate {
+    double value = 0.0;
+    bool python = true;  // a plain Python number: an overflow raises
+};
+
+Coordinate checked_coordinate(PyObject* item, double low, double high, bool integral_bounds, const char* warning) {
+    Coordinate c;
+    lc::Real real;
+    bool outside;
+    if (read_real(item, real, c.python)) {
+        c.value = real.value;
+        outside = c.value < low || c.value > high;
+    } else {
+        // Compared by the item's own operators, as the interpreter would.
+        auto bound = [integral_bounds](double v) {
+            return integral_bounds ? py::object(py::int_(static_cast<long long>(v))) : py::object(py::float_(v));
+        };
+        int below = PyObject_RichCompareBool(item, bound(low).ptr(), Py_LT);
+        if (below < 0) rt::throw_current();
+        int above = below ? 0 : PyObject_RichCompareBool(item, bound(high).ptr(), Py_GT);
+        if (above < 0) rt::throw_current();
+        outside = below || above;
+        c.value = rt::to_double(item);
+        c.python = false;
+    }
+    if (outside) rt::warn(warning);
+    return c;
+}
+
+// coords[index]
+py::object item_at(py::handle coords, Py_ssize_t index) {
+    PyObject* c = coords.ptr();
+    if ((PyTuple_CheckExact(c) || PyList_CheckExact(c)) && index < PySequence_Fast_GET_SIZE(c))
+        return borrow(PySequence_Fast_ITEMS(c)[index]);
+    PyObject* key = PyLong_FromSsize_t(index);
+    if (!key) rt::throw_current();
+    PyObject* item = PyObject_GetItem(c, key);
+    Py_DECREF(key);
+    return steal(item);
+}
+
+Coordinate item_of(py::handle coords, long index, double low, double high, bool integral_bounds,
+                   const char* warning) {
+    py::object item = item_at(coords, index);
+    return checked_coordinate(item.ptr(), low, high, integral_bounds, warning);
+}
+
+// The reference point, read from the class at every conversion.
+lc::RDOrigin origin() {
+    static PyObject* names[4] = {key("X0"), key("Y0"), key("phi0"), key("lam0")};
+    static PyObject* class_name = key("RDWGSConverter");
+    PyObject* cls = global(class_name).ptr();  // the module keeps it alive
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        py::object value = steal(PyObject_GetAttr(cls, names[i]));
+        v[i] = PyFloat_CheckExact(value.ptr()) ? PyFloat_AS_DOUBLE(value.ptr()) : rt::to_double(value);
+    }
+    return {v[0], v[1], v[2], v[3]};
+}
+
+std::array<double, 2> finished(const lc::Result<std::array<double, 2>>& result, const Coordinate& a,
+                               const Coordinate& b) {
+    if (!result.ok() && a.python && b.python) raise_fault(result.fault);
+    return result.value;
+}
+
+std::array<double, 2> rd_to_wgs(py::handle coords) {
+    Coordinate x = item_of(coords, 0, lc::kRdXMin, lc::kRdXMax, true, lc::kRdXWarning);
+    Coordinate y = item_of(coords, 1, lc::kRdYMin, lc::kRdYMax, true, lc::kRdYWarning);
+    return finished(lc::rd_to_wgs(x.value, y.value, origin()), x, y);
+}
+
+std::array<double, 2> wgs_to_rd(PyObject* lat_item, PyObject* lon_item) {
+    Coordinate lat = checked_coordinate(lat_item, lc::kLatMin, lc::kLatMax, false, lc::kLatWarning);
+    Coordinate lon = checked_coordinate(lon_item, lc::kLonMin, lc::kLonMax, false, lc::kLonWarning);
+    return finished(lc::wgs_to_rd(lat.value, lon.value, origin()), lat, lon);
+}
+
+std::array<double, 2> wgs_to_rd(py::handle coords) {
+    py::object lat = item_at(coords, 0);
+    Coordinate checked_lat = checked_coordinate(lat.ptr(), lc::kLatMin, lc::kLatMax, false, lc::kLatWarning);
+    py::object lon = item_at(coords, 1);
+    Coordinate checked_lon = checked_coordinate(lon.ptr(), lc::kLonMin, lc::kLonMax, false, lc::kLonWarning);
+    return finished(lc::wgs_to_rd(checked_lat.value, checked_lon.value, origin()), checked_lat, checked_lon);
+}
+
+py::object list_of(const std::array<double, 2>& v) {
+    py::list out(2);
+    out[0] = float_of(v[0]);
+    out[1] = float_of(v[1]);
+    return out;
+}
+
+// ------------------------------------------------------------ geographic shapes
+
+void check_geo_point(double lat, double lon) {
+    switch (lc::check_geo_point(lat, lon)) {
+        case lc::GeoRange::latitude: rt::raise(PyExc_ValueError, lc::kLatitudeRangeError);
+        case lc::GeoRange::longitude: rt::raise(PyExc_ValueError, lc::kLongitudeRangeError);
+        case lc::GeoRange::ok: break;
+    }
+}
+
+double real_of(PyObject* v) {
+    double d = PyFloat_AsDouble(v);
+    if (d == -1.0 && PyErr_Occurred()) rt::throw_current();
+    return d;
+}
+
+py::object geo_point_eq(py::handle self, py::handle other) {
+    static PyObject* lat_name = key("lat");
+    static PyObject* lon_name = key("lon");
+    int is_geo_point = PyObject_IsInstance(other.ptr(), the_geo_point_class);
+    if (is_geo_point < 0) rt::throw_current();
+    if (!is_geo_point) return borrow(Py_NotImplemented);
+    static PyObject* atol_name = key("ISCLOSE_ATOL");
+    double abs_tol = rt::to_double(global(atol_name));
+    if (abs_tol < 0.0) rt::raise(PyExc_ValueError, "tolerances must be non-negative");
+    double lat_a = real_of(steal(PyObject_GetAttr(self.ptr(), lat_name)).ptr());
+    double lat_b = real_of(steal(PyObject_GetAttr(other.ptr(), lat_name)).ptr());
+    if (!lc::close_abs(lat_a, lat_b, abs_tol)) return py::bool_(false);
+    double lon_a = real_of(steal(PyObject_GetAttr(self.ptr(), lon_name)).ptr());
+    double lon_b = real_of(steal(PyObject_GetAttr(other.ptr(), lon_name)).ptr());
+    return py::bool_(lc::close_abs(lon_a, lon_b, abs_tol));
+}
+
+std::string text_of(PyObject* value) {
+    py::object text = steal(PyObject_Str(value));
+    return py::cast<std::string>(text);
+}
+
+// A new GeoPoint of the exact class, without the constructor call (whose
+// whole effect this is).
+py::object new_geo_point(double lat, double lon) {
+    static PyObject* lat_name = key("lat");
+    static PyObject* lon_name = key("lon");
+    check_geo_point(lat, lon);
+    auto* type = reinterpret_cast<PyTypeObject*>(the_geo_point_class);
+    static PyObject* empty = PyTuple_New(0);
+    py::object obj = steal(type->tp_new(type, empty, nullptr));
+    if (PyObject_GenericSetAttr(obj.ptr(), lat_name, float_of(lat).ptr()) < 0 ||
+        PyObject_GenericSetAttr(obj.ptr(), lon_name, float_of(lon).ptr()) < 0)
+        rt::throw_current();
+    return obj;
 }
 
 }  // namespace
@@ -49,10 +321,12 @@ void define_rd_wgs_converter(rt::Module& m) {
             c.attr("Y0", py::int_(463000));
             c.attr("phi0", py::float_(52.1551744));
             c.attr("lam0", py::float_(5.38720621));
-            c.static_method("from_rd_to_wgs", {rt::arg("coords").annot(t.pair)}, not_yet)
+            c.static_method("from_rd_to_wgs", {rt::arg("coords").annot(t.pair)},
+                            [](const rt::Args& a) { return list_of(rd_to_wgs(a[0])); })
                 .doc("RD coordinates (x, y) to WGS [latitude, longitude].")
                 .returns(list_of_floats);
-            c.static_method("from_wgs_to_rd", {rt::arg("coords").annot(t.pair)}, not_yet)
+            c.static_method("from_wgs_to_rd", {rt::arg("coords").annot(t.pair)},
+                            [](const rt::Args& a) { return list_of(wgs_to_rd(a[0])); })
                 .doc("WGS coordinates (latitude, longitude) to RD [x, y].")
                 .returns(list_of_floats);
         });
@@ -60,7 +334,8 @@ void define_rd_wgs_converter(rt::Module& m) {
 
 void define_coordinate_conversions(rt::Module& m) {
     const Annotations& t = annotations();
-    rt::def_function(m, "spherical_to_cartesian", {rt::arg("spherical_coordinates").annot(t.triple)}, not_yet)
+    rt::def_function(m, "spherical_to_cartesian", {rt::arg("spherical_coordinates").annot(t.triple)},
+                     [](const rt::Args& a) { return spherical_to_cartesian(a[0]); })
         .doc("Spherical coordinates (r, theta, phi), ISO (physics) convention, to Cartesian (x, y, z).")
         .returns(t.ndarray);
     rt::def_function(m, "cartesian_to_spherical", {rt::arg("cartesian_coordinates").annot(t.triple)},
@@ -68,11 +343,13 @@ void define_coordinate_conversions(rt::Module& m) {
         .doc("Cartesian coordinates (x, y, z) to spherical (r, theta, phi), ISO (physics) convention: theta the\n"
              "polar angle from the z-axis, phi the azimuth in the x-y plane, both in radians.")
         .returns(t.ndarray);
-    rt::def_function(m, "cylindrical_to_cartesian", {rt::arg("cylindrical_coordinates").annot(t.triple)}, not_yet)
+    rt::def_function(m, "cylindrical_to_cartesian", {rt::arg("cylindrical_coordinates").annot(t.triple)},
+                     [](const rt::Args& a) { return cylindrical_to_cartesian(a[0]); })
         .doc("Cylindrical coordinates (rho, phi, z) to Cartesian (x, y, z); ISO convention, reference plane the\n"
              "Cartesian x-y plane, cylindrical axis the Cartesian z-axis.")
         .returns(t.ndarray);
-    rt::def_function(m, "cartesian_to_cylindrical", {rt::arg("cartesian_coordinates").annot(t.triple)}, not_yet)
+    rt::def_function(m, "cartesian_to_cylindrical", {rt::arg("cartesian_coordinates").annot(t.triple)},
+                     [](const rt::Args& a) { return cartesian_to_cylindrical(a[0]); })
         .doc("Cartesian coordinates (x, y, z) to cylindrical (rho, phi, z) with phi between -pi and +pi; ISO\n"
              "convention.")
         .returns(t.ndarray);
@@ -89,35 +366,108 @@ void define_geo_shapes(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.method("__init__", {rt::arg("lat").annot(t.float_).as_float(), rt::arg("lon").annot(t.float_).as_float()},
                      [](const rt::Args& a) {
-                         // The range checks of the geographic shapes come with their behaviour.
-                         a[0].attr("lat") = a[1];
-                         a[0].attr("lon") = a[2];
+                         static PyObject* lat_name = key("lat");
+                         static PyObject* lon_name = key("lon");
+                         check_geo_point(PyFloat_AS_DOUBLE(a[1].ptr()), PyFloat_AS_DOUBLE(a[2].ptr()));
+                         if (PyObject_SetAttr(a[0].ptr(), lat_name, a[1].ptr()) < 0 ||
+                             PyObject_SetAttr(a[0].ptr(), lon_name, a[2].ptr()) < 0)
+                             rt::throw_current();
                          return py::none();
                      })
                 .doc(":param lat: latitude, between -90 and 90 degrees.\n"
                      ":param lon: longitude, between -180 and 180 degrees.");
-            c.method("__eq__", {rt::arg("other").annot(any)}, not_yet).returns(t.bool_);
-            c.method("__repr__", {}, not_yet).returns(t.str_);
-            c.class_method("from_rd", {rt::arg("coords").annot(t.pair)}, not_yet)
+            c.method("__eq__", {rt::arg("other").annot(any)},
+                     [](const rt::Args& a) { return geo_point_eq(a[0], a[1]); })
+                .returns(t.bool_);
+            c.method("__repr__", {}, [](const rt::Args& a) {
+                 static PyObject* lat_name = key("lat");
+                 static PyObject* lon_name = key("lon");
+                 std::string text = "GeoPoint(lat=" + text_of(steal(PyObject_GetAttr(a[0].ptr(), lat_name)).ptr());
+                 text += ", lon=" + text_of(steal(PyObject_GetAttr(a[0].ptr(), lon_name)).ptr()) + ")";
+                 return py::str(text);
+             }).returns(t.str_);
+            c.class_method("from_rd", {rt::arg("coords").annot(t.pair)}, [](const rt::Args& a) {
+                 std::array<double, 2> lat_lon = rd_to_wgs(a[1]);
+                 if (a[0].ptr() == the_geo_point_class) return new_geo_point(lat_lon[0], lat_lon[1]);
+                 return a[0](float_of(lat_lon[0]), float_of(lat_lon[1]));
+             })
                 .doc("A GeoPoint made from RD coordinates (x, y).")
                 .returns(py::str("GeoPoint"));
-            def_property(c, "rd", not_yet, t.pair, "The RD representation (x, y) of the point.");
+            def_property(
+                c, "rd",
+                [](const rt::Args& a) {
+                    static PyObject* lat_name = key("lat");
+                    static PyObject* lon_name = key("lon");
+                    py::object lat = steal(PyObject_GetAttr(a[0].ptr(), lat_name));
+                    py::object lon = steal(PyObject_GetAttr(a[0].ptr(), lon_name));
+                    std::array<double, 2> xy = wgs_to_rd(lat.ptr(), lon.ptr());
+                    return py::object(py::make_tuple(xy[0], xy[1]));
+                },
+                t.pair, "The RD representation (x, y) of the point.");
         });
+    the_geo_point_class = geo_point.inc_ref().ptr();
 
     py::object list_of_geo_points = sub(m.get("List"), py::str("GeoPoint"));
-    auto shape = [&](const char* name, const char* doc, const char* init_doc) {
+    auto shape = [&](const char* name, Py_ssize_t minimum, const char* error, const char* doc, const char* init_doc) {
+        std::string prefix = std::string(name) + "(";
         rt::def_class(m, name, {}, doc, [&](rt::ClassBody& c) {
-            c.method("__init__", {rt::varargs("points").annot(geo_point)}, not_yet).doc(init_doc);
-            c.method("__eq__", {rt::arg("other").annot(any)}, not_yet).returns(t.bool_);
-            c.method("__repr__", {}, not_yet).returns(t.str_);
-            def_property(c, "points", not_yet, list_of_geo_points, "The points of the shape.");
+            c.method("__init__", {rt::varargs("points").annot(geo_point)}, [minimum, error](const rt::Args& a) {
+                 static PyObject* points_name = key("_points");
+                 if (PyTuple_GET_SIZE(a[1].ptr()) < minimum) rt::raise(PyExc_ValueError, error);
+                 if (PyObject_SetAttr(a[0].ptr(), points_name, a[1].ptr()) < 0) rt::throw_current();
+                 return py::none();
+             }).doc(init_doc);
+            c.method("__eq__", {rt::arg("other").annot(any)}, [](const rt::Args& a) -> py::object {
+                 static PyObject* points_name = key("_points");
+                 static PyObject* public_name = key("points");
+                 int same_kind = PyObject_IsInstance(a[1].ptr(), a.owner().ptr());
+                 if (same_kind < 0) rt::throw_current();
+                 if (!same_kind) return borrow(Py_NotImplemented);
+                 py::object mine = steal(PySequence_Tuple(steal(PyObject_GetAttr(a[0].ptr(), points_name)).ptr()));
+                 py::object theirs = steal(PyObject_GetAttr(a[1].ptr(), public_name));
+                 Py_ssize_t n = PyTuple_GET_SIZE(mine.ptr());
+                 Py_ssize_t other_n = PyObject_Length(theirs.ptr());
+                 if (other_n < 0) rt::throw_current();
+                 if (n != other_n) return py::bool_(false);
+                 for (Py_ssize_t i = 0; i < n; ++i) {
+                     py::object q = steal(PySequence_GetItem(theirs.ptr(), i));
+                     // `==` of the elements (no identity shortcut: a NaN point equals nothing).
+                     py::object equal = steal(PyObject_RichCompare(PyTuple_GET_ITEM(mine.ptr(), i), q.ptr(), Py_EQ));
+                     int truth = PyObject_IsTrue(equal.ptr());
+                     if (truth < 0) rt::throw_current();
+                     if (!truth) return py::bool_(false);
+                 }
+                 return py::bool_(true);
+             }).returns(t.bool_);
+            c.method("__repr__", {}, [prefix](const rt::Args& a) {
+                 static PyObject* points_name = key("_points");
+                 std::string text = prefix;
+                 py::object points = steal(PyObject_GetAttr(a[0].ptr(), points_name));
+                 py::object iterator = steal(PyObject_GetIter(points.ptr()));
+                 bool first = true;
+                 while (PyObject* item = PyIter_Next(iterator.ptr())) {
+                     py::object p = py::reinterpret_steal<py::object>(item);
+                     if (!first) text += ", ";
+                     first = false;
+                     text += py::cast<std::string>(steal(PyObject_Repr(p.ptr())));
+                 }
+                 if (PyErr_Occurred()) rt::throw_current();
+                 return py::str(text + ")");
+             }).returns(t.str_);
+            def_property(
+                c, "points",
+                [](const rt::Args& a) {
+                    static PyObject* points_name = key("_points");
+                    return steal(PySequence_List(steal(PyObject_GetAttr(a[0].ptr(), points_name)).ptr()));
+                },
+                list_of_geo_points, "The points of the shape.");
         });
     };
-    shape("GeoPolyline",
+    shape("GeoPolyline", 2, "GeoPolyline should have at least two points.",
           "A geographical polyline on the Earth's surface described by a list of GeoPoints.\n\n"
           "App code creates it directly; a GeoPolylineField returns one in the parameter set.",
           ":param points: the points, given one by one (at least 2).");
-    shape("GeoPolygon",
+    shape("GeoPolygon", 3, "GeoPolygon should have at least three points.",
           "A geographical polygon on the Earth's surface described by a list of GeoPoints.\n\n"
           "App code creates it directly; a GeoPolygonField returns one in the parameter set.",
           ":param points: the points, given one by one (at least 3). The profile is closed automatically: the\n"

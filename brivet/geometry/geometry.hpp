@@ -35,6 +35,8 @@ inline Refs& refs() { return the_refs; }
 // A module global looked up by name when the call runs, as a Python body
 // would (NameError when it is missing).
 py::object global(const char* name);
+// The same with the name as an interned str (hot paths keep it in a static).
+py::object global(py::handle name);
 
 // ------------------------------------------------------------ declarations
 

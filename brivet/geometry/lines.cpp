@@ -1,11 +1,365 @@
-// Line and the module functions on lines, planes and ranges: their declared
-// interface (signatures, defaults, annotations, argument conversion,
-// documentation). Members whose behaviour is not provided yet raise
-// NotImplementedError.
+// Line and the module functions on lines, planes and ranges. The geometry is
+// computed by the line core (core/lines.hpp); these bodies read the arguments,
+// call it and make the results with the module's own classes.
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <span>
+
 #include "definitions.hpp"
 #include "geometry.hpp"
+#include "line_access.hpp"
 
 namespace brivet::geometry {
+
+namespace {
+
+// Made at load and kept for the life of the process.
+PyObject* the_line_class = nullptr;
+PyObject* the_chain_from_iterable = nullptr;
+PyObject* the_both_ends = nullptr;
+
+PyObject* key(const char* text) { return rt::interned(text).ptr(); }
+
+py::object steal(PyObject* o) {
+    if (!o) rt::throw_current();
+    return py::reinterpret_steal<py::object>(o);
+}
+
+py::object borrow(PyObject* o) { return py::reinterpret_borrow<py::object>(o); }
+
+bool truth(py::handle value) {
+    int result = PyObject_IsTrue(value.ptr());
+    if (result < 0) rt::throw_current();
+    return result != 0;
+}
+
+py::object float_of(double v) { return steal(PyFloat_FromDouble(v)); }
+
+py::object attribute(py::handle obj, PyObject* name) { return steal(PyObject_GetAttr(obj.ptr(), name)); }
+
+// The common case read without calling into numpy: an exact ndarray of
+// native float64 in C order (the transform builders make nothing else).
+bool read_matrix_directly(PyObject* value, core::Mat4& m) {
+    static PyObject* ndarray = annotations().ndarray.ptr();
+    static PyObject* float64 = py::dtype::of<double>().release().ptr();
+    if (reinterpret_cast<PyObject*>(Py_TYPE(value)) != ndarray) return false;
+    const auto* a = py::detail::array_proxy(value);
+    if (a->nd != 2 || a->dimensions[0] != 4 || a->dimensions[1] != 4 || a->descr != float64 ||
+        a->strides[0] != 4 * sizeof(double) || a->strides[1] != sizeof(double))
+        return false;
+    std::memcpy(m.data(), a->data, sizeof(m));
+    return true;
+}
+
+// The line's `_transformation` as a row-major 4x4 of doubles.
+core::Mat4 transformation_of(py::handle line) {
+    static PyObject* name = key("_transformation");
+    py::object value = attribute(line, name);
+    core::Mat4 m;
+    if (read_matrix_directly(value.ptr(), m) || from_array(value, m)) return m;
+    auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(value);
+    if (!array) rt::throw_current();
+    if (array.ndim() != 2 || array.shape(0) != 4 || array.shape(1) != 4)
+        rt::raise(PyExc_ValueError, "The transformation of a line must be a 4x4 matrix");
+    std::copy(array.data(), array.data() + 16, m.begin());
+    return m;
+}
+
+lc::XYZ local_point(py::handle line, bool end) {
+    static PyObject* start_name = key("_orig_start_point");
+    static PyObject* end_name = key("_orig_end_point");
+    return xyz_of(attribute(line, end ? end_name : start_name));
+}
+
+bool is_exact_line(py::handle obj) { return reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())) == the_line_class; }
+
+// start_point / end_point as a Python body reads them (`line.start_point`).
+py::object point_of(py::handle line, bool end) {
+    if (is_exact_line(line)) {
+        lc::XYZ local = local_point(line, end);
+        core::Mat4 m = transformation_of(line);
+        return make_point(lc::apply_transform(std::span<const double, 16>(m), local));
+    }
+    static PyObject* start_name = key("start_point");
+    static PyObject* end_name = key("end_point");
+    return attribute(line, end ? end_name : start_name);
+}
+
+// Point(*value) with the module's Point; a Point of floats is copied directly.
+py::object point_from_items(py::handle value) {
+    core::Vec3 v;
+    if (point_xyz().read_floats(value.ptr(), refs().point, v)) return make_point({v.x, v.y, v.z});
+    py::object args = steal(PySequence_Tuple(value.ptr()));
+    return steal(PyObject_Call(reinterpret_cast<PyObject*>(refs().point), args.ptr(), nullptr));
+}
+
+// Items 0, 1 and 2 of a point or sequence, as `vector_to` reads them.
+lc::XYZ indexed_xyz(py::handle value) {
+    core::Vec3 v;
+    if (point_xyz().read_floats(value.ptr(), refs().point, v)) return {v.x, v.y, v.z};
+    double out[3];
+    for (Py_ssize_t i = 0; i < 3; ++i) out[i] = rt::to_double(steal(PySequence_GetItem(value.ptr(), i)));
+    return {out[0], out[1], out[2]};
+}
+
+template <class T>
+T checked(const lc::Result<T>& result) {
+    if (!result.ok()) raise_fault(result.fault);
+    return result.value;
+}
+
+py::object vector_of(const lc::XYZ& v) { return make_vector({v.x, v.y, v.z}); }
+
+py::object array_of(const lc::XYZ& v) {
+    py::array_t<double> out(3);
+    double* data = out.mutable_data();
+    data[0] = v.x;
+    data[1] = v.y;
+    data[2] = v.z;
+    return out;
+}
+
+py::object optional_point(const std::optional<lc::XYZ>& p) { return p ? make_point(*p) : py::object(py::none()); }
+
+// `inclusive` itself where a bounds test lands on a bound.
+py::object bounds_answer(lc::BoundsTest test, py::handle inclusive) {
+    switch (test) {
+        case lc::BoundsTest::on_bound: return borrow(inclusive.ptr());
+        case lc::BoundsTest::inside: return py::bool_(true);
+        case lc::BoundsTest::outside: break;
+    }
+    return py::bool_(false);
+}
+
+py::object line_function_pair(const lc::LineFunction& f) {
+    if (std::isnan(f.a) && std::isnan(f.b)) {
+        static PyObject* np_name = key("np");
+        static PyObject* nan_name = key("nan");
+        py::object nan = attribute(global(np_name), nan_name);
+        return py::make_tuple(nan, nan);
+    }
+    return py::make_tuple(float_of(f.a), float_of(f.b));
+}
+
+// super(owner, self).__init__(identifier=identifier), by vectorcall.
+void init_base(py::handle owner, py::handle self, py::handle identifier) {
+    static PyObject* init_name = key("__init__");
+    static PyObject* keywords = py::make_tuple(rt::interned("identifier")).release().ptr();
+    PyObject* super_args[2] = {owner.ptr(), self.ptr()};
+    py::object base = steal(PyObject_Vectorcall(reinterpret_cast<PyObject*>(&PySuper_Type), super_args, 2, nullptr));
+    py::object init = attribute(base, init_name);
+    PyObject* args[1] = {identifier.ptr()};
+    steal(PyObject_Vectorcall(init.ptr(), args, 0, keywords));
+}
+
+// ------------------------------------------------------------ overlaps
+
+// The region values compared by their own operators; closeness as math.isclose
+// converts them.
+struct ObjectOps {
+    static bool compare(const py::object& p, const py::object& q, int op) {
+        int result = PyObject_RichCompareBool(p.ptr(), q.ptr(), op);
+        if (result < 0) rt::throw_current();
+        return result != 0;
+    }
+    static double real(const py::object& v) {
+        double d = PyFloat_AsDouble(v.ptr());
+        if (d == -1.0 && PyErr_Occurred()) rt::throw_current();
+        return d;
+    }
+    bool gt(const py::object& p, const py::object& q) const { return compare(p, q, Py_GT); }
+    bool ge(const py::object& p, const py::object& q) const { return compare(p, q, Py_GE); }
+    bool lt(const py::object& p, const py::object& q) const { return compare(p, q, Py_LT); }
+    bool close(const py::object& p, const py::object& q) const { return lc::close_default(real(p), real(q)); }
+};
+
+// Exact floats: compared as doubles, handed back as the objects given.
+struct FloatValue {
+    double v;
+    PyObject* object;
+};
+struct FloatValueOps {
+    bool gt(const FloatValue& p, const FloatValue& q) const { return p.v > q.v; }
+    bool ge(const FloatValue& p, const FloatValue& q) const { return p.v >= q.v; }
+    bool lt(const FloatValue& p, const FloatValue& q) const { return p.v < q.v; }
+    bool close(const FloatValue& p, const FloatValue& q) const { return lc::close_default(p.v, q.v); }
+};
+
+py::object find_overlap(py::handle region_a, py::handle region_b, py::handle inclusive_arg) {
+    py::object a[2], b[2];
+    unpack_exactly(region_a, a, 2);
+    unpack_exactly(region_b, b, 2);
+    bool inclusive = truth(inclusive_arg);
+    if (PyFloat_CheckExact(a[0].ptr()) && PyFloat_CheckExact(a[1].ptr()) && PyFloat_CheckExact(b[0].ptr()) &&
+        PyFloat_CheckExact(b[1].ptr())) {
+        auto value = [](const py::object& o) { return FloatValue{PyFloat_AS_DOUBLE(o.ptr()), o.ptr()}; };
+        auto found = lc::find_overlap_of(value(a[0]), value(a[1]), value(b[0]), value(b[1]), inclusive,
+                                         FloatValueOps{});
+        if (!found) return py::none();
+        return py::make_tuple(borrow(found->first.object), borrow(found->second.object));
+    }
+    auto found = lc::find_overlap_of(a[0], a[1], b[0], b[1], inclusive, ObjectOps{});
+    if (!found) return py::none();
+    return py::make_tuple(found->first, found->second);
+}
+
+// overlap itself, or (overlap[1], overlap[0]) when the line runs the other way
+// along the axis.
+py::object check_overlap_sign(py::handle self, py::handle overlap, bool along_y) {
+    py::object first = steal(PySequence_GetItem(overlap.ptr(), 0));
+    py::object second = steal(PySequence_GetItem(overlap.ptr(), 1));
+    bool rising_overlap;
+    if (PyFloat_CheckExact(first.ptr()) && PyFloat_CheckExact(second.ptr())) {
+        rising_overlap = PyFloat_AS_DOUBLE(second.ptr()) - PyFloat_AS_DOUBLE(first.ptr()) > 0;
+    } else {
+        py::object difference = steal(PyNumber_Subtract(second.ptr(), first.ptr()));
+        static PyObject* zero = PyLong_FromLong(0);
+        int result = PyObject_RichCompareBool(difference.ptr(), zero, Py_GT);
+        if (result < 0) rt::throw_current();
+        rising_overlap = result != 0;
+    }
+    lc::Segment s = segment_of(self);
+    double delta = along_y ? s.end.y - s.start.y : s.end.x - s.start.x;
+    if (rising_overlap != (delta > 0)) return py::make_tuple(second, first);
+    return borrow(overlap.ptr());
+}
+
+// ------------------------------------------------------------ point sets
+
+bool points_are_coplanar(py::handle points) {
+    Py_ssize_t n = PyObject_Length(points.ptr());
+    if (n < 0) rt::throw_current();
+    if (n < 3) rt::raise(PyExc_ValueError, "Need at least 3 points");
+    if (n == 3) return true;
+    py::object np = global("np");
+    py::object head = steal(PyObject_GetItem(points.ptr(), py::slice(py::none(), py::int_(-1), py::none()).ptr()));
+    py::list rows;
+    py::object iterator = steal(PyObject_GetIter(head.ptr()));
+    while (PyObject* item = PyIter_Next(iterator.ptr())) {
+        py::object p = py::reinterpret_steal<py::object>(item);
+        rows.append(steal(PySequence_Tuple(p.ptr())));
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    py::object matrix = np.attr("array")(rows);
+    py::object last = steal(PyObject_GetItem(points.ptr(), py::int_(-1).ptr()));
+    py::object origin = np.attr("array")(steal(PySequence_Tuple(last.ptr())));
+    py::object relative = steal(PyNumber_Subtract(matrix.ptr(), origin.ptr()));
+    py::object rank = np.attr("linalg").attr("matrix_rank")(relative);
+    return truth(steal(PyObject_RichCompare(rank.ptr(), py::int_(2).ptr(), Py_LE)));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ shared access
+
+void unpack_exactly(py::handle value, py::object* out, int n) {
+    PyObject* v = value.ptr();
+    auto not_enough = [n](Py_ssize_t got) {
+        rt::raise(PyExc_ValueError, "not enough values to unpack (expected " + std::to_string(n) + ", got " +
+                                        std::to_string(got) + ")");
+    };
+    auto too_many = [n]() {
+        rt::raise(PyExc_ValueError, "too many values to unpack (expected " + std::to_string(n) + ")");
+    };
+    if (PyTuple_CheckExact(v) || PyList_CheckExact(v)) {
+        Py_ssize_t size = PySequence_Fast_GET_SIZE(v);
+        if (size > n) too_many();
+        if (size < n) not_enough(size);
+        for (int i = 0; i < n; ++i) out[i] = borrow(PySequence_Fast_ITEMS(v)[i]);
+        return;
+    }
+    PyObject* iterator = PyObject_GetIter(v);
+    if (!iterator) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
+        PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(v)->tp_name);
+        rt::throw_current();
+    }
+    py::object it = py::reinterpret_steal<py::object>(iterator);
+    for (int i = 0; i < n; ++i) {
+        PyObject* item = PyIter_Next(iterator);
+        if (!item) {
+            if (PyErr_Occurred()) rt::throw_current();
+            not_enough(i);
+        }
+        out[i] = py::reinterpret_steal<py::object>(item);
+    }
+    PyObject* extra = PyIter_Next(iterator);
+    if (extra) {
+        Py_DECREF(extra);
+        too_many();
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+}
+
+lc::Tolerances current_tolerances() {
+    double rel_tol, abs_tol;
+    tolerances(rel_tol, abs_tol);
+    return {rel_tol, abs_tol};
+}
+
+bool is_line(py::handle obj) {
+    int result = PyObject_IsInstance(obj.ptr(), the_line_class);
+    if (result < 0) rt::throw_current();
+    return result != 0;
+}
+
+lc::XYZ xyz_of(py::handle point) {
+    core::Vec3 v;
+    if (point_xyz().read_floats(point.ptr(), refs().point, v)) return {v.x, v.y, v.z};
+    static PyObject* names[3] = {key("x"), key("y"), key("z")};
+    double out[3];
+    for (int i = 0; i < 3; ++i) out[i] = rt::to_double(attribute(point, names[i]));
+    return {out[0], out[1], out[2]};
+}
+
+lc::XYZ xyz_from_items(py::handle value) { return xyz_of(point_from_items(value)); }
+
+lc::Segment local_segment(py::handle line) {
+    lc::XYZ start = local_point(line, false);
+    lc::XYZ end = local_point(line, true);
+    core::Mat4 m = transformation_of(line);
+    return lc::transformed_segment(std::span<const double, 16>(m), start, end);
+}
+
+lc::Segment segment_of(py::handle line) {
+    if (is_exact_line(line)) return local_segment(line);
+    static PyObject* start_name = key("start_point");
+    static PyObject* end_name = key("end_point");
+    lc::XYZ start = xyz_of(attribute(line, start_name));
+    lc::XYZ end = xyz_of(attribute(line, end_name));
+    return {start, end};
+}
+
+py::object make_point(const lc::XYZ& p) {
+    const double values[3] = {p.x, p.y, p.z};
+    return steal(new_exact(refs().point, point_xyz(), values));
+}
+
+py::object make_line(const lc::XYZ& first, const lc::XYZ& second) {
+    py::object a = make_point(first);
+    py::object b = make_point(second);
+    return steal(PyObject_CallFunctionObjArgs(the_line_class, a.ptr(), b.ptr(), nullptr));
+}
+
+void raise_fault(lc::Fault fault) {
+    switch (fault) {
+        case lc::Fault::null_vector: {
+            // As Vector.normalize: the division by the zero magnitude is the cause.
+            py::object cause = py::handle(PyExc_ZeroDivisionError)("float division by zero");
+            rt::raise_from(PyExc_ValueError, lc::fault_message(fault), cause);
+        }
+        case lc::Fault::overflow:
+            errno = ERANGE;
+            PyErr_SetFromErrno(PyExc_OverflowError);
+            rt::throw_current();
+        case lc::Fault::zero_division: rt::raise(PyExc_ZeroDivisionError, lc::fault_message(fault));
+        default: rt::raise(PyExc_ValueError, lc::fault_message(fault));
+    }
+}
+
+// ------------------------------------------------------------ Line
 
 void define_line(rt::Module& m) {
     const Annotations& t = annotations();
@@ -15,67 +369,237 @@ void define_line(rt::Module& m) {
     py::object line_ref = py::str("Line");
     py::object black = m.get("Color").attr("black")();  // one default colour for every Line
 
-    rt::def_class(m, "Line", {m.get("TransformableObject")}, nullptr, [&](rt::ClassBody& c) {
+    // Iteration computes both end points when the first one is asked for:
+    // chain.from_iterable(map(<both end points>, (line,))).
+    the_chain_from_iterable =
+        py::object(py::module_::import("itertools").attr("chain").attr("from_iterable")).release().ptr();
+    the_both_ends = rt::make_function(m, "_line_end_points", {rt::arg("line")}, [](const rt::Args& a) {
+                        py::object start = point_of(a[0], false);
+                        py::object end = point_of(a[0], true);
+                        return py::object(py::make_tuple(start, end));
+                    }).release().ptr();
+
+    py::object cls = rt::def_class(m, "Line", {m.get("TransformableObject")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("start_point").annot(point_or_triple), rt::arg("end_point").annot(point_or_triple),
                   rt::kwonly("color", black).annot(m.get("Color")),
                   rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
-                 not_yet)
+                 [](const rt::Args& a) {
+                     static PyObject* start_name = key("_orig_start_point");
+                     static PyObject* end_name = key("_orig_end_point");
+                     static PyObject* color_name = key("color");
+                     py::handle self = a[0];
+                     init_base(a.owner(), self, a[4]);
+                     py::object start = point_from_items(a[1]);
+                     py::object end = point_from_items(a[2]);
+                     if (lc::ends_coincide(xyz_of(start), xyz_of(end), current_tolerances()))
+                         rt::raise(PyExc_ValueError, lc::fault_message(lc::Fault::coincident_ends));
+                     if (PyObject_SetAttr(self.ptr(), start_name, start.ptr()) < 0 ||
+                         PyObject_SetAttr(self.ptr(), end_name, end.ptr()) < 0 ||
+                         PyObject_SetAttr(self.ptr(), color_name, a[3].ptr()) < 0)
+                         rt::throw_current();
+                     return py::none();
+                 })
             .doc("A straight line from `start_point` to `end_point`, which may not coincide.\n\n"
-                 ":param start_point: start point of the line.\n"
-                 ":param end_point: end point of the line.\n"
-                 ":param color: visualisation colour (new in v13.5.0).\n"
-                 ":param identifier: object identifier (new in v14.10.0).");
-        c.method("__getitem__", {rt::arg("index").annot(t.int_)}, not_yet).returns(point);
-        c.method("__iter__", {}, not_yet).returns(sub(m.get("Iterator"), point));
-        c.method("__eq__", {rt::arg("other").annot(t.object_)}, not_yet).returns(t.bool_);
-        def_property(c, "start_point", not_yet, point, "Start point of the line.");
-        def_property(c, "end_point", not_yet, point, "End point of the line.");
-        def_property(c, "length", not_yet, t.float_, "Length of the line.");
-        c.method("direction", {rt::arg("normalize", py::bool_(true)).annot(t.bool_)}, not_yet)
-            .doc("The direction vector from start point to end point.\n\n"
+                 ":param start_point: Start point of the line (cannot coincide with end_point).\n"
+                 ":param end_point: End point of the line (cannot coincide with start_point).\n"
+                 ":param color: Visualization color ::version(v13.5.0).\n"
+                 ":param identifier: object identifier (new in v14.10.0)");
+
+        c.method("__getitem__", {rt::arg("index").annot(t.int_)}, [](const rt::Args& a) {
+             PyObject* index = a[1].ptr();
+             if (!PyLong_Check(index)) {
+                 PyErr_Format(PyExc_TypeError, "list indices must be integers, not %s", Py_TYPE(index)->tp_name);
+                 rt::throw_current();
+             }
+             int overflow = 0;
+             long i = PyLong_AsLongAndOverflow(index, &overflow);
+             if (i == -1 && PyErr_Occurred()) rt::throw_current();
+             if (overflow || (i != 0 && i != 1)) rt::raise(PyExc_IndexError, "list index out of range");
+             return point_of(a[0], i == 1);
+         }).returns(point);
+
+        c.method("__iter__", {}, [](const rt::Args& a) {
+             py::handle map_type = reinterpret_cast<PyObject*>(&PyMap_Type);
+             py::object ends = map_type(py::handle(the_both_ends), py::make_tuple(a[0]));
+             return py::handle(the_chain_from_iterable)(ends);
+         }).returns(sub(m.get("Iterator"), point));
+
+        c.method("__eq__", {rt::arg("other").annot(t.object_)}, [](const rt::Args& a) -> py::object {
+             if (!is_line(a[1])) return borrow(Py_NotImplemented);
+             lc::Segment self = segment_of(a[0]);
+             lc::Segment other = segment_of(a[1]);
+             return py::bool_(lc::lines_equal(self, other, current_tolerances()));
+         }).returns(t.bool_);
+
+        def_property(
+            c, "start_point",
+            [](const rt::Args& a) {
+                lc::XYZ local = local_point(a[0], false);
+                core::Mat4 matrix = transformation_of(a[0]);
+                return make_point(lc::apply_transform(std::span<const double, 16>(matrix), local));
+            },
+            point, "Start point of the line.");
+        def_property(
+            c, "end_point",
+            [](const rt::Args& a) {
+                lc::XYZ local = local_point(a[0], true);
+                core::Mat4 matrix = transformation_of(a[0]);
+                return make_point(lc::apply_transform(std::span<const double, 16>(matrix), local));
+            },
+            point, "End point of the line.");
+        def_property(
+            c, "length", [](const rt::Args& a) { return float_of(checked(lc::length(segment_of(a[0])))); },
+            t.float_, "Length of the line.");
+
+        c.method("direction", {rt::arg("normalize", py::bool_(true)).annot(t.bool_)}, [](const rt::Args& a) {
+             lc::Segment s = segment_of(a[0]);
+             if (truth(a[1])) return vector_of(checked(lc::unit_direction(s)));
+             return vector_of(lc::direction(s));
+         })
+            .doc("Direction vector between start and end point.\n\n"
                  ":param normalize: when true, the vector has unit length.")
             .returns(m.get("Vector"));
-        c.method("collinear", {rt::arg("point").annot(point_or_triple)}, not_yet)
-            .doc("Whether `point` lies in line with the line.")
+
+        c.method("collinear", {rt::arg("point").annot(point_or_triple)}, [](const rt::Args& a) {
+             lc::XYZ p = xyz_from_items(a[1]);
+             return py::bool_(checked(lc::collinear(segment_of(a[0]), p, current_tolerances())));
+         })
+            .doc("True if point is collinear (in line) with Line, else False.")
             .returns(t.bool_);
-        c.method("project_point", {rt::arg("point").annot(point_or_triple)}, not_yet)
-            .doc("The projection of `point` on the unbounded line.")
+
+        c.method("project_point", {rt::arg("point").annot(point_or_triple)}, [](const rt::Args& a) {
+             lc::Segment s = segment_of(a[0]);
+             checked(lc::unit_direction(s));  // the direction is normalised before the point is read
+             return make_point(checked(lc::project_point(s, indexed_xyz(a[1]))));
+         })
+            .doc("Project the point on the (unbounded) line.")
             .returns(point);
-        c.method("distance_to_point", {rt::arg("point").annot(point_or_triple)}, not_yet)
-            .doc("The minimal distance of `point` to the unbounded line.")
+
+        c.method("distance_to_point", {rt::arg("point").annot(point_or_triple)}, [](const rt::Args& a) {
+             lc::Segment s = segment_of(a[0]);
+             checked(lc::unit_direction(s));
+             return float_of(checked(lc::distance_to_point(s, indexed_xyz(a[1]))));
+         })
+            .doc("Calculate the (minimal) distance from the given point to the (unbounded) line.")
             .returns(t.float_);
-        def_property(c, "length_vector", not_yet, t.ndarray, "The vector from start point to end point.");
-        def_property(c, "unit_vector", not_yet, t.ndarray, "The unit vector from start point to end point.");
-        def_property(c, "geometries", not_yet, sub(m.get("Tuple"), {point, point}), ":meta private:");
-        def_property(c, "horizontal", not_yet, t.bool_, "Whether the line is horizontal.");
-        def_property(c, "vertical", not_yet, t.bool_, "Whether the line is vertical.");
-        c.method("discretize", {rt::arg("num", py::int_(2)).annot(t.int_)}, not_yet)
+
+        def_property(
+            c, "length_vector", [](const rt::Args& a) { return array_of(lc::direction(segment_of(a[0]))); },
+            t.ndarray, "The vector from start point to end point.");
+        def_property(
+            c, "unit_vector",
+            [](const rt::Args& a) { return array_of(checked(lc::unit_direction(segment_of(a[0])))); }, t.ndarray,
+            "The unit vector from start point to end point.");
+        def_property(
+            c, "geometries",
+            [](const rt::Args& a) {
+                py::object start = point_of(a[0], false);
+                py::object end = point_of(a[0], true);
+                return py::object(py::make_tuple(start, end));
+            },
+            sub(m.get("Tuple"), {point, point}), ":meta private:");
+        def_property(
+            c, "horizontal",
+            [](const rt::Args& a) { return py::bool_(lc::is_horizontal(segment_of(a[0]), current_tolerances())); },
+            t.bool_, "Whether the line is horizontal.");
+        def_property(
+            c, "vertical",
+            [](const rt::Args& a) { return py::bool_(lc::is_vertical(segment_of(a[0]), current_tolerances())); },
+            t.bool_, "Whether the line is vertical.");
+
+        c.method("discretize", {rt::arg("num", py::int_(2)).annot(t.int_)}, [](const rt::Args& a) {
+             static PyObject* two = PyLong_FromLong(2);
+             int differs = PyObject_RichCompareBool(a[1].ptr(), two, Py_NE);
+             if (differs < 0) rt::throw_current();
+             if (differs)
+                 rt::raise(PyExc_NotImplementedError, "Discretization of line not support for num != 2 ");
+             py::list points;
+             points.append(point_of(a[0], false));
+             points.append(point_of(a[0], true));
+             return py::object(std::move(points));
+         })
             .doc(":meta private:")
             .returns(sub(m.get("List"), point));
+
         c.method("revolve",
                  {rt::kwonly("material", py::none()).annot(m.get("Material")),
                   rt::kwonly("identifier", py::none()).annot(t.str_).as_str(), rt::varkw("kwargs").annot(m.get("Any"))},
-                 not_yet)
-            .doc("The line revolved about the global y-axis; only for lines in the x-y plane (NotImplementedError\n"
-                 "for others).\n\n"
-                 ":param material: material of the revolved object.\n"
-                 ":param identifier: object identifier (new in v14.10.0).")
+                 [](const rt::Args& a) {
+                     py::dict keywords = steal(PyDict_Copy(a[3].ptr()));
+                     keywords["material"] = a[1];
+                     keywords["identifier"] = a[2];
+                     py::tuple args = py::make_tuple(a[0]);
+                     static PyObject* revolve_name = key("LineRevolve");
+                     return steal(PyObject_Call(global(revolve_name).ptr(), args.ptr(), keywords.ptr()));
+                 })
+            .doc("Revolve line around y-axis, only possible for lines in x-y plane.\n\n"
+                 ":param material: optional material\n"
+                 ":param identifier: object identifier (new in v14.10.0)\n"
+                 ":raises NotImplementedError: when line is not in x-y plane")
             .returns(py::str("LineRevolve"));
-        c.method("get_line_function_parameters", {}, not_yet)
-            .doc("(a, b) of y = ax + b; (nan, nan) for a vertical line.")
+
+        c.method("get_line_function_parameters", {},
+                 [](const rt::Args& a) {
+                     return line_function_pair(
+                         lc::line_function_parameters(segment_of(a[0]), current_tolerances()));
+                 })
+            .doc("Get parameters for y=ax+b definition of a line.\n\n"
+                 ":return: (a, b) or (nan, nan) if line is vertical")
             .returns(t.pair);
+
         c.method("find_overlap",
-                 {rt::arg("other").annot(line_ref), rt::arg("inclusive", py::bool_(false)).annot(t.bool_)}, not_yet)
-            .doc("The overlap of this line and `other`: None when they do not overlap or are not parallel, a Point\n"
-                 "for an overlap of length 0, a Line for a longer overlap.\n\n"
-                 ":param inclusive: when true, a shared point counts as an overlap.")
+                 {rt::arg("other").annot(line_ref), rt::arg("inclusive", py::bool_(false)).annot(t.bool_)},
+                 [](const rt::Args& a) {
+                     lc::Segment self = segment_of(a[0]);
+                     lc::Segment other = segment_of(a[1]);
+                     bool inclusive = truth(a[2]);
+                     lc::LineOverlap found = lc::line_overlap(self, other, inclusive, current_tolerances());
+                     switch (found.kind) {
+                         case lc::LineOverlap::Kind::point: return make_point(found.first);
+                         case lc::LineOverlap::Kind::line: return make_line(found.first, found.second);
+                         case lc::LineOverlap::Kind::none: break;
+                     }
+                     return py::object(py::none());
+                 })
+            .doc("Find the overlapping part of this line with another line.\n\n"
+                 "Returns:\n"
+                 "    - None, if no overlap is found or the two lines are not parallel\n"
+                 "    - Point, if an overlap is found with length equal to 0\n"
+                 "    - Line, if an overlap is found with length larger than 0\n\n"
+                 ":param other: Other Line object\n"
+                 ":param inclusive: True to treat overlapping points as overlap")
             .returns(sub(m.get("Optional"), sub(union_, {point, line_ref})));
-        c.method("_check_overlap_sign_x", {rt::arg("overlap").annot(t.pair)}, not_yet).returns(t.pair);
-        c.method("_check_overlap_sign_y", {rt::arg("overlap").annot(t.pair)}, not_yet).returns(t.pair);
-        c.method("_to_trimesh", {}, not_yet).returns(t.geometry3d);
+        c.method("_check_overlap_sign_x", {rt::arg("overlap").annot(t.pair)},
+                 [](const rt::Args& a) { return check_overlap_sign(a[0], a[1], false); })
+            .doc("Helper function for find_overlap.\n\nReverse the x-overlap region if necessary")
+            .returns(t.pair);
+        c.method("_check_overlap_sign_y", {rt::arg("overlap").annot(t.pair)},
+                 [](const rt::Args& a) { return check_overlap_sign(a[0], a[1], true); })
+            .doc("Helper function for find_overlap.\n\nReverse the y-overlap region if necessary")
+            .returns(t.pair);
+
+        c.method("_to_trimesh", {}, [](const rt::Args& a) {
+             static PyObject* start_name = key("_orig_start_point");
+             static PyObject* end_name = key("_orig_end_point");
+             static PyObject* color_name = key("color");
+             static PyObject* names[3] = {key("x"), key("y"), key("z")};
+             auto coordinates = [](const py::object& p) {
+                 return py::make_tuple(attribute(p, names[0]), attribute(p, names[1]), attribute(p, names[2]));
+             };
+             py::object ends = py::make_tuple(coordinates(attribute(a[0], start_name)),
+                                              coordinates(attribute(a[0], end_name)));
+             py::object rgb = steal(PySequence_Tuple(attribute(a[0], color_name).ptr()));
+             py::object rgba = steal(PySequence_Concat(rgb.ptr(), py::make_tuple(255).ptr()));
+             py::list colors;
+             colors.append(rgba);
+             return global("trimesh").attr("load_path")(ends, py::arg("colors") = colors);
+         }).returns(t.geometry3d);
     });
+    the_line_class = cls.inc_ref().ptr();
 }
+
+// ------------------------------------------------------------ line functions
 
 void define_line_functions(rt::Module& m) {
     const Annotations& t = annotations();
@@ -86,23 +610,43 @@ void define_line_functions(rt::Module& m) {
     py::object inclusive_true = py::bool_(true);
 
     rt::def_function(m, "calculate_intersection_bounded_line_with_y",
-                     {rt::arg("line").annot(line), rt::arg("y_intersection").annot(t.float_).as_float()}, not_yet)
+                     {rt::arg("line").annot(line), rt::arg("y_intersection").annot(t.float_).as_float()},
+                     [](const rt::Args& a) {
+                         lc::Segment s = segment_of(a[0]);
+                         auto x = checked(lc::intersection_bounded_line_with_y(s, PyFloat_AS_DOUBLE(a[1].ptr()),
+                                                                               current_tolerances()));
+                         return x ? float_of(*x) : py::object(py::none());
+                     })
         .doc("The x at which the line, between its end points, reaches the height `y_intersection`; None when\n"
              "it does not.")
         .returns(sub(optional, t.float_));
     rt::def_function(m, "calculate_intersection_extended_line_with_y",
-                     {rt::arg("line").annot(line), rt::arg("y_intersection").annot(t.float_).as_float()}, not_yet)
+                     {rt::arg("line").annot(line), rt::arg("y_intersection").annot(t.float_).as_float()},
+                     [](const rt::Args& a) {
+                         lc::Segment s = segment_of(a[0]);
+                         return float_of(checked(lc::intersection_extended_line_with_y(
+                             s, PyFloat_AS_DOUBLE(a[1].ptr()), current_tolerances())));
+                     })
         .doc("The x at which the unbounded line reaches the height `y_intersection`.")
         .returns(t.float_);
-    rt::def_function(m, "line_is_horizontal", {rt::arg("line").annot(line)}, not_yet).returns(t.bool_);
-    rt::def_function(m, "line_is_vertical", {rt::arg("line").annot(line)}, not_yet).returns(t.bool_);
+    rt::def_function(m, "line_is_horizontal", {rt::arg("line").annot(line)},
+                     [](const rt::Args& a) { return attribute(a[0], key("horizontal")); })
+        .returns(t.bool_);
+    rt::def_function(m, "line_is_vertical", {rt::arg("line").annot(line)},
+                     [](const rt::Args& a) { return attribute(a[0], key("vertical")); })
+        .returns(t.bool_);
 
     auto bounds = [&](const char* name, const char* v, const char* v1, const char* v2, const char* doc) {
-        auto ref = rt::def_function(m, name,
-                                    {rt::arg(v).annot(t.float_).as_float(), rt::arg(v1).annot(t.float_).as_float(),
-                                     rt::arg(v2).annot(t.float_).as_float(),
-                                     rt::arg("inclusive", inclusive_true).annot(t.bool_)},
-                                    not_yet);
+        auto ref = rt::def_function(
+            m, name,
+            {rt::arg(v).annot(t.float_).as_float(), rt::arg(v1).annot(t.float_).as_float(),
+             rt::arg(v2).annot(t.float_).as_float(), rt::arg("inclusive", inclusive_true).annot(t.bool_)},
+            [](const rt::Args& a) {
+                double abs_tol = current_tolerances().atol;
+                return bounds_answer(lc::bounds_test(PyFloat_AS_DOUBLE(a[0].ptr()), PyFloat_AS_DOUBLE(a[1].ptr()),
+                                                     PyFloat_AS_DOUBLE(a[2].ptr()), abs_tol),
+                                     a[3]);
+            });
         if (doc) ref.doc(doc);
         ref.returns(t.bool_);
     };
@@ -118,32 +662,71 @@ void define_line_functions(rt::Module& m) {
                      {rt::arg("point").annot(sub(union_, {point, t.triple})),
                       rt::arg("line").annot(sub(union_, {line, sub(m.get("Tuple"), {t.triple, t.triple})})),
                       rt::arg("inclusive", inclusive_true).annot(t.bool_)},
-                     not_yet)
+                     [](const rt::Args& a) {
+                         lc::XYZ p = xyz_from_items(a[0]);
+                         lc::Segment s;
+                         if (is_exact_line(a[1])) {
+                             s = local_segment(a[1]);
+                         } else {
+                             // Line(*line): a line's own end points, or two point sequences.
+                             py::object items = steal(PySequence_Tuple(a[1].ptr()));
+                             s = local_segment(steal(PyObject_Call(the_line_class, items.ptr(), nullptr)));
+                         }
+                         lc::OnLine on = checked(lc::point_on_bounded_line(p, s.start, s.end, current_tolerances()));
+                         if (on == lc::OnLine::at_end) return borrow(a[2].ptr());
+                         return py::object(py::bool_(on == lc::OnLine::on));
+                     })
         .doc("Whether `point` lies on the line between its end points; with `inclusive` a point on an end\n"
              "point counts.")
         .returns(t.bool_);
     rt::def_function(m, "calculate_intersection_extended_line_with_x",
-                     {rt::arg("line").annot(line), rt::arg("x").annot(t.float_).as_float()}, not_yet)
+                     {rt::arg("line").annot(line), rt::arg("x").annot(t.float_).as_float()},
+                     [](const rt::Args& a) {
+                         lc::Segment s = segment_of(a[0]);
+                         return make_point(checked(
+                             lc::intersection_extended_line_with_x(s, PyFloat_AS_DOUBLE(a[1].ptr()), current_tolerances())));
+                     })
         .doc("The point of the unbounded line on the vertical axis through `x`.")
         .returns(point);
-    rt::def_function(m, "get_line_function_parameters", {rt::arg("line").annot(line)}, not_yet)
+    rt::def_function(m, "get_line_function_parameters", {rt::arg("line").annot(line)},
+                     [](const rt::Args& a) {
+                         return steal(PyObject_CallMethodNoArgs(a[0].ptr(), key("get_line_function_parameters")));
+                     })
         .doc("(a, b) of y = ax + b.")
         .returns(t.pair);
     rt::def_function(m, "calculate_intersection_extended_lines",
-                     {rt::arg("extended_line1").annot(line), rt::arg("extended_line2").annot(line)}, not_yet)
+                     {rt::arg("extended_line1").annot(line), rt::arg("extended_line2").annot(line)},
+                     [](const rt::Args& a) {
+                         lc::Segment first = segment_of(a[0]);
+                         lc::Segment second = segment_of(a[1]);
+                         return optional_point(lc::intersection_extended_lines(first, second, current_tolerances()));
+                     })
         .doc("The intersection of the two unbounded lines; None when they are parallel.")
         .returns(sub(optional, point));
     rt::def_function(m, "calculate_intersection_bounded_line_extended_line",
                      {rt::arg("bounded_line").annot(line), rt::arg("extended_line").annot(line),
                       rt::arg("inclusive", inclusive_true).annot(t.bool_)},
-                     not_yet)
+                     [](const rt::Args& a) {
+                         lc::Segment bounded = segment_of(a[0]);
+                         lc::Segment extended = segment_of(a[1]);
+                         return optional_point(lc::intersection_bounded_line_extended_line(
+                             bounded, extended, truth(a[2]), current_tolerances()));
+                     })
         .doc("The intersection of a bounded and an unbounded line; with `inclusive` an intersection at an end\n"
              "point of the bounded line counts.")
         .returns(sub(optional, point));
     rt::def_function(m, "calculate_intersection_bounded_lines",
                      {rt::arg("bounded_line1").annot(line), rt::arg("bounded_line2").annot(line),
                       rt::arg("inclusive", inclusive_true).annot(t.bool_)},
-                     not_yet)
+                     [](const rt::Args& a) {
+                         lc::Segment first = segment_of(a[0]);
+                         lc::Segment second = segment_of(a[1]);
+                         bool inclusive = truth(a[2]);
+                         // Boxes apart need no tolerance (the common case of many pairs).
+                         if (lc::bounding_boxes_apart(first, second, inclusive)) return py::object(py::none());
+                         return optional_point(
+                             lc::intersection_bounded_lines(first, second, inclusive, current_tolerances()));
+                     })
         .doc("The intersection of two bounded lines in the x-y plane (z is ignored); with `inclusive`\n"
              "intersections at the end points count.")
         .returns(sub(optional, point));
@@ -157,20 +740,56 @@ void define_plane_functions(rt::Module& m) {
 
     rt::def_function(m, "points_are_coplanar",
                      {rt::arg("points").annot(sub(m.get("Sequence"), sub(m.get("Union"), {point, t.triple})))},
-                     not_yet)
-        .doc("Whether all points lie in one plane (at least 3 points).")
+                     [](const rt::Args& a) { return py::bool_(points_are_coplanar(a[0])); })
+        .doc("Determine whether all given points are coplanar (are on a two-dimensional plane).\n\n"
+             ":param points: points to be evaluated (min. 3).")
         .returns(t.bool_);
     rt::def_function(m, "lines_in_same_plane", {rt::arg("line1").annot(line_ref), rt::arg("line2").annot(line_ref)},
-                     not_yet)
-        .doc("Whether the two lines lie in one plane.")
+                     [](const rt::Args& a) {
+                         static PyObject* start_name = key("start_point");
+                         static PyObject* end_name = key("end_point");
+                         py::list points;
+                         points.append(attribute(a[0], start_name));
+                         points.append(attribute(a[0], end_name));
+                         points.append(attribute(a[1], start_name));
+                         points.append(attribute(a[1], end_name));
+                         return py::bool_(points_are_coplanar(points));
+                     })
+        .doc("Method to determine whether two Line objects are located in a shared plane and hence are coplanar.\n\n"
+             ":param line1: First line object.\n"
+             ":param line2: Second line object.")
         .returns(t.bool_);
     rt::def_function(m, "calculate_distance_vector",
-                     {rt::arg("start_point").annot(point_ref), rt::arg("end_point").annot(point_ref)}, not_yet)
-        .doc("The distance from start point to end point, in the direction from start to end.")
+                     {rt::arg("start_point").annot(point_ref), rt::arg("end_point").annot(point_ref)},
+                     [](const rt::Args& a) {
+                         py::object array = global("np").attr("array");
+                         py::object end = array(steal(PySequence_Tuple(a[1].ptr())));
+                         py::object start = array(steal(PySequence_Tuple(a[0].ptr())));
+                         return steal(PyNumber_Subtract(end.ptr(), start.ptr()));
+                     })
+        .doc("Calculates the distance between start and end point in the direction start -> end.\n\n"
+             ":param start_point: Start position of the distance vector.\n"
+             ":param end_point: End position of the distance vector.")
         .returns(t.ndarray);
     rt::def_function(m, "convert_points_for_lathe", {rt::arg("points").annot(sub(m.get("Sequence"), point))},
-                     not_yet)
-        .doc("One dictionary with the keys \"x\" and \"y\" (the point's x and y) per point.")
+                     [](const rt::Args& a) {
+                         static PyObject* x_name = key("x");
+                         static PyObject* y_name = key("y");
+                         py::list out;
+                         py::object iterator = steal(PyObject_GetIter(a[0].ptr()));
+                         while (PyObject* item = PyIter_Next(iterator.ptr())) {
+                             py::object p = py::reinterpret_steal<py::object>(item);
+                             py::dict entry;
+                             entry["x"] = steal(PyNumber_Float(attribute(p, x_name).ptr()));
+                             entry["y"] = steal(PyNumber_Float(attribute(p, y_name).ptr()));
+                             out.append(entry);
+                         }
+                         if (PyErr_Occurred()) rt::throw_current();
+                         return py::object(std::move(out));
+                     })
+        .doc("Method can be used to convert Point objects to lists of dictionaries in the format: "
+             "{'x': point.x, 'y': point.y}\n\n"
+             ":param points: Point objects.")
         .returns(sub(m.get("List"), t.dict_));
 }
 
@@ -179,17 +798,33 @@ void define_find_overlap(rt::Module& m) {
     rt::def_function(m, "find_overlap",
                      {rt::arg("region_a").annot(t.pair), rt::arg("region_b").annot(t.pair),
                       rt::arg("inclusive", py::bool_(false)).annot(t.bool_)},
-                     not_yet)
-        .doc("The overlap of two ranges (the order of a range's bounds does not matter; the result is\n"
-             "ascending); None without overlap. With `inclusive` a single shared value counts as an overlap of\n"
-             "zero width.")
+                     [](const rt::Args& a) { return find_overlap(a[0], a[1], a[2]); })
+        .doc("Given to regions with upper and lower boundary, check if there is overlap and if so return a tuple\n"
+             "with the overlap found\n\n"
+             ":param region_a: Tuple of values of the first region.\n"
+             ":param region_b: Tuple of values of the second region.\n"
+             ":param inclusive: A flag to decide whether a point overlap is counted as overlap or not.\n"
+             ":return: A tuple with upper and lower bounds of the overlapping region, or None.")
         .returns(sub(m.get("Union"), {t.none, t.pair}));
 }
 
 void define_current_next(rt::Module& m) {
     py::object T = m.get("T");
-    rt::def_function(m, "_current_next", {rt::arg("lst").annot(sub(m.get("List"), T))}, not_yet)
-        .doc("An iterator of the pairs (current item, next item) of the list.")
+    rt::def_function(m, "_current_next", {rt::arg("lst").annot(sub(m.get("List"), T))},
+                     [](const rt::Args& a) {
+                         // tee the iterator, advance the second copy by one (pulling the first
+                         // item now) and zip the two.
+                         static PyObject* tee_name = key("tee");
+                         py::object copies = global(tee_name)(a[0]);
+                         py::object first = steal(PySequence_GetItem(copies.ptr(), 0));
+                         py::object second = steal(PySequence_GetItem(copies.ptr(), 1));
+                         PyObject* item = PyIter_Next(second.ptr());
+                         if (item) Py_DECREF(item);
+                         else if (PyErr_Occurred()) rt::throw_current();
+                         py::handle zip = reinterpret_cast<PyObject*>(&PyZip_Type);
+                         return zip(first, second);
+                     })
+        .doc("Create iterator with two values.")
         .returns(sub(m.get("Iterator"), sub(m.get("Tuple"), {T, T})));
 }
 

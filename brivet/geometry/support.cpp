@@ -7,20 +7,22 @@ namespace brivet::geometry {
 
 Refs the_refs;
 
-py::object global(const char* n) {
-    PyObject* key = rt::interned(n).ptr();
+py::object global(py::handle name) {
+    PyObject* key = name.ptr();
     PyObject* value = PyDict_GetItemWithError(refs().globals, key);
     if (!value) {
         if (!PyErr_Occurred()) {
             // Builtins as a Python body would find them.
             value = PyDict_GetItemWithError(PyEval_GetBuiltins(), key);
             if (value) return py::reinterpret_borrow<py::object>(value);
-            if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%s' is not defined", n);
+            if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", key);
         }
         rt::throw_current();
     }
     return py::reinterpret_borrow<py::object>(value);
 }
+
+py::object global(const char* n) { return global(rt::interned(n)); }
 
 // ------------------------------------------------------------ declarations
 

@@ -266,8 +266,7 @@ std::optional<XYZ> intersection_bounded_line_extended_line(const Segment& bounde
     return std::nullopt;
 }
 
-std::optional<XYZ> intersection_bounded_lines(const Segment& line1, const Segment& line2, bool inclusive,
-                                              Tolerances tol) noexcept {
+bool bounding_boxes_apart(const Segment& line1, const Segment& line2, bool inclusive) noexcept {
     const double max_x1 = list_max(line1.start.x, line1.end.x);
     const double min_x1 = list_min(line1.start.x, line1.end.x);
     const double max_x2 = list_max(line2.start.x, line2.end.x);
@@ -277,12 +276,14 @@ std::optional<XYZ> intersection_bounded_lines(const Segment& line1, const Segmen
     const double max_y2 = list_max(line2.start.y, line2.end.y);
     const double min_y2 = list_min(line2.start.y, line2.end.y);
     if (inclusive) {
-        if (max_x1 < min_x2 || min_x1 > max_x2) return std::nullopt;
-        if (max_y1 < min_y2 || min_y1 > max_y2) return std::nullopt;
-    } else {
-        if (max_x1 <= min_x2 || min_x1 >= max_x2) return std::nullopt;
-        if (max_y1 <= min_y2 || min_y1 >= max_y2) return std::nullopt;
+        return max_x1 < min_x2 || min_x1 > max_x2 || max_y1 < min_y2 || min_y1 > max_y2;
     }
+    return max_x1 <= min_x2 || min_x1 >= max_x2 || max_y1 <= min_y2 || min_y1 >= max_y2;
+}
+
+std::optional<XYZ> intersection_bounded_lines(const Segment& line1, const Segment& line2, bool inclusive,
+                                              Tolerances tol) noexcept {
+    if (bounding_boxes_apart(line1, line2, inclusive)) return std::nullopt;
     const std::optional<XYZ> from1 = intersection_bounded_line_extended_line(line1, line2, inclusive, tol);
     const std::optional<XYZ> from2 = intersection_bounded_line_extended_line(line2, line1, inclusive, tol);
     if (!from1 || !from2) return std::nullopt;

@@ -157,6 +157,9 @@ std::optional<XYZ> intersection_extended_lines(const Segment& line1, const Segme
                                                Tolerances tol) noexcept;
 std::optional<XYZ> intersection_bounded_line_extended_line(const Segment& bounded, const Segment& extended,
                                                            bool inclusive, Tolerances tol) noexcept;
+// The bounding-box rejection of intersection_bounded_lines (exact comparisons): the boxes lie apart,
+// or with `inclusive` false only touch.
+bool bounding_boxes_apart(const Segment& line1, const Segment& line2, bool inclusive) noexcept;
 // Crossing of two segments. When the crossings computed from either side differ by rounding, the
 // one computed from `line1`'s side is returned.
 std::optional<XYZ> intersection_bounded_lines(const Segment& line1, const Segment& line2, bool inclusive,
