@@ -56,12 +56,7 @@ bool read_real(PyObject* item, lc::Real& out, bool& python) {
 }
 
 py::object array3(const std::array<double, 3>& v) {
-    py::array_t<double> out(3);
-    double* data = out.mutable_data();
-    data[0] = v[0];
-    data[1] = v[1];
-    data[2] = v[2];
-    return out;
+    return new_float64_array(v.data(), {3});
 }
 
 // The core's answer, or nothing when the interpreter's own arithmetic has to

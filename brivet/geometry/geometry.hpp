@@ -3,7 +3,7 @@
 // value classes.
 #pragma once
 
-#include <pybind11/numpy.h>
+#include "arrays.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -157,7 +157,7 @@ void append_formatted(std::string& out, PyObject* value);
 
 // ------------------------------------------------------------ arrays and transforms
 
-py::array to_array(const core::Mat4& m);
+py::object to_array(const core::Mat4& m);
 // The matrix when `value` is a C-contiguous (4, 4) float64 array.
 bool from_array(py::handle value, core::Mat4& m);
 // Three doubles from a Vector, or from a tuple, list or 1-D array of exactly

@@ -38,32 +38,13 @@ py::object float_of(double v) { return steal(PyFloat_FromDouble(v)); }
 
 py::object attribute(py::handle obj, PyObject* name) { return steal(PyObject_GetAttr(obj.ptr(), name)); }
 
-// The common case read without calling into numpy: an exact ndarray of
-// native float64 in C order (the transform builders make nothing else).
-bool read_matrix_directly(PyObject* value, core::Mat4& m) {
-    static PyObject* ndarray = annotations().ndarray.ptr();
-    static PyObject* float64 = py::dtype::of<double>().release().ptr();
-    if (reinterpret_cast<PyObject*>(Py_TYPE(value)) != ndarray) return false;
-    const auto* a = py::detail::array_proxy(value);
-    if (a->nd != 2 || a->dimensions[0] != 4 || a->dimensions[1] != 4 || a->descr != float64 ||
-        a->strides[0] != 4 * sizeof(double) || a->strides[1] != sizeof(double))
-        return false;
-    std::memcpy(m.data(), a->data, sizeof(m));
-    return true;
-}
-
 // The line's `_transformation` as a row-major 4x4 of doubles.
 core::Mat4 transformation_of(py::handle line) {
     static PyObject* name = key("_transformation");
     py::object value = attribute(line, name);
     core::Mat4 m;
-    if (read_matrix_directly(value.ptr(), m) || from_array(value, m)) return m;
-    auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(value);
-    if (!array) rt::throw_current();
-    if (array.ndim() != 2 || array.shape(0) != 4 || array.shape(1) != 4)
-        rt::raise(PyExc_ValueError, "The transformation of a line must be a 4x4 matrix");
-    std::copy(array.data(), array.data() + 16, m.begin());
-    return m;
+    if (from_array(value, m) || convert_float64_array(value, {4, 4}, m.data())) return m;
+    rt::raise(PyExc_ValueError, "The transformation of a line must be a 4x4 matrix");
 }
 
 lc::XYZ local_point(py::handle line, bool end) {
@@ -112,12 +93,8 @@ T checked(const lc::Result<T>& result) {
 py::object vector_of(const lc::XYZ& v) { return make_vector({v.x, v.y, v.z}); }
 
 py::object array_of(const lc::XYZ& v) {
-    py::array_t<double> out(3);
-    double* data = out.mutable_data();
-    data[0] = v.x;
-    data[1] = v.y;
-    data[2] = v.z;
-    return out;
+    const double items[3] = {v.x, v.y, v.z};
+    return new_float64_array(items, {3});
 }
 
 py::object optional_point(const std::optional<lc::XYZ>& p) { return p ? make_point(*p) : py::object(py::none()); }
@@ -372,7 +349,7 @@ void define_line(rt::Module& m) {
     // Iteration computes both end points when the first one is asked for:
     // chain.from_iterable(map(<both end points>, (line,))).
     the_chain_from_iterable =
-        py::object(py::module_::import("itertools").attr("chain").attr("from_iterable")).release().ptr();
+        py::object(rt::import("itertools").attr("chain").attr("from_iterable")).release().ptr();
     the_both_ends = rt::make_function(m, "_line_end_points", {rt::arg("line")}, [](const rt::Args& a) {
                         py::object start = point_of(a[0], false);
                         py::object end = point_of(a[0], true);

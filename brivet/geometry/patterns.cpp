@@ -175,7 +175,7 @@ void define_patterns(rt::Module& m) {
                              if (index_1 == 0 && index_2 == 0) continue;
                              py::object i2 = py::int_(index_2);
                              py::list translation;
-                             py::object pairs = py::module_::import("builtins").attr("zip")(a[2], a[3]);
+                             py::object pairs = rt::import("builtins").attr("zip")(a[2], a[3]);
                              for (py::handle pair : pairs) {
                                  py::tuple c12 = py::reinterpret_borrow<py::tuple>(pair);
                                  translation.append(plus(times(times(spacing_1, c12[0]), i1),

@@ -131,10 +131,9 @@ void define_point(rt::Module& m) {
                 c, "coordinates",
                 [](const rt::Args& a) {
                     Coordinates p(a[0].ptr());
-                    py::array_t<double> out(3);
-                    double* data = out.mutable_data();
-                    for (int i = 0; i < 3; ++i) data[i] = rt::to_double(p.v[i]);
-                    return py::object(std::move(out));
+                    double items[3];
+                    for (int i = 0; i < 3; ++i) items[i] = rt::to_double(p.v[i]);
+                    return new_float64_array(items, {3});
                 },
                 t.ndarray, "Coordinates of the Point as array (X, Y, Z).");
 

@@ -233,21 +233,9 @@ void append_formatted(std::string& out, PyObject* value) {
 
 // ------------------------------------------------------------ arrays and transforms
 
-py::array to_array(const core::Mat4& m) {
-    py::array_t<double> out({4, 4});
-    std::copy(m.begin(), m.end(), out.mutable_data());
-    return std::move(out);
-}
+py::object to_array(const core::Mat4& m) { return new_float64_array(m.data(), {4, 4}); }
 
-bool from_array(py::handle value, core::Mat4& m) {
-    if (!py::isinstance<py::array>(value)) return false;
-    auto array = py::reinterpret_borrow<py::array>(value);
-    if (array.ndim() != 2 || array.shape(0) != 4 || array.shape(1) != 4) return false;
-    if (!array.dtype().is(py::dtype::of<double>()) || !(array.flags() & py::array::c_style)) return false;
-    const double* data = static_cast<const double*>(array.data());
-    std::copy(data, data + 16, m.begin());
-    return true;
-}
+bool from_array(py::handle value, core::Mat4& m) { return read_float64_array(value, {4, 4}, m.data()); }
 
 namespace {
 
@@ -284,14 +272,10 @@ bool three_numbers(py::handle value, core::Vec3& out) {
         PyObject** items = PySequence_Fast_ITEMS(v);
         return plain_number(items[0], out.x) && plain_number(items[1], out.y) && plain_number(items[2], out.z);
     }
-    if (py::isinstance<py::array>(value)) {
-        auto array = py::reinterpret_borrow<py::array>(value);
-        if (array.ndim() != 1 || array.shape(0) != 3 || !array.dtype().is(py::dtype::of<double>())) return false;
-        auto view = array.unchecked<double, 1>();
-        out = {view(0), view(1), view(2)};
-        return true;
-    }
-    return false;
+    double items[3];
+    if (!read_float64_array(value, {3}, items)) return false;
+    out = {items[0], items[1], items[2]};
+    return true;
 }
 
 py::object uuid4_hex() {

@@ -1,0 +1,26 @@
+// Float64 numpy arrays made and read natively. arrays.cpp is the only file of
+// the module that includes pybind11's numpy support, which is heavy to compile.
+#pragma once
+
+#include "brivet/runtime.hpp"
+
+#include <cstddef>
+#include <initializer_list>
+
+namespace brivet::geometry {
+
+namespace py = pybind11;
+namespace rt = brivet::rt;
+
+// A new float64 array of the given shape filled from `data` (row-major).
+py::object new_float64_array(const double* data, std::initializer_list<py::ssize_t> shape);
+
+// Copies a float64 array of exactly `shape` into `out` (row-major); false,
+// without an error, when `value` is not such an array.
+bool read_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out);
+
+// Converts `value` to a float64 array the way numpy would (errors propagate)
+// and copies it into `out`; false when the converted shape differs.
+bool convert_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out);
+
+}  // namespace brivet::geometry
