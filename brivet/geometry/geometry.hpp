@@ -149,6 +149,10 @@ PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3])
 py::object make_vector(py::handle cls, const core::Vec3& v);
 inline py::object make_vector(const core::Vec3& v) { return make_vector(reinterpret_cast<PyObject*>(refs().vector), v); }
 
+// An index in 0..size-1 with a list's errors: TypeError for a non-integer,
+// IndexError for anything else out of range (negative indices included).
+long list_index(py::handle index, long size);
+
 // The tolerances of the core module, read from the module's namespace.
 void tolerances(double& rel_tol, double& abs_tol);
 

@@ -384,16 +384,7 @@ void define_line(rt::Module& m) {
                  ":param identifier: object identifier (new in v14.10.0)");
 
         c.method("__getitem__", {rt::arg("index").annot(t.int_)}, [](const rt::Args& a) {
-             PyObject* index = a[1].ptr();
-             if (!PyLong_Check(index)) {
-                 PyErr_Format(PyExc_TypeError, "list indices must be integers, not %s", Py_TYPE(index)->tp_name);
-                 rt::throw_current();
-             }
-             int overflow = 0;
-             long i = PyLong_AsLongAndOverflow(index, &overflow);
-             if (i == -1 && PyErr_Occurred()) rt::throw_current();
-             if (overflow || (i != 0 && i != 1)) rt::raise(PyExc_IndexError, "list index out of range");
-             return point_of(a[0], i == 1);
+             return point_of(a[0], list_index(a[1], 2) == 1);
          }).returns(point);
 
         c.method("__iter__", {}, [](const rt::Args& a) {

@@ -84,15 +84,7 @@ void define_point(rt::Module& m) {
                 .returns(py::none());
 
             c.method("__getitem__", {rt::arg("index").annot(t.int_)}, [](const rt::Args& a) {
-                 PyObject* index = a[1].ptr();
-                 if (!PyLong_Check(index)) {
-                     PyErr_Format(PyExc_TypeError, "list indices must be integers, not %s", Py_TYPE(index)->tp_name);
-                     rt::throw_current();
-                 }
-                 int overflow = 0;
-                 long i = PyLong_AsLongAndOverflow(index, &overflow);
-                 if (i == -1 && PyErr_Occurred()) rt::throw_current();
-                 if (overflow || i < 0 || i > 2) rt::raise(PyExc_IndexError, "list index out of range");
+                 long i = list_index(a[1], 3);
                  return steal(PyObject_GetAttr(a[0].ptr(), point_xyz().names()[i]));
              }).returns(t.float_);
 

@@ -233,6 +233,19 @@ void append_formatted(std::string& out, PyObject* value) {
 
 // ------------------------------------------------------------ arrays and transforms
 
+long list_index(py::handle index, long size) {
+    PyObject* value = index.ptr();
+    if (!PyLong_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "list indices must be integers, not %s", Py_TYPE(value)->tp_name);
+        rt::throw_current();
+    }
+    int overflow = 0;
+    long i = PyLong_AsLongAndOverflow(value, &overflow);
+    if (i == -1 && PyErr_Occurred()) rt::throw_current();
+    if (overflow || i < 0 || i >= size) rt::raise(PyExc_IndexError, "list index out of range");
+    return i;
+}
+
 py::object to_array(const core::Mat4& m) { return new_float64_array(m.data(), {4, 4}); }
 
 bool from_array(py::handle value, core::Mat4& m) { return read_float64_array(value, {4, 4}, m.data()); }
