@@ -6,11 +6,7 @@
 
 // Products and sums must round one by one, as the equivalent Python expressions do: no fused
 // multiply-add, whatever the target architecture.
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
+#include "core/strict_fp.hpp"
 
 namespace brivet::geometry::lines_core {
 

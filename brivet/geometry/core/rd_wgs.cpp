@@ -3,11 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
+#include "core/strict_fp.hpp"
 
 namespace brivet::geometry::lines_core {
 
