@@ -270,3 +270,58 @@ def test_failed_load_is_forgotten_and_module_registers_itself():
         print("second:", module.load_count, sys.modules["brivet._runtime_test"] is module)
     """, BRIVET_RUNTIME_TEST_FAIL="1")
     assert out.splitlines() == ["first: load failure requested", "second: 1 True"]
+
+
+def test_recursion_through_native_functions_raises_recursion_error():
+    def again(x):
+        return rt.call_with(again, x)
+
+    with pytest.raises(RecursionError):
+        rt.call_with(again, 1)
+    # The interpreter is still usable and the depth was given back.
+    assert rt.call_with(lambda x: x + 1, 1) == 2
+
+
+def test_closure_keeps_its_captures_where_the_collector_sees_them():
+    import gc
+    import weakref
+
+    class Holder:
+        def __init__(self):
+            self.payload = bytearray(1000)
+            self.fetch = rt.wrap(self.get)
+
+        def get(self):
+            return len(self.payload)
+
+    holder = Holder()
+    assert holder.fetch() == 1000
+    assert holder.fetch.__qualname__ == "wrap.<locals>.wrapper"
+    assert holder.fetch.__module__ == "brivet._runtime_test"
+    assert holder.fetch.__doc__ == "Calls the wrapped function."
+    gone = weakref.ref(holder)
+    del holder
+    gc.collect()
+    assert gone() is None
+
+
+@pytest.mark.parametrize(
+    "kind, error, text",
+    [
+        ("cast", TypeError, "a value of an unsupported type was given"),
+        ("logic", SystemError, "native error: broken invariant"),
+        ("unset", SystemError, "error return without exception set"),
+        ("other", SystemError, "native error of an unknown kind"),
+    ],
+)
+def test_native_exceptions_reach_app_code_as_python_errors(kind, error, text):
+    with pytest.raises(error) as caught:
+        rt.throw_native(kind)
+    assert str(caught.value) == text
+
+
+def test_globals_are_looked_up_when_the_call_runs():
+    assert rt.lookup("load_count") == rt.load_count
+    assert rt.lookup("len") is len
+    with pytest.raises(NameError, match="name 'nowhere' is not defined"):
+        rt.lookup("nowhere")

@@ -3,6 +3,9 @@
 // and the call-overhead benchmark.
 #include "brivet/runtime.hpp"
 
+#include <stdexcept>
+#include <string>
+
 namespace rt = brivet::rt;
 namespace py = pybind11;
 
@@ -50,6 +53,29 @@ void body(rt::Module& m) {
     rt::def_function(m, "warn_user", {rt::arg("message")}, [](const rt::Args& a) {
         rt::warn(py::str(a[0]));
         return py::none();
+    });
+
+    // call_with(f, x): f(x), so tests can recurse through native calls.
+    rt::def_function(m, "call_with", {rt::arg("f"), rt::arg("x")},
+                     [](const rt::Args& a) { return rt::call(a[0], {a[1]}); });
+    // wrap(f): a closure that calls f with its arguments, holding f as a capture.
+    rt::def_function(m, "wrap", {rt::arg("f")}, [](const rt::Args& a) {
+        return rt::make_closure(a, "wrapper", {rt::varargs("args")},
+                                [](const rt::Args& inner) {
+                                    return rt::steal(PyObject_Call(inner.capture(0).ptr(), inner[0].ptr(), nullptr));
+                                },
+                                {rt::borrow(a[0].ptr())}, "Calls the wrapped function.");
+    });
+    // throw_native(kind): a C++ exception of the given kind escapes the body.
+    rt::def_function(m, "throw_native", {rt::arg("kind")}, [](const rt::Args& a) -> py::object {
+        std::string kind = py::str(a[0]).cast<std::string>();
+        if (kind == "cast") return py::cast<py::object>(py::int_(a[0].cast<int>()));
+        if (kind == "logic") throw std::logic_error("broken invariant");
+        if (kind == "unset") rt::throw_current();
+        throw 42;
+    });
+    rt::def_function(m, "lookup", {rt::arg("name")}, [](const rt::Args& a) {
+        return a.global(py::str(a[0]).cast<std::string>().c_str());
     });
 
     py::object base = rt::def_class(m, "Shape", {}, "A shape with a name.", [](rt::ClassBody& c) {

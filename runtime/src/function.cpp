@@ -36,6 +36,7 @@ struct NativeFunction {
     PyObject* annotations;
     PyObject* globals;
     PyObject* owner;
+    PyObject* captures;  // tuple of the objects the body reads through Args::capture, or null
     Signature* signature;
     Body* body;
 };
@@ -212,6 +213,15 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
 // to Args' private members.
 struct Binder {
     static PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+        // Native bodies calling each other would otherwise recurse on the C
+        // stack unchecked; this raises RecursionError as Python calls do.
+        if (Py_EnterRecursiveCall(" while calling a Python object")) return nullptr;
+        PyObject* result = dispatch(callable, args, nargsf, kwnames);
+        Py_LeaveRecursiveCall();
+        return result;
+    }
+
+    static PyObject* dispatch(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
         NativeFunction* f = as_function(callable);
         const Signature& s = *f->signature;
         Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
@@ -286,6 +296,7 @@ int function_traverse(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(f->annotations);
     Py_VISIT(f->globals);
     Py_VISIT(f->owner);
+    Py_VISIT(f->captures);
     if (f->signature)
         for (const py::object& d : f->signature->defaults) Py_VISIT(d.ptr());
     return 0;
@@ -299,6 +310,12 @@ int function_clear(PyObject* self) {
     Py_CLEAR(f->globals);
     Py_CLEAR(f->owner);
     Py_CLEAR(f->module);
+    Py_CLEAR(f->captures);
+    // Defaults can close a cycle too; a function called after the collector
+    // cleared it (a resurrected one) sees None for them.
+    if (f->signature)
+        for (py::object& d : f->signature->defaults)
+            if (d) d = py::none();
     return 0;
 }
 
@@ -391,11 +408,16 @@ PyObject* get_defaults(PyObject* self, void*) {
 
 PyObject* get_kwdefaults(PyObject* self, void*) {
     const Signature& s = *as_function(self)->signature;
-    py::dict d;
-    for (Py_ssize_t i = s.kwonly_begin; i < s.kwonly_end; ++i)
-        if (s.defaults[i]) d[s.names[i]] = s.defaults[i];
-    if (d.empty()) Py_RETURN_NONE;
-    return d.release().ptr();
+    try {
+        py::dict d;
+        for (Py_ssize_t i = s.kwonly_begin; i < s.kwonly_end; ++i)
+            if (s.defaults[i]) d[s.names[i]] = s.defaults[i];
+        if (d.empty()) Py_RETURN_NONE;
+        return d.release().ptr();
+    } catch (...) {
+        translate_exception();
+        return nullptr;
+    }
 }
 
 PyObject* get_signature(PyObject* self, void*) {
@@ -422,8 +444,8 @@ PyObject* get_signature(PyObject* self, void*) {
         }
         py::object returns = annotations.contains("return") ? annotations["return"] : empty;
         return signature(params, py::arg("return_annotation") = returns).release().ptr();
-    } catch (py::error_already_set& e) {
-        e.restore();
+    } catch (...) {
+        translate_exception();
         return nullptr;
     }
 }
@@ -531,14 +553,8 @@ PyObject* call_body(const Body& body, const Args& args) {
         py::object result = body(args);
         if (!result) return Py_NewRef(Py_None);
         return result.release().ptr();
-    } catch (py::error_already_set& e) {
-        e.restore();
-    } catch (py::builtin_exception& e) {
-        e.set_error();
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-    } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        translate_exception();
     }
     return nullptr;
 }
@@ -548,6 +564,25 @@ py::handle Args::owner() const {
     return owner ? py::handle(owner) : py::none();
 }
 
+py::handle Args::capture(std::size_t i) const {
+    PyObject* captures = as_function(function_)->captures;
+    if (!captures || static_cast<Py_ssize_t>(i) >= PyTuple_GET_SIZE(captures)) {
+        // Only a function the garbage collector already cleared gets here.
+        PyErr_SetString(PyExc_SystemError, "the function's captured values are gone");
+        throw_current();
+    }
+    return PyTuple_GET_ITEM(captures, static_cast<Py_ssize_t>(i));
+}
+
+py::object Args::global(const char* name) const {
+    PyObject* globals = as_function(function_)->globals;
+    if (!globals) {
+        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
+        throw_current();
+    }
+    return brivet::rt::global(globals, interned(name));
+}
+
 bool is_native_function(py::handle o) { return Py_TYPE(o.ptr()) == function_type(); }
 
 void set_owner(py::handle function, py::handle owner) {
@@ -555,7 +590,10 @@ void set_owner(py::handle function, py::handle owner) {
     Py_XSETREF(as_function(function.ptr())->owner, Py_NewRef(owner.ptr()));
 }
 
-py::object make_function(const Scope& scope, const char* name, Params params, Body body, const char* doc) {
+namespace {
+
+py::object new_function(py::handle module_name, py::handle globals, py::object qualname, const char* name,
+                        Params& params, Body body, const char* doc, std::vector<py::object> captures) {
     std::unique_ptr<Signature> signature(build_signature(params, name));
     py::dict annotations;
     for (const Param& p : params)
@@ -567,15 +605,37 @@ py::object make_function(const Scope& scope, const char* name, Params params, Bo
     py::object result = py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(f));
     f->vectorcall = function_vectorcall;
     f->name = PyUnicode_InternFromString(name);
-    f->qualname = PyUnicode_FromString(scope.qualname(name).c_str());
-    f->module = Py_NewRef(scope.module_name().ptr());
+    f->qualname = qualname.release().ptr();
+    f->module = Py_NewRef(module_name.ptr());
     f->doc = doc ? PyUnicode_FromString(doc) : Py_NewRef(Py_None);
     f->annotations = annotations.release().ptr();
-    f->globals = Py_NewRef(scope.globals().ptr());
+    f->globals = Py_NewRef(globals.ptr());
     f->signature = signature.release();
     f->body = new Body(std::move(body));
+    if (!captures.empty()) {
+        f->captures = PyTuple_New(static_cast<Py_ssize_t>(captures.size()));
+        if (!f->captures) throw_current();
+        for (std::size_t i = 0; i < captures.size(); ++i)
+            PyTuple_SET_ITEM(f->captures, static_cast<Py_ssize_t>(i), captures[i].release().ptr());
+    }
     if (!f->name || !f->qualname || !f->doc) throw_current();
     return result;
+}
+
+}  // namespace
+
+py::object make_function(const Scope& scope, const char* name, Params params, Body body, const char* doc,
+                         std::vector<py::object> captures) {
+    return new_function(scope.module_name(), scope.globals(), py::str(scope.qualname(name)), name, params,
+                        std::move(body), doc, std::move(captures));
+}
+
+py::object make_closure(const Args& outer, const char* name, Params params, Body body,
+                        std::vector<py::object> captures, const char* doc) {
+    NativeFunction* f = as_function(outer.function().ptr());
+    py::object qualname = steal(PyUnicode_FromFormat("%U.<locals>.%s", f->qualname, name));
+    return new_function(f->module ? f->module : Py_None, f->globals ? f->globals : Py_None, qualname, name, params,
+                        std::move(body), doc, std::move(captures));
 }
 
 // ------------------------------------------------------------ FunctionRef

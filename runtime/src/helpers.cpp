@@ -5,9 +5,11 @@
 // (the error type's deleter and what()), defined only in pybind11.h.
 #include <pybind11/pybind11.h>
 
+#include <stdexcept>
 #include <unordered_map>
 
 namespace brivet::rt {
+namespace rt = brivet::rt;
 
 Param arg(std::string name) { return Param{std::move(name)}; }
 Param arg(std::string name, py::object default_value) {
@@ -36,10 +38,38 @@ Param varkw(std::string name) {
     return p;
 }
 
-[[noreturn]] void throw_current() { throw py::error_already_set(); }
+[[noreturn]] void throw_current() {
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "error return without exception set");
+    throw py::error_already_set();
+}
+
+void translate_exception() noexcept {
+    try {
+        throw;
+    } catch (py::error_already_set& e) {
+        e.restore();
+    } catch (const py::cast_error&) {
+        // A value the native code could not take (the call sites check types
+        // first; this keeps pybind11's own wording away from app code).
+        PyErr_SetString(PyExc_TypeError, "a value of an unsupported type was given");
+    } catch (py::builtin_exception& e) {
+        e.set_error();
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        PyErr_Format(PyExc_SystemError, "native error: %s", e.what());
+    } catch (...) {
+        PyErr_SetString(PyExc_SystemError, "native error of an unknown kind");
+    }
+}
 
 [[noreturn]] void raise(py::handle type, const std::string& message) {
     PyErr_SetString(type.ptr(), message.c_str());
+    throw_current();
+}
+
+[[noreturn]] void raise(py::handle type, py::handle message) {
+    PyErr_SetObject(type.ptr(), message.ptr());
     throw_current();
 }
 
@@ -52,20 +82,158 @@ Param varkw(std::string name) {
 }
 
 [[noreturn]] void raise_from(py::handle type, const std::string& message, py::handle cause) {
-    py::object exception = type(message);
+    py::object exception = call(type, {py::str(message)});
     PyException_SetCause(exception.ptr(), Py_NewRef(cause.ptr()));
     raise(exception);
 }
 
+py::object steal(PyObject* o) {
+    if (!o) throw_current();
+    return py::reinterpret_steal<py::object>(o);
+}
+
+py::object borrow(PyObject* o) {
+    if (!o) throw_current();
+    return py::reinterpret_borrow<py::object>(o);
+}
+
+py::object global(py::handle globals, py::handle name) {
+    PyObject* value = PyDict_Check(globals.ptr()) ? PyDict_GetItemWithError(globals.ptr(), name.ptr()) : nullptr;
+    if (value) return py::reinterpret_borrow<py::object>(value);
+    if (PyErr_Occurred()) throw_current();
+    value = PyDict_GetItemWithError(PyEval_GetBuiltins(), name.ptr());
+    if (value) return py::reinterpret_borrow<py::object>(value);
+    if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", name.ptr());
+    throw_current();
+}
+
+py::object global(py::handle globals, const char* name) { return global(globals, interned(name)); }
+
+py::object getattr(py::handle obj, py::handle name) { return steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
+
+py::handle kwnames(std::initializer_list<const char*> names) {
+    py::tuple t(names.size());
+    std::size_t i = 0;
+    for (const char* n : names) t[i++] = interned(n);
+    return t.release();
+}
+
+namespace {
+
+py::object vectorcall(py::handle callable, std::initializer_list<py::handle> positional, py::handle names,
+                      std::initializer_list<py::handle> keywords) {
+    PyObject* small[12];
+    std::vector<PyObject*> large;
+    std::size_t total = positional.size() + keywords.size();
+    PyObject** args = small;
+    if (total > 12) {
+        large.resize(total);
+        args = large.data();
+    }
+    std::size_t i = 0;
+    for (py::handle h : positional) args[i++] = h.ptr();
+    for (py::handle h : keywords) args[i++] = h.ptr();
+    if (keywords.size() && (!names || PyTuple_GET_SIZE(names.ptr()) != static_cast<Py_ssize_t>(keywords.size())))
+        throw std::logic_error("keyword names and values differ in number");
+    return steal(PyObject_Vectorcall(callable.ptr(), args, positional.size(), keywords.size() ? names.ptr() : nullptr));
+}
+
+}  // namespace
+
+py::object call(py::handle callable, std::initializer_list<py::handle> positional, py::handle names,
+                std::initializer_list<py::handle> keywords) {
+    return vectorcall(callable, positional, names, keywords);
+}
+
+py::object call_method(py::handle obj, py::handle name, std::initializer_list<py::handle> positional,
+                       py::handle names, std::initializer_list<py::handle> keywords) {
+    py::object bound = rt::getattr(obj, name);
+    return vectorcall(bound, positional, names, keywords);
+}
+
+py::object item(py::handle mapping, py::handle key) {
+    if (PyDict_CheckExact(mapping.ptr())) {
+        PyObject* value = PyDict_GetItemWithError(mapping.ptr(), key.ptr());
+        if (value) return py::reinterpret_borrow<py::object>(value);
+        if (!PyErr_Occurred()) {
+            // As dict.__getitem__ does: the key wrapped in a tuple so a tuple key reads right.
+            PyObject* wrapped = PyTuple_Pack(1, key.ptr());
+            if (wrapped) {
+                PyErr_SetObject(PyExc_KeyError, wrapped);
+                Py_DECREF(wrapped);
+            }
+        }
+        throw_current();
+    }
+    return steal(PyObject_GetItem(mapping.ptr(), key.ptr()));
+}
+
+py::object dict_get(py::handle dict, py::handle key, py::handle fallback) {
+    if (!PyDict_Check(dict.ptr())) {
+        PyObject* value = PyObject_GetItem(dict.ptr(), key.ptr());
+        if (value) return py::reinterpret_steal<py::object>(value);
+        if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw_current();
+        PyErr_Clear();
+        return py::reinterpret_borrow<py::object>(fallback);
+    }
+    PyObject* value = PyDict_GetItemWithError(dict.ptr(), key.ptr());
+    if (value) return py::reinterpret_borrow<py::object>(value);
+    if (PyErr_Occurred()) throw_current();
+    return py::reinterpret_borrow<py::object>(fallback);
+}
+
+bool truthy(py::handle value) {
+    int r = PyObject_IsTrue(value.ptr());
+    if (r < 0) throw_current();
+    return r == 1;
+}
+
+Py_ssize_t length(py::handle value) {
+    Py_ssize_t n = PyObject_Length(value.ptr());
+    if (n < 0) throw_current();
+    return n;
+}
+
+bool compare(py::handle a, py::handle b, int op) {
+    int r = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
+    if (r < 0) throw_current();
+    return r == 1;
+}
+
+py::str str(py::handle value) { return py::reinterpret_steal<py::str>(steal(PyObject_Str(value.ptr())).release()); }
+
+py::str repr(py::handle value) {
+    return py::reinterpret_steal<py::str>(steal(PyObject_Repr(value.ptr())).release());
+}
+
+py::str format(py::handle value, const char* spec) {
+    py::object spec_text = steal(PyUnicode_FromString(spec));
+    return py::reinterpret_steal<py::str>(steal(PyObject_Format(value.ptr(), spec_text.ptr())).release());
+}
+
+py::str type_name(py::handle value) {
+    return py::reinterpret_steal<py::str>(
+        steal(PyType_GetName(Py_TYPE(value.ptr()))).release());
+}
+
+[[noreturn]] void refuse_type(const char* arg_name, const char* expected, py::handle value) {
+    PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", arg_name,
+                 expected, Py_TYPE(value.ptr())->tp_name);
+    throw_current();
+}
+
 void check_exact(py::handle value, py::handle expected, const char* arg_name) {
     if (value.is_none() || Py_TYPE(value.ptr()) == reinterpret_cast<PyTypeObject*>(expected.ptr())) return;
-    PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", arg_name,
-                 reinterpret_cast<PyTypeObject*>(expected.ptr())->tp_name, Py_TYPE(value.ptr())->tp_name);
-    throw_current();
+    refuse_type(arg_name, reinterpret_cast<PyTypeObject*>(expected.ptr())->tp_name, value);
 }
 
 void check_str(py::handle value, const char* arg_name) {
     check_exact(value, reinterpret_cast<PyObject*>(&PyUnicode_Type), arg_name);
+}
+
+py::str check_id(py::handle value, const char* arg_name) {
+    if (!PyLong_CheckExact(value.ptr())) refuse_type(arg_name, "int", value);
+    return rt::str(value);
 }
 
 double to_double(py::handle value) {
@@ -76,14 +244,22 @@ double to_double(py::handle value) {
 
 py::float_ to_float(py::handle value) {
     if (PyFloat_CheckExact(value.ptr())) return py::reinterpret_borrow<py::float_>(value);
-    return py::float_(to_double(value));
+    return py::reinterpret_steal<py::float_>(steal(PyFloat_FromDouble(to_double(value))).release());
+}
+
+void warn(py::handle message, py::handle category, int stacklevel) {
+    // Looked up through the module each time, so a replaced warnings.warn is honoured.
+    py::object function = rt::getattr(import("warnings"), "warn");
+    if (!category && stacklevel == 1) {
+        call(function, {message});
+    } else {
+        py::object level = py::int_(stacklevel);
+        call(function, {message, category ? category : py::handle(PyExc_UserWarning), level});
+    }
 }
 
 void warn(const std::string& message, py::handle category, int stacklevel) {
-    // Looked up through the module each time, so a replaced warnings.warn is honoured.
-    py::object function = import("warnings").attr("warn");
-    if (!category && stacklevel == 1) function(message);
-    else function(message, category ? category : py::handle(PyExc_UserWarning), stacklevel);
+    warn(py::str(message), category, stacklevel);
 }
 
 std::vector<py::object> import_from(py::handle globals, const char* name, std::initializer_list<const char*> names,
@@ -99,8 +275,8 @@ std::vector<py::object> import_from(py::handle globals, const char* name, std::i
         if (!value) {
             PyErr_Clear();
             py::object source_name = py::getattr(module, "__name__", py::str(name));
-            raise(PyExc_ImportError, "cannot import name '" + std::string(n) + "' from '" +
-                                         std::string(py::str(source_name)) + "'");
+            PyErr_Format(PyExc_ImportError, "cannot import name '%s' from '%S'", n, source_name.ptr());
+            throw_current();
         }
         values.emplace_back(py::reinterpret_steal<py::object>(value));
     }
@@ -113,7 +289,7 @@ py::object import(const char* name) {
     return py::reinterpret_steal<py::object>(module);
 }
 
-py::object get_logger(const char* name) { return cached_import_attr("logging", "getLogger")(name); }
+py::object get_logger(const char* name) { return call(cached_import_attr("logging", "getLogger"), {py::str(name)}); }
 
 py::handle interned(const char* text) {
     // The strings live as long as the process; hot paths keep the handle in a static.

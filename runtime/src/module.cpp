@@ -50,12 +50,8 @@ int exec_module(PyObject* module) {
         Module scope(m);
         spec.body(scope);
         return 0;
-    } catch (py::error_already_set& e) {
-        e.restore();
-    } catch (py::builtin_exception& e) {
-        e.set_error();
-    } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        translate_exception();
     }
     // A failed load is forgotten, so the next import runs the body again.
     Py_CLEAR(spec.loaded);

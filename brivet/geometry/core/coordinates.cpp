@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/strict_fp.hpp"
 
 namespace brivet::geometry::lines_core {
 

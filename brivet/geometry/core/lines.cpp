@@ -6,7 +6,6 @@
 
 // Products and sums must round one by one, as the equivalent Python expressions do: no fused
 // multiply-add, whatever the target architecture.
-#include "core/strict_fp.hpp"
 
 namespace brivet::geometry::lines_core {
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/strict_fp.hpp"
 
 namespace brivet::geometry::lines_core {
 

@@ -26,6 +26,9 @@ namespace brivet::rt {
 
 namespace py = pybind11;
 
+// Interned string, made once per process for the given literal.
+py::handle interned(const char* text);
+
 // ---------------------------------------------------------------- parameters
 
 enum class ParamKind : std::uint8_t { PositionalOrKeyword, VarPositional, KeywordOnly, VarKeyword };
@@ -76,6 +79,11 @@ public:
     // module functions.
     py::handle owner() const;
     py::handle function() const { return function_; }
+    // Capture `i` of a function made with captures (see make_closure).
+    py::handle capture(std::size_t i) const;
+    // A global of the module that defined the function, looked up when the
+    // call runs as a Python body would (then builtins; NameError if missing).
+    py::object global(const char* name) const;
 
 private:
     friend struct Binder;
@@ -146,9 +154,17 @@ private:
 
 // Creates a native function and binds it in the scope under `name`.
 FunctionRef def_function(Scope& scope, const char* name, Params params, Body body);
-// Creates a native function without binding it anywhere.
+// Creates a native function without binding it anywhere. `captures` are the
+// Python objects its body reads through Args::capture; the function owns them
+// where the garbage collector sees them, as a Python closure's cells are.
 py::object make_function(const Scope& scope, const char* name, Params params, Body body,
-                         const char* doc = nullptr);
+                         const char* doc = nullptr, std::vector<py::object> captures = {});
+// A function made while `outer` runs (a decorator's wrapper, a callback):
+// module and globals of `outer`, qualified name "<outer>.<locals>.<name>".
+// A body made at run time keeps every Python object it needs in `captures`,
+// never in the C++ lambda, so cycles through it can be collected.
+py::object make_closure(const Args& outer, const char* name, Params params, Body body,
+                        std::vector<py::object> captures, const char* doc = nullptr);
 
 // ---------------------------------------------------------------- classes
 
@@ -218,28 +234,90 @@ struct ModuleSpec {
 
 PyObject* init_module(ModuleSpec& spec);
 
-// ---------------------------------------------------------------- helpers
+// ---------------------------------------------------------------- errors
 
 // Raises `type(message)`; never returns.
 [[noreturn]] void raise(py::handle type, const std::string& message);
+[[noreturn]] void raise(py::handle type, py::handle message);
 // Raises the given exception instance (or class).
 [[noreturn]] void raise(py::handle exception);
 // Raises `type(message)` with __cause__ set to `cause`.
 [[noreturn]] void raise_from(py::handle type, const std::string& message, py::handle cause);
-// Turns a pending Python error into a C++ exception.
+// Turns the pending Python error into a C++ exception (SystemError when, by
+// a fault of the caller, none is pending).
 [[noreturn]] void throw_current();
+// Inside a catch block: sets the Python error for the exception being
+// handled. Every C entry point of the kit (vectorcall, type slots, getters,
+// module exec) ends its catch-all with this one translation.
+void translate_exception() noexcept;
 
-// "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)" unless
-// the value is None or exactly of `expected` (a subclass is refused).
+// ---------------------------------------------------------------- objects
+// Thin checked forms of the C API: each throws the pending Python error.
+
+// A new reference (null: throw the pending error).
+py::object steal(PyObject* o);
+// A borrowed reference made owned (null: throw the pending error).
+py::object borrow(PyObject* o);
+// globals[name], then builtins; NameError "name '...' is not defined".
+py::object global(py::handle globals, py::handle name);
+py::object global(py::handle globals, const char* name);
+// obj.name (AttributeError when missing).
+py::object getattr(py::handle obj, py::handle name);
+inline py::object getattr(py::handle obj, const char* name) { return rt::getattr(obj, interned(name)); }
+// A tuple of interned keyword names for `call`, kept for the life of the
+// process; make it once per call site (in a static handle).
+py::handle kwnames(std::initializer_list<const char*> names);
+// callable(*positional, **dict(zip(names, keywords))) through vectorcall.
+py::object call(py::handle callable, std::initializer_list<py::handle> positional = {}, py::handle names = {},
+                std::initializer_list<py::handle> keywords = {});
+// obj.name(*positional, **keywords).
+py::object call_method(py::handle obj, py::handle name, std::initializer_list<py::handle> positional = {},
+                       py::handle names = {}, std::initializer_list<py::handle> keywords = {});
+inline py::object call_method(py::handle obj, const char* name, std::initializer_list<py::handle> positional = {}) {
+    return call_method(obj, interned(name), positional);
+}
+// mapping[key], raising what the mapping raises (KeyError for a missing key).
+py::object item(py::handle mapping, py::handle key);
+inline py::object item(py::handle mapping, const char* key) { return item(mapping, interned(key)); }
+// For an exact dict: dict.get(key, fallback).
+py::object dict_get(py::handle dict, py::handle key, py::handle fallback);
+inline py::object dict_get(py::handle dict, const char* key, py::handle fallback) {
+    return dict_get(dict, interned(key), fallback);
+}
+// bool(value), len(value), a == b, a < b ... with their errors passed on.
+bool truthy(py::handle value);
+Py_ssize_t length(py::handle value);
+bool compare(py::handle a, py::handle b, int op);
+inline bool equal(py::handle a, py::handle b) { return compare(a, b, Py_EQ); }
+// str(value), repr(value) and format(value, spec) as Python text (never
+// through UTF-8, so text with lone surrogates passes through unchanged).
+py::str str(py::handle value);
+py::str repr(py::handle value);
+py::str format(py::handle value, const char* spec = "");
+// type(value).__name__.
+py::str type_name(py::handle value);
+
+// ---------------------------------------------------------------- checks
+
+// The kit's refusal of an argument's type: TypeError "Argument '%.200s' has
+// incorrect type (expected %.200s, got %.200s)".
+[[noreturn]] void refuse_type(const char* arg_name, const char* expected, py::handle value);
+// Refused unless the value is None or exactly of `expected` (a subclass is refused).
 void check_exact(py::handle value, py::handle expected, const char* arg_name);
 void check_str(py::handle value, const char* arg_name);
+// An id written into a request path or a key: exactly an int (bool, None,
+// text refused), so no text can change what it addresses. Returns its digits.
+py::str check_id(py::handle value, const char* arg_name);
 // The runtime's float conversion: floats, __float__, __index__; text and None
 // raise TypeError.
 double to_double(py::handle value);
 py::float_ to_float(py::handle value);
 
+// ---------------------------------------------------------------- modules
+
 // warnings.warn(message, category, stacklevel) through the warnings module.
 void warn(const std::string& message, py::handle category = py::handle(), int stacklevel = 1);
+void warn(py::handle message, py::handle category = py::handle(), int stacklevel = 1);
 // from <name> import a, b, ... with `level` leading dots, resolved against
 // `globals` (a module's dict) like an import statement in that module.
 std::vector<py::object> import_from(py::handle globals, const char* name, std::initializer_list<const char*> names,
@@ -250,9 +328,6 @@ py::object get_logger(const char* name);
 
 // import <name>: the module object (the leaf module for a dotted name).
 py::object import(const char* name);
-
-// Interned string, made once per process for the given literal.
-py::handle interned(const char* text);
 
 }  // namespace brivet::rt
 
