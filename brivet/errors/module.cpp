@@ -65,7 +65,7 @@ py::object validate_fields(py::handle self, py::handle step, py::handle module_g
 py::object serialize_user_error(py::handle self) {
     py::dict result;
     py::object violations = self.attr("input_violations");
-    if (!PyObject_IsTrue(violations.ptr())) return std::move(result);
+    if (!rt::truthy(violations)) return std::move(result);
     for (py::handle violation : violations) {
         py::object paths = py::reinterpret_steal<py::object>(PySet_New(violation.attr("fields").ptr()));
         if (!paths) rt::throw_current();
@@ -197,7 +197,7 @@ void body(rt::Module& m) {
                 .returns(py::none());
             c.method("_validate", {rt::arg("step").annot("Step")}, [](const rt::Args& a) {
                  py::object violations = a[0].attr("input_violations");
-                 if (!PyObject_IsTrue(violations.ptr())) return py::none();
+                 if (!rt::truthy(violations)) return py::none();
                  for (py::handle violation : violations) violation.attr("_validate_fields")(a[1]);
                  return py::none();
              }).returns(py::none());
