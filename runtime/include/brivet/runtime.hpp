@@ -329,6 +329,17 @@ py::object get_logger(const char* name);
 // import <name>: the module object (the leaf module for a dotted name).
 py::object import(const char* name);
 
+// ---------------------------------------------------------------- statements
+
+// a, b, ... = value for `n` names: the items, with the interpreter's errors
+// (TypeError for a non-iterable, ValueError for too few or too many items).
+std::vector<py::object> unpack(py::handle value, std::size_t n);
+// super() in a method body: super(<defining class>, self).
+py::object super(const Args& a);
+// with manager as entered: body(entered). An error of the body goes to
+// __exit__ (which may suppress it); __exit__(None, None, None) otherwise.
+void with(py::handle manager, const std::function<void(py::handle)>& body);
+
 }  // namespace brivet::rt
 
 // The entry point of an extension module: PyInit_<short_name>.
