@@ -10,24 +10,11 @@ import pytest
 from brivet.core import File
 from brivet.errors import ExecutionError, LicenseError
 from brivet.external.generic import GenericAnalysis
+from worker_support import TrackedFile
 
 
 def b64(data):
     return base64.b64encode(data).decode("ascii")
-
-
-class TrackedFile(File):
-    """A File that keeps the streams it opened."""
-
-    def __init__(self, data):
-        super().__init__()
-        self._store(data)
-        self.opened = []
-
-    def open_binary(self):
-        stream = super().open_binary()
-        self.opened.append(stream)
-        return stream
 
 
 def job_text(analysis):

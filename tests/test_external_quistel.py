@@ -8,20 +8,9 @@ from brivet.core import File
 from brivet.errors import ExecutionError, LicenseError
 from brivet.external.external_program import _dseries_exception_map
 from brivet.external.quistel import QuistelAnalysis
+from worker_support import TrackedFile
 
 STIX = bytes(range(256)) * 3
-
-
-class TrackedFile(File):
-    def __init__(self, data):
-        super().__init__()
-        self._store(data)
-        self.opened = []
-
-    def open_binary(self):
-        stream = super().open_binary()
-        self.opened.append(stream)
-        return stream
 
 
 def test_runs_on_the_worker_and_returns_the_calculated_file(worker):
