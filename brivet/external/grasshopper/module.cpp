@@ -58,8 +58,6 @@ py::object tree_init(const rt::Args& a) {
 
 py::object tree_append(const rt::Args& a) {
     py::handle self = a[0], path = a[1], items = a[2];
-    rt::check_exact(path, type_object(&PyList_Type), "path");
-    rt::check_exact(items, type_object(&PyList_Type), "items");
     py::str key("");
     iterate(path, [&](py::handle element) {
         py::str text = rt::str(element);
@@ -179,18 +177,14 @@ void body(rt::Module& m) {
 
     rt::def_class(m, "_DataTree", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("name").annot(str_type).as_str()}, tree_init).returns(py::none());
-        c.method("append", {rt::arg("path").annot(list_type), rt::arg("items").annot(list_type)}, tree_append)
+        c.method("append", {rt::arg("path").annot(list_type).as_list(), rt::arg("items").annot(list_type).as_list()},
+                 tree_append)
             .returns(py::none());
     });
     rt::def_function(m, "_index_of_branch", {rt::arg("branch_input").annot(str_type).as_str()}, index_of_branch)
         .returns(m.get("List")[type_object(&PyLong_Type)]);
-    rt::def_function(m, "_convert_dict_to_gh_trees", {rt::arg("d").annot(dict_type)},
-                     [dict_type](const rt::Args& a) {
-                         if (a[0].is_none())
-                             rt::raise(PyExc_AttributeError, "'NoneType' object has no attribute 'items'");
-                         rt::check_exact(a[0], dict_type, "d");
-                         return convert_dict_to_gh_trees(a);
-                     })
+    rt::def_function(m, "_convert_dict_to_gh_trees", {rt::arg("d").annot(dict_type).as_dict()},
+                     convert_dict_to_gh_trees)
         .returns(m.get("List")[m.get("_DataTree")]);
 
     rt::def_class(m, "GrasshopperAnalysis", {m.get("ExternalProgram")}, kClassDoc, [&](rt::ClassBody& c) {

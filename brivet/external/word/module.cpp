@@ -306,11 +306,7 @@ void declare_functions(rt::Module& m) {
               "\n:raises WordFileError: when there are duplicate tags")
                  .c_str())
         .returns(dict_type);
-    rt::def_function(m, "_call_fill_word_file_addon", {rt::arg("body").annot(dict_type)},
-                     [dict_type](const rt::Args& a) {
-                         rt::check_exact(a[0], dict_type, "body");
-                         return call_addon(a);
-                     })
+    rt::def_function(m, "_call_fill_word_file_addon", {rt::arg("body").annot(dict_type).as_dict()}, call_addon)
         .returns(py::none());
 }
 
