@@ -127,7 +127,7 @@ py::object serialize_material(const rt::Args& a) {
     } else {
         for (py::handle key : kwargs) result[key] = rt::item(kwargs, key);
     }
-    return std::move(result);
+    return result;
 }
 
 }  // namespace

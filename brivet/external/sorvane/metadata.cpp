@@ -37,7 +37,7 @@ py::object serialize_metadata(const rt::Args& a) {
         std::string stored = std::string("_") + name;
         result[name] = attr(self, stored.c_str());
     }
-    return std::move(result);
+    return result;
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ py::object serialize_materials(const rt::Args& a) {
     if (PyList_Sort(names.ptr()) < 0) rt::throw_current();
     py::list result;
     for (py::handle name : names) result.append(rt::call_method(rt::item(materials, name), "_serialize", {name}));
-    return std::move(result);
+    return result;
 }
 
 py::object serialize_loads(py::handle loads) {
@@ -157,7 +157,7 @@ py::object serialize_loads(py::handle loads) {
         py::object name = name_load[0], load = name_load[1];
         result.append(rt::call_method(load, "_serialize", {name}));
     }
-    return std::move(result);
+    return result;
 }
 
 py::object generate_input(const rt::Args& a) {
@@ -214,7 +214,7 @@ py::object default_materials(rt::Module& m) {
         py::object row = py::make_tuple(soil.dry, soil.wet, rt::call_method(color, "from_zeruzeve", {code}));
         table[soil.name] = row;
     }
-    return std::move(table);
+    return table;
 }
 
 py::object default_vertical_drain(rt::Module& m) {
@@ -228,11 +228,56 @@ py::object default_vertical_drain(rt::Module& m) {
 
 }  // namespace
 
+rt::Params model_parameters(rt::Module& m, std::initializer_list<const char*> keywords) {
+    const Annotations& t = annotations();
+    py::object no = py::bool_(false);
+    rt::Params all = {
+        rt::arg("calculation_model").annot(m.get("CalculationModel")),
+        rt::arg("consolidation_model").annot(m.get("ConsolidationModel")),
+        rt::arg("create_default_materials", py::bool_(true)).annot(t.bool_),
+        rt::kwonly("natural_strain", no).annot(t.bool_),
+        rt::kwonly("reliability_analysis", no).annot(t.bool_),
+        rt::kwonly("fit_for_settlement_plate", no).annot(t.bool_),
+        rt::kwonly("horizontal_displacements", no).annot(t.bool_),
+        rt::kwonly("limits", py::make_tuple(0.0, 100.0)).annot(sub(m.get("Tuple"), {t.float_, t.float_})),
+        rt::kwonly("water_unit_weight", py::float_(9.81)).annot(t.float_).as_float(),
+        rt::kwonly("verticals_discretization", py::int_(100)).annot(t.int_),
+        rt::kwonly("verticals_z_coordinate", py::float_(0.0)).annot(t.float_).as_float(),
+        rt::kwonly("maintain_profile", no).annot(t.bool_),
+        rt::kwonly("profile_time", py::int_(0)).annot(t.int_),
+        rt::kwonly("profile_unit_weight_above_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
+        rt::kwonly("profile_unit_weight_below_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
+        rt::kwonly("end_of_settlement_calculation", py::int_(10000)).annot(t.int_),
+        rt::kwonly("stress_distribution_loads", no).annot(t.bool_),
+        rt::kwonly("vertical_drain", py::none()).annot(m.get("VerticalDrain")),
+    };
+    if (keywords.size() == 0) return all;
+    rt::Params chosen(all.begin(), all.begin() + 3);
+    for (rt::Param& p : all)
+        for (const char* keyword : keywords)
+            if (p.name == keyword) chosen.push_back(std::move(p));
+    return chosen;
+}
+
+py::handle keyword_names(const rt::Params& params, std::size_t first) {
+    py::tuple names(params.size() - first);
+    for (std::size_t i = first; i < params.size(); ++i) names[i - first] = rt::interned(params[i].name.c_str());
+    return names.release();
+}
+
+void init_model_base(const rt::Args& a, std::initializer_list<std::size_t> positional, std::size_t first_keyword,
+                     py::handle names) {
+    std::vector<PyObject*> args;
+    for (std::size_t slot : positional) args.push_back(a[slot].ptr());
+    for (std::size_t slot = first_keyword; slot < a.size(); ++slot) args.push_back(a[slot].ptr());
+    py::object init = attr(rt::super(a), "__init__");
+    rt::steal(PyObject_Vectorcall(init.ptr(), args.data(), positional.size(), names.ptr()));
+}
+
 void define_model(rt::Module& m) {
     const Annotations& t = annotations();
     py::object none = py::none();
     py::object no = py::bool_(false);
-    py::object limits = sub(m.get("Tuple"), {t.float_, t.float_});
     py::object vertical = m.get("_Vertical");
 
     rt::ClassOptions options;
@@ -241,26 +286,7 @@ void define_model(rt::Module& m) {
         c.attr("_DEFAULT_MATERIALS", default_materials(m));
         c.attr("_DEFAULT_VERTICAL_DRAIN", default_vertical_drain(m));
 
-        c.method("__init__",
-                 {rt::arg("calculation_model").annot(m.get("CalculationModel")),
-                  rt::arg("consolidation_model").annot(m.get("ConsolidationModel")),
-                  rt::arg("create_default_materials", py::bool_(true)).annot(t.bool_),
-                  rt::kwonly("natural_strain", no).annot(t.bool_),
-                  rt::kwonly("reliability_analysis", no).annot(t.bool_),
-                  rt::kwonly("fit_for_settlement_plate", no).annot(t.bool_),
-                  rt::kwonly("horizontal_displacements", no).annot(t.bool_),
-                  rt::kwonly("limits", py::make_tuple(0.0, 100.0)).annot(limits),
-                  rt::kwonly("water_unit_weight", py::float_(9.81)).annot(t.float_).as_float(),
-                  rt::kwonly("verticals_discretization", py::int_(100)).annot(t.int_),
-                  rt::kwonly("verticals_z_coordinate", py::float_(0.0)).annot(t.float_).as_float(),
-                  rt::kwonly("maintain_profile", no).annot(t.bool_),
-                  rt::kwonly("profile_time", py::int_(0)).annot(t.int_),
-                  rt::kwonly("profile_unit_weight_above_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
-                  rt::kwonly("profile_unit_weight_below_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
-                  rt::kwonly("end_of_settlement_calculation", py::int_(10000)).annot(t.int_),
-                  rt::kwonly("stress_distribution_loads", no).annot(t.bool_),
-                  rt::kwonly("vertical_drain", none).annot(m.get("VerticalDrain"))},
-                 init_model)
+        c.method("__init__", model_parameters(m), init_model)
             .returns(t.none)
             .abstract();
 
@@ -321,10 +347,10 @@ void define_model(rt::Module& m) {
 
         py::object dicts = sub(m.get("List"), {t.dict_});
         c.method("_serialize_materials", {}, serialize_materials).returns(dicts);
-        c.method("_serialize_verticals", {}, [](const rt::Args& a) {
+        c.method("_serialize_verticals", {}, [](const rt::Args& a) -> py::object {
              py::list result;
              for (py::handle v : attr(a[0], "_verticals")) result.append(rt::call_method(v, "_serialize"));
-             return std::move(result);
+             return result;
          }).returns(dicts);
         c.method("_serialize_non_uniform_loads", {}, [](const rt::Args& a) {
              return serialize_loads(attr(a[0], "_non_uniform_loads"));

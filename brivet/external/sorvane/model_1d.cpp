@@ -17,23 +17,8 @@ const char* const kDoc =
     "    model.create_uniform_load(\"my_load\", time=0, unit_weight=0.001, height=0.0, y_application=0.0)\n"
     "    input_file = model.generate_input_file()\n";
 
-// Keywords the 1D model passes on to the base constructor, in the order of its own slots 4 to 12.
-const char* const kPassedOn[9] = {"natural_strain",
-                                  "water_unit_weight",
-                                  "verticals_discretization",
-                                  "verticals_z_coordinate",
-                                  "maintain_profile",
-                                  "profile_unit_weight_above_phreatic_level",
-                                  "profile_unit_weight_below_phreatic_level",
-                                  "end_of_settlement_calculation",
-                                  "vertical_drain"};
-
-py::object init_model_1d(const rt::Args& a) {
+void init_geometry(const rt::Args& a) {
     py::handle self = a[0];
-    static py::handle names = rt::kwnames({kPassedOn[0], kPassedOn[1], kPassedOn[2], kPassedOn[3], kPassedOn[4],
-                                           kPassedOn[5], kPassedOn[6], kPassedOn[7], kPassedOn[8]});
-    rt::call(attr(rt::super(a), "__init__"), {a[1], a[2], a[3]}, names,
-             {a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]});
     py::list layers(1);
     layers[0] = py::make_tuple(0.0, "Undetermined");
     py::object geometry = rt::call(global("_Geometry1D"), {py::float_(-10.0), layers});
@@ -41,7 +26,6 @@ py::object init_model_1d(const rt::Args& a) {
     py::list verticals(1);
     verticals[0] = rt::call(global("_Vertical"), {py::float_(0.0)});
     if (PyObject_SetAttrString(self.ptr(), "_verticals", verticals.ptr()) < 0) rt::throw_current();
-    return py::none();
 }
 
 py::object update_geometry(const rt::Args& a) {
@@ -81,23 +65,19 @@ void geometry_property(rt::ClassBody& c, const char* name, py::handle returns) {
 
 void define_model_1d(rt::Module& m) {
     const Annotations& t = annotations();
-    py::object no = py::bool_(false);
     py::object layers_type = sub(m.get("List"), {sub(m.get("Tuple"), {t.float_, t.str_})});
+    rt::Params params = model_parameters(
+        m, {"natural_strain", "water_unit_weight", "verticals_discretization", "verticals_z_coordinate",
+            "maintain_profile", "profile_unit_weight_above_phreatic_level", "profile_unit_weight_below_phreatic_level",
+            "end_of_settlement_calculation", "vertical_drain"});
+    py::handle names = keyword_names(params, 3);
     rt::def_class(m, "Model1D", {m.get("_Model")}, kDoc, [&](rt::ClassBody& c) {
-        c.method("__init__",
-                 {rt::arg("calculation_model").annot(m.get("CalculationModel")),
-                  rt::arg("consolidation_model").annot(m.get("ConsolidationModel")),
-                  rt::arg("create_default_materials", py::bool_(true)).annot(t.bool_),
-                  rt::kwonly("natural_strain", no).annot(t.bool_),
-                  rt::kwonly("water_unit_weight", py::float_(9.81)).annot(t.float_).as_float(),
-                  rt::kwonly("verticals_discretization", py::int_(100)).annot(t.int_),
-                  rt::kwonly("verticals_z_coordinate", py::float_(0.0)).annot(t.float_).as_float(),
-                  rt::kwonly("maintain_profile", no).annot(t.bool_),
-                  rt::kwonly("profile_unit_weight_above_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
-                  rt::kwonly("profile_unit_weight_below_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
-                  rt::kwonly("end_of_settlement_calculation", py::int_(10000)).annot(t.int_),
-                  rt::kwonly("vertical_drain", py::none()).annot(m.get("VerticalDrain"))},
-                 init_model_1d)
+        c.method("__init__", std::move(params),
+                 [names](const rt::Args& a) {
+                     init_model_base(a, {1, 2, 3}, 4, names);
+                     init_geometry(a);
+                     return py::none();
+                 })
             .returns(t.none)
             .doc(":param calculation_model: calculation model.\n"
                  ":param consolidation_model: consolidation model.\n"

@@ -54,27 +54,9 @@ void sort_by(py::handle items, const char* getter, const char* name) {
     rt::call(attr(items, "sort"), {}, key_keyword, {key});
 }
 
-// Keywords the 2D model passes on to the base constructor, in the order of its own slots 5 to 16.
-const char* const kPassedOn[12] = {"natural_strain",
-                                   "limits",
-                                   "water_unit_weight",
-                                   "verticals_discretization",
-                                   "verticals_z_coordinate",
-                                   "maintain_profile",
-                                   "profile_time",
-                                   "profile_unit_weight_above_phreatic_level",
-                                   "profile_unit_weight_below_phreatic_level",
-                                   "end_of_settlement_calculation",
-                                   "stress_distribution_loads",
-                                   "vertical_drain"};
-
-py::object init_model_2d(const rt::Args& a) {
+py::object init_model_2d(const rt::Args& a, py::handle names) {
     py::handle self = a[0];
-    static py::handle names =
-        rt::kwnames({kPassedOn[0], kPassedOn[1], kPassedOn[2], kPassedOn[3], kPassedOn[4], kPassedOn[5],
-                     kPassedOn[6], kPassedOn[7], kPassedOn[8], kPassedOn[9], kPassedOn[10], kPassedOn[11]});
-    rt::call(attr(rt::super(a), "__init__"), {a[1], a[2], a[4]}, names,
-             {a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15], a[16]});
+    init_model_base(a, {1, 2, 4}, 5, names);
     for (const char* name : {"_points", "_pl_lines", "_boundaries", "_layers"}) set(self, name, py::list());
     set(self, "_phreatic_line", py::int_(0));
 
@@ -98,7 +80,7 @@ py::object model_curves(const rt::Args& a) {
             if (PyList_SetSlice(curves.ptr(), end, end, part.ptr()) < 0) rt::throw_current();
         }
     }
-    return std::move(curves);
+    return curves;
 }
 
 py::object create_point(const rt::Args& a) {
@@ -152,7 +134,7 @@ py::object create_curves(const rt::Args& a) {
         else curves.append(position >= 0 ? at(known, position) : curve);
     }
     if (PyErr_Occurred()) rt::throw_current();
-    return std::move(curves);
+    return curves;
 }
 
 // A new curve list of `kind` from `curves`; a failed connectivity check
@@ -318,25 +300,15 @@ void define_model_2d(rt::Module& m) {
     py::object pair = sub(m.get("Tuple"), {t.float_, t.float_});
     py::object pl_or_code = sub(m.get("Union"), {m.get("_PlLine"), t.int_});
 
+    rt::Params params = model_parameters(
+        m, {"natural_strain", "limits", "water_unit_weight", "verticals_discretization", "verticals_z_coordinate",
+            "maintain_profile", "profile_time", "profile_unit_weight_above_phreatic_level",
+            "profile_unit_weight_below_phreatic_level", "end_of_settlement_calculation", "stress_distribution_loads",
+            "vertical_drain"});
+    params.insert(params.begin() + 2, rt::arg("boundary_bottom").annot(sub(list_of, {pair})));
+    py::handle names = keyword_names(params, 4);
     rt::def_class(m, "Model2D", {m.get("_Model")}, kDoc, [&](rt::ClassBody& c) {
-        c.method("__init__",
-                 {rt::arg("calculation_model").annot(m.get("CalculationModel")),
-                  rt::arg("consolidation_model").annot(m.get("ConsolidationModel")),
-                  rt::arg("boundary_bottom").annot(sub(list_of, {pair})),
-                  rt::arg("create_default_materials", py::bool_(true)).annot(t.bool_),
-                  rt::kwonly("natural_strain", no).annot(t.bool_),
-                  rt::kwonly("limits", py::make_tuple(0.0, 100.0)).annot(pair),
-                  rt::kwonly("water_unit_weight", py::float_(9.81)).annot(t.float_).as_float(),
-                  rt::kwonly("verticals_discretization", py::int_(100)).annot(t.int_),
-                  rt::kwonly("verticals_z_coordinate", py::float_(0.0)).annot(t.float_).as_float(),
-                  rt::kwonly("maintain_profile", no).annot(t.bool_),
-                  rt::kwonly("profile_time", py::int_(0)).annot(t.int_),
-                  rt::kwonly("profile_unit_weight_above_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
-                  rt::kwonly("profile_unit_weight_below_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
-                  rt::kwonly("end_of_settlement_calculation", py::int_(10000)).annot(t.int_),
-                  rt::kwonly("stress_distribution_loads", no).annot(t.bool_),
-                  rt::kwonly("vertical_drain", py::none()).annot(m.get("VerticalDrain"))},
-                 init_model_2d)
+        c.method("__init__", std::move(params), [names](const rt::Args& a) { return init_model_2d(a, names); })
             .returns(t.none)
             .doc(":param calculation_model: calculation model.\n"
                  ":param consolidation_model: consolidation model.\n"

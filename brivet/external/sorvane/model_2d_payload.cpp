@@ -57,7 +57,7 @@ py::object serialize_points(const rt::Args& a) {
         entry[2] = py::reinterpret_borrow<py::object>(zero);
         result.append(entry);
     }
-    return std::move(result);
+    return result;
 }
 
 py::object serialize_curves(const rt::Args& a) {
@@ -70,7 +70,7 @@ py::object serialize_curves(const rt::Args& a) {
         entry[1] = positions.position(attr(curve, "p2"), 1);
         result.append(entry);
     }
-    return std::move(result);
+    return result;
 }
 
 // For each line of `lines`: the positions of its curves in the model's curves, from 1.
@@ -83,7 +83,7 @@ py::object serialize_lines(py::handle self, const char* lines) {
         for (py::handle curve : attr(line, "curves")) numbers.append(positions.position(curve, 1));
         result.append(numbers);
     }
-    return std::move(result);
+    return result;
 }
 
 py::object serialize_layers(const rt::Args& a) {
@@ -102,7 +102,7 @@ py::object serialize_layers(const rt::Args& a) {
                                 {"pl_top", pl_number(attr(layer, "pl_line_top"))},
                                 {"pl_bottom", pl_number(attr(layer, "pl_line_bottom"))}}));
     }
-    return std::move(result);
+    return result;
 }
 
 py::object serialize_model_2d(const rt::Args& a) {

@@ -307,7 +307,7 @@ template <class C>
 py::object parse_residual(Reader<C>& reader) {
     py::dict result;
     auto m = reader.search(Pattern::ResidualSettlements);
-    if (!m) return std::move(result);
+    if (!m) return result;
     std::vector<Span> headers, rows, fields;
     reader.lines(m->groups[0], headers);
     if (!headers.empty()) headers.erase(headers.begin());
@@ -325,7 +325,7 @@ py::object parse_residual(Reader<C>& reader) {
             if (PyList_Append(column.ptr(), reader.number(fields[k]).ptr()) < 0) rt::throw_current();
         }
     }
-    return std::move(result);
+    return result;
 }
 
 const char* const kClassDoc =

@@ -84,7 +84,7 @@ py::object curve_list_points(const rt::Args& a) {
     py::list points;
     for (py::handle curve : curves) points.append(attr(curve, "p1"));
     points.append(attr(at(curves, -1), "p2"));
-    return std::move(points);
+    return points;
 }
 
 py::object area_above_horizontal(const rt::Args& a) {

@@ -101,6 +101,15 @@ void define_parser(rt::Module& m);        // OutputFileParser                   
 
 // create_material of _Model (its 106 soil parameters live beside _Material).
 void define_create_material(rt::ClassBody& c);
+// The constructor parameters of _Model: the three positional ones, then the
+// keyword-only ones, all of them or those named in `keywords`, in its order.
+rt::Params model_parameters(rt::Module& m, std::initializer_list<const char*> keywords = {});
+// The names of the parameters from `first` on, for passing them on by keyword.
+py::handle keyword_names(const rt::Params& params, std::size_t first);
+// super().__init__ in a model's constructor: the values of the `positional`
+// slots by position, then every slot from `first_keyword` on by the `names`.
+void init_model_base(const rt::Args& a, std::initializer_list<std::size_t> positional, std::size_t first_keyword,
+                     py::handle names);
 // The checks, payload and drain bounds of Model2D                           model_2d_payload.cpp
 void define_model_2d_payload(rt::Module& m, rt::ClassBody& c);
 

@@ -132,6 +132,22 @@ std::size_t Scanner<C>::opening(std::string_view literal, std::size_t from, std:
     return npos;
 }
 
+// The first `literal` with a line end, "[Column Indication]" and a line end
+// after it; `headers` is set to where the column headers start.
+template <class C>
+std::size_t Scanner<C>::table_opening(std::string_view literal, std::size_t from, std::size_t& headers) const {
+    std::size_t body = 0;
+    for (std::size_t open = opening(literal, from, body); open != npos; open = opening(literal, open + 1, body)) {
+        std::size_t after = literal_at(body, "[Column Indication]");
+        std::size_t n = after == npos ? 0 : eol_length(t_, after);
+        if (n) {
+            headers = after + n;
+            return open;
+        }
+    }
+    return npos;
+}
+
 template <class C>
 typename Scanner<C>::Found Scanner<C>::scan_closing(const Closing& closing, std::size_t from, std::size_t limit) const {
     std::string_view first = closing.literals[0];
@@ -274,48 +290,36 @@ std::optional<Match> Scanner<C>::time_settlement(std::size_t from) {
 
 template <class C>
 std::optional<Match> Scanner<C>::stresses(std::size_t from) {
-    std::size_t body = 0;
-    for (std::size_t open = opening("[Stresses]", from, body); open != npos;
-         open = opening("[Stresses]", open + 1, body)) {
-        std::size_t headers = literal_at(body, "[Column Indication]");
-        std::size_t n = headers == npos ? 0 : eol_length(t_, headers);
-        if (!n) continue;
-        headers += n;
-        for (Found end = close(kStressHeaders, headers); end.start != npos; end = close(kStressHeaders, end.start + 1)) {
-            // "\s*[0-9]+\s+=\s+Depth step count" and a line end.
-            std::size_t count = skip_space(end.end), count_end = count;
-            while (count_end < t_.size && is_ascii_digit(t_[count_end])) ++count_end;
-            if (count_end == count) continue;
-            std::size_t i = equals_then(count_end);
-            i = i == npos ? npos : literal_at(i, "Depth step count");
-            std::size_t eol = i == npos ? 0 : eol_length(t_, i);
-            if (!eol) continue;
-            std::size_t data = i + eol;
-            Found data_end = close(kStressData, data);
-            if (data_end.start == npos) return std::nullopt;
-            return Match{{open, data_end.end}, {Span{headers, end.start}, Span{data, data_end.start}}};
-        }
-        return std::nullopt;
+    std::size_t headers = 0;
+    std::size_t open = table_opening("[Stresses]", from, headers);
+    if (open == npos) return std::nullopt;
+    // A later opening cannot find closing markers that this one did not.
+    for (Found end = close(kStressHeaders, headers); end.start != npos; end = close(kStressHeaders, end.start + 1)) {
+        // "\s*[0-9]+\s+=\s+Depth step count" and a line end.
+        std::size_t count = skip_space(end.end), count_end = count;
+        while (count_end < t_.size && is_ascii_digit(t_[count_end])) ++count_end;
+        if (count_end == count) continue;
+        std::size_t i = equals_then(count_end);
+        i = i == npos ? npos : literal_at(i, "Depth step count");
+        std::size_t eol = i == npos ? 0 : eol_length(t_, i);
+        if (!eol) continue;
+        Found data_end = close(kStressData, i + eol);
+        if (data_end.start == npos) return std::nullopt;
+        return Match{{open, data_end.end}, {Span{headers, end.start}, Span{i + eol, data_end.start}}};
     }
     return std::nullopt;
 }
 
 template <class C>
 std::optional<Match> Scanner<C>::time_dependent(std::size_t from) {
-    std::size_t body = 0;
-    for (std::size_t open = opening("[Time-dependent Data]", from, body); open != npos;
-         open = opening("[Time-dependent Data]", open + 1, body)) {
-        std::size_t headers = literal_at(body, "[Column Indication]");
-        std::size_t n = headers == npos ? 0 : eol_length(t_, headers);
-        if (!n) continue;
-        headers += n;
-        Found end = close(kTimeDependentHeaders, headers);
-        if (end.start == npos) return std::nullopt;
-        Found data_end = close(kTimeDependentData, end.end);
-        if (data_end.start == npos) return std::nullopt;
-        return Match{{open, data_end.end}, {Span{headers, end.start}, Span{end.end, data_end.start}}};
-    }
-    return std::nullopt;
+    std::size_t headers = 0;
+    std::size_t open = table_opening("[Time-dependent Data]", from, headers);
+    if (open == npos) return std::nullopt;
+    Found end = close(kTimeDependentHeaders, headers);
+    if (end.start == npos) return std::nullopt;
+    Found data_end = close(kTimeDependentData, end.end);
+    if (data_end.start == npos) return std::nullopt;
+    return Match{{open, data_end.end}, {Span{headers, end.start}, Span{end.end, data_end.start}}};
 }
 
 template <class C>
@@ -341,22 +345,16 @@ std::optional<Match> Scanner<C>::data_at_time(std::size_t from) {
 
 template <class C>
 std::optional<Match> Scanner<C>::residual(std::size_t from) {
-    std::size_t body = 0;
-    for (std::size_t open = opening("[RESIDUAL SETTLEMENTS]", from, body); open != npos;
-         open = opening("[RESIDUAL SETTLEMENTS]", open + 1, body)) {
-        std::size_t headers = literal_at(body, "[Column Indication]");
-        std::size_t n = headers == npos ? 0 : eol_length(t_, headers);
-        if (!n) continue;
-        headers += n;
-        Found end = close(kResidualHeaders, headers);
-        if (end.start == npos) return std::nullopt;
-        Found count_end = close(kResidualCount, end.end);
-        if (count_end.start == npos) return std::nullopt;
-        Found data_end = close(kResidualData, count_end.end);
-        if (data_end.start == npos) return std::nullopt;
-        return Match{{open, data_end.end}, {Span{headers, end.start}, Span{count_end.end, data_end.start}}};
-    }
-    return std::nullopt;
+    std::size_t headers = 0;
+    std::size_t open = table_opening("[RESIDUAL SETTLEMENTS]", from, headers);
+    if (open == npos) return std::nullopt;
+    Found end = close(kResidualHeaders, headers);
+    if (end.start == npos) return std::nullopt;
+    Found count_end = close(kResidualCount, end.end);
+    if (count_end.start == npos) return std::nullopt;
+    Found data_end = close(kResidualData, count_end.end);
+    if (data_end.start == npos) return std::nullopt;
+    return Match{{open, data_end.end}, {Span{headers, end.start}, Span{count_end.end, data_end.start}}};
 }
 
 template <class C>

@@ -86,6 +86,7 @@ private:
     std::size_t literal_at(std::size_t i, std::string_view literal) const;
     std::size_t find_literal(std::string_view literal, std::size_t from) const;
     std::size_t opening(std::string_view literal, std::size_t from, std::size_t& body) const;
+    std::size_t table_opening(std::string_view literal, std::size_t from, std::size_t& headers) const;
     std::size_t skip_space(std::size_t i) const;
     std::size_t skip_digits(std::size_t i) const;
     std::size_t words(std::size_t i, std::initializer_list<std::string_view> parts) const;
