@@ -257,8 +257,7 @@ def test_float_parameters_are_converted_before_the_body(call):
 def test_members_are_callable_where_declared():
     assert g.x_between_bounds(1, 0, 2) is True  # converted, then the body
     assert g.RDWGSConverter.from_rd_to_wgs((155000, 463000)) == [52.1551744, 5.38720621]
-    with pytest.raises(NotImplementedError):
-        g.Polyline._concatenate(None, None)
+    assert g.Polyline._concatenate(g.Polyline([]), g.Polyline([])).points == []  # on the class, no instance
     with pytest.raises(NotImplementedError):
         g.Polygon._is_simple([])
     try:

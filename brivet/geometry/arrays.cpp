@@ -54,7 +54,11 @@ bool read_float64_array(py::handle value, std::initializer_list<py::ssize_t> sha
 
 bool convert_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out) {
     auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(value);
-    if (!array) rt::throw_current();
+    if (!array) {
+        // ensure() clears numpy's error: a value without a float conversion is not such an array.
+        if (!PyErr_Occurred()) return false;
+        rt::throw_current();
+    }
     if (array.ndim() > 2 || !shape_matches(array, shape)) return false;
     copy_out(array, out);
     return true;
