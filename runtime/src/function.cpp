@@ -188,11 +188,14 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     if (s.any_convert) {
         for (Py_ssize_t i = 0; i < s.size(); ++i) {
             if (s.converts[i] == Convert::None) continue;
-            if (s.converts[i] == Convert::ExactStr) {
+            if (s.converts[i] != Convert::Float) {
                 PyObject* v = slots[i];
-                if (v != Py_None && !PyUnicode_CheckExact(v)) {
+                PyTypeObject* expected = s.converts[i] == Convert::ExactStr    ? &PyUnicode_Type
+                                         : s.converts[i] == Convert::ExactDict ? &PyDict_Type
+                                                                               : &PyList_Type;
+                if (v != Py_None && Py_TYPE(v) != expected) {
                     PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
-                                 PyUnicode_AsUTF8(s.names[i].ptr()), "str", Py_TYPE(v)->tp_name);
+                                 PyUnicode_AsUTF8(s.names[i].ptr()), expected->tp_name, Py_TYPE(v)->tp_name);
                     return false;
                 }
             } else if (!PyFloat_CheckExact(slots[i])) {
