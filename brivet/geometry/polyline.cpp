@@ -7,6 +7,7 @@
 #include "definitions.hpp"
 #include "geometry.hpp"
 #include "line_access.hpp"
+#include "paths.hpp"
 
 namespace brivet::geometry {
 
@@ -144,6 +145,23 @@ py::object monotonic(const rt::Args& a, int axis) {
 }
 
 }  // namespace
+
+py::object colored_path(const std::vector<lc::XYZ>& points, py::handle color) {
+    std::vector<double> flat;
+    flat.reserve(points.size() * 3);
+    for (const lc::XYZ& p : points) flat.insert(flat.end(), {p.x, p.y, p.z});
+    const auto n = static_cast<py::ssize_t>(points.size());
+    py::object vertices = new_float64_array(flat.data(), {n, 3});
+    py::object rgb = rt::steal(PySequence_Tuple(color.ptr()));
+    py::object rgba = rt::steal(PySequence_Concat(rgb.ptr(), py::make_tuple(255).ptr()));
+    py::object path = global("trimesh").attr("path");
+    py::object indices = global("np").attr("arange")(n);
+    py::object entity = path.attr("entities").attr("Line")(indices, py::arg("color") = rgba);
+    py::list entities;
+    entities.append(entity);
+    return path.attr("Path3D")(py::arg("entities") = entities, py::arg("vertices") = vertices,
+                               py::arg("process") = false);
+}
 
 void define_polyline(rt::Module& m) {
     const Annotations& t = annotations();
@@ -386,20 +404,7 @@ void define_polyline(rt::Module& m) {
         c.method("_to_trimesh", {}, [](const rt::Args& a) {
              static PyObject* color_name = rt::interned("color").ptr();
              pc::Points points = local_points(a[0]);
-             std::vector<double> flat;
-             flat.reserve(points.size() * 3);
-             for (const lc::XYZ& p : points) flat.insert(flat.end(), {p.x, p.y, p.z});
-             const auto n = static_cast<py::ssize_t>(points.size());
-             py::object vertices = new_float64_array(flat.data(), {n, 3});
-             py::object rgb = rt::steal(PySequence_Tuple(rt::getattr(a[0], color_name).ptr()));
-             py::object rgba = rt::steal(PySequence_Concat(rgb.ptr(), py::make_tuple(255).ptr()));
-             py::object path = global("trimesh").attr("path");
-             py::object indices = global("np").attr("arange")(n);
-             py::object entity = path.attr("entities").attr("Line")(indices, py::arg("color") = rgba);
-             py::list entities;
-             entities.append(entity);
-             return path.attr("Path3D")(py::arg("entities") = entities, py::arg("vertices") = vertices,
-                                        py::arg("process") = false);
+             return colored_path(points, rt::getattr(a[0], color_name));
          }).returns(t.geometry3d);
     });
     the_polyline_class = cls.inc_ref().ptr();
