@@ -1,6 +1,7 @@
 """Arcs, revolved lines and arcs, the dome and cone formulas, cones, spheres
 and tori: measures, meshes and their export."""
 import gc
+import random
 import math
 import uuid
 import weakref
@@ -437,3 +438,68 @@ def test_one_scene_with_every_solid_exports_and_loads_back():
     assert len(scene.geometry) == 8  # 1 + 1 + 2 + 1 + 2 meshes and the arc's path
     bounds = scene.bounds
     assert bounds[1][2] == pytest.approx(7.5) and bounds[0][0] == pytest.approx(-3.0)
+
+
+# ------------------------------------------------------------------ the formulas against their Python expressions
+
+
+def py_discretize(c, s, e, num, short):
+    """The documented discretisation in plain Python floats."""
+    def spherical(p):
+        x, y, z = p[0] - c[0], p[1] - c[1], p[2] - c[2]
+        r = math.sqrt(x ** 2 + y ** 2 + z ** 2)
+        return r, math.acos(z / r), math.atan2(y, x)
+
+    r, theta, phi_s = spherical(s)
+    phi_e = spherical(e)[2]
+    start_phi = phi_s if phi_s > 0 else 2 * math.pi + phi_s
+    end_phi = phi_e if phi_e > 0 else 2 * math.pi + phi_e
+    diff = end_phi - start_phi
+    if short:
+        diff = diff + 2 * math.pi if diff < -math.pi else diff - 2 * math.pi if diff > math.pi else diff
+    elif -math.pi < diff < 0:
+        diff += 2 * math.pi
+    elif 0 < diff < math.pi:
+        diff -= 2 * math.pi
+    d_angle = diff / (num - 1)
+    points = []
+    for i in range(num):
+        angle = start_phi if i == 0 else end_phi if i == num - 1 else (start_phi + i * d_angle) % (2 * math.pi)
+        if math.pi < angle <= 2 * math.pi:
+            angle -= 2 * math.pi
+        points.append((r * math.sin(theta) * math.cos(angle) + c[0], r * math.sin(theta) * math.sin(angle) + c[1],
+                       r * math.cos(theta) + c[2]))
+    return points
+
+
+def test_numeric_cores_match_the_python_expressions_bit_for_bit():
+    rng = random.Random(3)
+    for _ in range(300):
+        r, h, big_r = rng.uniform(0.1, 5), rng.uniform(-5, 5), rng.uniform(-5, 5)
+        t1, t2, angle = rng.uniform(-PI, PI), rng.uniform(-PI, PI), rng.uniform(0, 2 * PI)
+        assert g.surface_area_dome(t1, t2, r, big_r) == abs(
+            2 * math.pi * r * ((big_r * t2 + r * math.sin(t2)) - (big_r * t1 + r * math.sin(t1))))
+        assert g.volume_cone(r, h) == 1 / 3 * math.pi * r ** 2 * h
+        assert g.surface_cone_without_base(r, h) == math.pi * r * math.sqrt(r ** 2 + h ** 2)
+        assert Torus(r, big_r + 10, angle).inner_volume == angle / (2 * math.pi) * (2 * (math.pi * r) ** 2 * (big_r + 10))
+        sphere = Sphere(Point(0, 0), h)
+        assert (sphere.surface_area(), sphere.volume()) == (4 * math.pi * h ** 2, 4 / 3 * math.pi * h ** 3)
+
+        # a short arc with both ends right of the centre, running downwards
+        xc, yc = rng.uniform(0, 5), rng.uniform(-5, 5)
+        a_start, a_end = rng.uniform(0, PI / 2), rng.uniform(-PI / 2, 0)
+        start, end = (xc + r * math.cos(a_start), yc + r * math.sin(a_start)), (xc + r * math.cos(a_end), yc + r * math.sin(a_end))
+        arc = Arc((xc, yc), start, end)
+        revolve = arc.revolve()
+        radius, (theta1, theta2) = arc.radius, arc.theta1_theta2
+
+        def antiderivative(t):
+            return (1 / 12 * radius ** 3 * (9 * math.sin(t) + math.sin(3 * t)) + radius ** 2 * xc * (t + math.sin(t) * math.cos(t))
+                    + xc ** 2 * radius * math.sin(t))
+
+        assert revolve.inner_volume == 2 * math.pi / (2 * math.pi) * abs(math.pi * (antiderivative(theta1) - antiderivative(theta2)))
+        assert revolve.surface_area == 2 * math.pi / (2 * math.pi) * g.surface_area_dome(theta1, theta2, radius, xc)
+        short = rng.random() < 0.5
+        num = rng.randint(2, 12)
+        arc = Arc((xc, yc), start, end, short)
+        assert [xyz(p) for p in arc.discretize(num)] == py_discretize((xc, yc, 0.0), (*start, 0.0), (*end, 0.0), num, short)
