@@ -196,7 +196,7 @@ IDENTIFIER_CALLS = [
     lambda v: g.Torus(1, 2, identifier=v),
     lambda v: g.LineRevolve(g.Line((0, 0, 0), (1, 0, 0)), identifier=v),
     lambda v: g.ArcRevolve(None, identifier=v),
-    lambda v: g.Polygon([], identifier=v),
+    lambda v: g.Polygon([g.Point(0, 0), g.Point(1, 0), g.Point(0, 1)], identifier=v),
     lambda v: g.TriangleAssembly([], identifier=v),
     lambda v: g.Extrusion([], None, identifier=v),
     lambda v: g.RectangularExtrusion(1, 2, None, identifier=v),
@@ -259,8 +259,7 @@ def test_members_are_callable_where_declared():
     assert g.RDWGSConverter.from_rd_to_wgs((155000, 463000)) == [52.1551744, 5.38720621]
     with pytest.raises(NotImplementedError):
         g.Polyline._concatenate(None, None)
-    with pytest.raises(NotImplementedError):
-        g.Polygon._is_simple([])
+    assert g.Polygon._is_simple([g.Point(0, 0), g.Point(1, 0), g.Point(0, 1)]) is True
     try:
         g.Line((0, 0, 0), (1, 0, 0)).revolve(material=None, colour="extra")  # further keywords are accepted
     except NotImplementedError as error:  # the revolved solid itself is still to come
