@@ -1,5 +1,7 @@
 #include "polygon_access.hpp"
 
+#include <algorithm>
+
 namespace brivet::geometry {
 
 namespace {
@@ -107,12 +109,25 @@ py::object vertex_lists(std::span<const lc::XYZ> points, std::span<const std::si
 
 py::object face_lists(std::span<const std::int64_t> faces, bool reversed) {
     const std::size_t n = faces.size() / 3;
+    // An index stands in several faces: make each int once and share it.
+    std::int64_t largest = -1;
+    for (std::int64_t index : faces) largest = std::max(largest, index);
+    const bool shared = largest >= 0 && static_cast<std::size_t>(largest) < 2 * faces.size() + 16;
+    std::vector<py::object> ints(shared ? static_cast<std::size_t>(largest) + 1 : 0);
     py::list out(n);
     for (std::size_t f = 0; f < n; ++f) {
         py::list row(3);
         for (int c = 0; c < 3; ++c) {
             const std::int64_t index = faces[3 * f + (reversed ? 2 - c : c)];
-            PyList_SET_ITEM(row.ptr(), c, steal(PyLong_FromLongLong(index)).release().ptr());
+            py::object value;
+            if (shared && index >= 0) {
+                py::object& known = ints[static_cast<std::size_t>(index)];
+                if (!known) known = steal(PyLong_FromLongLong(index));
+                value = known;
+            } else {
+                value = steal(PyLong_FromLongLong(index));
+            }
+            PyList_SET_ITEM(row.ptr(), c, value.release().ptr());
         }
         PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(f), row.release().ptr());
     }
@@ -139,6 +154,60 @@ py::object face_array(std::span<const std::int64_t> faces, bool reversed) {
         data[f + 2] = faces[f];
     }
     return new_int64_array(data.data(), {static_cast<py::ssize_t>(faces.size() / 3), 3});
+}
+
+namespace {
+
+// The items of an exact list of exact lists of three items, read by `cell`.
+template <class T, class Cell>
+bool read_rows(py::handle rows, std::vector<T>& out, Cell&& cell) {
+    if (!PyList_CheckExact(rows.ptr())) return false;
+    const Py_ssize_t n = PyList_GET_SIZE(rows.ptr());
+    out.resize(3 * static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* row = PyList_GET_ITEM(rows.ptr(), i);
+        if (!PyList_CheckExact(row) || PyList_GET_SIZE(row) != 3) return false;
+        for (Py_ssize_t c = 0; c < 3; ++c)
+            if (!cell(PyList_GET_ITEM(row, c), out[3 * static_cast<std::size_t>(i) + c])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+py::object float_rows_array(py::handle rows) {
+    std::vector<double> data;
+    const bool plain = read_rows(rows, data, [](PyObject* v, double& out) {
+        if (PyFloat_CheckExact(v)) {
+            out = PyFloat_AS_DOUBLE(v);
+            return true;
+        }
+        if (!PyLong_CheckExact(v)) return false;
+        out = PyLong_AsDouble(v);
+        if (out == -1.0 && PyErr_Occurred()) {
+            PyErr_Clear();
+            return false;
+        }
+        return true;
+    });
+    if (!plain) return {};
+    return new_float64_array(data.data(), {static_cast<py::ssize_t>(data.size() / 3), 3});
+}
+
+py::object int_rows_array(py::handle rows) {
+    std::vector<std::int64_t> data;
+    const bool plain = read_rows(rows, data, [](PyObject* v, std::int64_t& out) {
+        if (!PyLong_CheckExact(v)) return false;
+        int overflow = 0;
+        out = PyLong_AsLongLongAndOverflow(v, &overflow);
+        if (out == -1 && PyErr_Occurred()) {
+            PyErr_Clear();
+            return false;
+        }
+        return overflow == 0;
+    });
+    if (!plain) return {};
+    return new_int64_array(data.data(), {static_cast<py::ssize_t>(data.size() / 3), 3});
 }
 
 py::object make_trimesh(py::handle vertices, py::handle faces, py::handle material, Py_ssize_t n_vertices) {
