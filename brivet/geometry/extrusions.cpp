@@ -14,15 +14,6 @@ namespace brivet::geometry {
 
 namespace {
 
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
-
-rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
-
 core::Vec3 vec_of(const lc::XYZ& p) { return {p.x, p.y, p.z}; }
 
 // The end points of a line as its start_point and end_point report them.
@@ -36,12 +27,12 @@ py::object length_of(py::handle line) { return rt::getattr(line, "length"); }
 // The scene of a composite solid: its parts below one base frame, each with
 // its own transformation and no node metadata.
 py::object parts_scene(py::handle solid) {
-    static PyObject* children_name = key("_children");
-    static PyObject* to_trimesh_name = key("_to_trimesh");
-    static PyObject* transformation_name = key("_transformation");
+    static PyObject* children_name = rt::interned("_children").ptr();
+    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
+    static PyObject* transformation_name = rt::interned("_transformation").ptr();
     py::object scene = new_scene();
     py::object children = rt::getattr(solid, children_name);
-    py::object iterator = steal(PyObject_GetIter(children.ptr()));
+    py::object iterator = rt::steal(PyObject_GetIter(children.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object child = py::reinterpret_steal<py::object>(raw);
         py::object content = rt::call_method(child, to_trimesh_name);
@@ -54,11 +45,11 @@ py::object parts_scene(py::handle solid) {
 // ------------------------------------------------------------ Extrusion
 
 void warn_about_profile(py::handle profile) {
-    static PyObject* warning_name = key("warning");
-    py::object first = steal(PySequence_GetItem(profile.ptr(), 0));
-    py::object last = steal(PySequence_GetItem(profile.ptr(), -1));
+    static PyObject* warning_name = rt::interned("warning").ptr();
+    py::object first = rt::steal(PySequence_GetItem(profile.ptr(), 0));
+    py::object last = rt::steal(PySequence_GetItem(profile.ptr(), -1));
     const char* message = nullptr;
-    if (!rt::truthy(steal(PyObject_RichCompare(first.ptr(), last.ptr(), Py_EQ)))) {
+    if (!rt::truthy(rt::steal(PyObject_RichCompare(first.ptr(), last.ptr(), Py_EQ)))) {
         message = "An Extrusion is made with non-matching start and end-point. This is not supported.";
     } else {
         const PointList points = read_points(profile);
@@ -77,8 +68,8 @@ py::object visualisation_elements(py::handle self) {
     py::object material = rt::getattr(self, "_material");
     const double length = rt::to_double(length_of(rt::getattr(self, "_line")));
 
-    py::object open = steal(PySequence_GetSlice(profile.ptr(), 0, -1));
-    py::object reversed = steal(PySequence_List(open.ptr()));
+    py::object open = rt::steal(PySequence_GetSlice(profile.ptr(), 0, -1));
+    py::object reversed = rt::steal(PySequence_List(open.ptr()));
     if (PyList_Reverse(reversed.ptr()) < 0) rt::throw_current();
     py::object polygon = global("Polygon");
     py::object start = rt::call(polygon, {reversed}, polygon_keywords, {Py_True, material});
@@ -115,7 +106,7 @@ void init_extrusion(const rt::Args& a, py::handle profile, py::handle line, py::
     self.attr("_line") = line;
     self.attr("_profile_rotation") = rt::to_float(rotation);
     self.attr("_material") = material_or_default(material);
-    py::object parts = steal(PySequence_List(rt::call_method(self, "_create_visualisation_elements").ptr()));
+    py::object parts = rt::steal(PySequence_List(rt::call_method(self, "_create_visualisation_elements").ptr()));
     init_base_class(a, {parts}, identifier);
     self.attr("_transformation") = rt::call_method(self, "_generate_transformation_matrix");
 }
@@ -134,13 +125,13 @@ py::object circular_mesh(py::handle self) {
     py::object shell = rt::getattr(self, "_shell_thickness");
     py::object r_min;
     if (shell.is_none()) r_min = float_object(0.0);
-    else if (rt::truthy(steal(PyObject_RichCompare(shell.ptr(), py::int_(0).ptr(), Py_EQ)))) r_min = r_max;
-    else r_min = steal(PyNumber_Subtract(r_max.ptr(), shell.ptr()));
+    else if (rt::truthy(rt::steal(PyObject_RichCompare(shell.ptr(), py::int_(0).ptr(), Py_EQ)))) r_min = r_max;
+    else r_min = rt::steal(PyNumber_Subtract(r_max.ptr(), shell.ptr()));
     py::object trimesh = global("trimesh");
     py::object z_to_y = trimesh.attr("geometry").attr("align_vectors")(py::make_tuple(0, 0, 1), py::make_tuple(0, 1, 0));
     py::object mesh = rt::call(trimesh.attr("creation").attr("annulus"), {}, annulus_keywords,
                                {r_min, r_max, height, z_to_y});
-    py::object count = steal(PyLong_FromSsize_t(rt::length(rt::getattr(mesh, "vertices"))));
+    py::object count = rt::steal(PyLong_FromSsize_t(rt::length(rt::getattr(mesh, "vertices"))));
     mesh.attr("visual") = rt::call_method(rt::getattr(self, "material"), "_to_trimesh", {count});
     return mesh;
 }
@@ -150,9 +141,9 @@ py::object circular_mesh(py::handle self) {
 py::object arc_segments(py::handle self, py::handle n_segments, py::handle material) {
     static py::handle extrusion_keywords = rt::kwnames({"profile_rotation", "material"});
     py::object one = py::int_(1);
-    py::object count = steal(PyNumber_Add(n_segments.ptr(), one.ptr()));
+    py::object count = rt::steal(PyNumber_Add(n_segments.ptr(), one.ptr()));
     py::object points = rt::call_method(rt::getattr(self, "_arc"), "discretize", {count});
-    const Py_ssize_t n = PyNumber_AsSsize_t(steal(PyNumber_Index(n_segments.ptr())).ptr(), PyExc_OverflowError);
+    const Py_ssize_t n = PyNumber_AsSsize_t(rt::steal(PyNumber_Index(n_segments.ptr())).ptr(), PyExc_OverflowError);
     if (n == -1 && PyErr_Occurred()) rt::throw_current();
     py::object profile = rt::getattr(self, "_profile");
     py::object rotation = rt::getattr(self, "_profile_rotation");
@@ -160,8 +151,8 @@ py::object arc_segments(py::handle self, py::handle n_segments, py::handle mater
     py::object extrusion_class = global("Extrusion");
     py::list segments;
     for (Py_ssize_t i = 0; i < n; ++i) {
-        py::object start = steal(PySequence_GetItem(points.ptr(), i));
-        py::object end = steal(PySequence_GetItem(points.ptr(), i + 1));
+        py::object start = rt::steal(PySequence_GetItem(points.ptr(), i));
+        py::object end = rt::steal(PySequence_GetItem(points.ptr(), i + 1));
         py::object line = rt::call(line_class, {start, end});
         segments.append(rt::call(extrusion_class, {profile, line}, extrusion_keywords, {rotation, material}));
     }
@@ -237,7 +228,7 @@ void define_extrusions(rt::Module& m) {
             [](const rt::Args& a) {
                 a[0].attr("_material") = a[1];
                 py::object children = rt::getattr(a[0], "_children");
-                py::object iterator = steal(PyObject_GetIter(children.ptr()));
+                py::object iterator = rt::steal(PyObject_GetIter(children.ptr()));
                 while (PyObject* raw = PyIter_Next(iterator.ptr())) {
                     py::object child = py::reinterpret_steal<py::object>(raw);
                     child.attr("material") = a[1];
@@ -313,7 +304,7 @@ void define_extrusions(rt::Module& m) {
                              rt::raise(PyExc_ValueError, "'shell_thickness' of CircularExtrusion cannot be smaller than 0");
                          py::object radius = float_object(PyFloat_AS_DOUBLE(a[1].ptr()) * 0.5);
                          if (rt::compare(shell, radius, Py_GT)) {
-                             py::object text = steal(PyUnicode_FromFormat(
+                             py::object text = rt::steal(PyUnicode_FromFormat(
                                  "'shell_thickness' of CircularExtrusion cannot be larger than its radius (%S/%S)",
                                  shell.ptr(), radius.ptr()));
                              rt::raise(PyExc_ValueError, text);
@@ -344,7 +335,7 @@ void define_extrusions(rt::Module& m) {
             c, "radius",
             [](const rt::Args& a) {
                 py::object two = py::int_(2);
-                return steal(PyNumber_TrueDivide(rt::getattr(a[0], "_diameter").ptr(), two.ptr()));
+                return rt::steal(PyNumber_TrueDivide(rt::getattr(a[0], "_diameter").ptr(), two.ptr()));
             },
             t.float_, "Outer radius.");
         def_property(c, "shell_thickness", [](const rt::Args& a) { return rt::getattr(a[0], "_shell_thickness"); },
@@ -394,7 +385,7 @@ void define_extrusions(rt::Module& m) {
         def_property(
             c, "cross_sectional_area",
             [](const rt::Args& a) {
-                return steal(PyNumber_Multiply(rt::getattr(a[0], "_width").ptr(), rt::getattr(a[0], "_height").ptr()));
+                return rt::steal(PyNumber_Multiply(rt::getattr(a[0], "_width").ptr(), rt::getattr(a[0], "_height").ptr()));
             },
             t.float_, "Returns the area of the cross-section (width x height).");
         def_property(
@@ -402,7 +393,7 @@ void define_extrusions(rt::Module& m) {
             [](const rt::Args& a) {
                 py::object area = rt::getattr(a[0], "cross_sectional_area");
                 py::object length = length_of(rt::getattr(a[0], "line"));
-                return steal(PyNumber_Multiply(area.ptr(), length.ptr()));
+                return rt::steal(PyNumber_Multiply(area.ptr(), length.ptr()));
             },
             t.float_, "Returns the inner volume of the extruded object.");
     });

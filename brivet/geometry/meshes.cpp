@@ -14,15 +14,6 @@ namespace {
 
 namespace oc = obj_core;
 
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
-
-rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
-
 // Words the core leaves to the interpreter, converted by float() and int()
 // themselves; their errors name the line.
 class PythonNumbers final : public oc::Numbers {
@@ -33,7 +24,7 @@ public:
         number_ = number;
     }
     py::object word(oc::Span span) const {
-        return steal(PyUnicode_Substring(text_.ptr(), static_cast<Py_ssize_t>(span.begin),
+        return rt::steal(PyUnicode_Substring(text_.ptr(), static_cast<Py_ssize_t>(span.begin),
                                          static_cast<Py_ssize_t>(span.end)));
     }
     double to_float(oc::Span span) override {
@@ -76,14 +67,14 @@ private:
 template <class Reader, class OnName>
 void read_text(py::handle file, Reader& reader, const char* source, OnName&& on_name) {
     PythonNumbers numbers(source);
-    py::object lines = steal(PySequence_Fast(rt::call_method(file, "readlines").ptr(), "readlines() must give a list"));
+    py::object lines = rt::steal(PySequence_Fast(rt::call_method(file, "readlines").ptr(), "readlines() must give a list"));
     const Py_ssize_t count = PySequence_Fast_GET_SIZE(lines.ptr());
     try {
         for (Py_ssize_t i = 0; i < count; ++i) {
             const std::size_t number = static_cast<std::size_t>(i) + 1;
             py::object line = py::reinterpret_borrow<py::object>(PySequence_Fast_ITEMS(lines.ptr())[i]);
             if (PyBytes_Check(line.ptr())) {
-                line = steal(PyUnicode_DecodeUTF8(PyBytes_AS_STRING(line.ptr()), PyBytes_GET_SIZE(line.ptr()),
+                line = rt::steal(PyUnicode_DecodeUTF8(PyBytes_AS_STRING(line.ptr()), PyBytes_GET_SIZE(line.ptr()),
                                                   "surrogateescape"));
             } else if (!PyUnicode_Check(line.ptr())) {
                 PyErr_Format(PyExc_TypeError, "%s line %zu is not text but %.200s", source, number,
@@ -197,7 +188,7 @@ py::object group_material(py::handle materials, py::handle name) {
         return py::none();
     }
     py::object properties = py::reinterpret_borrow<py::object>(found);
-    PyObject* diffuse = PyDict_GetItemWithError(properties.ptr(), key("Kd"));
+    PyObject* diffuse = PyDict_GetItemWithError(properties.ptr(), rt::interned("Kd").ptr());
     if (!diffuse) {
         if (PyErr_Occurred()) rt::throw_current();
         return py::none();

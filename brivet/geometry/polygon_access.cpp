@@ -4,20 +4,9 @@
 
 namespace brivet::geometry {
 
-namespace {
-
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
-
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
-}  // namespace
-
 PointList read_points(py::handle points) {
     PointList out;
-    out.items = steal(PySequence_Fast(points.ptr(), "points must be a sequence of points"));
+    out.items = rt::steal(PySequence_Fast(points.ptr(), "points must be a sequence of points"));
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(out.items.ptr());
     out.xyz.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -39,7 +28,7 @@ void raise_core(const pc::Error& error) {
     rt::raise(PyExc_SystemError, "unknown polygon failure");
 }
 
-py::object float_object(double v) { return steal(PyFloat_FromDouble(v)); }
+py::object float_object(double v) { return rt::steal(PyFloat_FromDouble(v)); }
 
 namespace {
 
@@ -55,7 +44,7 @@ py::object coordinate_list(py::handle point) {
         return out;
     }
     if (PyErr_Occurred()) rt::throw_current();
-    static PyObject* names[3] = {key("x"), key("y"), key("z")};
+    static PyObject* names[3] = {rt::interned("x").ptr(), rt::interned("y").ptr(), rt::interned("z").ptr()};
     py::list out(3);
     for (int i = 0; i < 3; ++i) PyList_SET_ITEM(out.ptr(), i, rt::getattr(point, names[i]).release().ptr());
     return out;
@@ -64,11 +53,11 @@ py::object coordinate_list(py::handle point) {
 }  // namespace
 
 py::object make_triangle(py::handle p1, py::handle p2, py::handle p3) {
-    static PyObject* profile_name = key("profile");
-    static PyObject* vertices_name = key("vertices");
+    static PyObject* profile_name = rt::interned("profile").ptr();
+    static PyObject* vertices_name = rt::interned("vertices").ptr();
     PyTypeObject* type = reinterpret_cast<PyTypeObject*>(triangle_class().ptr());
     static PyObject* no_args = PyTuple_New(0);
-    py::object triangle = steal(type->tp_new(type, no_args, nullptr));
+    py::object triangle = rt::steal(type->tp_new(type, no_args, nullptr));
     py::list profile(3);
     py::list vertices(3);
     py::handle points[3] = {p1, p2, p3};
@@ -84,8 +73,8 @@ py::object make_triangle(py::handle p1, py::handle p2, py::handle p3) {
 
 py::object material_or_default(py::handle material) {
     if (rt::truthy(material)) return py::reinterpret_borrow<py::object>(material);
-    static PyObject* name = key("Material");
-    static PyObject* default_name = key("default-material");
+    static PyObject* name = rt::interned("Material").ptr();
+    static PyObject* default_name = rt::interned("default-material").ptr();
     return rt::call(global(name), {default_name});
 }
 
@@ -122,10 +111,10 @@ py::object face_lists(std::span<const std::int64_t> faces, bool reversed) {
             py::object value;
             if (shared && index >= 0) {
                 py::object& known = ints[static_cast<std::size_t>(index)];
-                if (!known) known = steal(PyLong_FromLongLong(index));
+                if (!known) known = rt::steal(PyLong_FromLongLong(index));
                 value = known;
             } else {
-                value = steal(PyLong_FromLongLong(index));
+                value = rt::steal(PyLong_FromLongLong(index));
             }
             PyList_SET_ITEM(row.ptr(), c, value.release().ptr());
         }
@@ -211,10 +200,10 @@ py::object int_rows_array(py::handle rows) {
 }
 
 py::object make_trimesh(py::handle vertices, py::handle faces, py::handle material, Py_ssize_t n_vertices) {
-    static PyObject* to_trimesh_name = key("_to_trimesh");
-    static PyObject* trimesh_name = key("Trimesh");
+    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
+    static PyObject* trimesh_name = rt::interned("Trimesh").ptr();
     static py::handle keywords = rt::kwnames({"vertices", "faces", "visual", "process"});
-    py::object count = steal(PyLong_FromSsize_t(n_vertices));
+    py::object count = rt::steal(PyLong_FromSsize_t(n_vertices));
     py::object visual = rt::call_method(material, to_trimesh_name, {count});
     py::object mesh_class = rt::getattr(global("trimesh"), trimesh_name);
     return rt::call(mesh_class, {}, keywords, {vertices, faces, visual, Py_False});

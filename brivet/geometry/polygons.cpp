@@ -16,19 +16,10 @@ namespace {
 
 PyObject* the_polygon = nullptr;
 
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
-
-rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
-
 bool exact_polygon(py::handle self) { return reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())) == the_polygon; }
 
 PointList points_of(py::handle self) {
-    static PyObject* points_name = key("points");
+    static PyObject* points_name = rt::interned("points").ptr();
     return read_points(rt::getattr(self, points_name));
 }
 
@@ -88,14 +79,14 @@ struct GenericSums {
     py::object area = py::int_(0), moment_x = py::int_(0), moment_y = py::int_(0);
 };
 
-py::object add(const py::object& a, const py::object& b) { return steal(PyNumber_Add(a.ptr(), b.ptr())); }
-py::object mul(const py::object& a, const py::object& b) { return steal(PyNumber_Multiply(a.ptr(), b.ptr())); }
-py::object index(const py::object& sequence, Py_ssize_t i) { return steal(PySequence_GetItem(sequence.ptr(), i)); }
+py::object add(const py::object& a, const py::object& b) { return rt::steal(PyNumber_Add(a.ptr(), b.ptr())); }
+py::object mul(const py::object& a, const py::object& b) { return rt::steal(PyNumber_Multiply(a.ptr(), b.ptr())); }
+py::object index(const py::object& sequence, Py_ssize_t i) { return rt::steal(PySequence_GetItem(sequence.ptr(), i)); }
 
 GenericSums generic_sums(py::handle self) {
     GenericSums s;
     py::object triangles = rt::call_method(self, "_triangles");
-    py::object iterator = steal(PyObject_GetIter(triangles.ptr()));
+    py::object iterator = rt::steal(PyObject_GetIter(triangles.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object t = py::reinterpret_steal<py::object>(raw);
         py::object area = rt::call_method(t, "area");
@@ -110,8 +101,8 @@ GenericSums generic_sums(py::handle self) {
 
 py::object generic_centroid(py::handle self) {
     GenericSums s = generic_sums(self);
-    return py::make_tuple(steal(PyNumber_TrueDivide(s.moment_x.ptr(), s.area.ptr())),
-                          steal(PyNumber_TrueDivide(s.moment_y.ptr(), s.area.ptr())));
+    return py::make_tuple(rt::steal(PyNumber_TrueDivide(s.moment_x.ptr(), s.area.ptr())),
+                          rt::steal(PyNumber_TrueDivide(s.moment_y.ptr(), s.area.ptr())));
 }
 
 py::object generic_moment_of_inertia(py::handle self) {
@@ -120,16 +111,16 @@ py::object generic_moment_of_inertia(py::handle self) {
     py::object two = py::int_(2);
     py::object ix = py::int_(0), iy = py::int_(0);
     py::object triangles = rt::call_method(self, "_triangles");
-    py::object iterator = steal(PyObject_GetIter(triangles.ptr()));
+    py::object iterator = rt::steal(PyObject_GetIter(triangles.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object t = py::reinterpret_steal<py::object>(raw);
         py::object area = rt::call_method(t, "area");
         py::object c = rt::getattr(t, "centroid");
         py::object own = rt::getattr(t, "moment_of_inertia");
-        py::object dy = steal(PyNumber_Subtract(index(c, 1).ptr(), cy.ptr()));
-        py::object dx = steal(PyNumber_Subtract(index(c, 0).ptr(), cx.ptr()));
-        ix = add(ix, add(mul(steal(PyNumber_Power(dy.ptr(), two.ptr(), Py_None)), area), index(own, 0)));
-        iy = add(iy, add(mul(steal(PyNumber_Power(dx.ptr(), two.ptr(), Py_None)), area), index(own, 1)));
+        py::object dy = rt::steal(PyNumber_Subtract(index(c, 1).ptr(), cy.ptr()));
+        py::object dx = rt::steal(PyNumber_Subtract(index(c, 0).ptr(), cx.ptr()));
+        ix = add(ix, add(mul(rt::steal(PyNumber_Power(dy.ptr(), two.ptr(), Py_None)), area), index(own, 0)));
+        iy = add(iy, add(mul(rt::steal(PyNumber_Power(dx.ptr(), two.ptr(), Py_None)), area), index(own, 1)));
     }
     if (PyErr_Occurred()) rt::throw_current();
     return py::make_tuple(ix, iy);
@@ -147,8 +138,8 @@ struct PolygonMesh {
 // merged, faces turned to -z for a counter-clockwise polygon with its surface
 // orientation on.
 PolygonMesh mesh_of(py::handle self, PointList points) {
-    static PyObject* skip_name = key("_skip_duplicate_vertices_check");
-    static PyObject* orientation_name = key("_surface_orientation");
+    static PyObject* skip_name = rt::interned("_skip_duplicate_vertices_check").ptr();
+    static PyObject* orientation_name = rt::interned("_surface_orientation").ptr();
     const lc::Tolerances tol = current_tolerances();
     const std::vector<pc::TriangleIndices> indices = triangulation(points);
     std::vector<lc::XYZ> corners;
@@ -170,8 +161,8 @@ PolygonMesh mesh_of(py::handle self, PointList points) {
 bool fast(py::handle self, const PointList& points) { return exact_polygon(self) && points.exact; }
 
 py::object generic_vertices_and_faces(py::handle self) {
-    static PyObject* skip_name = key("_skip_duplicate_vertices_check");
-    static PyObject* orientation_name = key("_surface_orientation");
+    static PyObject* skip_name = rt::interned("_skip_duplicate_vertices_check").ptr();
+    static PyObject* orientation_name = rt::interned("_surface_orientation").ptr();
     static py::handle keywords = rt::kwnames({"skip_duplicate_vertices_check"});
     py::object triangles = rt::call_method(self, "_triangulate_by_earclipping");
     py::object assembly = rt::call(global("TriangleAssembly"), {triangles}, keywords, {rt::getattr(self, skip_name)});
@@ -180,7 +171,7 @@ py::object generic_vertices_and_faces(py::handle self) {
     if (rt::truthy(rt::getattr(self, orientation_name)) &&
         !rt::truthy(rt::call_method(self, "has_clockwise_circumference"))) {
         py::list reversed;
-        py::object iterator = steal(PyObject_GetIter(parts[1].ptr()));
+        py::object iterator = rt::steal(PyObject_GetIter(parts[1].ptr()));
         while (PyObject* raw = PyIter_Next(iterator.ptr())) {
             py::object face = py::reinterpret_steal<py::object>(raw);
             py::list turned;
@@ -215,7 +206,7 @@ void define_polygon(rt::Module& m) {
                  [](const rt::Args& a) {
                      py::handle self = a[0];
                      init_base_class(a, {}, a[5]);
-                     self.attr("points") = steal(PySequence_List(a[1].ptr()));
+                     self.attr("points") = rt::steal(PySequence_List(a[1].ptr()));
                      self.attr("material") = material_or_default(a[3]);
                      self.attr("_surface_orientation") = a[2];
                      self.attr("_skip_duplicate_vertices_check") = a[4];
@@ -366,7 +357,7 @@ void define_polygon(rt::Module& m) {
              const PointList outline = read_points(a[1]);
              const lc::Tolerances tol = current_tolerances();
              const std::optional<std::size_t> ear = guarded([&] { return pc::find_ear(outline.xyz, tol); });
-             py::object rest = steal(PySequence_List(outline.items.ptr()));
+             py::object rest = rt::steal(PySequence_List(outline.items.ptr()));
              if (!ear) {
                  py::object triangle = make_triangle(outline[0], outline[1], outline[2]);
                  return py::object(py::make_tuple(triangle, py::list()));
@@ -407,7 +398,7 @@ void define_polygon(rt::Module& m) {
              const lc::Tolerances tol = current_tolerances();
              const std::optional<std::size_t> duplicate = pc::first_duplicate(pts.xyz, tol);
              if (duplicate) {
-                 py::object text = steal(PyUnicode_FromFormat("Duplicate points are not supported (%R)", pts[*duplicate].ptr()));
+                 py::object text = rt::steal(PyUnicode_FromFormat("Duplicate points are not supported (%R)", pts[*duplicate].ptr()));
                  rt::raise(PyExc_ValueError, text);
              }
              return py::none();
@@ -417,7 +408,7 @@ void define_polygon(rt::Module& m) {
             .returns(py::none());
 
         c.method("_to_trimesh", {}, [](const rt::Args& a) {
-             static PyObject* material_name = key("material");
+             static PyObject* material_name = rt::interned("material").ptr();
              PointList pts = points_of(a[0]);
              if (!fast(a[0], pts)) {
                  py::object pair = rt::call_method(a[0], "_triangle_vertices_and_faces");

@@ -12,15 +12,6 @@ namespace {
 PyObject* the_triangle = nullptr;
 PyObject* the_triangle_assembly = nullptr;
 
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
-
-rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
-
 // Tuple[List[List[float]], List[List[int]]]
 py::object vertices_and_faces(rt::Module& m) {
     const Annotations& t = annotations();
@@ -28,12 +19,12 @@ py::object vertices_and_faces(rt::Module& m) {
     return sub(m.get("Tuple"), {sub(list, sub(list, t.float_)), sub(list, sub(list, t.int_))});
 }
 
-py::object item(py::handle sequence, Py_ssize_t i) { return steal(PySequence_GetItem(sequence.ptr(), i)); }
+py::object item(py::handle sequence, Py_ssize_t i) { return rt::steal(PySequence_GetItem(sequence.ptr(), i)); }
 
 // ------------------------------------------------------------ Triangle
 
 py::object triangle_area(py::handle self) {
-    static PyObject* profile_name = key("profile");
+    static PyObject* profile_name = rt::interned("profile").ptr();
     py::object profile = rt::getattr(self, profile_name);
     py::object p[3] = {item(profile, 0), item(profile, 1), item(profile, 2)};
     if (Py_TYPE(p[0].ptr()) == refs().point && Py_TYPE(p[1].ptr()) == refs().point &&
@@ -46,11 +37,11 @@ py::object triangle_area(py::handle self) {
     py::object v = rt::call_method(p[0], "vector_to", {p[2]});
     py::object w = rt::call_method(u, "cross", {v});
     py::object two = py::int_(2);
-    return steal(PyNumber_TrueDivide(rt::getattr(w, "magnitude").ptr(), two.ptr()));
+    return rt::steal(PyNumber_TrueDivide(rt::getattr(w, "magnitude").ptr(), two.ptr()));
 }
 
 py::object triangle_centroid(py::handle self) {
-    static PyObject* vertices_name = key("vertices");
+    static PyObject* vertices_name = rt::interned("vertices").ptr();
     py::object vertices = rt::getattr(self, vertices_name);
     py::object rows[3] = {item(vertices, 0), item(vertices, 1), item(vertices, 2)};
     py::object three = py::int_(3);
@@ -62,15 +53,15 @@ py::object triangle_centroid(py::handle self) {
             PyTuple_SET_ITEM(out.ptr(), c, float_object(sum / 3).release().ptr());
             continue;
         }
-        py::object sum = steal(PyNumber_Add(v[0].ptr(), v[1].ptr()));
-        sum = steal(PyNumber_Add(sum.ptr(), v[2].ptr()));
-        PyTuple_SET_ITEM(out.ptr(), c, steal(PyNumber_TrueDivide(sum.ptr(), three.ptr())).release().ptr());
+        py::object sum = rt::steal(PyNumber_Add(v[0].ptr(), v[1].ptr()));
+        sum = rt::steal(PyNumber_Add(sum.ptr(), v[2].ptr()));
+        PyTuple_SET_ITEM(out.ptr(), c, rt::steal(PyNumber_TrueDivide(sum.ptr(), three.ptr())).release().ptr());
     }
     return out;
 }
 
 py::object triangle_moments(py::handle self) {
-    static PyObject* vertices_name = key("vertices");
+    static PyObject* vertices_name = rt::interned("vertices").ptr();
     py::object vertices = rt::getattr(self, vertices_name);
     lc::XYZ corner[3];
     for (Py_ssize_t k = 0; k < 3; ++k) {
@@ -91,12 +82,12 @@ struct Corners {
 };
 
 Corners corners_of(py::handle assembly) {
-    static PyObject* triangles_name = key("_triangles");
-    static PyObject* profile_name = key("profile");
+    static PyObject* triangles_name = rt::interned("_triangles").ptr();
+    static PyObject* profile_name = rt::interned("profile").ptr();
     py::object triangles = rt::getattr(assembly, triangles_name);
     Corners out;
     out.points.reserve(3 * static_cast<std::size_t>(rt::length(triangles)));
-    py::object iterator = steal(PyObject_GetIter(triangles.ptr()));
+    py::object iterator = rt::steal(PyObject_GetIter(triangles.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object triangle = py::reinterpret_steal<py::object>(raw);
         for (py::object& point : rt::unpack(rt::getattr(triangle, profile_name), 3)) {
@@ -118,7 +109,7 @@ pc::MergedMesh merge_by_equality(const std::vector<py::object>& points, bool mer
             for (std::size_t k = 0; k < out.vertices.size(); ++k) {
                 py::object stored = points[out.vertices[k]];  // owned: an __eq__ may change the list
                 for (int c = 0; c < 3; ++c) {
-                    if (rt::truthy(steal(PyObject_RichCompare(stored.ptr(), points[t + c].ptr(), Py_EQ)))) {
+                    if (rt::truthy(rt::steal(PyObject_RichCompare(stored.ptr(), points[t + c].ptr(), Py_EQ)))) {
                         index[c] = static_cast<std::int64_t>(k);
                         break;
                     }
@@ -143,7 +134,7 @@ struct AssemblyMesh {
 };
 
 AssemblyMesh assembly_mesh(py::handle self) {
-    static PyObject* skip_name = key("_skip_duplicate_vertices_check");
+    static PyObject* skip_name = rt::interned("_skip_duplicate_vertices_check").ptr();
     AssemblyMesh out{corners_of(self), {}, {}};
     const bool merge = !rt::truthy(rt::getattr(self, skip_name));
     if (out.corners.exact) {
@@ -159,13 +150,13 @@ AssemblyMesh assembly_mesh(py::handle self) {
 
 py::object assembly_vertex_lists(const AssemblyMesh& m) {
     if (m.corners.exact) return vertex_lists(m.xyz, m.mesh.vertices);
-    static PyObject* names[3] = {key("x"), key("y"), key("z")};
+    static PyObject* names[3] = {rt::interned("x").ptr(), rt::interned("y").ptr(), rt::interned("z").ptr()};
     py::list out(m.mesh.vertices.size());
     for (std::size_t k = 0; k < m.mesh.vertices.size(); ++k) {
         const py::object& p = m.corners.points[m.mesh.vertices[k]];
         py::list row(3);
         for (int c = 0; c < 3; ++c)
-            PyList_SET_ITEM(row.ptr(), c, steal(PyNumber_Float(rt::getattr(p, names[c]).ptr())).release().ptr());
+            PyList_SET_ITEM(row.ptr(), c, rt::steal(PyNumber_Float(rt::getattr(p, names[c]).ptr())).release().ptr());
         PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), row.release().ptr());
     }
     return out;
@@ -187,7 +178,7 @@ void define_triangle(rt::Module& m) {
                      profile.append(a[2]);
                      profile.append(a[3]);
                      a[0].attr("profile") = profile;
-                     static PyObject* names[3] = {key("x"), key("y"), key("z")};
+                     static PyObject* names[3] = {rt::interned("x").ptr(), rt::interned("y").ptr(), rt::interned("z").ptr()};
                      py::list vertices;
                      for (int k = 1; k <= 3; ++k) {
                          py::list row;
@@ -210,7 +201,7 @@ void define_triangle(rt::Module& m) {
                      "parallel to x and y, from the x and y coordinates only.");
         c.method("__repr__", {}, [](const rt::Args& a) {
              const std::vector<py::object> p = rt::unpack(rt::getattr(a[0], "profile"), 3);
-             return steal(PyUnicode_FromFormat("<Triangle (%R, %R, %R)>", p[0].ptr(), p[1].ptr(), p[2].ptr()));
+             return rt::steal(PyUnicode_FromFormat("<Triangle (%R, %R, %R)>", p[0].ptr(), p[1].ptr(), p[2].ptr()));
          }).returns(t.str_);
     });
     the_triangle = cls.inc_ref().ptr();
@@ -233,10 +224,10 @@ void define_mesh_functions(rt::Module& m) {
         .returns(t.bool_);
     rt::def_function(m, "add_point", {rt::arg("unique_points").annot(sub(list, point)), rt::arg("point").annot(point)},
                      [](const rt::Args& a) {
-                         py::object unique = steal(PySequence_List(a[0].ptr()));
+                         py::object unique = rt::steal(PySequence_List(a[0].ptr()));
                          for (Py_ssize_t i = 0; i < PyList_GET_SIZE(unique.ptr()); ++i) {
                              py::object stored = py::reinterpret_borrow<py::object>(PyList_GET_ITEM(unique.ptr(), i));
-                             if (rt::truthy(steal(PyObject_RichCompare(stored.ptr(), a[1].ptr(), Py_EQ))))
+                             if (rt::truthy(rt::steal(PyObject_RichCompare(stored.ptr(), a[1].ptr(), Py_EQ))))
                                  return py::object(py::make_tuple(unique, py::int_(i)));
                          }
                          if (PyList_Append(unique.ptr(), a[1].ptr()) < 0) rt::throw_current();
@@ -285,7 +276,7 @@ void define_triangle_assembly(rt::Module& m) {
             .doc("The vertices and faces of its triangles.")
             .returns(vertices_and_faces(m));
         c.method("_to_trimesh", {}, [](const rt::Args& a) {
-             static PyObject* material_name = key("material");
+             static PyObject* material_name = rt::interned("material").ptr();
              if (reinterpret_cast<PyObject*>(Py_TYPE(a[0].ptr())) != the_triangle_assembly) {
                  py::object pair = rt::call_method(a[0], "_get_vertices_and_faces");
                  const std::vector<py::object> parts = rt::unpack(pair, 2);
