@@ -17,7 +17,8 @@ const char* const kDoc =
     "    model.create_uniform_load(\"my_load\", time=0, unit_weight=0.001, height=0.0, y_application=0.0)\n"
     "    input_file = model.generate_input_file()\n";
 
-void init_geometry(const rt::Args& a) {
+// The default soil column (one layer of "Undetermined") and the one vertical at x = 0.
+void set_default_geometry(const rt::Args& a) {
     py::handle self = a[0];
     py::list layers(1);
     layers[0] = py::make_tuple(0.0, "Undetermined");
@@ -75,7 +76,7 @@ void define_model_1d(rt::Module& m) {
         c.method("__init__", std::move(params),
                  [names](const rt::Args& a) {
                      init_model_base(a, {1, 2, 3}, 4, names);
-                     init_geometry(a);
+                     set_default_geometry(a);
                      return py::none();
                  })
             .returns(t.none)

@@ -114,8 +114,8 @@ py::object create_curves(const rt::Args& a) {
     // Unless a subclass replaced _create_curve, the model's curves are indexed once for all pairs.
     py::object method = rt::getattr(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())), "_create_curve");
     KeyIndex index;
-    bool indexed = method.ptr() == state().create_curve && index.build(attr(self, "_curves"), curve_key);
-    py::object known = indexed ? attr(self, "_curves") : py::object();
+    py::object known = attr(self, "_curves");
+    bool indexed = method.ptr() == state().create_curve && index.build(known, curve_key);
 
     py::object start_iter = rt::steal(PyObject_GetIter(starts.ptr()));
     py::object end_iter = rt::steal(PyObject_GetIter(ends.ptr()));
