@@ -1,4 +1,4 @@
-"""The dynamic array and its ordered attribute group: construction, static and evaluated specifications, row bounds
+"""The dynamic array and its ordered attribute group: construction, static and evaluated element descriptions, row bounds
 and validation."""
 import datetime
 import gc
@@ -69,15 +69,15 @@ def layers(**kwargs):
 ROWS = [{"depth": 1, "on": True}, {"depth": 2, "on": False}]
 
 
-def test_static_specification():
-    spec = layers(copylast=False)._generate_entity_type("tab.layers")
-    assert spec == {"ui_name": "Layers", "name": "tab.layers", "description": None, "row_label": None,
+def test_static_element():
+    element = layers(copylast=False)._generate_entity_type("tab.layers")
+    assert element == {"ui_name": "Layers", "name": "tab.layers", "description": None, "row_label": None,
                     "parametrization_path": "tab.layers", "type": "DynamicArray", "dynamic": True,
                     "options": {"copylast": False},
                     "arrayItems": [{"name": "depth", "type": "probe", "visible": None, "callback_exceptions": []},
                                    {"name": "on", "type": "probe", "visible": None, "callback_exceptions": []}],
                     "default": [], "visible": None, "callback_exceptions": []}
-    assert list(spec) == ["ui_name", "name", "description", "row_label", "parametrization_path", "type", "dynamic",
+    assert list(element) == ["ui_name", "name", "description", "row_label", "parametrization_path", "type", "dynamic",
                           "options", "arrayItems", "default", "visible", "callback_exceptions"]
     assert form.DynamicArray("E")._generate_entity_type("e")["options"] == {}
 
@@ -108,23 +108,23 @@ def test_forbidden_children(child, text):
         assert str(info.value) == text
 
 
-def test_evaluated_specification():
+def test_evaluated_element():
     result, warnings = caught(lambda: layers(min=1, max=5)._generate("layers", params(layers=ROWS), **CONTEXT))
-    spec = result["parametrization"]
-    assert [item["visible"] for item in spec["arrayItems"]] == [[True, False], [True, True]]
-    assert spec["options"] == {"min": 1, "max": 5} and spec["visible"] is True and spec["callback_exceptions"] == []
+    element = result["parametrization"]
+    assert [item["visible"] for item in element["arrayItems"]] == [[True, False], [True, True]]
+    assert element["options"] == {"min": 1, "max": 5} and element["visible"] is True and element["callback_exceptions"] == []
     assert result["callback_exceptions"] == [] and warnings == []
 
 
 @pytest.mark.parametrize("error, message", [(UserError("T"), "T"), (ValueError("x"), None)])
-def test_evaluated_specification_reports_failures_under_the_array(error, message, caplog):
+def test_evaluated_element_reports_failures_under_the_array(error, message, caplog):
     array = form.DynamicArray("Layers", min=raises(error), visible=raises(error))
     array.child = Probe("Child", visible=raises(error))
     result = array._generate("tab.layers", params(tab=params(layers=ROWS)), **CONTEXT)
-    spec = result["parametrization"]
+    element = result["parametrization"]
     entry = {"label": "Layers", "parametrization_path": "tab.layers", "message": message}
-    assert spec["options"] == {} and spec["visible"] is None
-    assert spec["callback_exceptions"] == [entry, {"origin": "min", "message": message},
+    assert element["options"] == {} and element["visible"] is None
+    assert element["callback_exceptions"] == [entry, {"origin": "min", "message": message},
                                            {"origin": "visible", "message": message}]
     assert result["callback_exceptions"] == [entry] * 3
     assert [r[0] for r in logged(caplog)] == [ERROR] * 3

@@ -102,12 +102,12 @@ def test_default_generation(visible, array, shown, message):
     field = Probe("Label", visible=visible)
     result, _ = caught(lambda: field._generate("path.to", params(arr=[{}, {}]), **CONTEXT, dynamic_array_name=array))
     assert list(result) == ["parametrization", "callback_exceptions"]
-    spec = result["parametrization"]
-    assert list(spec) == ["name", "type", "visible", "callback_exceptions"] and spec["visible"] == shown
+    element = result["parametrization"]
+    assert list(element) == ["name", "type", "visible", "callback_exceptions"] and element["visible"] == shown
     if message == "-":
-        assert spec["callback_exceptions"] == [] and result["callback_exceptions"] == []
+        assert element["callback_exceptions"] == [] and result["callback_exceptions"] == []
     else:
-        assert spec["callback_exceptions"] == [{"origin": "visible", "message": message}]
+        assert element["callback_exceptions"] == [{"origin": "visible", "message": message}]
         expected = [] if array else [{"label": "Label", "parametrization_path": "path.to", "message": message}]
         assert result["callback_exceptions"] == expected
 

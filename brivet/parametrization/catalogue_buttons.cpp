@@ -99,7 +99,7 @@ void declare_buttons(rt::Module& m) {
             .doc(kInteractionInit)
             .abstract();
         abstract_property(c, "_type", returns_none, " Type of interaction, required for frontend. ");
-        c.method("_serialize", {}, returns_none).returns(t.dict).abstract();
+        c.method("_serialize", {}, body::interaction_serialize).returns(t.dict).abstract();
     });
 
     rt::def_class(m, "MapSelectInteraction", {s.Interaction}, nullptr, [&](rt::ClassBody& c) {

@@ -42,7 +42,7 @@ py::object encode_value(py::handle value) {
         py::dict result;
         py::object items = rt::steal(PySequence_List(rt::call_method(value, "items").ptr()));
         for (py::handle item : items) result[rt::item(item, py::int_(0))] = encode(rt::item(item, py::int_(1)));
-        return std::move(result);
+        return result;
     }
     if (is_instance(value, s.ndarray)) return encode(rt::call_method(value, "tolist"));
     if (is_instance(value, s.floating)) return rt::steal(PyNumber_Float(v));
@@ -73,7 +73,7 @@ py::object serialize_params(py::handle params) {
     py::dict result;
     py::object items = rt::steal(PySequence_List(rt::call_method(params, "items").ptr()));
     for (py::handle item : items) result[rt::item(item, py::int_(0))] = encode(rt::item(item, py::int_(1)));
-    return std::move(result);
+    return result;
 }
 
 namespace body {

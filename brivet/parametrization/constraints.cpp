@@ -12,12 +12,6 @@ namespace {
 
 PyTypeObject* type_of(const py::object& cls) { return reinterpret_cast<PyTypeObject*>(cls.ptr()); }
 
-py::object attribute(py::handle self, const char* name) { return rt::getattr(self, name); }
-
-void set_attribute(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 // ------------------------------------------------------------ lookups
 
 py::object lookup(py::handle self, py::handle params) { return get_key(params, attribute(self, "_target")); }
@@ -127,7 +121,7 @@ py::object row_constraint(py::handle self, py::handle params) {
         if (PyDict_SetItem(row_params.ptr(), row_key.ptr(), row.ptr()) < 0) rt::throw_current();
         results.append(evaluate(operand, row_params));
     }
-    return std::move(results);
+    return results;
 }
 
 // "Operand '<text>' cannot evaluate to a boolean. ..." for the first operand
@@ -221,9 +215,9 @@ py::object row_lookup_evaluate(const rt::Args& a) { return lookup(a[0], a[1]); }
 // FunctionLookup(func, *func_args, **kwargs): the keywords are accepted and dropped.
 py::object function_lookup_init(const rt::Args& a) {
     py::handle func = a[1];
-    py::object spec = rt::call(state().getfullargspec, {func});
-    Py_ssize_t nargs = rt::length(rt::getattr(spec, "args"));
-    py::object defaults = rt::getattr(spec, "defaults");
+    py::object argspec = rt::call(state().getfullargspec, {func});
+    Py_ssize_t nargs = rt::length(rt::getattr(argspec, "args"));
+    py::object defaults = rt::getattr(argspec, "defaults");
     Py_ssize_t ndefaults = defaults.is_none() ? 0 : rt::length(defaults);
     Py_ssize_t given = PyTuple_GET_SIZE(a[2].ptr());
     Py_ssize_t least = nargs - ndefaults;

@@ -11,12 +11,6 @@ namespace brivet::parametrization {
 
 namespace {
 
-py::object attribute(py::handle self, const char* name) { return rt::getattr(self, name); }
-
-void set_attribute(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 using Children = std::vector<std::pair<py::object, py::object>>;  // (attribute name, element)
 
 Children children_of(py::handle self) {
@@ -24,13 +18,21 @@ Children children_of(py::handle self) {
     py::object items = rt::steal(PySequence_List(rt::call_method(attribute(self, "_attrs"), "items").ptr()));
     for (py::handle item : items) {
         py::object name = rt::item(item, py::int_(0));
-        int hidden = PyUnicode_Check(name.ptr()) ? PyUnicode_Tailmatch(name.ptr(), rt::interned("_").ptr(), 0,
-                                                                        PY_SSIZE_T_MAX, -1)
-                                                 : 0;
-        if (hidden < 0) rt::throw_current();
-        if (!hidden) children.emplace_back(name, rt::item(item, py::int_(1)));
+        if (!is_private(name)) children.emplace_back(name, rt::item(item, py::int_(1)));
     }
     return children;
+}
+
+// Whether a child takes part in validation, as in a layout group: fields and
+// groups, and the output field, dynamic array and hidden field by their exact
+// class. A line break or a button holds no value.
+bool validates(py::handle child) {
+    const State& s = state();
+    if (is_instance(child, s.Field) || is_instance(child, s.Group)) return true;
+    PyTypeObject* type = Py_TYPE(child.ptr());
+    for (const py::object* cls : {&s.OutputField, &s.DynamicArray, &s.HiddenField})
+        if (type == reinterpret_cast<PyTypeObject*>(cls->ptr())) return true;
+    return false;
 }
 
 // A child the array cannot hold: ValueError naming it.
@@ -74,32 +76,32 @@ void refuse_child(py::handle path, py::handle field_name, py::handle child) {
     }
 }
 
-py::dict static_spec(py::handle self, py::handle name, const Children& children) {
+py::dict static_element(py::handle self, py::handle name, const Children& children) {
     py::list items;
     for (const auto& [field_name, child] : children) {
         refuse_child(name, field_name, child);
         items.append(rt::call_method(child, "_generate_entity_type", {field_name}));
     }
-    py::dict spec;
-    spec["ui_name"] = attribute(self, "_ui_name");
-    spec["name"] = name;
-    spec["description"] = attribute(self, "_description");
-    spec["row_label"] = attribute(self, "_row_label");
-    spec["parametrization_path"] = name;
-    spec["type"] = attribute(self, "_type");
-    spec["dynamic"] = py::bool_(true);
-    spec["options"] = py::dict();
-    spec["arrayItems"] = items;
-    spec["default"] = attribute(self, "_default");
-    spec["visible"] = py::none();
-    spec["callback_exceptions"] = py::list();
+    py::dict element;
+    element["ui_name"] = attribute(self, "_ui_name");
+    element["name"] = name;
+    element["description"] = attribute(self, "_description");
+    element["row_label"] = attribute(self, "_row_label");
+    element["parametrization_path"] = name;
+    element["type"] = attribute(self, "_type");
+    element["dynamic"] = py::bool_(true);
+    element["options"] = py::dict();
+    element["arrayItems"] = items;
+    element["default"] = attribute(self, "_default");
+    element["visible"] = py::none();
+    element["callback_exceptions"] = py::list();
     py::object copylast = attribute(self, "_copylast");
     if (!copylast.is_none()) {
         py::dict options;
         options["copylast"] = copylast;
-        spec["options"] = options;
+        element["options"] = options;
     }
-    return spec;
+    return element;
 }
 
 py::tuple min_max(py::handle self, py::handle params, py::handle origin, const Context& context) {
@@ -157,7 +159,7 @@ py::object dynamic_array_init(const rt::Args& a) {
 }
 
 py::object dynamic_array_generate_entity_type(const rt::Args& a) {
-    return static_spec(a[0], a[1], children_of(a[0]));
+    return static_element(a[0], a[1], children_of(a[0]));
 }
 
 // Slots: self, name, params, entity_id, entity_name, workspace_id.
@@ -165,8 +167,8 @@ py::object dynamic_array_generate(const rt::Args& a) {
     py::handle self = a[0], name = a[1], params = a[2];
     Context context{a[3], a[4], a[5]};
     Children children = children_of(self);
-    py::dict spec = static_spec(self, name, children);
-    py::object label = spec["ui_name"];
+    py::dict element = static_element(self, name, children);
+    py::object label = element["ui_name"];
 
     py::list exceptions, items;
     static py::handle names =
@@ -174,12 +176,12 @@ py::object dynamic_array_generate(const rt::Args& a) {
     for (const auto& [field_name, child] : children) {
         py::object result = rt::call_method(child, rt::interned("_generate"), {field_name, params}, names,
                                             {name, context.entity_id, context.entity_name, context.workspace_id});
-        py::object child_spec = rt::item(result, "parametrization");
-        items.append(child_spec);
-        int has = PySequence_Contains(child_spec.ptr(), rt::interned("callback_exceptions").ptr());
+        py::object child_element = rt::item(result, "parametrization");
+        items.append(child_element);
+        int has = PySequence_Contains(child_element.ptr(), rt::interned("callback_exceptions").ptr());
         if (has < 0) rt::throw_current();
         if (has)
-            for (py::handle record : rt::item(child_spec, "callback_exceptions"))
+            for (py::handle record : rt::item(child_element, "callback_exceptions"))
                 exceptions.append(callback_entry(label, name, rt::item(record, "message")));
     }
 
@@ -194,7 +196,7 @@ py::object dynamic_array_generate(const rt::Args& a) {
     if (rt::truthy(visibility[1])) exceptions.append(visibility[1]);
 
     py::object n = py::int_(rt::length(attribute(self, "_default")));
-    py::dict options(rt::steal(PyDict_Copy(py::object(spec["options"]).ptr())));
+    py::dict options(rt::steal(PyDict_Copy(py::object(element["options"]).ptr())));
     py::object low = rt::item(minimum, py::int_(0));
     if (!low.is_none()) {
         options["min"] = low;
@@ -211,18 +213,18 @@ py::object dynamic_array_generate(const rt::Args& a) {
                                                     "`%S`. Default values: %S, maximum length %S.",
                                                     label.ptr(), n.ptr(), py::object(options["max"]).ptr())));
     }
-    spec["arrayItems"] = items;
-    spec["visible"] = visibility[0];
-    spec["options"] = options;
-    spec["callback_exceptions"] = exceptions;
+    element["arrayItems"] = items;
+    element["visible"] = visibility[0];
+    element["options"] = options;
+    element["callback_exceptions"] = exceptions;
 
     py::list summary;
     py::object ui_name = attribute(self, "_ui_name");
     for (py::handle record : exceptions) summary.append(callback_entry(ui_name, name, rt::item(record, "message")));
     py::dict result;
-    result["parametrization"] = spec;
+    result["parametrization"] = element;
     result["callback_exceptions"] = summary;
-    return std::move(result);
+    return result;
 }
 
 // Slots: self, params, origin, entity_id, entity_name, workspace_id.
@@ -251,6 +253,7 @@ py::object dynamic_array_validate(const rt::Args& a) {
         if (PyList_GET_SIZE(value.ptr()) > 0) {
             static py::handle names = rt::kwnames({"dynamic_array_name"});
             for (const auto& [field_name, child] : children_of(self)) {
+                if (!validates(child)) continue;
                 py::object path = concat({name, rt::interned("."), field_name});
                 py::object child_rows =
                     rt::call_method(child, rt::interned("_validate"), {path, params, valid_params}, names, {name});

@@ -21,6 +21,9 @@ void set_key(py::handle params, py::handle key, py::handle value);
 // nested plain dict `dictionary`; returns `dictionary`.
 py::object add_key(py::handle dictionary, py::handle keys, py::handle value);
 
+// Raises _ParamNotFoundError(key) without a cause or shown context.
+[[noreturn]] void raise_not_found(py::handle key);
+
 // ------------------------------------------------------------ constraints (constraints.cpp)
 
 // operand._evaluate(params), straight to the native body for the module's own
@@ -37,8 +40,11 @@ void check_string_in_params(py::handle params, py::handle sequence, std::initial
 
 // ------------------------------------------------------------ shared helpers (support_eval.cpp)
 
-// isinstance(value, cls) with its errors passed on.
+// isinstance(value, cls) with its errors passed on, for the module's classes
+// and the value types of the codecs (plain values are taken as no instance).
 bool is_instance(py::handle value, py::handle cls);
+// isinstance(value, numbers.Number).
+bool is_number(py::handle value);
 // The identity of the entity whose form is evaluated, passed on to callbacks.
 struct Context {
     py::handle entity_id, entity_name, workspace_id;
@@ -65,6 +71,22 @@ void only_exceptions(py::error_already_set& error);
 // The callback exception entry {"label", "parametrization_path", "message"}.
 py::dict callback_entry(py::handle label, py::handle path, py::handle message);
 
+// self.<name> and self.<name> = value.
+py::object attribute(py::handle self, const char* name);
+void set_attribute(py::handle self, const char* name, py::handle value);
+// type(self).
+inline py::handle class_of(py::handle self) { return reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())); }
+// Whether `cls` finds its member `name` where `owner` has it (does not override it).
+bool inherits(py::handle cls, py::handle owner, const char* name);
+// A name beginning with "_": settings, never children or columns.
+bool is_private(py::handle name);
+// The element's own `_name` when it is truthy, else `name`.
+py::object own_name_or(py::handle self, py::handle name);
+// The generation result {"parametrization": element, "callback_exceptions": entries}: one entry per record,
+// labelled with the element's `_ui_name` and `name`, outside a dynamic array only.
+py::dict generation_result(py::handle self, py::handle element, py::handle records, py::handle name,
+                           py::handle array_name);
+
 // Warning text helpers: str(value) as Python text.
 inline py::str text(py::handle value) { return rt::str(value); }
 // Concatenation of Python texts.
@@ -83,6 +105,14 @@ py::object get_valid_visible_evaluation(py::handle operand, py::handle params, c
 py::object get_min_max(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
                        const Context& context);
 py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, const Context& context);
+// The same called through `cls` (an element's class, or Field): straight to
+// the native body when `cls` inherits the operation from Field.
+py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handle params,
+                                py::handle dynamic_array_name, const Context& context);
+py::object visibility_of(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
+                         const Context& context);
+py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
+                      const Context& context);
 // Records the original members of Field once the class exists.
 void remember_field_members();
 

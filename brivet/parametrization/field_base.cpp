@@ -1,30 +1,11 @@
-// Field: construction, validation and the default generation of the element
-// specification.
+// Field: construction, validation and the default generation of an element's
+// description for the editor.
 #include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
 
 namespace {
-
-void set_attribute(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
-py::object attribute(py::handle self, const char* name) { return rt::getattr(self, name); }
-
-// self.<name>(*positional, entity_id=..., entity_name=..., workspace_id=...).
-py::object call_with_context(py::handle self, const char* name, std::initializer_list<py::handle> positional,
-                             const Context& context) {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
-    return rt::call_method(self, rt::interned(name), positional, names,
-                           {context.entity_id, context.entity_name, context.workspace_id});
-}
-
-bool inherits_from_field(py::handle cls, const char* name) {
-    PyObject* own = _PyType_Lookup(reinterpret_cast<PyTypeObject*>(state().Field.ptr()), rt::interned(name).ptr());
-    return own && _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(name).ptr()) == own;
-}
 
 // `name` with every occurrence of `prefix` + "." removed.
 py::object without_prefix(py::handle name, py::handle prefix) {
@@ -67,14 +48,8 @@ py::object field_validate(const rt::Args& a) {
     py::object name = attribute(self, "_name");
     if (name.is_none()) name = py::reinterpret_borrow<py::object>(a[1]);
 
-    Context context = placeholder_context();
-    py::handle cls = reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()));
-    py::object visible;
-    if (inherits_from_field(cls, "_get_visibility"))
-        visible = get_visibility(cls, attribute(self, "_visible"), params, array_name, context);
-    else
-        visible = call_with_context(self, "_get_visibility", {attribute(self, "_visible"), params, array_name},
-                                    context);
+    py::object visible =
+        visibility_of(class_of(self), attribute(self, "_visible"), params, array_name, placeholder_context());
     if (!rt::truthy(visible)) return py::reinterpret_borrow<py::object>(valid_params);
 
     py::handle check = rt::interned("_specific_validation");
@@ -97,38 +72,24 @@ py::object field_validate(const rt::Args& a) {
         entry[item_name] = value;
         values.append(entry);
     }
-    return std::move(values);
+    return values;
 }
 
 // Slots: self, name, params, entity_id, entity_name, workspace_id, dynamic_array_name.
 py::object field_default_generate(const rt::Args& a) {
     py::handle self = a[0], name = a[1], params = a[2], array_name = a[6];
     Context context{a[3], a[4], a[5]};
-    py::object spec = rt::call_method(self, "_generate_entity_type", {name});
+    py::object element = rt::call_method(self, "_generate_entity_type", {name});
     py::list records;
 
-    py::handle cls = reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()));
-    py::object pair;
-    if (inherits_from_field(cls, "_handle_visible_constraint"))
-        pair = handle_visible_constraint(cls, attribute(self, "_visible"), params, array_name, context);
-    else
-        pair = call_with_context(self, "_handle_visible_constraint", {attribute(self, "_visible"), params, array_name},
-                                 context);
-    py::object visible = rt::item(pair, py::int_(0));
-    py::object record = rt::item(pair, py::int_(1));
+    py::tuple pair = visible_constraint_of(class_of(self), attribute(self, "_visible"), params, array_name, context);
+    py::object visible = pair[0];
+    py::object record = pair[1];
     if (rt::truthy(record)) records.append(record);
-    spec[rt::interned("visible")] = visible;
-    spec[rt::interned("callback_exceptions")] = records;
+    element[rt::interned("visible")] = visible;
+    element[rt::interned("callback_exceptions")] = records;
 
-    py::list entries;
-    if (array_name.is_none()) {
-        py::object label = attribute(self, "_ui_name");
-        for (py::handle r : records) entries.append(callback_entry(label, name, rt::item(r, "message")));
-    }
-    py::dict result;
-    result["parametrization"] = spec;
-    result["callback_exceptions"] = entries;
-    return std::move(result);
+    return generation_result(self, element, records, name, array_name);
 }
 
 // `_generate` of the fields that add nothing to the default generation.

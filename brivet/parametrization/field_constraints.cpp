@@ -19,7 +19,7 @@ struct Members {
 };
 Members members;
 
-bool inherits(py::handle cls, const char* name, PyObject* original) {
+bool inherits_member(py::handle cls, const char* name, PyObject* original) {
     return original && PyType_Check(cls.ptr()) &&
            _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(name).ptr()) == original;
 }
@@ -48,7 +48,7 @@ py::list repeated(py::handle value, Py_ssize_t n) {
     return result;
 }
 
-bool is_number(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
+bool is_exact_number(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
 
 void warn_format(const char* format, py::handle value) {
     rt::warn(rt::steal(PyUnicode_FromFormat(format, value.ptr())));
@@ -84,7 +84,7 @@ py::tuple handle_visible_constraint(py::handle cls, py::handle constraint, py::h
                                     py::handle dynamic_array_name, const Context& context) {
     py::object visible;
     try {
-        if (inherits(cls, "_get_visibility", members.get_visibility))
+        if (inherits_member(cls, "_get_visibility", members.get_visibility))
             visible = get_visibility(cls, constraint, params, dynamic_array_name, context);
         else
             visible = call_operation(cls, "_get_visibility", {constraint, params, dynamic_array_name}, context);
@@ -98,7 +98,7 @@ py::tuple handle_visible_constraint(py::handle cls, py::handle constraint, py::h
 py::object get_visibility(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
                           const Context& context) {
     const State& s = state();
-    bool native = inherits(cls, "_get_valid_visible_evaluation", members.get_valid_visible_evaluation);
+    bool native = inherits_member(cls, "_get_valid_visible_evaluation", members.get_valid_visible_evaluation);
     bool row_lookup = is_instance(visible, s.RowLookup);
     if (dynamic_array_name.is_none()) {
         if (row_lookup || is_instance(visible, s.DynamicArrayConstraint)) {
@@ -114,7 +114,7 @@ py::object get_visibility(py::handle cls, py::handle visible, py::handle params,
     if (row_lookup) {
         py::list result;
         for (py::handle row : rows) result.append(valid_visible(cls, native, visible, row, context));
-        return std::move(result);
+        return result;
     }
     py::object value = valid_visible(cls, native, visible, params, context);
     Py_ssize_t n = rt::length(rows);
@@ -181,7 +181,7 @@ py::object get_min_max(py::handle cls, py::handle constraint, py::handle params,
                        const Context& context) {
     const State& s = state();
     if (constraint.is_none()) return py::none();
-    bool native = inherits(cls, "_get_valid_min_max_evaluation", members.get_valid_min_max_evaluation);
+    bool native = inherits_member(cls, "_get_valid_min_max_evaluation", members.get_valid_min_max_evaluation);
     bool row_lookup = is_instance(constraint, s.RowLookup);
     bool lookup = is_instance(constraint, s.Lookup) || is_instance(constraint, s.FunctionLookup);
     if (dynamic_array_name.is_none()) {
@@ -223,7 +223,7 @@ py::object get_min_max(py::handle cls, py::handle constraint, py::handle params,
     if (row_lookup) {
         py::list result;
         for (py::handle row : rows) result.append(valid_min_max(cls, native, constraint, row, context));
-        return std::move(result);
+        return result;
     }
     return py::reinterpret_borrow<py::object>(constraint);
 }
@@ -253,7 +253,7 @@ py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, c
     }
     if (PyList_Check(value.ptr())) {
         for (py::handle item : value) {
-            if (is_number(item)) continue;
+            if (is_exact_number(item)) continue;
             warn_format("Operand '%S' that is used to set the min / max of an input field does not evaluate to a "
                         "list of numbers, please check your logic. Boundary will be set to None.",
                         operand);
@@ -261,11 +261,34 @@ py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, c
         }
         return value;
     }
-    if (!value.is_none() && !is_number(value)) {
+    if (!value.is_none() && !is_exact_number(value)) {
         warn_format(kNotNumber, operand);
         return py::none();
     }
     return value;
+}
+
+py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handle params,
+                                py::handle dynamic_array_name, const Context& context) {
+    if (inherits_member(cls, "_handle_visible_constraint", members.handle_visible_constraint))
+        return handle_visible_constraint(cls, constraint, params, dynamic_array_name, context);
+    py::object pair = call_operation(cls, "_handle_visible_constraint", {constraint, params, dynamic_array_name},
+                                     context);
+    return py::make_tuple(rt::item(pair, py::int_(0)), rt::item(pair, py::int_(1)));
+}
+
+py::object visibility_of(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
+                         const Context& context) {
+    if (inherits_member(cls, "_get_visibility", members.get_visibility))
+        return get_visibility(cls, visible, params, dynamic_array_name, context);
+    return call_operation(cls, "_get_visibility", {visible, params, dynamic_array_name}, context);
+}
+
+py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
+                      const Context& context) {
+    if (inherits_member(cls, "_get_min_max", members.get_min_max))
+        return get_min_max(cls, constraint, params, dynamic_array_name, context);
+    return call_operation(cls, "_get_min_max", {constraint, params, dynamic_array_name}, context);
 }
 
 namespace body {

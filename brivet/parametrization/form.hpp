@@ -22,7 +22,7 @@ struct State {
 
     // Imported names.
     py::object UserError, ParamNotFoundError, Color, np, Munch, munchify, signature, getfullargspec, date,
-        isclose, GeoPoint, GeoPolyline, GeoPolygon, Entity, FileResource, ndarray, floating, integer, isnan;
+        isclose, GeoPoint, GeoPolyline, GeoPolygon, Entity, FileResource, ndarray, floating, integer, isnan, Number;
 
     // The module's classes, bound as each is created.
     py::object AttrGroup, Interaction, ActionButtonBase, Lookup, FunctionLookup, RowLookup, BoolOperator, And, Or,

@@ -66,13 +66,14 @@ bool clear_key_error() {
     return true;
 }
 
-[[noreturn]] void raise_not_found(py::handle key) {
+
+}  // namespace
+
+void raise_not_found(py::handle key) {
     py::object error = rt::call(state().ParamNotFoundError, {key});
     PyException_SetCause(error.ptr(), nullptr);  // `from None`: no cause, no context shown
     rt::raise(error);
 }
-
-}  // namespace
 
 py::object get_key(py::handle params, py::handle key) {
     check_key(key);

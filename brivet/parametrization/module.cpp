@@ -59,6 +59,7 @@ void load(rt::Module& m) {
     s.floating = s.np.attr("floating");
     s.integer = s.np.attr("integer");
     s.isnan = s.np.attr("isnan");
+    s.Number = m.get("numbers").attr("Number");
 
     m.all({"ActionButton", "And", "AutocompleteField", "BooleanField", "BoolOperator", "ChildEntityManager",
            "ChildEntityMultiSelectField", "ChildEntityOptionField", "ColorField", "DateField", "DownloadButton",

@@ -8,8 +8,9 @@ bool is_instance(py::handle value, py::handle cls) {
     PyTypeObject* type = Py_TYPE(value.ptr());
     PyTypeObject* target = reinterpret_cast<PyTypeObject*>(cls.ptr());
     if (type == target || PyType_IsSubtype(type, target)) return true;
-    // The plain values of a parameter set are no instance of the module's
-    // classes; this spares the abstract-class hook for them.
+    // The plain values of a parameter set are no instance of the classes this
+    // is used with (the module's own, the value types of the codecs); this
+    // spares the abstract-class hook for them. Number tests use is_number.
     if (type == &PyBool_Type || type == &PyLong_Type || type == &PyFloat_Type || type == &PyUnicode_Type ||
         type == Py_TYPE(Py_None) || type == &PyList_Type || type == &PyDict_Type || type == &PyTuple_Type)
         return false;
@@ -80,6 +81,49 @@ py::dict callback_entry(py::handle label, py::handle path, py::handle message) {
     entry["parametrization_path"] = path;
     entry["message"] = message;
     return entry;
+}
+
+bool is_number(py::handle value) {
+    int r = PyObject_IsInstance(value.ptr(), state().Number.ptr());
+    if (r < 0) rt::throw_current();
+    return r == 1;
+}
+
+py::object attribute(py::handle self, const char* name) { return rt::getattr(self, name); }
+
+void set_attribute(py::handle self, const char* name, py::handle value) {
+    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+bool inherits(py::handle cls, py::handle owner, const char* name) {
+    if (!PyType_Check(cls.ptr())) return false;
+    PyObject* own = _PyType_Lookup(reinterpret_cast<PyTypeObject*>(owner.ptr()), rt::interned(name).ptr());
+    return own && _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(name).ptr()) == own;
+}
+
+bool is_private(py::handle name) {
+    if (!PyUnicode_Check(name.ptr())) return false;
+    Py_ssize_t match = PyUnicode_Tailmatch(name.ptr(), rt::interned("_").ptr(), 0, PY_SSIZE_T_MAX, -1);
+    if (match < 0) rt::throw_current();
+    return match == 1;
+}
+
+py::object own_name_or(py::handle self, py::handle name) {
+    py::object own = attribute(self, "_name");
+    return rt::truthy(own) ? own : py::reinterpret_borrow<py::object>(name);
+}
+
+py::dict generation_result(py::handle self, py::handle element, py::handle records, py::handle name,
+                           py::handle array_name) {
+    py::list entries;
+    if (array_name.is_none()) {
+        py::object label = attribute(self, "_ui_name");
+        for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message")));
+    }
+    py::dict result;
+    result["parametrization"] = element;
+    result["callback_exceptions"] = entries;
+    return result;
 }
 
 py::str concat(std::initializer_list<py::handle> parts) {
