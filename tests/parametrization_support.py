@@ -34,6 +34,20 @@ class Probe(form.Field):
                                       workspace_id=workspace_id, dynamic_array_name=dynamic_array_name)
 
 
+def returns(value):
+    """An app callback that returns `value`."""
+    def callback(params, **kwargs):
+        return value
+    return callback
+
+
+def raises(error):
+    """An app callback that raises `error`."""
+    def callback(params, **kwargs):
+        raise error
+    return callback
+
+
 def params(**values):
     """A parameter set as the editor's values arrive: a Munch."""
     return Munch(values)

@@ -8,13 +8,8 @@ import pytest
 
 import brivet.parametrization as form
 from brivet.errors import UserError
-from parametrization_support import CONTEXT, ERROR, Probe, caught, logged, params
+from parametrization_support import CONTEXT, ERROR, Probe, caught, logged, params, raises
 
-
-def raises(error):
-    def callback(params, **kwargs):
-        raise error
-    return callback
 
 
 def test_attribute_group_keeps_assignment_order():

@@ -5,7 +5,7 @@ import pytest
 
 import brivet.parametrization as form
 from brivet.errors import UserError
-from parametrization_support import CONTEXT, ERROR, caught, logged, params
+from parametrization_support import CONTEXT, ERROR, caught, logged, params, raises, returns
 
 NOT_BOOLEAN = ("Operand '{}' that is used to set visibility of an input field does not evaluate to a boolean, please "
                "check your logic. Visibility will be set to True.")
@@ -40,16 +40,6 @@ def sample():
     return params(b=True, n=1, t="text", pair=[True, False], nums=[1, 2.0], arr=[dict(r) for r in ROWS], none=None)
 
 
-def returns(value):
-    def callback(params, **kwargs):
-        return value
-    return callback
-
-
-def raises(error):
-    def callback(params, **kwargs):
-        raise error
-    return callback
 
 
 UE = UserError("shown to the user")

@@ -6,7 +6,7 @@ import pytest
 
 import brivet.parametrization as form
 from brivet.errors import UserError
-from parametrization_support import CONTEXT, Probe, caught, params
+from parametrization_support import CONTEXT, Probe, caught, params, raises
 
 
 def with_kwargs(params, **kwargs):
@@ -83,11 +83,6 @@ def test_a_row_bound_is_enforced_per_row_in_validation():
     assert result is None and warnings == ["Operand RowLookup('low') is used on a field which is not part of a "
                                            "dynamic array. Constraint is ignored and will be set to None."]
 
-
-def raises(error):
-    def callback(params, **kwargs):
-        raise error
-    return callback
 
 
 @pytest.mark.parametrize("visible, array, shown, message", [

@@ -3,21 +3,11 @@ import pytest
 
 import brivet.parametrization as form
 from brivet.errors import UserError
-from parametrization_support import CONTEXT, ERROR, caught, logged, params
+from parametrization_support import CONTEXT, ERROR, caught, logged, params, raises, returns
 
 OLE = form.OptionListElement
 
 
-def returns(value):
-    def options(params, **kwargs):
-        return value
-    return options
-
-
-def raises(error):
-    def options(params, **kwargs):
-        raise error
-    return options
 
 
 # ------------------------------------------------------------------ option list elements
@@ -89,7 +79,7 @@ def test_construction_settings():
     assert (option._multiple, option._variant, option._autoselect_single_option) == (False, "radio-inline", 1)
     multi = form.MultiSelectField("F", returns([]))
     assert (multi._multiple, multi._default, multi._options, multi._dynamic_options.__name__) == (
-        True, [], [], "options")
+        True, [], [], "callback")
     assert form.AutocompleteField("F", ["a"])._multiple is False
     assert form.MultipleSelectField is form.MultiSelectField
 
@@ -139,7 +129,7 @@ def test_options_constraint(options, array, expected, message, warnings, caplog)
         entries = [] if array else [{"label": "F", "parametrization_path": "p", "message": message}]
         assert result["callback_exceptions"] == entries
     if warnings:
-        assert texts == ["Callback function 'options' used to set the options of a selection field within a dynamic "
+        assert texts == ["Callback function 'callback' used to set the options of a selection field within a dynamic "
                          "array does not evaluate to the correct amount of rows. Options of first row will be set for "
                          "each row."]
 

@@ -5,19 +5,9 @@ import pytest
 import brivet.parametrization as form
 from bad_input import FloatSub
 from brivet.errors import UserError
-from parametrization_support import CONTEXT, ERROR, caught, logged, params
+from parametrization_support import CONTEXT, ERROR, caught, logged, params, raises, returns
 
 
-def raises(error):
-    def callback(params, **kwargs):
-        raise error
-    return callback
-
-
-def returns(value):
-    def callback(params, **kwargs):
-        return value
-    return callback
 
 
 # ------------------------------------------------------------------ output field

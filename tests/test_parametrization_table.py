@@ -3,13 +3,8 @@ import pytest
 
 import brivet.parametrization as form
 from brivet.errors import UserError
-from parametrization_support import CONTEXT, caught, params
+from parametrization_support import CONTEXT, caught, params, raises
 
-
-def raises(error):
-    def callback(params, **kwargs):
-        raise error
-    return callback
 
 
 def planets():

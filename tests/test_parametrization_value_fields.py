@@ -7,13 +7,8 @@ import pytest
 import brivet.parametrization as form
 from brivet.core import Color
 from brivet.errors import UserError
-from parametrization_support import CONTEXT, ERROR, caught, logged, params
+from parametrization_support import CONTEXT, ERROR, caught, logged, params, raises
 
-
-def raises(error):
-    def callback(params, **kwargs):
-        raise error
-    return callback
 
 
 # ------------------------------------------------------------------ golden static element descriptions

@@ -104,9 +104,7 @@ py::object action_button_generate(const rt::Args& a) {
     py::tuple visibility =
         visible_constraint_of(state().Field, attribute(self, "_visible"), params, Py_None, {a[3], a[4], a[5]});
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
-    element[rt::interned("visible")] = visibility[0];
-    element[rt::interned("callback_exceptions")] = records;
-    return generation_result(self, element, records, name, Py_None);
+    return finish_generation(self, element, visibility[0], records, name, Py_None);
 }
 
 }  // namespace body

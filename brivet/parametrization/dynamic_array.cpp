@@ -214,17 +214,9 @@ py::object dynamic_array_generate(const rt::Args& a) {
                                                     label.ptr(), n.ptr(), py::object(options["max"]).ptr())));
     }
     element["arrayItems"] = items;
-    element["visible"] = visibility[0];
     element["options"] = options;
-    element["callback_exceptions"] = exceptions;
-
-    py::list summary;
-    py::object ui_name = attribute(self, "_ui_name");
-    for (py::handle record : exceptions) summary.append(callback_entry(ui_name, name, rt::item(record, "message")));
-    py::dict result;
-    result["parametrization"] = element;
-    result["callback_exceptions"] = summary;
-    return result;
+    // The array reports every record, its children's included.
+    return finish_generation(self, element, visibility[0], exceptions, name, Py_None);
 }
 
 // Slots: self, params, origin, entity_id, entity_name, workspace_id.

@@ -82,6 +82,13 @@ bool inherits(py::handle cls, py::handle owner, const char* name);
 bool is_private(py::handle name);
 // The element's own `_name` when it is truthy, else `name`.
 py::object own_name_or(py::handle self, py::handle name);
+// The first keys of a field's description for the editor: "name" (its own
+// name or `name`), "description", "parametrization_path", "type", "ui_name".
+py::dict field_element(py::handle self, py::handle name);
+// Writes the evaluated "visible" and the records into `element` (keys keep
+// their places) and returns the generation result.
+py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
+                           py::handle name, py::handle array_name);
 // The generation result {"parametrization": element, "callback_exceptions": entries}: one entry per record,
 // labelled with the element's `_ui_name` and `name`, outside a dynamic array only.
 py::dict generation_result(py::handle self, py::handle element, py::handle records, py::handle name,

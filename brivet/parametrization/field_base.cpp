@@ -82,14 +82,10 @@ py::object field_default_generate(const rt::Args& a) {
     py::object element = rt::call_method(self, "_generate_entity_type", {name});
     py::list records;
 
-    py::tuple pair = visible_constraint_of(class_of(self), attribute(self, "_visible"), params, array_name, context);
-    py::object visible = pair[0];
-    py::object record = pair[1];
-    if (rt::truthy(record)) records.append(record);
-    element[rt::interned("visible")] = visible;
-    element[rt::interned("callback_exceptions")] = records;
-
-    return generation_result(self, element, records, name, array_name);
+    py::tuple visibility =
+        visible_constraint_of(class_of(self), attribute(self, "_visible"), params, array_name, context);
+    if (rt::truthy(visibility[1])) records.append(visibility[1]);
+    return finish_generation(self, element, visibility[0], records, name, array_name);
 }
 
 // `_generate` of the fields that add nothing to the default generation.

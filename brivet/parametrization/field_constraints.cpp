@@ -56,6 +56,25 @@ void warn_format(const char* format, py::handle value) {
 
 py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"); }
 
+// The value of one constraint operand: the callback called, or the operand
+// evaluated. A TypeError warns with `wrong_type`, a missing target with
+// `not_found` (given its key); both give `fallback`. Other errors pass on.
+py::object guarded_value(py::handle operand, py::handle params, const Context& context, const char* wrong_type,
+                         const char* not_found, py::handle fallback) {
+    try {
+        if (PyCallable_Check(operand.ptr())) return call_callback(operand, params, context);
+        return evaluate(operand, params);
+    } catch (py::error_already_set& e) {
+        if (e.matches(PyExc_TypeError))
+            warn_format(wrong_type, operand);
+        else if (e.matches(state().ParamNotFoundError))
+            warn_format(not_found, lookup_key(e));
+        else
+            throw;
+    }
+    return py::reinterpret_borrow<py::object>(fallback);
+}
+
 PyObject* validating_row = nullptr;
 
 }  // namespace
@@ -141,25 +160,11 @@ py::object get_valid_visible_evaluation(py::handle operand, py::handle params, c
         "Operand '%S' that is used to set visibility of an input field does not evaluate to a boolean, please check "
         "your logic. Visibility will be set to True.";
     if (PyBool_Check(operand.ptr())) return py::reinterpret_borrow<py::object>(operand);
-    py::object value;
-    try {
-        if (PyCallable_Check(operand.ptr()))
-            value = call_callback(operand, params, context);
-        else
-            value = evaluate(operand, params);
-    } catch (py::error_already_set& e) {
-        if (e.matches(PyExc_TypeError)) {
-            warn_format(kNotBoolean, operand);
-        } else if (e.matches(state().ParamNotFoundError)) {
-            warn_format("Operand 'Lookup(%S)' that is used to set visibility of an input field points to a target "
-                        "which cannot be found in the parametrization, please check your logic. Visibility will be "
-                        "set to True.",
-                        lookup_key(e));
-        } else {
-            throw;
-        }
-        value = py::bool_(true);
-    }
+    py::object value = guarded_value(
+        operand, params, context, kNotBoolean,
+        "Operand 'Lookup(%S)' that is used to set visibility of an input field points to a target which cannot be "
+        "found in the parametrization, please check your logic. Visibility will be set to True.",
+        Py_True);
     if (PyList_Check(value.ptr())) {
         for (py::handle item : value) {
             if (PyBool_Check(item.ptr())) continue;
@@ -232,25 +237,12 @@ py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, c
     static const char* const kNotNumber =
         "Operand '%S' that is used to set the min / max of an input field does not evaluate to a number, please "
         "check your logic. Boundary will be set to None.";
-    py::object value;
-    try {
-        if (PyCallable_Check(operand.ptr()))
-            value = call_callback(operand, params, context);
-        else
-            value = evaluate(operand, params);
-    } catch (py::error_already_set& e) {
-        if (e.matches(PyExc_TypeError)) {
-            warn_format(kNotNumber, operand);
-        } else if (e.matches(state().ParamNotFoundError)) {
-            warn_format("Operand '%S' that is used to set the min / max of an input field points to a target which "
-                        "cannot be found in the parametrization, please check your logic. Boundary will be set to "
-                        "None.",
-                        lookup_key(e));
-        } else {
-            throw;
-        }
-        return py::none();
-    }
+    py::object value = guarded_value(
+        operand, params, context, kNotNumber,
+        "Operand '%S' that is used to set the min / max of an input field points to a target which cannot be found in "
+        "the parametrization, please check your logic. Boundary will be set to None.",
+        Py_None);
+    if (value.is_none()) return value;
     if (PyList_Check(value.ptr())) {
         for (py::handle item : value) {
             if (is_exact_number(item)) continue;

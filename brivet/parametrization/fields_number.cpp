@@ -142,12 +142,7 @@ py::object number_field_generate_entity_type(const rt::Args& a) {
     py::object min = attribute(self, "_min"), max = attribute(self, "_max");
     if (is_static_bound(min)) options["min"] = min;
     if (is_static_bound(max)) options["max"] = max;
-    py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
+    py::dict element = field_element(self, name);
     element["prefix"] = attribute(self, "_prefix");
     element["suffix"] = attribute(self, "_suffix");
     element["options"] = options;
@@ -184,10 +179,8 @@ py::object number_field_generate(const rt::Args& a) {
         if (!low_bound.is_none()) options["min"] = low_bound;
         if (!high_bound.is_none()) options["max"] = high_bound;
     }
-    element[rt::interned("visible")] = visibility[0];
     element[rt::interned("options")] = options;
-    element[rt::interned("callback_exceptions")] = records;
-    return generation_result(self, element, records, name, array_name);
+    return finish_generation(self, element, visibility[0], records, name, array_name);
 }
 
 // Slots: self, params, dynamic_array_name, origin, entity_id, entity_name, workspace_id.

@@ -170,12 +170,7 @@ py::object autocomplete_field_init(const rt::Args& a) {
 
 py::object select_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
-    py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
+    py::dict element = field_element(self, name);
     element["prefix"] = attribute(self, "_prefix");
     element["suffix"] = attribute(self, "_suffix");
     element["options"] = py::list();
@@ -209,9 +204,7 @@ py::object select_field_generate(const rt::Args& a) {
         visible_constraint_of(class_of(self), attribute(self, "_visible"), params, array_name, context);
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
     element[rt::interned("options")] = rt::item(options, py::int_(0));
-    element[rt::interned("visible")] = visibility[0];
-    element[rt::interned("callback_exceptions")] = records;
-    return generation_result(self, element, records, name, array_name);
+    return finish_generation(self, element, visibility[0], records, name, array_name);
 }
 
 // Slots: self, value, params.

@@ -6,17 +6,6 @@ namespace brivet::parametrization {
 
 namespace {
 
-// The keys every one of the three writes first.
-py::dict element_head(py::handle self, py::handle name) {
-    py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
-    return element;
-}
-
 py::object encode_date(py::handle value) { return rt::call_method(value, "isoformat"); }
 
 py::dict encode_color(py::handle value) {
@@ -39,7 +28,7 @@ py::object boolean_field_init(const rt::Args& a) {
 }
 
 py::object boolean_field_generate_entity_type(const rt::Args& a) {
-    py::dict element = element_head(a[0], a[1]);
+    py::dict element = field_element(a[0], a[1]);
     element["options"] = py::list();
     element["default"] = attribute(a[0], "_default");
     element["flex"] = attribute(a[0], "_flex");
@@ -69,7 +58,7 @@ py::object date_field_specific_validation(const rt::Args&) { return py::none(); 
 py::object color_field_specific_validation(const rt::Args&) { return py::none(); }
 
 py::object date_field_generate_entity_type(const rt::Args& a) {
-    py::dict element = element_head(a[0], a[1]);
+    py::dict element = field_element(a[0], a[1]);
     element["prefix"] = py::none();
     element["suffix"] = py::none();
     element["options"] = py::list();
@@ -82,7 +71,7 @@ py::object date_field_generate_entity_type(const rt::Args& a) {
 }
 
 py::object color_field_generate_entity_type(const rt::Args& a) {
-    py::dict element = element_head(a[0], a[1]);
+    py::dict element = field_element(a[0], a[1]);
     py::object default_value = attribute(a[0], "_default");
     element["default"] = default_value.is_none() ? py::object(py::none()) : py::object(encode_color(default_value));
     element["flex"] = attribute(a[0], "_flex");

@@ -30,12 +30,7 @@ py::object text_field_init(const rt::Args& a) {
 
 py::object text_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
-    py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
+    py::dict element = field_element(self, name);
     element["prefix"] = attribute(self, "_prefix");
     element["suffix"] = attribute(self, "_suffix");
     element["options"] = py::list();
@@ -60,12 +55,7 @@ py::object text_area_field_init(const rt::Args& a) {
 
 py::object text_area_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
-    py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
+    py::dict element = field_element(self, name);
     element["default"] = attribute(self, "_default");
     element["flex"] = attribute(self, "_flex");
     element["visible"] = py::none();

@@ -80,10 +80,8 @@ py::object output_field_generate(const rt::Args& a) {
         PyErr_SetNone(PyExc_NotImplementedError);
         rt::throw_current();
     }
-    element[rt::interned("visible")] = visibility[0];
-    element[rt::interned("callback_exceptions")] = records;
     // Every record is reported, also inside a dynamic array.
-    return generation_result(self, element, records, name, Py_None);
+    return finish_generation(self, element, visibility[0], records, name, Py_None);
 }
 
 // Slots: self, name, params, valid_params.

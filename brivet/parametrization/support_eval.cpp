@@ -113,6 +113,24 @@ py::object own_name_or(py::handle self, py::handle name) {
     return rt::truthy(own) ? own : py::reinterpret_borrow<py::object>(name);
 }
 
+py::dict field_element(py::handle self, py::handle name) {
+    py::dict element;
+    element["name"] = own_name_or(self, name);
+    element["description"] = attribute(self, "_description");
+    element["parametrization_path"] = name;
+    element["type"] = attribute(self, "_type");
+    element["ui_name"] = attribute(self, "_ui_name");
+    return element;
+}
+
+py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
+                           py::handle name, py::handle array_name) {
+    if (PyObject_SetItem(element.ptr(), rt::interned("visible").ptr(), visible.ptr()) < 0 ||
+        PyObject_SetItem(element.ptr(), rt::interned("callback_exceptions").ptr(), records.ptr()) < 0)
+        rt::throw_current();
+    return generation_result(self, element, records, name, array_name);
+}
+
 py::dict generation_result(py::handle self, py::handle element, py::handle records, py::handle name,
                            py::handle array_name) {
     py::list entries;
