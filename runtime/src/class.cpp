@@ -33,7 +33,7 @@ FunctionRef ClassBody::class_method(const char* name, Params params, Body body) 
     return FunctionRef(*this, name, function);
 }
 
-void ClassBody::property(const char* name, Body getter, Body setter, const char* doc) {
+FunctionRef ClassBody::property(const char* name, Body getter, Body setter, const char* doc) {
     py::object fget = make_function(*this, name, {arg("self")}, std::move(getter), doc);
     adopt(fget);
     py::object fset = py::none();
@@ -42,6 +42,7 @@ void ClassBody::property(const char* name, Body getter, Body setter, const char*
         adopt(fset);
     }
     set(name, cached_import_attr("builtins", "property")(fget, fset));
+    return FunctionRef(*this, name, fget);
 }
 
 py::object def_class(Scope& scope, const char* name, std::initializer_list<py::handle> bases,

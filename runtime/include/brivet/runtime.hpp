@@ -182,7 +182,10 @@ public:
     FunctionRef static_method(const char* name, Params params, Body body);
     FunctionRef class_method(const char* name, Params params, Body body);
     // property with a native getter (and optional setter taking `value`).
-    void property(const char* name, Body getter, Body setter = nullptr, const char* doc = nullptr);
+    // Returns the getter, so it can take a return annotation or be marked
+    // abstract (which makes the property abstract, as abstractmethod under
+    // property does).
+    FunctionRef property(const char* name, Body getter, Body setter = nullptr, const char* doc = nullptr);
     void attr(const char* name, py::handle value) { set(name, value); }
 
     void adopt(py::handle function) override { adopted_.emplace_back(py::reinterpret_borrow<py::object>(function)); }

@@ -1,0 +1,69 @@
+// SciaObject: the abstract base of the model objects, with their id and name
+// and the one-key dictionary every object writes itself as.
+#include "definitions.hpp"
+
+namespace brivet::scia {
+
+BaseInit scia_object_init;
+
+namespace {
+
+void store_object(py::handle self, const py::handle* args) {
+    set(self, "_object_id"_n, args[0]);
+    set(self, "_name"_n, args[1]);
+}
+
+py::object object_name(const rt::Args& a) {
+    py::object name = get(a[0], "_name"_n);
+    if (!name.is_none() && !PyUnicode_CheckExact(name.ptr())) {
+        const char* given = Py_TYPE(name.ptr())->tp_name;
+        rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("Expected %.16s, got %.200s", "unicode", given)));
+    }
+    return name;
+}
+
+// {type(self).__name__: {"object_id": ..., "name": ..., **self._serialize_properties()}}
+py::object serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object key = get(get(self, "__class__"_n), "__name__"_n);
+    py::object inner = rt::steal(PyDict_New());
+    put(inner, "object_id"_n, get(self, "_object_id"_n));
+    put(inner, "name"_n, get(self, "_name"_n));
+    py::object properties = rt::steal(PyObject_CallMethodNoArgs(self.ptr(), "_serialize_properties"_n.ptr()));
+    if (properties.is_none()) rt::raise(PyExc_TypeError, "argument after ** must be a mapping, not NoneType");
+    if (PyDict_Update(inner.ptr(), properties.ptr()) < 0) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
+        PyErr_Clear();
+        rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("'%.200s' object is not a mapping",
+                                                                  Py_TYPE(properties.ptr())->tp_name)));
+    }
+    py::object outer = rt::steal(PyDict_New());
+    put(outer, key, inner);
+    return outer;
+}
+
+}  // namespace
+
+void define_scia_object(rt::Module& m) {
+    const Shared& t = shared();
+    py::object cls = rt::def_class(m, "SciaObject", {t.ABC}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {id_param(), name_param()}, [](const rt::Args& a) {
+            py::handle args[] = {a[1], a[2]};
+            store_object(a[0], args);
+            return none();
+        });
+        c.property("object_id", [](const rt::Args& a) { return get(a[0], "_object_id"_n); }, nullptr,
+                   " ID of the object in SCIA. ")
+            .returns(t.int_);
+        c.property("name", object_name, nullptr, " Name of the object in SCIA. ").returns(t.str_);
+        c.method("_serialize_properties", {},
+                 [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError); })
+            .returns(t.dict_)
+            .abstract();
+        c.method("_serialize", {}, serialize).returns(t.dict_);
+    });
+    set_base(scia_object_init, cls);
+    scia_object_init.run = store_object;
+}
+
+}  // namespace brivet::scia

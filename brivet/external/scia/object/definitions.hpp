@@ -1,0 +1,36 @@
+// The class statements of brivet.external.scia.object, one function per
+// group, named in the order in which the module load runs them (module.cpp
+// calls them in this order). Each group lives in the file named beside it.
+#pragma once
+
+#include "support.hpp"
+
+namespace brivet::scia {
+
+void define_scia_object(rt::Module& m);        // SciaObject                                   base.cpp
+void define_materials(rt::Module& m);          // Layer ... Selection                           materials.cpp
+void define_cross_sections(rt::Module& m);     // CrossSection ... GeneralCrossSection          cross_sections.cpp
+void define_members(rt::Module& m);            // Node, Beam, CrossLink, profiles, HingeOnBeam  members.cpp
+void define_planes(rt::Module& m);             // HingeOnPlane, Plane                           planes.cpp
+void define_line_supports(rt::Module& m);      // LineSupport, LineSupportLine, LineSupportSurface  supports.cpp
+void define_plane_attachments(rt::Module& m);  // SurfaceSupportSurface, OpenSlab, InternalEdge planes.cpp
+void define_point_supports(rt::Module& m);     // PointSupport, PointSupportLine, RigidArm      supports.cpp
+void define_section_on_beam(rt::Module& m);    // SectionOnBeam                                 results.cpp
+void define_load_cases(rt::Module& m);         // LoadGroup, LoadCase, Permanent/VariableLoadCase  load_cases.cpp
+void define_combinations(rt::Module& m);       // LoadCombination, NonLinearLoadCombination, ResultClass  load_cases.cpp
+void define_strips(rt::Module& m);             // IntegrationStrip, AveragingStrip, SectionOnPlane  results.cpp
+void define_setup(rt::Module& m);              // ProjectData, MeshSetup, SolverSetup, Concrete setup.cpp
+void define_free_loads(rt::Module& m);         // FreeLoad ... FreeSurfaceLoad                  free_loads.cpp
+void define_line_loads(rt::Module& m);         // LineLoad ... LineForceSurface                 line_loads.cpp
+void define_point_loads(rt::Module& m);        // PointLoadNode, PointLoad, PointMomentNode     point_loads.cpp
+void define_surface_loads(rt::Module& m);      // SurfaceLoad, ThermalLoad, ThermalSurfaceLoad  surface_loads.cpp
+
+// The constructors that subclasses run through super().__init__.
+extern BaseInit scia_object_init;    // (object_id, name)
+extern BaseInit cross_section_init;  // (object_id, name, material)
+extern BaseInit composed_init;       // (object_id, name, material, material_2)
+extern BaseInit line_support_init;   // (object_id, name, x, stiffness_x, function_x, ... origin): 25
+extern BaseInit load_case_init;      // (object_id, name, description, action_type, load_group)
+extern BaseInit free_load_init;      // (object_id, name, load_case, direction, select, validity, load_type, c_sys)
+
+}  // namespace brivet::scia

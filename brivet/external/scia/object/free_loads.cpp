@@ -1,0 +1,222 @@
+// Free loads: point, line and surface loads placed by plane coordinates in a
+// load case rather than on a member, with their abstract base.
+#include "definitions.hpp"
+
+namespace brivet::scia {
+
+BaseInit free_load_init;
+
+namespace {
+
+// args: object_id, name, load_case, direction, select, validity, load_type, c_sys
+void store_free_load(py::handle self, const py::handle* args) {
+    init_base(self, free_load_init.cls, scia_object_init, {args[0], args[1]});
+    const py::handle names[] = {"_load_case"_n, "direction"_n, "_select"_n, "_validity"_n, "_load_type"_n, "_c_sys"_n};
+    for (std::size_t i = 0; i < 6; ++i) set(self, names[i], args[2 + i]);
+}
+
+// The options every free load writes when they are set.
+void put_options(py::handle self, py::handle d) {
+    write(self, d, {{"load_type"_n, "_load_type"_n, Out::Value, When::Set},
+                    {"validity"_n, "_validity"_n, Out::Value, When::Set},
+                    {"c_sys"_n, "_c_sys"_n, Out::Value, When::Set}});
+}
+
+// Slots: 3 load_case, 4 point_1, 5 point_2, 6 direction, 7 magnitude_1,
+// 8 magnitude_2, 9 distribution, 10 validity, 11 load_type, 12 select,
+// 13 system, 14 location.
+py::object line_load_init(const rt::Args& a) {
+    py::handle self = a[0];
+    init_base(self, a.owner(), free_load_init, {a[1], a[2], a[3], a[6], a[12], a[10], a[11], a[13]});
+    store(a, {{"point_1"_n, 4}, {"point_2"_n, 5}, {"magnitude_1"_n, 7}, {"magnitude_2"_n, 8}, {"_distribution"_n, 9},
+              {"_location"_n, 14}});
+    return none();
+}
+
+py::object line_load_properties(const rt::Args& a) {
+    py::object d = written(a[0], {{"point_1"_n},
+                                  {"point_2"_n},
+                                  {"load_case"_n, "_load_case"_n, Out::Id},
+                                  {"direction"_n, {}, Out::Value},
+                                  {"distribution"_n, "_distribution"_n, Out::Value},
+                                  {"magnitude_1"_n},
+                                  {"magnitude_2"_n},
+                                  {"select"_n, "_select"_n, Out::Value},
+                                  {"location"_n, "_location"_n, Out::Value}});
+    put_options(a[0], d);
+    return d;
+}
+
+// Slots: 3 load_case, 4 direction, 5 magnitude, 6 position, 7 load_type,
+// 8 validity, 9 select, 10 system.
+py::object point_load_init(const rt::Args& a) {
+    py::handle self = a[0];
+    init_base(self, a.owner(), free_load_init, {a[1], a[2], a[3], a[4], a[9], a[8], a[7], a[10]});
+    store(a, 5, {"magnitude"_n, "position"_n});
+    return none();
+}
+
+py::object point_load_properties(const rt::Args& a) {
+    py::object d = written(a[0], {{"load_case"_n, "_load_case"_n, Out::Id},
+                                  {"direction"_n, {}, Out::Value},
+                                  {"select"_n, "_select"_n, Out::Value},
+                                  {"magnitude"_n},
+                                  {"position"_n}});
+    put_options(a[0], d);
+    return d;
+}
+
+py::handle surface_dir_x, surface_dir_y, surface_points;  // FreeSurfaceLoad.Distribution members
+
+// Slots: 3 load_case, 4 direction, 5 q1, 6 q2, 7 q3, 8 points, 9 distribution,
+// 10 load_type, 11 validity, 12 system, 13 location, 14 selection.
+py::object surface_load_init(const rt::Args& a) {
+    py::handle self = a[0], points = a[8], distribution = a[9], selection = a[14];
+    if (!rt::truthy(points) || rt::length(points) < 3)
+        rt::raise(PyExc_ValueError, "Polygon must have at least 3 points");
+    py::object select = get(get(self, "Select"_n), rt::truthy(selection) ? "SELECT"_n : "AUTO"_n);
+    init_base(self, a.owner(), free_load_init, {a[1], a[2], a[3], a[4], select, a[11], a[10], a[12]});
+    store(a, {{"q1"_n, 5}, {"_q2"_n, 6}, {"_q3"_n, 7}, {"_points"_n, 8}, {"_distribution"_n, 9}, {"_location"_n, 13},
+              {"_selection"_n, 14}});
+    py::object effective = get(self, "distribution"_n);
+    if (a[6].is_none() && (rt::equal(effective, surface_dir_x) || rt::equal(effective, surface_dir_y) ||
+                           rt::equal(effective, surface_points)))
+        value_error("q2 should be defined with distribution = ", distribution, ".");
+    if (a[7].is_none() && rt::equal(effective, surface_points))
+        value_error("q3 should be defined with distribution = ", distribution, ".");
+    return none();
+}
+
+// A new list of the stored items; an empty one for None or nothing stored.
+py::object list_or_empty(py::handle items) {
+    if (!rt::truthy(items)) return py::list();
+    return list_of(items);
+}
+
+py::object surface_load_properties(const rt::Args& a) {
+    py::handle self = a[0];
+    const When set = When::Set;
+    py::object d = written(self, {{"load_case"_n, "_load_case"_n, Out::Id},
+                                  {"direction"_n, {}, Out::Value},
+                                  {"q1"_n},
+                                  {"points"_n, "_points"_n},
+                                  {"q2"_n, "_q2"_n, Out::Raw, set},
+                                  {"q3"_n, "_q3"_n, Out::Raw, set},
+                                  {"load_type"_n, "_load_type"_n, Out::Value, set}});
+    if (!get(self, "_distribution"_n).is_none()) write(self, d, {{"distribution"_n, {}, Out::Value}});
+    write(self, d, {{"validity"_n, "_validity"_n, Out::Value, set},
+                    {"selection"_n, "_selection"_n, Out::Ids, When::True},
+                    {"c_sys"_n, "_c_sys"_n, Out::Value, set},
+                    {"location"_n, "_location"_n, Out::Value, set}});
+    return d;
+}
+
+}  // namespace
+
+void define_free_loads(rt::Module& m) {
+    const Shared& t = shared();
+    py::object scia_object = m.get("SciaObject");
+    py::object load_case = m.get("LoadCase");
+    py::object none_ = py::none();
+    py::object zero = py::int_(0);
+
+    py::object direction, select, type, validity, csys, location;
+    py::object free_load =
+        rt::def_class(m, "FreeLoad", {scia_object}, " Abstract base class of all free loads. ", [&](rt::ClassBody& c) {
+            direction = xyz_enum(c);
+            select = enumeration(c, "Select", {{"AUTO", 0}, {"SELECT", 1}});
+            type = enumeration(c, "Type", {{"FORCE", 0}});
+            validity = enumeration(c, "Validity",
+                                   {{"ALL", 0},
+                                    {"NEG_Z", 1},
+                                    {"POS_Z", 2},
+                                    {"FROM_TO", 3},
+                                    {"ZERO_Z", 4},
+                                    {"NEG_Z_INCL_ZERO", 5},
+                                    {"POS_Z_INCL_ZERO", 6}});
+            csys = enumeration(c, "CSys", {{"GLOBAL", 0}, {"MEMBER_LCS", 1}, {"LOAD_LCS", 2}});
+            location = enumeration(c, "Location", {{"LENGTH", 0}, {"PROJECTION", 1}});
+            c.method("__init__",
+                     {id_param(), name_param(), param("load_case", load_case), param("direction", direction),
+                      param("select", select), param("validity", validity, none_), param("load_type", type, none_),
+                      param("c_sys", csys, none_)},
+                     [](const rt::Args& a) {
+                         py::handle args[8];
+                         for (std::size_t i = 0; i < 8; ++i) args[i] = a[1 + i];
+                         store_free_load(a[0], args);
+                         return none();
+                     })
+                .doc(factory({"create_free_point_load", "create_free_line_load", "create_free_surface_load"}).c_str())
+                .abstract();
+            reader(c, "load_case", "_load_case"_n, load_case);
+        });
+    set_base(free_load_init, free_load);
+    free_load_init.run = store_free_load;
+
+    // The member of value 0 of each option, fixed when the classes are made.
+    py::object force = rt::call(type, {zero}), all = rt::call(validity, {zero}), automatic = rt::call(select, {zero}),
+               global = rt::call(csys, {zero}), length = rt::call(location, {zero});
+    py::object pair = of(t.Tuple, {t.float_, t.float_});
+
+    rt::def_class(m, "FreeLineLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
+        py::object distribution = enumeration(c, "Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}});
+        c.method("__init__",
+                 {id_param(), name_param(), param("load_case", load_case), param("point_1", pair),
+                  param("point_2", pair), param("direction", direction), param("magnitude_1", t.float_),
+                  param("magnitude_2", t.float_),
+                  param("distribution", distribution, get(distribution, "TRAPEZOIDAL"_n)),
+                  param("validity", validity, all), param("load_type", type, force),
+                  param("select", select, automatic), param("system", csys, global),
+                  param("location", location, length)},
+                 line_load_init)
+            .doc(factory("create_free_line_load").c_str());
+        c.method("_serialize_properties", {}, line_load_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "FreePointLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {id_param(), name_param(), param("load_case", load_case), param("direction", direction),
+                  param("magnitude", t.float_), param("position", pair), param("load_type", type, force),
+                  param("validity", validity, all), param("select", select, automatic),
+                  param("system", csys, global)},
+                 point_load_init)
+            .doc(factory("create_free_point_load").c_str());
+        c.method("_serialize_properties", {}, point_load_properties).returns(t.dict_);
+    });
+
+    py::object plane = m.get("Plane");
+    rt::def_class(m, "FreeSurfaceLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
+        py::object distribution =
+            enumeration(c, "Distribution", {{"UNIFORM", 0}, {"DIR_X", 1}, {"DIR_Y", 2}, {"POINTS", 3}});
+        surface_dir_x = get(distribution, "DIR_X"_n).release();
+        surface_dir_y = get(distribution, "DIR_Y"_n).release();
+        surface_points = get(distribution, "POINTS"_n).release();
+        py::object points = of(t.List, {pair});
+        py::object planes = of(t.List, {plane});
+        py::object optional_float = of(t.Optional, {t.float_});
+        c.method("__init__",
+                 {id_param(), name_param(), param("load_case", load_case), param("direction", direction),
+                  param("q1", t.float_), param("q2", t.float_, none_), param("q3", t.float_, none_),
+                  param("points", points, none_), param("distribution", distribution, none_),
+                  param("load_type", type, none_), param("validity", validity, none_), param("system", csys, none_),
+                  param("location", location, none_), param("selection", planes, none_)},
+                 surface_load_init)
+            .doc(factory("create_free_surface_load").c_str());
+        reader(c, "q2", "_q2"_n, optional_float);
+        reader(c, "q3", "_q3"_n, optional_float);
+        c.property("points", [](const rt::Args& a) { return list_or_empty(get(a[0], "_points"_n)); })
+            .returns(of(t.Optional, {points}));
+        c.property("distribution",
+                   [](const rt::Args& a) -> py::object {
+                       py::object stored = get(a[0], "_distribution"_n);
+                       if (stored.is_none()) return py::reinterpret_borrow<py::object>(surface_points);
+                       return stored;
+                   })
+            .returns(text("FreeSurfaceLoad.Distribution"));
+        c.property("selection", [](const rt::Args& a) { return list_or_empty(get(a[0], "_selection"_n)); })
+            .returns(of(t.Optional, {planes}));
+        c.method("_serialize_properties", {}, surface_load_properties).returns(t.dict_);
+    });
+}
+
+}  // namespace brivet::scia

@@ -1,0 +1,194 @@
+// Layers, material references, non-linear functions, subsoils, orthotropies
+// and selections: the objects other model objects point at.
+#include "definitions.hpp"
+
+namespace brivet::scia {
+
+namespace {
+
+const char* const kMaterialDoc =
+    " Reference to an existing material in the .esa template file in which the xml input file will be loaded.\n"
+    "\n"
+    "        :param object_id: ID of the existing material.\n"
+    "        :param name: name of the existing material.\n"
+    "        ";
+
+void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
+
+// ---------------------------------------------------------------- Layer
+
+py::object layer_init(const rt::Args& a) {
+    base(a);
+    store(a, 3, {"_comment"_n, "_structural_model_only"_n, "_current_used_activity"_n});
+    return none();
+}
+
+py::object layer_properties(const rt::Args& a) {
+    return written(a[0], {{"comment"_n, "_comment"_n, Out::Raw, When::Set},
+                          {"structural_model_only"_n, "_structural_model_only"_n, Out::Raw, When::Set},
+                          {"current_used_activity"_n, "_current_used_activity"_n, Out::Raw, When::Set}});
+}
+
+// ---------------------------------------------------------------- NonLinearFunction
+
+py::object function_init(const rt::Args& a) {
+    base(a);
+    store(a, 3, {"function_type"_n, "positive_end"_n, "negative_end"_n, "_impulse"_n});
+    return none();
+}
+
+py::object function_properties(const rt::Args& a) {
+    return written(a[0], {{"function_type"_n, {}, Out::Value},
+                          {"positive_end"_n, {}, Out::Value},
+                          {"negative_end"_n, {}, Out::Value},
+                          {"impulse"_n}});
+}
+
+// ---------------------------------------------------------------- Subsoil
+
+py::handle c1z_nonlinear_function;  // Subsoil.C1z.NONLINEAR_FUNCTION
+
+// Parameter slots: 1 object_id, 2 name, 3 stiffness, 4 c1x, 5 c1y, 6 c1z,
+// 7 nonlinear_function, 8 c2x, 9 c2y, 10 is_drained,
+// 11 water_air_in_clay_subgrade, 12 specific_weight, 13 fi, 14 sigma_oc, 15 c, 16 cu.
+py::object subsoil_init(const rt::Args& a) {
+    if (rt::equal(a[6], c1z_nonlinear_function) && a[7].is_none())
+        rt::raise(PyExc_ValueError, "nonlinear_function must be set with c1z = NONLINEAR_FUNCTION");
+    base(a);
+    store(a, {{"c1x"_n, 4}, {"c1y"_n, 5}, {"c1z"_n, 6}, {"stiffness"_n, 3}, {"_nonlinear_function"_n, 7}});
+    store(a, 8, {"c2x"_n, "c2y"_n, "is_drained"_n, "water_air_in_clay_subgrade"_n, "specific_weight"_n, "fi"_n,
+                 "sigma_oc"_n, "c"_n, "cu"_n});
+    return none();
+}
+
+py::object subsoil_properties(const rt::Args& a) {
+    const When set = When::Set;
+    return written(a[0], {{"stiffness"_n},
+                          {"c1x"_n, {}, Out::Raw, set},
+                          {"c1y"_n, {}, Out::Raw, set},
+                          {"c1z"_n, {}, Out::Value, set},
+                          {"nonlinear_function"_n, "_nonlinear_function"_n, Out::Id, set},
+                          {"c2x"_n, {}, Out::Raw, set},
+                          {"c2y"_n, {}, Out::Raw, set},
+                          {"is_drained"_n, {}, Out::Raw, set},
+                          {"water_air_in_clay_subgrade"_n, {}, Out::Raw, set},
+                          {"specific_weight"_n, {}, Out::Raw, set},
+                          {"fi"_n, {}, Out::Raw, set},
+                          {"sigma_oc"_n, {}, Out::Raw, set},
+                          {"c"_n, {}, Out::Raw, set},
+                          {"cu"_n, {}, Out::Raw, set}});
+}
+
+// ---------------------------------------------------------------- Orthotropy
+
+py::handle orthotropy_standard;  // Orthotropy._Type.STANDARD
+
+const char* const kCoefficients[] = {"D11", "D22", "D12", "D33", "D44", "D55",
+                                     "d11", "d22", "d12", "d33", "kxy", "kyx"};
+
+py::object orthotropy_init(const rt::Args& a) {
+    py::handle self = a[0];
+    base(a);
+    set(self, "_type"_n, orthotropy_standard);
+    store(a, 3, {"_material"_n, "thickness"_n});
+    for (std::size_t i = 0; i < 12; ++i) set(self, rt::interned(kCoefficients[i]), a[5 + i]);
+    return none();
+}
+
+py::object orthotropy_properties(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object d = written(self, {{"type"_n, "_type"_n, Out::Value}, {"material"_n, "_material"_n}, {"thickness"_n}});
+    for (const char* name : kCoefficients) {
+        py::handle key = rt::interned(name);
+        write(self, d, {{key, {}, Out::Raw, When::Set}});
+    }
+    return d;
+}
+
+// ---------------------------------------------------------------- Selection
+
+py::object selection_init(const rt::Args& a) {
+    base(a);
+    if (rt::length(a[3]) == 0) rt::raise(PyExc_ValueError, "Selection must have at least 1 object");
+    set(a[0], "_objects"_n, a[3]);
+    return none();
+}
+
+}  // namespace
+
+void define_materials(rt::Module& m) {
+    const Shared& t = shared();
+    py::object scia_object = m.get("SciaObject");
+    py::object none_ = py::none();
+
+    rt::def_class(m, "Layer", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {id_param(), name_param(), param("comment", t.str_, none_),
+                  param("structural_model_only", t.bool_, none_), param("current_used_activity", t.bool_, none_)},
+                 layer_init)
+            .doc(factory("create_layer").c_str());
+        c.method("_serialize_properties", {}, layer_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "Material", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {id_param(), name_param()},
+                 [](const rt::Args& a) {
+                     store(a, 1, {"object_id"_n, "name"_n});
+                     return none();
+                 })
+            .doc(kMaterialDoc);
+        c.method("_serialize", {},
+                 [](const rt::Args& a) { return written(a[0], {{"id"_n, "object_id"_n}, {"name"_n}}); })
+            .returns(of(t.Dict, {t.str_, t.Any}));
+    });
+
+    py::object function = rt::def_class(m, "NonLinearFunction", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object type = enumeration(c, "Type", {{"TRANSLATION", 0}, {"ROTATION", 1}, {"NONLINEAR_SUBSOIL", 2}});
+        py::object support = enumeration(c, "Support", {{"RIGID", 0}, {"FREE", 1}, {"FLEXIBLE", 2}});
+        py::object points = of(t.List, {of(t.Tuple, {t.float_, t.float_})});
+        c.method("__init__",
+                 {id_param(), name_param(), param("function_type", type), param("positive_end", support),
+                  param("negative_end", support), param("impulse", points)},
+                 function_init)
+            .doc(factory("create_nonlinear_function").c_str());
+        list_reader(c, "impulse", "_impulse"_n, points);
+        c.method("_serialize_properties", {}, function_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "Subsoil", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object c1z = enumeration(c, "C1z", {{"FLEXIBLE", 0}, {"NONLINEAR_FUNCTION", 1}});
+        c1z_nonlinear_function = get(c1z, "NONLINEAR_FUNCTION"_n).release();
+        c.method("__init__",
+                 {id_param(), name_param(), param("stiffness", t.float_), param("c1x", t.float_, none_),
+                  param("c1y", t.float_, none_), param("c1z", c1z, none_),
+                  param("nonlinear_function", function, none_), param("c2x", t.float_, none_),
+                  param("c2y", t.float_, none_), param("is_drained", t.bool_, none_),
+                  param("water_air_in_clay_subgrade", t.bool_, none_), param("specific_weight", t.float_, none_),
+                  param("fi", t.float_, none_), param("sigma_oc", t.float_, none_), param("c", t.float_, none_),
+                  param("cu", t.float_, none_)},
+                 subsoil_init)
+            .doc(factory("create_subsoil").c_str());
+        reader(c, "nonlinear_function", "_nonlinear_function"_n, of(t.Optional, {function}));
+        c.method("_serialize_properties", {}, subsoil_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "Orthotropy", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object type = enumeration(c, "_Type", {{"STANDARD", 3}});
+        orthotropy_standard = get(type, "STANDARD"_n).release();
+        rt::Params params{id_param(), name_param(), param("material", m.get("Material")),
+                          param("thickness", t.float_)};
+        for (const char* name : kCoefficients) params.push_back(param(name, t.float_, none_));
+        c.method("__init__", std::move(params), orthotropy_init).doc(factory("create_orthotropy").c_str());
+        c.method("_serialize_properties", {}, orthotropy_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "Selection", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {id_param(), name_param(), param("objects", of(t.List, {t.dict_}))}, selection_init)
+            .doc(factory("create_selection").c_str());
+        c.method("_serialize_properties", {}, [](const rt::Args& a) {
+             return written(a[0], {{"objects"_n, "_objects"_n}});
+         }).returns(t.dict_);
+    });
+}
+
+}  // namespace brivet::scia

@@ -1,0 +1,236 @@
+// Planes (plates, walls, shells), hinges on their edges, and what hangs on
+// a plane: surface supports on a subsoil, openings and internal edges.
+#include "definitions.hpp"
+
+namespace brivet::scia {
+
+namespace {
+
+void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
+
+// ---------------------------------------------------------------- HingeOnPlane
+
+py::handle hinge_absolute;  // HingeOnPlane.CDef.ABSOLUTE
+
+// Slots: 3 edge, 4-11 freedom and stiffness of ux, uy, uz, fix, 12 c_def,
+// 13 position_x1, 14 position_x2, 15 origin.
+py::object hinge_init(const rt::Args& a) {
+    base(a);
+    check_edge(a[3]);
+    check_positions(a[12], hinge_absolute, a[13], a[14]);
+    // The freedoms and stiffnesses come in pairs; they are kept freedoms first.
+    store(a, {{"_edge"_n, 3},
+              {"_ux"_n, 4},
+              {"_uy"_n, 6},
+              {"_uz"_n, 8},
+              {"_fix"_n, 10},
+              {"_stiffness_ux"_n, 5},
+              {"_stiffness_uy"_n, 7},
+              {"_stiffness_uz"_n, 9},
+              {"_stiffness_fix"_n, 11}});
+    store(a, 12, {"_c_def"_n, "_position_x1"_n, "_position_x2"_n, "_origin"_n});
+    return none();
+}
+
+py::object hinge_properties(const rt::Args& a) {
+    const When set = When::Set;
+    return written(a[0], {{"edge"_n, "_edge"_n, Out::Edge},
+                    {"ux"_n, "_ux"_n, Out::Value, set},
+                    {"stiffness_ux"_n, "_stiffness_ux"_n, Out::Raw, set},
+                    {"uy"_n, "_uy"_n, Out::Value, set},
+                    {"stiffness_uy"_n, "_stiffness_uy"_n, Out::Raw, set},
+                    {"uz"_n, "_uz"_n, Out::Value, set},
+                    {"stiffness_uz"_n, "_stiffness_uz"_n, Out::Raw, set},
+                    {"fix"_n, "_fix"_n, Out::Value, set},
+                    {"stiffness_fix"_n, "_stiffness_fix"_n, Out::Raw, set},
+                    {"c_def"_n, "_c_def"_n, Out::Value, set},
+                    {"position_x1"_n, "_position_x1"_n, Out::Raw, set},
+                    {"position_x2"_n, "_position_x2"_n, Out::Raw, set},
+                    {"origin"_n, "_origin"_n, Out::Value, set}});
+}
+
+// ---------------------------------------------------------------- Plane
+
+py::handle plane_orthotropic;  // Plane.FEMModel.ORTHOTROPIC
+
+// Slots: 3 thickness, 4 material, then keyword-only 5 plane_type, 6 layer,
+// 7 corner_nodes, 8 internal_nodes, 9 swap_orientation, 10 lcs_rotation,
+// 11 fem_model, 12 orthotropy, 13 center_node, 14 vertex_node, 15 axis.
+py::object plane_init(const rt::Args& a) {
+    py::handle self = a[0];
+    base(a);
+    if (a[12].is_none() && rt::equal(a[11], plane_orthotropic))
+        value_error("orthotropy must be defined when fem_model = ", a[11]);
+    store(a, {{"_layer"_n, 6}, {"material"_n, 4}, {"plane_type"_n, 5}, {"thickness"_n, 3}});
+    set(self, "_corner_nodes"_n, rt::truthy(a[7]) ? py::reinterpret_borrow<py::object>(a[7]) : py::list());
+    set(self, "_internal_nodes"_n, rt::truthy(a[8]) ? py::reinterpret_borrow<py::object>(a[8]) : py::list());
+    store(a, 9, {"_swap_orientation"_n, "_lcs_rotation"_n, "_fem_model"_n, "_orthotropy"_n, "_center_node"_n,
+                 "_vertex_node"_n, "_axis"_n});
+    return none();
+}
+
+py::object plane_properties(const rt::Args& a) {
+    const When set = When::Set;
+    return written(a[0], {{"material"_n},
+                          {"thickness"_n},
+                          {"corner_nodes"_n, "_corner_nodes"_n, Out::Ids},
+                          {"internal_nodes"_n, "_internal_nodes"_n, Out::Ids},
+                          {"layer"_n, "_layer"_n, Out::Id, set},
+                          {"plane_type"_n, {}, Out::Value, set},
+                          {"swap_orientation"_n, "_swap_orientation"_n, Out::Raw, set},
+                          {"lcs_rotation"_n, "_lcs_rotation"_n, Out::Raw, set},
+                          {"fem_model"_n, "_fem_model"_n, Out::Value, set},
+                          {"orthotropy"_n, "_orthotropy"_n, Out::Id, set},
+                          {"center_node"_n, "_center_node"_n, Out::Id, set},
+                          {"vertex_node"_n, "_vertex_node"_n, Out::Id, set},
+                          {"axis"_n, "_axis"_n, Out::List, set}});
+}
+
+// ---------------------------------------------------------------- attached to a plane
+
+py::object internal_edge_init(const rt::Args& a) {
+    py::handle plane = a[3];
+    base(a);
+    py::object corners = get(plane, "corner_nodes"_n), internal = get(plane, "internal_nodes"_n);
+    py::object nodes = rt::steal(PyNumber_Add(corners.ptr(), internal.ptr()));
+    if (!contains(nodes, a[4]))
+        rt::raise(PyExc_ValueError, "Node 1 is not found as a corner or internal node of the plane");
+    if (!contains(nodes, a[5]))
+        rt::raise(PyExc_ValueError, "Node 2 is not found as a corner or internal node of the plane");
+    store(a, 3, {"_plane"_n, "_node_1"_n, "_node_2"_n});
+    return none();
+}
+
+}  // namespace
+
+void define_planes(rt::Module& m) {
+    const Shared& t = shared();
+    py::object scia_object = m.get("SciaObject");
+    py::object node = m.get("Node");
+    py::object none_ = py::none();
+
+    rt::def_class(m, "HingeOnPlane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object c_def = cdef_enum(c, Along::PlaneEdge);
+        hinge_absolute = get(c_def, "ABSOLUTE"_n).release();
+        py::object freedom = freedom_enum(c);
+        py::object origin = origin_enum(c, Along::PlaneEdge);
+        py::object edge = of(t.Union, {of(t.Tuple, {text("Plane"), t.int_}), text("InternalEdge")});
+        c.method("__init__",
+                 {id_param(), name_param(), param("edge", edge), param("ux", freedom, none_),
+                  param("stiffness_ux", t.float_, none_), param("uy", freedom, none_),
+                  param("stiffness_uy", t.float_, none_), param("uz", freedom, none_),
+                  param("stiffness_uz", t.float_, none_), param("fix", freedom, none_),
+                  param("stiffness_fix", t.float_, none_), param("c_def", c_def, none_),
+                  param("position_x1", t.float_, none_), param("position_x2", t.float_, none_),
+                  param("origin", origin, none_)},
+                 hinge_init)
+            .doc(factory("create_hinge_on_plane", true).c_str());
+        edge_plane_reader(c, text("Plane"));
+        c.method("_serialize_properties", {}, hinge_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "Plane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object fem_model = enumeration(c, "FEMModel", {{"ISOTROPIC", 0}, {"ORTHOTROPIC", 1}});
+        plane_orthotropic = get(fem_model, "ORTHOTROPIC"_n).release();
+        py::object type = enumeration(
+            c, "Type",
+            {{"PLATE", 0,
+              "A standard plate is a planar 2D member with an arbitrary number of edges that may be straight or "
+              "curved."},
+             {"WALL", 1, "A wall is a vertical 2D member whose base is either straight or curved."},
+             {"SHELL", 2,
+              "Shells are defined by border lines (i.e. border curves). The shape of the shell can be defined\n"
+              "by four, three or two curves / straight lines."}});
+        py::object nodes = of(t.List, {node});
+        c.method("__init__",
+                 {id_param(), name_param(), param("thickness", t.float_), param("material", m.get("Material")),
+                  keyword("plane_type", type, none_), keyword("layer", m.get("Layer"), none_),
+                  keyword("corner_nodes", nodes, none_), keyword("internal_nodes", nodes, none_),
+                  keyword("swap_orientation", t.bool_, none_), keyword("lcs_rotation", t.float_, none_),
+                  keyword("fem_model", fem_model, none_), keyword("orthotropy", text("Orthotropy"), none_),
+                  keyword("center_node", node, none_), keyword("vertex_node", node, none_),
+                  keyword("axis", of(t.Tuple, {t.float_, t.float_, t.float_}), none_)},
+                 plane_init)
+            .doc(factory_two_lines("create_plane", "create_circular_plane").c_str());
+        list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
+        list_reader(c, "internal_nodes", "_internal_nodes"_n, nodes);
+        c.property("swap_orientation",
+                   [](const rt::Args& a) -> py::object {
+                       py::object swap = get(a[0], "_swap_orientation"_n);
+                       if (rt::truthy(swap)) return swap;
+                       return py::bool_(false);
+                   })
+            .returns(t.bool_);
+        c.property("lcs_rotation",
+                   [](const rt::Args& a) -> py::object {
+                       py::object rotation = get(a[0], "_lcs_rotation"_n);
+                       if (rt::truthy(rotation)) return rotation;
+                       return py::float_(0.0);
+                   })
+            .returns(t.float_);
+        c.method("_serialize_properties", {}, plane_properties).returns(t.dict_);
+    });
+}
+
+void define_plane_attachments(rt::Module& m) {
+    const Shared& t = shared();
+    py::object scia_object = m.get("SciaObject");
+    py::object plane = m.get("Plane");
+    py::object node = m.get("Node");
+    py::object subsoil = m.get("Subsoil");
+
+    rt::def_class(m, "SurfaceSupportSurface", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {id_param(), name_param(), param("plane", plane), param("subsoil", subsoil)},
+                 [](const rt::Args& a) {
+                     base(a);
+                     store(a, 3, {"_plane"_n, "_subsoil"_n});
+                     return none();
+                 })
+            .doc(factory("create_surface_support").c_str());
+        reader(c, "plane", "_plane"_n, plane);
+        reader(c, "subsoil", "_subsoil"_n, subsoil);
+        c.method("_serialize_properties", {},
+                 [](const rt::Args& a) {
+                     return written(a[0], {{"plane"_n, "_plane"_n, Out::Id}, {"subsoil"_n, "_subsoil"_n, Out::Id}});
+                 })
+            .returns(t.dict_);
+    });
+
+    rt::def_class(m, "OpenSlab", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object nodes = of(t.List, {node});
+        c.method("__init__", {id_param(), name_param(), param("plane", plane), param("corner_nodes", nodes)},
+                 [](const rt::Args& a) {
+                     base(a);
+                     store(a, 3, {"_plane"_n, "_corner_nodes"_n});
+                     return none();
+                 })
+            .doc(factory("create_open_slab").c_str());
+        reader(c, "plane", "_plane"_n, plane);
+        list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
+        c.method("_serialize_properties", {},
+                 [](const rt::Args& a) {
+                     return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
+                                           {"corner_nodes"_n, "_corner_nodes"_n, Out::Ids}});
+                 })
+            .returns(t.dict_);
+    });
+
+    rt::def_class(m, "InternalEdge", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {id_param(), name_param(), param("plane", plane), param("node_1", node), param("node_2", node)},
+                 internal_edge_init)
+            .doc(factory("create_internal_edge").c_str());
+        reader(c, "plane", "_plane"_n, plane);
+        reader(c, "node_1", "_node_1"_n, node);
+        reader(c, "node_2", "_node_2"_n, node);
+        c.method("_serialize_properties", {},
+                 [](const rt::Args& a) {
+                     return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
+                                           {"node_1"_n, "_node_1"_n, Out::Id},
+                                           {"node_2"_n, "_node_2"_n, Out::Id}});
+                 })
+            .returns(t.dict_);
+    });
+}
+
+}  // namespace brivet::scia

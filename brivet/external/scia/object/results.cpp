@@ -1,0 +1,141 @@
+// Where results are taken: sections on beams and on planes, and integration
+// and averaging strips on planes.
+#include "definitions.hpp"
+
+namespace brivet::scia {
+
+namespace {
+
+void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
+
+py::object section_on_beam_init(const rt::Args& a) {
+    base(a);
+    store(a, 3, {"_beam"_n, "c_def"_n, "position_x"_n, "origin"_n, "repeat"_n, "delta_x"_n});
+    return none();
+}
+
+py::object section_on_beam_properties(const rt::Args& a) {
+    return written(a[0], {{"beam"_n, "_beam"_n, Out::Id},
+                          {"c_def"_n, {}, Out::Value},
+                          {"position_x"_n},
+                          {"origin"_n, {}, Out::Value},
+                          {"repeat"_n},
+                          {"delta_x"_n}});
+}
+
+py::object integration_strip_init(const rt::Args& a) {
+    base(a);
+    store(a, 3, {"_plane"_n, "point_1"_n, "point_2"_n, "width"_n, "_effective_width_geometry"_n,
+                 "_effective_width_definition"_n});
+    return none();
+}
+
+py::object integration_strip_properties(const rt::Args& a) {
+    return written(a[0], {{"effective_width_geometry"_n, "_effective_width_geometry"_n, Out::Value},
+                          {"effective_width_definition"_n, "_effective_width_definition"_n, Out::Value},
+                          {"width"_n},
+                          {"plane"_n, "_plane"_n, Out::Id},
+                          {"point_1"_n},
+                          {"point_2"_n}});
+}
+
+py::object averaging_strip_init(const rt::Args& a) {
+    base(a);
+    store(a, 3, {"_plane"_n, "_type"_n, "point_1"_n, "width"_n, "length"_n, "angle"_n, "direction"_n});
+    return none();
+}
+
+py::object averaging_strip_properties(const rt::Args& a) {
+    return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
+                          {"type"_n, "_type"_n, Out::Value},
+                          {"point_1"_n},
+                          {"width"_n},
+                          {"length"_n},
+                          {"angle"_n},
+                          {"direction"_n, {}, Out::Value}});
+}
+
+py::object section_on_plane_init(const rt::Args& a) {
+    base(a);
+    store(a, 3, {"point_1"_n, "point_2"_n, "_draw"_n, "_direction_of_cut"_n});
+    return none();
+}
+
+py::object section_on_plane_properties(const rt::Args& a) {
+    return written(a[0], {{"point_1"_n},
+                          {"point_2"_n},
+                          {"draw"_n, "_draw"_n, Out::Value, When::Set},
+                          {"direction_of_cut"_n, "_direction_of_cut"_n, Out::Raw, When::Set}});
+}
+
+}  // namespace
+
+void define_section_on_beam(rt::Module& m) {
+    const Shared& t = shared();
+    py::object beam = m.get("Beam");
+    rt::def_class(m, "SectionOnBeam", {m.get("SciaObject")}, nullptr, [&](rt::ClassBody& c) {
+        py::object c_def = cdef_enum(c, Along::Beam);
+        py::object origin = origin_enum(c, Along::Beam);
+        c.method("__init__",
+                 {id_param(), name_param(), param("beam", beam), param("c_def", c_def), param("position_x", t.float_),
+                  param("origin", origin), param("repeat", t.int_), param("delta_x", t.float_)},
+                 section_on_beam_init)
+            .doc(factory("create_section_on_beam").c_str());
+        reader(c, "beam", "_beam"_n, beam);
+        c.method("_serialize_properties", {}, section_on_beam_properties).returns(t.dict_);
+    });
+}
+
+void define_strips(rt::Module& m) {
+    const Shared& t = shared();
+    py::object scia_object = m.get("SciaObject");
+    py::object plane = m.get("Plane");
+    py::object point = of(t.Tuple, {t.float_, t.float_, t.float_});
+    py::object none_ = py::none();
+    py::object zero = py::int_(0);
+
+    rt::def_class(m, "IntegrationStrip", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object geometry =
+            enumeration(c, "_EffectiveWidthGeometry", {{"CONSTANT_SYMMETRIC", 0}, {"CONSTANT_ASYMMETRIC", 1}});
+        py::object definition = enumeration(c, "_EffectiveWidthDefinition", {{"WIDTH", 0}, {"NUMBER_OF_THICKNESS", 1}});
+        c.method("__init__",
+                 {id_param(), name_param(), param("plane", plane), param("point_1", point), param("point_2", point),
+                  param("width", t.float_), param("effective_width_geometry", geometry, rt::call(geometry, {zero})),
+                  param("effective_width_definition", definition, rt::call(definition, {zero}))},
+                 integration_strip_init)
+            .doc(factory("create_integration_strip").c_str());
+        reader(c, "plane", "_plane"_n, plane);
+        c.method("_serialize_properties", {}, integration_strip_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "AveragingStrip", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object type = enumeration(c, "Type", {{"POINT", 1}});
+        py::object direction =
+            enumeration(c, "Direction", {{"LONGITUDINAL", 0}, {"PERPENDICULAR", 1}, {"BOTH", 2}, {"NONE", 3}});
+        c.method("__init__",
+                 {id_param(), name_param(), param("plane", plane), param("strip_type", type), param("point_1", point),
+                  param("width", t.float_), param("length", t.float_), param("angle", t.float_),
+                  param("direction", direction)},
+                 averaging_strip_init)
+            .doc(factory("create_averaging_strip").c_str());
+        reader(c, "plane", "_plane"_n, plane);
+        c.method("_serialize_properties", {}, averaging_strip_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "SectionOnPlane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        enumeration(c, "Draw",
+                    {{"UPRIGHT_TO_ELEMENT", 0},
+                     {"ELEMENT_PLANE", 1},
+                     {"X_DIRECTION", 2},
+                     {"Y_DIRECTION", 3},
+                     {"Z_DIRECTION", 4}});
+        c.method("__init__",
+                 {id_param(), name_param(), param("point_1", point), param("point_2", point),
+                  param("draw", text("SectionOnPlane.Draw"), none_), param("direction_of_cut", point, none_)},
+                 section_on_plane_init)
+            .doc(factory("create_section_on_plane").c_str());
+        c.method("_serialize_properties", {}, section_on_plane_properties).returns(t.dict_);
+    });
+}
+
+}  // namespace brivet::scia

@@ -1,0 +1,174 @@
+// Settings of the model as a whole (project data, mesh and solver setup) and
+// the update of a concrete material.
+#include "definitions.hpp"
+
+namespace brivet::scia {
+
+namespace {
+
+const char* const kProjectDataDoc =
+    "\n"
+    "        ::version(v13.1.0)\n"
+    "\n"
+    "        Basic project data.\n"
+    "\n"
+    "        :param name: Project name (default: as defined in ESA model)\n"
+    "        :param part: Project part name (default: as defined in ESA model)\n"
+    "        :param description: Project description (default: as defined in ESA model)\n"
+    "        :param author: Name of the author (default: as defined in ESA model)\n"
+    "        :param date: Date of the last modification (default: as defined in ESA model)\n"
+    "        ";
+
+const char* const kMeshSetupDoc =
+    "\n"
+    "        Mesh settings parameters.\n"
+    "\n"
+    "        :param average_1d: Average size of cables, tendons, elements on subsoil, nonlinear soil spring [m] "
+    "(default: 1.0).\n"
+    "        :param average_2d: Average size of 2d element/curved element [m] (default: 1.0).\n"
+    "        :param division_2d_1d: Division for 2D-1D upgrade (default: 50).\n"
+    "        ";
+
+const char* const kSolverSetupDoc =
+    "\n"
+    "        ::version(v13.1.0)\n"
+    "\n"
+    "        Solver setup.\n"
+    "\n"
+    "        :param neglect_shear_force_deformation: Neglect shear force deformation (default: as defined in ESA "
+    "model)\n"
+    "        :param bending_theory: Bending theory of plate/shell analysis ('mindlin' | 'kirchhoff') (default: as "
+    "defined in ESA model)\n"
+    "        :param solver_type: Type of solver ('direct' | 'iterative') (default: as defined in ESA model)\n"
+    "        :param number_of_sections: Number of sections on average member (default: as defined in ESA model)\n"
+    "        :param reinforcement_coefficient: Coefficient for reinforcement (default: as defined in ESA model)\n"
+    "        ";
+
+// Settings of the whole model have the id 1 and an empty name.
+void model_wide(const rt::Args& a) {
+    static PyObject* const one = PyLong_FromLong(1);
+    init_base(a[0], a.owner(), scia_object_init, {one, ""_n});
+}
+
+py::object project_init(const rt::Args& a) {
+    model_wide(a);
+    store(a, 1, {"name_"_n, "part"_n, "description"_n, "author"_n, "date"_n});
+    return none();
+}
+
+py::object project_properties(const rt::Args& a) {
+    const When set = When::Set;
+    return written(a[0], {{"name_"_n, {}, Out::Raw, set},
+                          {"part"_n, {}, Out::Raw, set},
+                          {"description"_n, {}, Out::Raw, set},
+                          {"author"_n, {}, Out::Raw, set},
+                          {"date"_n, {}, Out::Raw, set}});
+}
+
+py::object mesh_init(const rt::Args& a) {
+    model_wide(a);
+    store(a, 1, {"average_1d"_n, "average_2d"_n, "division_2d_1d"_n});
+    return none();
+}
+
+py::object mesh_properties(const rt::Args& a) {
+    return written(a[0], {{"division_2d_1d"_n}, {"average_2d"_n}, {"average_1d"_n}});
+}
+
+// A non-empty text other than the two words.
+bool refused_word(py::handle value, const char* first, const char* second) {
+    if (value.is_none() || PyUnicode_GET_LENGTH(value.ptr()) == 0) return false;
+    return PyUnicode_CompareWithASCIIString(value.ptr(), first) != 0 &&
+           PyUnicode_CompareWithASCIIString(value.ptr(), second) != 0;
+}
+
+py::object solver_init(const rt::Args& a) {
+    model_wide(a);
+    if (refused_word(a[2], "mindlin", "kirchhoff"))
+        rt::raise(PyExc_ValueError, "'bending_theory' should be one of 'mindlin' | 'kirchhoff'");
+    if (refused_word(a[3], "direct", "iterative"))
+        rt::raise(PyExc_ValueError, "'solver_type' should be one of 'direct' | 'iterative'");
+    store(a, 1, {"neglect_shear_force_deformation"_n, "bending_theory"_n, "solver_type"_n, "number_of_sections"_n,
+                 "reinforcement_coefficient"_n});
+    return none();
+}
+
+py::object solver_properties(const rt::Args& a) {
+    const When set = When::Set;
+    return written(a[0], {{"neglect_shear_force_deformation"_n, {}, Out::Raw, set},
+                          {"bending_theory"_n, {}, Out::Raw, set},
+                          {"solver_type"_n, {}, Out::Raw, set},
+                          {"number_of_sections"_n, {}, Out::Raw, set},
+                          {"reinforcement_coefficient"_n, {}, Out::Raw, set}});
+}
+
+// The material values of a concrete update, in their order (fck last).
+const char* const kConcreteValues[] = {"thermal_expansion", "unit_mass",     "wet_density",
+                                       "e_modulus",         "poisson",       "g_modulus",
+                                       "log_decrement",     "specific_heat", "thermal_conductivity",
+                                       "fck"};
+
+py::object concrete_init(const rt::Args& a) {
+    py::handle self = a[0];
+    init_base(self, a.owner(), scia_object_init, {a[1], a[2]});
+    set(self, "_part"_n, a[3]);
+    for (std::size_t i = 0; i < 10; ++i) set(self, rt::interned(kConcreteValues[i]), a[4 + i]);
+    return none();
+}
+
+py::object concrete_properties(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object d = written(self, {{"part"_n, "_part"_n, Out::Value}});
+    for (const char* name : kConcreteValues) write(self, d, {{rt::interned(name)}});
+    return d;
+}
+
+}  // namespace
+
+void define_setup(rt::Module& m) {
+    const Shared& t = shared();
+    py::object scia_object = m.get("SciaObject");
+    py::object none_ = py::none();
+
+    rt::def_class(m, "ProjectData", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {keyword("name", t.str_, none_), keyword("part", t.str_, none_),
+                  keyword("description", t.str_, none_), keyword("author", t.str_, none_),
+                  keyword("date", t.str_, none_)},
+                 project_init)
+            .doc(kProjectDataDoc);
+        c.method("_serialize_properties", {}, project_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "MeshSetup", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {keyword("average_1d", t.float_, py::float_(1.0)), keyword("average_2d", t.float_, py::float_(1.0)),
+                  keyword("division_2d_1d", t.int_, py::int_(50))},
+                 mesh_init)
+            .doc(kMeshSetupDoc);
+        c.method("_serialize_properties", {}, mesh_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "SolverSetup", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {keyword("neglect_shear_force_deformation", t.bool_, none_), keyword("bending_theory", t.str_, none_),
+                  keyword("solver_type", t.str_, none_), keyword("number_of_sections", t.float_, none_),
+                  keyword("reinforcement_coefficient", t.float_, none_)},
+                 solver_init)
+            .doc(kSolverSetupDoc);
+        c.method("_serialize_properties", {}, solver_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "Concrete", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object part = enumeration(
+            c, "ECPart", {{"GENERAL", 0, "concrete EN 1992-1-1"}, {"BRIDGES", 1, "concrete EN 1992-2"}});
+        rt::Params params{id_param(), name_param(), param("part", part)};
+        for (std::size_t i = 0; i < 9; ++i) params.push_back(param(kConcreteValues[i], t.float_, none_));
+        params.push_back(keyword("fck", t.float_, none_));
+        c.method("__init__", std::move(params), concrete_init).doc(factory("update_concrete_material").c_str());
+        reader(c, "ec_part", "_part"_n, text("Concrete.ECPart"));
+        c.method("_serialize_properties", {}, concrete_properties).returns(t.dict_);
+    });
+}
+
+}  // namespace brivet::scia

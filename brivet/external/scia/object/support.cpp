@@ -1,0 +1,262 @@
+#include "support.hpp"
+
+#include "core/text.hpp"
+
+#include <vector>
+
+namespace brivet::scia {
+
+namespace {
+
+Shared* current = nullptr;
+
+py::object builtin(const char* name) { return rt::getattr(rt::import("builtins"), name); }
+
+}  // namespace
+
+const Shared& shared() { return *current; }
+
+void init_shared(rt::Module& m) {
+    // Kept for the life of the process, like the module that uses them; a
+    // load that runs again (after a failed one) makes a new set.
+    auto* s = new Shared;
+    s->int_ = builtin("int");
+    s->float_ = builtin("float");
+    s->str_ = builtin("str");
+    s->bool_ = builtin("bool");
+    s->dict_ = builtin("dict");
+    s->super = builtin("super");
+    s->Enum = m.get("Enum");
+    s->ABC = m.get("ABC");
+    s->abstractmethod = m.get("abstractmethod");
+    s->Dict = m.get("Dict");
+    s->Tuple = m.get("Tuple");
+    s->List = m.get("List");
+    s->Union = m.get("Union");
+    s->Any = m.get("Any");
+    s->Optional = m.get("Optional");
+    s->Sequence = m.get("Sequence");
+    current = s;
+}
+
+py::object of(py::handle form, std::initializer_list<py::handle> args) {
+    if (args.size() == 1) return rt::item(form, *args.begin());
+    py::tuple key(args.size());
+    std::size_t i = 0;
+    for (py::handle a : args) key[i++] = a;
+    return rt::item(form, key);
+}
+
+namespace {
+
+rt::Param typed(rt::Param p, py::handle annotation) {
+    const Shared& s = shared();
+    p.annotation = py::reinterpret_borrow<py::object>(annotation);
+    if (annotation.is(s.float_)) p.convert = rt::Convert::Float;
+    else if (annotation.is(s.str_)) p.convert = rt::Convert::ExactStr;
+    return p;
+}
+
+}  // namespace
+
+rt::Param param(const char* name, py::handle annotation) { return typed(rt::arg(name), annotation); }
+rt::Param param(const char* name, py::handle annotation, py::object default_value) {
+    return typed(rt::arg(name, std::move(default_value)), annotation);
+}
+rt::Param keyword(const char* name, py::handle annotation, py::object default_value) {
+    return typed(rt::kwonly(name, std::move(default_value)), annotation);
+}
+rt::Param id_param() { return param("object_id", shared().int_); }
+rt::Param name_param() { return param("name", shared().str_); }
+
+void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
+    // attr is an interned name that lives as long as the process.
+    c.property(name, [attr](const rt::Args& a) { return get(a[0], attr); }).returns(rt::borrow(annotation.ptr()));
+}
+
+void list_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
+    c.property(name, [attr](const rt::Args& a) { return list_of(get(a[0], attr)); })
+        .returns(rt::borrow(annotation.ptr()));
+}
+
+void edge_plane_reader(rt::ClassBody& c, py::handle annotation) {
+    c.property("plane", [](const rt::Args& a) { return edge_plane(get(a[0], "_edge"_n)); })
+        .returns(rt::borrow(annotation.ptr()));
+}
+
+std::string factory(const char* method, bool full_stop) { return core::factory_doc({method}, full_stop); }
+std::string factory(std::initializer_list<std::string_view> methods) { return core::factory_doc(methods); }
+std::string factory_two_lines(const char* first, const char* second) {
+    return core::factory_doc_two_lines(first, second);
+}
+
+py::object list_of(py::handle items) { return rt::steal(PySequence_List(items.ptr())); }
+
+py::object ids_of(py::handle items) {
+    py::list ids;
+    py::object iterator = rt::steal(PyObject_GetIter(items.ptr()));
+    while (PyObject* next = PyIter_Next(iterator.ptr())) {
+        py::object item = rt::steal(next);
+        ids.append(id_of(item));
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    return ids;
+}
+
+py::object enumeration(rt::ClassBody& c, const char* name, std::initializer_list<Member> members) {
+    bool documented = std::any_of(members.begin(), members.end(), [](const Member& m) { return m.meaning; });
+    std::string doc;
+    if (documented) {
+        std::vector<core::MemberText> texts;
+        for (const Member& m : members) texts.push_back({m.name, m.meaning ? m.meaning : ""});
+        doc = core::enum_doc(texts);
+    }
+    return rt::def_class(c, name, {shared().Enum}, documented ? doc.c_str() : nullptr, [&](rt::ClassBody& e) {
+        for (const Member& m : members) e.attr(m.name, py::int_(m.value));
+    });
+}
+
+py::object freedom_enum(rt::ClassBody& c) {
+    return enumeration(
+        c, "Freedom",
+        {{"FREE", 0,
+          "The support is free in the specified direction. That is it imposes no constraint in the direction."},
+         {"RIGID", 1, "The support in fully rigid in the specified direction."},
+         {"FLEXIBLE", 2,
+          "The support is flexible (elastic) in the specified direction. The user has to define the\n"
+          "required stiffness of the support."}});
+}
+
+py::object cdef_enum(rt::ClassBody& c, Along along) {
+    return enumeration(c, "CDef",
+                       {{"ABSOLUTE", 0,
+                         along == Along::Beam
+                             ? "absolute, where the coordinate must lie between 0 and the length of the beam"
+                             : "absolute, where the coordinate must lie between 0 and the length of the plane edge"},
+                        {"RELATIVE", 1, "relative, where the coordinate must lie between 0 and 1"}});
+}
+
+py::object origin_enum(rt::ClassBody& c, Along along) {
+    bool beam = along == Along::Beam;
+    return enumeration(c, "Origin",
+                       {{"FROM_START", 0,
+                         beam ? "position is measured from the beginning of the beam"
+                              : "position is measured from the beginning of the plane edge"},
+                        {"FROM_END", 1,
+                         beam ? "position is measured from the end of the beam"
+                              : "position is measured from the end of the plane edge"}});
+}
+
+py::object csys_enum(rt::ClassBody& c) { return enumeration(c, "CSys", {{"GLOBAL", 0}, {"LOCAL", 1}}); }
+
+py::object xyz_enum(rt::ClassBody& c, const char* name) {
+    return enumeration(c, name, {{"X", 0}, {"Y", 1}, {"Z", 2}});
+}
+
+void write(py::handle self, py::handle dict, std::initializer_list<Field> fields) {
+    for (const Field& f : fields) {
+        py::object value = get(self, f.attr ? f.attr : f.key);
+        if (f.when == When::Set && value.is_none()) continue;
+        if (f.when == When::True && !rt::truthy(value)) continue;
+        switch (f.out) {
+            case Out::Raw: break;
+            case Out::Value: value = value_of(value); break;
+            case Out::Id: value = id_of(value); break;
+            case Out::Ids: value = ids_of(value); break;
+            case Out::List: value = list_of(value); break;
+            case Out::Edge: value = edge_reference(value); break;
+        }
+        put(dict, f.key, value);
+    }
+}
+
+py::object written(py::handle self, std::initializer_list<Field> fields) {
+    py::object dict = rt::steal(PyDict_New());
+    write(self, dict, fields);
+    return dict;
+}
+
+void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names) {
+    std::size_t i = first;
+    for (py::handle name : names) set(a[0], name, a[i++]);
+}
+
+void store(const rt::Args& a, std::initializer_list<std::pair<py::handle, std::size_t>> names) {
+    for (const auto& [name, slot] : names) set(a[0], name, a[slot]);
+}
+
+void value_error(const char* prefix, py::handle value, const char* suffix) {
+    py::str shown = rt::format(value);
+    rt::raise(PyExc_ValueError, rt::steal(PyUnicode_FromFormat("%s%U%s", prefix, shown.ptr(), suffix)));
+}
+
+void check_edge(py::handle edge, bool only_with_corners) {
+    if (!PyTuple_Check(edge.ptr())) return;
+    py::object plane = rt::steal(PySequence_GetItem(edge.ptr(), 0));
+    if (only_with_corners && !rt::truthy(get(plane, "_corner_nodes"_n))) return;
+    py::object number = rt::steal(PySequence_GetItem(edge.ptr(), 1));
+    py::object zero = py::int_(0);
+    if (rt::compare(zero, number, Py_LT) &&
+        rt::compare(number, py::int_(rt::length(get(plane, "corner_nodes"_n))), Py_LE))
+        return;
+    Py_ssize_t count = rt::length(get(plane, "corner_nodes"_n));
+    rt::raise(PyExc_ValueError,
+              rt::steal(PyUnicode_FromFormat("edge must be between 1 and number of edges on plane (%zd).", count)));
+}
+
+py::object edge_plane(py::handle edge) {
+    if (PyTuple_Check(edge.ptr())) return rt::steal(PySequence_GetItem(edge.ptr(), 0));
+    return get(edge, "plane"_n);
+}
+
+py::object edge_reference(py::handle edge) {
+    if (!PyTuple_Check(edge.ptr())) return id_of(edge);
+    py::object plane = rt::steal(PySequence_GetItem(edge.ptr(), 0));
+    py::object number = rt::steal(PySequence_GetItem(edge.ptr(), 1));
+    return py::make_tuple(id_of(plane), number);
+}
+
+void check_positions(py::handle c_def, py::handle absolute, py::handle x1, py::handle x2) {
+    if (rt::equal(c_def, absolute) && (x1.is_none() || x2.is_none()))
+        value_error("position_x1 and position_x2 must be set if c_def = ", c_def);
+}
+
+namespace {
+
+// Whether super(owner, type(self)) resolves __init__ to base's own.
+bool next_is(py::handle self, py::handle owner, const BaseInit& base) {
+    PyObject* mro = Py_TYPE(self.ptr())->tp_mro;
+    if (!mro || !PyTuple_Check(mro)) return false;
+    Py_ssize_t n = PyTuple_GET_SIZE(mro);
+    for (Py_ssize_t i = 0; i + 1 < n; ++i) {
+        if (PyTuple_GET_ITEM(mro, i) != owner.ptr()) continue;
+        if (PyTuple_GET_ITEM(mro, i + 1) != base.cls.ptr()) return false;
+        PyObject* dict = reinterpret_cast<PyTypeObject*>(base.cls.ptr())->tp_dict;
+        PyObject* init = dict ? PyDict_GetItemWithError(dict, "__init__"_n.ptr()) : nullptr;
+        if (!init && PyErr_Occurred()) rt::throw_current();
+        return init == base.function.ptr();
+    }
+    return false;
+}
+
+}  // namespace
+
+void init_base(py::handle self, py::handle owner, const BaseInit& base, std::initializer_list<py::handle> args) {
+    if (next_is(self, owner, base)) {
+        base.run(self, args.begin());
+        return;
+    }
+    py::object parent = rt::call(shared().super, {owner, self});
+    rt::call_method(parent, "__init__"_n, args);
+}
+
+void set_base(BaseInit& base, py::handle cls) {
+    base.cls = cls.inc_ref();
+    PyObject* init = PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_dict, "__init__"_n.ptr());
+    if (!init) rt::raise(PyExc_SystemError, "a base class without its constructor");
+    base.function = py::handle(init).inc_ref();
+}
+
+py::object not_built(const rt::Args&) { rt::raise(PyExc_NotImplementedError, "not built yet"); }
+
+}  // namespace brivet::scia

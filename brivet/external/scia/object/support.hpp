@@ -1,0 +1,204 @@
+// What the class statements of brivet.external.scia.object share: interned
+// names, the annotation objects, parameter and enumeration declarations,
+// attribute access, and the chaining of constructors to their bases.
+#pragma once
+
+#include "brivet/runtime.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace brivet::scia {
+
+namespace rt = brivet::rt;
+namespace py = pybind11;
+
+// ---------------------------------------------------------------- names
+
+template <std::size_t N>
+struct Literal {
+    char text[N];
+    constexpr Literal(const char (&s)[N]) { std::copy_n(s, N, text); }
+};
+
+// "name"_n: the interned Python string of a literal, made once per process.
+template <Literal L>
+py::handle operator""_n() {
+    static PyObject* const text = rt::interned(L.text).ptr();
+    return text;
+}
+
+// ---------------------------------------------------------------- load-time objects
+
+// The objects the class statements annotate with, taken once per load from
+// the builtins and from the module's own imports; held for the process.
+struct Shared {
+    py::object int_, float_, str_, bool_, dict_;
+    py::object Enum, ABC, abstractmethod;
+    py::object Dict, Tuple, List, Union, Any, Optional, Sequence;
+    py::object super;
+};
+
+const Shared& shared();
+void init_shared(rt::Module& m);
+
+// form[arg] for one argument, form[(arg, ...)] for several.
+py::object of(py::handle form, std::initializer_list<py::handle> args);
+inline py::object text(const char* s) { return py::str(s); }
+
+// ---------------------------------------------------------------- declarations
+
+// A positional-or-keyword parameter. An annotation of `float` converts the
+// argument to a float unless its default is None; one of `str` takes only an
+// exact str or None.
+rt::Param param(const char* name, py::handle annotation);
+rt::Param param(const char* name, py::handle annotation, py::object default_value);
+// The same, keyword-only.
+rt::Param keyword(const char* name, py::handle annotation, py::object default_value);
+// object_id: int and name: str, which most constructors begin with.
+rt::Param id_param();
+rt::Param name_param();
+
+// A read-only property `name` that returns self.<attr>, its result
+// annotated with `annotation`.
+void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation);
+// The same returning a new list of the items of self.<attr> on every read.
+void list_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation);
+// The property `plane`: the plane of the edge stored in self._edge.
+void edge_plane_reader(rt::ClassBody& c, py::handle annotation);
+
+// The constructor docstring that names the model factory's method(s).
+std::string factory(const char* method, bool full_stop = false);
+std::string factory(std::initializer_list<std::string_view> methods);
+std::string factory_two_lines(const char* first, const char* second);
+
+struct Member {
+    const char* name;
+    long value;
+    const char* meaning = nullptr;  // listed in the enumeration's docstring when any member has one
+};
+
+// An Enum nested in the class being declared, with integer members in the
+// given order; its docstring lists the members' meanings where given.
+py::object enumeration(rt::ClassBody& c, const char* name, std::initializer_list<Member> members);
+
+// Enumerations that several classes declare alike, each class its own.
+enum class Along { Beam, PlaneEdge };
+// Freedom: FREE, RIGID, FLEXIBLE, with the meanings of a support's freedoms.
+py::object freedom_enum(rt::ClassBody& c);
+// CDef: ABSOLUTE, RELATIVE; how positions along a beam or plane edge are given.
+py::object cdef_enum(rt::ClassBody& c, Along along);
+// Origin: FROM_START, FROM_END; where positions along it are measured from.
+py::object origin_enum(rt::ClassBody& c, Along along);
+// CSys: GLOBAL, LOCAL and Direction: X, Y, Z, without docstrings.
+py::object csys_enum(rt::ClassBody& c);
+py::object xyz_enum(rt::ClassBody& c, const char* name = "Direction");
+
+// ---------------------------------------------------------------- objects
+
+inline py::object get(py::handle obj, py::handle name) { return rt::steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
+inline void set(py::handle obj, py::handle name, py::handle value) {
+    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
+}
+// member.value and obj.object_id, as the dictionaries write enumeration
+// members and references.
+inline py::object value_of(py::handle member) { return get(member, "value"_n); }
+inline py::object id_of(py::handle obj) { return get(obj, "object_id"_n); }
+inline void put(py::handle dict, py::handle key, py::handle value) {
+    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
+}
+inline py::object none() { return py::none(); }
+// value in sequence, with its errors passed on.
+inline bool contains(py::handle sequence, py::handle value) {
+    int found = PySequence_Contains(sequence.ptr(), value.ptr());
+    if (found < 0) rt::throw_current();
+    return found != 0;
+}
+// A new list of the items of an iterable, and of their object ids.
+py::object list_of(py::handle items);
+py::object ids_of(py::handle items);
+
+// ---------------------------------------------------------------- dictionaries
+
+// How a dictionary entry is made from the attribute it reads.
+enum class Out : std::uint8_t {
+    Raw,    // the value itself
+    Value,  // member.value: an enumeration member as its integer
+    Id,     // obj.object_id: a reference to another model object
+    Ids,    // [item.object_id for item in value]
+    List,   // list(value)
+    Edge,   // a plane edge: (plane id, number) for a pair, else the edge's object_id
+};
+
+// When the entry is written.
+enum class When : std::uint8_t {
+    Always,
+    Set,   // the value is not None
+    True,  // the value is true
+};
+
+struct Field {
+    Field(py::handle key_, py::handle attr_ = {}, Out out_ = Out::Raw, When when_ = When::Always)
+        : key(key_), attr(attr_), out(out_), when(when_) {}
+    py::handle key;
+    py::handle attr;  // null: the attribute named like the key
+    Out out;
+    When when;
+};
+
+// Adds the fields to `dict` in their order, each read from self when the
+// call runs (so a public attribute reassigned later is written as it stands).
+void write(py::handle self, py::handle dict, std::initializer_list<Field> fields);
+// The same into a new dictionary.
+py::object written(py::handle self, std::initializer_list<Field> fields);
+
+// self.<name> = a[first + i] for the i-th name, in order.
+void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names);
+// self.<name> = a[slot] for each pair, in order.
+void store(const rt::Args& a, std::initializer_list<std::pair<py::handle, std::size_t>> names);
+
+// ValueError whose message is `prefix`, the text form of `value` (as an
+// f-string field shows it) and `suffix`.
+[[noreturn]] void value_error(const char* prefix, py::handle value, const char* suffix = "");
+
+// Plane edges, given as (plane, edge number) or as an internal edge.
+// For a pair: ValueError unless 0 < number <= len(plane.corner_nodes). With
+// `only_with_corners` a plane whose stored _corner_nodes is empty takes any
+// number.
+void check_edge(py::handle edge, bool only_with_corners = false);
+// The plane of an edge: the pair's first element, else edge.plane.
+py::object edge_plane(py::handle edge);
+// How an edge is written: (plane id, number) for a pair, else edge.object_id.
+py::object edge_reference(py::handle edge);
+// ValueError when c_def equals `absolute` and a position is missing.
+void check_positions(py::handle c_def, py::handle absolute, py::handle x1, py::handle x2);
+
+// ---------------------------------------------------------------- constructors
+
+// The constructor of a base class that subclass constructors run through
+// super().__init__(...).
+struct BaseInit {
+    py::handle cls;       // the class that defines it
+    py::handle function;  // its __init__ as declared
+    // The body, for `self` and the arguments after self.
+    void (*run)(py::handle self, const py::handle* args);
+};
+
+// super(owner, self).__init__(*args): when the next class after `owner` in
+// the object's method order is `base` with its own constructor in place,
+// base.run is called directly; otherwise the method is looked up as super()
+// does (app code may put a class of its own in between).
+void init_base(py::handle self, py::handle owner, const BaseInit& base, std::initializer_list<py::handle> args);
+
+// Records the class and constructor of `base` once its class exists.
+void set_base(BaseInit& base, py::handle cls);
+
+// A body for an operation whose behaviour is not there yet.
+py::object not_built(const rt::Args& a);
+
+}  // namespace brivet::scia

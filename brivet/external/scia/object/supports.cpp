@@ -1,0 +1,446 @@
+// Supports: line supports on beams and on plane edges (with their abstract
+// base), point supports on nodes and on beams, and rigid arms.
+#include "definitions.hpp"
+
+namespace brivet::scia {
+
+BaseInit line_support_init;
+
+namespace {
+
+void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
+
+// Whether any item of the sequence is not None.
+bool any_set(py::handle sequence) {
+    py::object items = rt::steal(PySequence_Fast(sequence.ptr(), "expected a sequence"));
+    Py_ssize_t n = PySequence_Fast_GET_SIZE(items.ptr());
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (PySequence_Fast_GET_ITEM(items.ptr(), i) != Py_None) return true;
+    return false;
+}
+
+// The six degrees of freedom of a support, in their order.
+const char* const kDirections[] = {"x", "y", "z", "rx", "ry", "rz"};
+
+struct Direction {
+    py::handle freedom, stiffness, function;  // the stored attributes _x, _stiffness_x, _function_x
+    py::handle stiffness_key;                 // "stiffness_x" ...
+    py::handle function_key;                  // "function_x" ...
+    std::string stiffness_missing, function_missing, rotation_refused;
+};
+
+const std::vector<Direction>& directions() {
+    static const std::vector<Direction> table = [] {
+        std::vector<Direction> t;
+        for (const char* d : kDirections) {
+            std::string n(d);
+            auto name = [&](const std::string& text) { return rt::interned(text.c_str()); };
+            t.push_back({name("_" + n), name("_stiffness_" + n), name("_function_" + n), name("stiffness_" + n),
+                         name("function_" + n), "stiffness_" + n + " must be defined when " + n + " = ",
+                         "function_" + n + " must be defined when " + n + " = ",
+                         n + " must be of type FREE | RIGID | FLEXIBLE | NONLINEAR"});
+        }
+        return t;
+    }();
+    return table;
+}
+
+// A new list of the stored values of one attribute of the six directions,
+// freedoms as their integers; None when every value is None.
+py::object per_direction(py::handle self, py::handle Direction::*attr, bool members) {
+    py::list values(6);
+    bool any = false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        py::object value = get(self, directions()[i].*attr);
+        if (!value.is_none()) {
+            any = true;
+            if (members) value = value_of(value);
+        }
+        values[i] = value;
+    }
+    if (!any) return none();
+    return values;
+}
+
+// ---------------------------------------------------------------- LineSupport
+
+py::handle rotation_freedoms;  // (FREE, RIGID, FLEXIBLE, NONLINEAR) of LineSupport.Freedom
+py::handle stiffness_needed;   // (FLEXIBLE, FLEXIBLE_PRESS_ONLY, FLEXIBLE_TENSION_ONLY, NONLINEAR)
+py::handle line_nonlinear;     // LineSupport.Freedom.NONLINEAR
+py::handle line_rigid;         // LineSupport.Freedom.RIGID
+py::handle line_custom;        // LineSupport.Constraint.CUSTOM
+py::handle line_type_line;     // LineSupport.Type.LINE
+
+// args: object_id, name, then freedom, stiffness and function of x, y, z,
+// rx, ry, rz, then c_sys, c_def, position_x1, position_x2, origin.
+void store_line_support(py::handle self, const py::handle* args) {
+    init_base(self, line_support_init.cls, scia_object_init, {args[0], args[1]});
+    const std::vector<Direction>& dirs = directions();
+    auto freedom = [&](std::size_t d) { return args[2 + 3 * d]; };
+    auto stiffness = [&](std::size_t d) { return args[3 + 3 * d]; };
+    auto function = [&](std::size_t d) { return args[4 + 3 * d]; };
+    for (std::size_t d = 3; d < 6; ++d)
+        if (rt::truthy(freedom(d)) && !contains(rotation_freedoms, freedom(d)))
+            rt::raise(PyExc_ValueError, dirs[d].rotation_refused);
+    for (std::size_t d = 0; d < 6; ++d)
+        if (stiffness(d).is_none() && contains(stiffness_needed, freedom(d)))
+            value_error(dirs[d].stiffness_missing.c_str(), freedom(d));
+    for (std::size_t d = 0; d < 6; ++d)
+        if (function(d).is_none() && rt::equal(freedom(d), line_nonlinear))
+            value_error(dirs[d].function_missing.c_str(), freedom(d));
+    for (std::size_t d = 0; d < 6; ++d) set(self, dirs[d].freedom, freedom(d));
+    for (std::size_t d = 0; d < 6; ++d) set(self, dirs[d].stiffness, stiffness(d));
+    for (std::size_t d = 0; d < 6; ++d) set(self, dirs[d].function, function(d));
+    const py::handle placement[] = {"c_sys"_n, "c_def"_n, "position_x1"_n, "position_x2"_n, "origin"_n};
+    for (std::size_t i = 0; i < 5; ++i) set(self, placement[i], args[20 + i]);
+}
+
+py::object line_freedom(const rt::Args& a) {
+    py::tuple freedom(6);
+    for (std::size_t d = 0; d < 6; ++d) {
+        py::object value = get(a[0], directions()[d].freedom);
+        freedom[d] = rt::truthy(value) ? value : py::reinterpret_borrow<py::object>(line_rigid);
+    }
+    return freedom;
+}
+
+py::object line_stiffness(const rt::Args& a) {
+    py::tuple stiffness(6);
+    for (std::size_t d = 0; d < 6; ++d) stiffness[d] = get(a[0], directions()[d].stiffness);
+    return stiffness;
+}
+
+// The placement keys that both line supports write, the extent only on a beam.
+void put_placement(py::handle self, py::handle d, bool with_extent) {
+    const When set = When::Set;
+    write(self, d, {{"c_sys"_n, {}, Out::Value, set}});
+    if (with_extent) write(self, d, {{"extent"_n, {}, Out::Value, set}});
+    write(self, d, {{"c_def"_n, {}, Out::Value, set},
+                    {"position_x1"_n, {}, Out::Raw, set},
+                    {"position_x2"_n, {}, Out::Raw, set},
+                    {"origin"_n, {}, Out::Value, set}});
+}
+
+// Slots: 3 beam, 4-21 freedom, stiffness, function of x ... rz, 22 c_sys,
+// 23 extent, 24 c_def, 25 position_x1, 26 position_x2, 27 origin.
+py::object line_on_beam_init(const rt::Args& a) {
+    py::handle self = a[0];
+    init_base(self, a.owner(), line_support_init,
+              {a[1], a[2], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15], a[16],
+               a[17], a[18], a[19], a[20], a[21], a[22], a[24], a[25], a[26], a[27]});
+    store(a, {{"_beam"_n, 3}, {"extent"_n, 23}});
+    return none();
+}
+
+py::object line_on_beam_properties(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object d = written(self, {{"beam"_n, "_beam"_n, Out::Id}});
+    py::list freedom;
+    for (py::handle member : get(self, "freedom"_n)) freedom.append(value_of(member));
+    put(d, "freedom"_n, freedom);
+    py::object stiffness = get(self, "stiffness"_n);
+    if (any_set(stiffness)) put(d, "stiffness"_n, stiffness);
+    for (const Direction& dir : directions()) write(self, d, {{dir.function_key, {}, Out::Id, When::Set}});
+    put_placement(self, d, true);
+    return d;
+}
+
+// Slots: 3 edge, 4-15 freedom and stiffness of x ... rz, 16 c_sys, 17 c_def,
+// 18 position_x1, 19 position_x2, 20 origin.
+py::object line_on_edge_init(const rt::Args& a) {
+    py::handle self = a[0];
+    py::handle n = Py_None;
+    init_base(self, a.owner(), line_support_init,
+              {a[1], a[2], a[4], a[5], n, a[6], a[7], n, a[8], a[9], n, a[10], a[11], n, a[12], a[13], n, a[14],
+               a[15], n, a[16], a[17], a[18], a[19], a[20]});
+    check_edge(a[3]);
+    check_positions(a[17], get(get(self, "CDef"_n), "ABSOLUTE"_n), a[18], a[19]);
+    set(self, "_edge"_n, a[3]);
+    return none();
+}
+
+py::object line_on_edge_properties(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object d = written(self, {{"edge"_n, "_edge"_n, Out::Edge}});
+    py::object freedom = per_direction(self, &Direction::freedom, true);
+    if (!freedom.is_none()) put(d, "freedom"_n, freedom);
+    py::object stiffness = get(self, "stiffness"_n);
+    if (any_set(stiffness)) put(d, "stiffness"_n, stiffness);
+    put_placement(self, d, false);
+    return d;
+}
+
+// ---------------------------------------------------------------- point supports
+
+py::object point_support_init(const rt::Args& a) {
+    base(a);
+    store(a, {{"_node"_n, 3},
+              {"spring_type"_n, 4},
+              {"freedom"_n, 5},
+              {"stiffness"_n, 6},
+              {"default_size"_n, 8},
+              {"c_sys"_n, 7},
+              {"_angle"_n, 9}});
+    return none();
+}
+
+py::object point_support_properties(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object d = written(self, {{"node"_n, "_node"_n, Out::Id},
+                                  {"constraint"_n, {}, Out::Value},
+                                  {"spring_type"_n, {}, Out::Value}});
+    py::object freedom = list_of(get(self, "freedom"_n));
+    Py_ssize_t n = PyList_GET_SIZE(freedom.ptr());
+    py::object values = rt::steal(PyTuple_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i)
+        PyTuple_SET_ITEM(values.ptr(), i, value_of(PyList_GET_ITEM(freedom.ptr(), i)).release().ptr());
+    put(d, "freedom"_n, values);
+    write(self, d, {{"stiffness"_n},
+                    {"default_size"_n},
+                    {"c_sys"_n, {}, Out::Value},
+                    {"angle"_n, "_angle"_n, Out::Raw, When::True}});
+    return d;
+}
+
+// Slots: 3 beam, 4-15 freedom and stiffness of x ... rz, 16 default_size,
+// 17 c_sys, 18 c_def, 19 position_x, 20 origin, 21 repeat, 22 delta_x.
+py::object point_on_beam_init(const rt::Args& a) {
+    py::handle self = a[0];
+    base(a);
+    py::object flexible = get(get(self, "Freedom"_n), "FLEXIBLE"_n);
+    for (std::size_t d = 0; d < 6; ++d)
+        if (a[5 + 2 * d].is_none() && rt::equal(a[4 + 2 * d], flexible))
+            value_error(directions()[d].stiffness_missing.c_str(), a[4 + 2 * d]);
+    py::handle repeat = a[21];
+    py::object one = py::int_(1);
+    if (!repeat.is_none() && rt::compare(repeat, one, Py_LT))
+        rt::raise(PyExc_ValueError, "repeat must be higher than 0");
+    if (!repeat.is_none() && rt::compare(repeat, one, Py_GT) && a[22].is_none())
+        rt::raise(PyExc_ValueError, "delta_x must be defined when repeat is higher than 1");
+    set(self, "_beam"_n, a[3]);
+    for (std::size_t d = 0; d < 6; ++d) set(self, directions()[d].freedom, a[4 + 2 * d]);
+    for (std::size_t d = 0; d < 6; ++d) set(self, directions()[d].stiffness, a[5 + 2 * d]);
+    store(a, 16, {"_default_size"_n, "_c_sys"_n, "_c_def"_n, "_position_x"_n, "_origin"_n, "_repeat"_n, "_delta_x"_n});
+    return none();
+}
+
+py::object point_on_beam_properties(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object d = written(self, {{"beam"_n, "_beam"_n, Out::Id}});
+    py::object freedom = per_direction(self, &Direction::freedom, true);
+    if (!freedom.is_none()) put(d, "freedom"_n, freedom);
+    py::object stiffness = per_direction(self, &Direction::stiffness, false);
+    if (!stiffness.is_none()) put(d, "stiffness"_n, stiffness);
+    const When set = When::Set;
+    write(self, d, {{"default_size"_n, "_default_size"_n, Out::Raw, set},
+                    {"c_sys"_n, "_c_sys"_n, Out::Value, set},
+                    {"c_def"_n, "_c_def"_n, Out::Value, set},
+                    {"position_x"_n, "_position_x"_n, Out::Raw, set},
+                    {"origin"_n, "_origin"_n, Out::Value, set},
+                    {"repeat"_n, "_repeat"_n, Out::Raw, set},
+                    {"delta_x"_n, "_delta_x"_n, Out::Raw, set}});
+    return d;
+}
+
+// ---------------------------------------------------------------- RigidArm
+
+py::object rigid_arm_init(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object name = py::reinterpret_borrow<py::object>(a[2]);
+    if (name.is_none()) name = rt::steal(PyUnicode_Concat(py::str("N").ptr(), rt::format(a[1]).ptr()));
+    init_base(self, a.owner(), scia_object_init, {a[1], name});
+    store(a, 3, {"_master_node"_n, "_slave_node"_n, "hinge_on_master"_n, "hinge_on_slave"_n});
+    return none();
+}
+
+py::object rigid_arm_properties(const rt::Args& a) {
+    return written(a[0], {{"master_node"_n, "_master_node"_n, Out::Id},
+                          {"slave_node"_n, "_slave_node"_n, Out::Id},
+                          {"hinge_on_master"_n},
+                          {"hinge_on_slave"_n}});
+}
+
+// The freedom, stiffness and (with functions) function parameters of the
+// six directions; freedoms annotated with `freedom`.
+void direction_params(rt::Params& params, py::handle freedom, py::handle function) {
+    const Shared& t = shared();
+    for (const char* d : kDirections) {
+        std::string n(d);
+        params.push_back(param(d, freedom, py::none()));
+        params.push_back(param(("stiffness_" + n).c_str(), t.float_, py::none()));
+        if (function) params.push_back(param(("function_" + n).c_str(), function, py::none()));
+    }
+}
+
+py::object members(py::handle enumeration, std::initializer_list<const char*> names) {
+    py::tuple t(names.size());
+    std::size_t i = 0;
+    for (const char* n : names) t[i++] = get(enumeration, rt::interned(n));
+    return t;
+}
+
+}  // namespace
+
+void define_line_supports(rt::Module& m) {
+    const Shared& t = shared();
+    py::object scia_object = m.get("SciaObject");
+    py::object function = m.get("NonLinearFunction");
+    py::object none_ = py::none();
+
+    py::object freedom, csys, cdef, extent, origin, type;
+    py::object line_support = rt::def_class(
+        m, "LineSupport", {scia_object}, " Abstract base class of all line supports. ", [&](rt::ClassBody& c) {
+            py::object constraint =
+                enumeration(c, "Constraint", {{"FIXED", 0}, {"HINGED", 1}, {"SLIDING", 2}, {"CUSTOM", 3}});
+            line_custom = get(constraint, "CUSTOM"_n).release();
+            type = enumeration(c, "Type", {{"LINE", 0}, {"FOUNDATION_STRIP", 1}, {"WALL", 2}});
+            line_type_line = get(type, "LINE"_n).release();
+            freedom = enumeration(c, "Freedom",
+                                  {{"FREE", 0},
+                                   {"RIGID", 1},
+                                   {"FLEXIBLE", 2},
+                                   {"RIGID_PRESS_ONLY", 3},
+                                   {"RIGID_TENSION_ONLY", 4},
+                                   {"FLEXIBLE_PRESS_ONLY", 5},
+                                   {"FLEXIBLE_TENSION_ONLY", 6},
+                                   {"NONLINEAR", 7}});
+            rotation_freedoms = members(freedom, {"FREE", "RIGID", "FLEXIBLE", "NONLINEAR"}).release();
+            stiffness_needed =
+                members(freedom, {"FLEXIBLE", "FLEXIBLE_PRESS_ONLY", "FLEXIBLE_TENSION_ONLY", "NONLINEAR"}).release();
+            line_nonlinear = get(freedom, "NONLINEAR"_n).release();
+            line_rigid = get(freedom, "RIGID"_n).release();
+            csys = csys_enum(c);
+            cdef = cdef_enum(c, Along::Beam);
+            extent = enumeration(c, "Extent",
+                                 {{"FULL", 0, "support across the full length"}, {"SPAN", 1, "support across a span"}});
+            origin = origin_enum(c, Along::Beam);
+
+            rt::Params params{id_param(), name_param()};
+            direction_params(params, freedom, function);
+            params.push_back(param("c_sys", csys, none_));
+            params.push_back(param("c_def", cdef, none_));
+            params.push_back(param("position_x1", t.float_, none_));
+            params.push_back(param("position_x2", t.float_, none_));
+            params.push_back(param("origin", origin, none_));
+            c.method("__init__", std::move(params),
+                     [](const rt::Args& a) {
+                         py::handle args[25];
+                         for (std::size_t i = 0; i < 25; ++i) args[i] = a[1 + i];
+                         store_line_support(a[0], args);
+                         return none();
+                     })
+                .abstract();
+
+            py::object freedom_text = text("LineSupport.Freedom");
+            py::object optional_float = of(t.Optional, {t.float_});
+            c.property("constraint", [](const rt::Args&) { return py::reinterpret_borrow<py::object>(line_custom); })
+                .returns(text("LineSupport.Constraint"));
+            c.property("freedom", line_freedom)
+                .returns(of(t.Tuple, {freedom_text, freedom_text, freedom_text, freedom_text, freedom_text,
+                                      freedom_text}));
+            c.property("stiffness", line_stiffness)
+                .returns(of(t.Tuple, {optional_float, optional_float, optional_float, optional_float,
+                                      optional_float, optional_float}));
+            py::object optional_function = of(t.Optional, {function});
+            for (const Direction& dir : directions()) {
+                std::string key = py::str(dir.function_key).cast<std::string>();
+                reader(c, key.c_str(), dir.function, optional_function);
+            }
+        });
+    set_base(line_support_init, line_support);
+    line_support_init.run = store_line_support;
+
+    py::object beam = m.get("Beam");
+    rt::def_class(m, "LineSupportLine", {line_support}, nullptr, [&](rt::ClassBody& c) {
+        rt::Params params{id_param(), name_param(), param("beam", beam)};
+        direction_params(params, freedom, function);
+        params.push_back(param("c_sys", csys, none_));
+        params.push_back(param("extent", extent, none_));
+        params.push_back(param("c_def", cdef, none_));
+        params.push_back(param("position_x1", t.float_, none_));
+        params.push_back(param("position_x2", t.float_, none_));
+        params.push_back(param("origin", origin, none_));
+        c.method("__init__", std::move(params), line_on_beam_init)
+            .doc(factory("create_line_support_on_beam").c_str());
+        reader(c, "beam", "_beam"_n, beam);
+        c.property("spring_type", [](const rt::Args&) { return py::reinterpret_borrow<py::object>(line_type_line); })
+            .returns(type);
+        c.method("_serialize_properties", {}, line_on_beam_properties).returns(t.dict_);
+    });
+
+    py::object plane = m.get("Plane");
+    rt::def_class(m, "LineSupportSurface", {line_support}, nullptr, [&](rt::ClassBody& c) {
+        rt::Params params{id_param(), name_param(),
+                          param("edge", of(t.Union, {of(t.Tuple, {plane, t.int_}), text("InternalEdge")}))};
+        direction_params(params, freedom, py::handle());
+        params.push_back(param("c_sys", csys, none_));
+        params.push_back(param("c_def", cdef, none_));
+        params.push_back(param("position_x1", t.float_, none_));
+        params.push_back(param("position_x2", t.float_, none_));
+        params.push_back(param("origin", origin, none_));
+        c.method("__init__", std::move(params), line_on_edge_init)
+            .doc(factory("create_line_support_on_plane").c_str());
+        edge_plane_reader(c, plane);
+        c.method("_serialize_properties", {}, line_on_edge_properties).returns(t.dict_);
+    });
+}
+
+void define_point_supports(rt::Module& m) {
+    const Shared& t = shared();
+    py::object scia_object = m.get("SciaObject");
+    py::object node = m.get("Node");
+    py::object beam = m.get("Beam");
+    py::object none_ = py::none();
+
+    rt::def_class(m, "PointSupport", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        enumeration(c, "Constraint", {{"FIXED", 0}, {"HINGED", 1}, {"SLIDING", 2}, {"CUSTOM", 3}});
+        py::object type = enumeration(c, "Type", {{"STANDARD", 0}, {"PAD_FOUNDATION", 1}, {"COLUMN", 2}});
+        py::object freedom = freedom_enum(c);
+        py::object csys = csys_enum(c);
+        c.method("__init__",
+                 {id_param(), name_param(), param("node", node), param("spring_type", type),
+                  param("freedom", of(t.Tuple, {freedom, freedom, freedom, freedom, freedom, freedom})),
+                  param("stiffness", of(t.Tuple, {t.float_, t.float_, t.float_, t.float_, t.float_, t.float_})),
+                  param("c_sys", csys), param("default_size", t.float_, py::float_(0.2)),
+                  param("angle", of(t.Tuple, {t.float_, t.float_, t.float_}), none_)},
+                 point_support_init)
+            .doc(factory("create_point_support").c_str());
+        reader(c, "node", "_node"_n, node);
+        c.property("constraint",
+                   [](const rt::Args& a) { return get(get(a[0], "Constraint"_n), "CUSTOM"_n); })
+            .returns(text("PointSupport.Constraint"));
+        c.method("_serialize_properties", {}, point_support_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "PointSupportLine", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        freedom_enum(c);
+        csys_enum(c);
+        cdef_enum(c, Along::Beam);
+        origin_enum(c, Along::Beam);
+        rt::Params params{id_param(), name_param(), param("beam", beam)};
+        direction_params(params, text("PointSupportLine.Freedom"), py::handle());
+        params.push_back(param("default_size", t.float_, none_));
+        params.push_back(param("c_sys", text("PointSupportLine.CSys"), none_));
+        params.push_back(param("c_def", text("PointSupportLine.CDef"), none_));
+        params.push_back(param("position_x", t.float_, none_));
+        params.push_back(param("origin", text("PointSupportLine.Origin"), none_));
+        params.push_back(param("repeat", t.int_, none_));
+        params.push_back(param("delta_x", t.float_, none_));
+        c.method("__init__", std::move(params), point_on_beam_init)
+            .doc(factory("create_point_support_on_beam").c_str());
+        c.method("_serialize_properties", {}, point_on_beam_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "RigidArm", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {id_param(), name_param(), param("master_node", node), param("slave_node", node),
+                  param("hinge_on_master", t.bool_), param("hinge_on_slave", t.bool_)},
+                 rigid_arm_init)
+            .doc(factory("create_rigid_arm").c_str());
+        reader(c, "master_node", "_master_node"_n, node);
+        reader(c, "slave_node", "_slave_node"_n, node);
+        c.method("_serialize_properties", {}, rigid_arm_properties).returns(t.dict_);
+    });
+}
+
+}  // namespace brivet::scia

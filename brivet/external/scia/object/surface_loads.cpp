@@ -1,0 +1,134 @@
+// Loads on planes and thermal loads: surface loads, thermal loads on beams
+// and on planes.
+#include "definitions.hpp"
+
+namespace brivet::scia {
+
+namespace {
+
+void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
+
+py::object surface_load_init(const rt::Args& a) {
+    base(a);
+    store(a, 3, {"_load_case"_n, "_plane"_n, "direction"_n, "load_type"_n, "load_value"_n, "c_sys"_n, "location"_n});
+    return none();
+}
+
+py::object surface_load_properties(const rt::Args& a) {
+    return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
+                          {"load_case"_n, "_load_case"_n, Out::Id},
+                          {"direction"_n, {}, Out::Value},
+                          {"load_type"_n, {}, Out::Value},
+                          {"load_value"_n},
+                          {"c_sys"_n, {}, Out::Value},
+                          {"location"_n, {}, Out::Value}});
+}
+
+// Slots: 3 load_case, 4 beam, 5 distribution, 6 delta, 7 left_delta,
+// 8 right_delta, 9 top_delta, 10 bottom_delta, 11 position_start,
+// 12 position_end, 13 c_def, 14 origin.
+py::object thermal_load_init(const rt::Args& a) {
+    base(a);
+    store(a, 3, {"_load_case"_n, "_beam"_n, "distribution"_n, "delta"_n, "left_delta"_n, "right_delta"_n,
+                 "top_delta"_n, "bottom_delta"_n});
+    store(a, {{"c_def"_n, 13}, {"position_start"_n, 11}, {"position_end"_n, 12}, {"origin"_n, 14}});
+    return none();
+}
+
+py::object thermal_load_properties(const rt::Args& a) {
+    return written(a[0], {{"beam"_n, "_beam"_n, Out::Id},
+                          {"load_case"_n, "_load_case"_n, Out::Id},
+                          {"distribution"_n, {}, Out::Value},
+                          {"delta"_n},
+                          {"left_delta"_n},
+                          {"right_delta"_n},
+                          {"top_delta"_n},
+                          {"bottom_delta"_n},
+                          {"c_def"_n, {}, Out::Value},
+                          {"position_start"_n},
+                          {"position_end"_n},
+                          {"origin"_n, {}, Out::Value}});
+}
+
+py::handle thermal_constant, thermal_linear;  // ThermalSurfaceLoad.Distribution
+
+py::object thermal_surface_init(const rt::Args& a) {
+    py::handle self = a[0], delta = a[5], top = a[6], bottom = a[7];
+    base(a);
+    store(a, 3, {"_load_case"_n, "_plane"_n, "delta"_n, "top_delta"_n, "bottom_delta"_n});
+    if (!delta.is_none()) {
+        set(self, "_distribution"_n, thermal_constant);
+    } else if (top.is_none() || bottom.is_none()) {
+        rt::raise(PyExc_ValueError, "top_delta and bottom_delta must be defined if delta = None");
+    } else {
+        set(self, "_distribution"_n, thermal_linear);
+    }
+    return none();
+}
+
+py::object thermal_surface_properties(const rt::Args& a) {
+    return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
+                          {"load_case"_n, "_load_case"_n, Out::Id},
+                          {"delta"_n},
+                          {"top_delta"_n},
+                          {"bottom_delta"_n}});
+}
+
+}  // namespace
+
+void define_surface_loads(rt::Module& m) {
+    const Shared& t = shared();
+    py::object scia_object = m.get("SciaObject");
+    py::object load_case = m.get("LoadCase");
+    py::object beam = m.get("Beam");
+    py::object plane = m.get("Plane");
+    py::object none_ = py::none();
+
+    rt::def_class(m, "SurfaceLoad", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object direction = xyz_enum(c);
+        py::object type = enumeration(c, "Type", {{"FORCE", 0}, {"SELF_WEIGHT", 1}});
+        py::object csys = csys_enum(c);
+        py::object location = enumeration(c, "Location", {{"LENGTH", 0}, {"PROJECTION", 1}});
+        c.method("__init__",
+                 {id_param(), name_param(), param("load_case", load_case), param("plane", plane),
+                  param("direction", direction), param("load_type", type), param("load_value", t.float_),
+                  param("c_sys", csys), param("location", location)},
+                 surface_load_init)
+            .doc(factory("create_surface_load").c_str());
+        reader(c, "plane", "_plane"_n, plane);
+        reader(c, "load_case", "_load_case"_n, load_case);
+        c.method("_serialize_properties", {}, surface_load_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "ThermalLoad", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object distribution = enumeration(c, "Distribution", {{"CONSTANT", 0}, {"LINEAR", 1}});
+        py::object cdef = cdef_enum(c, Along::Beam);
+        py::object origin = origin_enum(c, Along::Beam);
+        c.method("__init__",
+                 {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
+                  param("distribution", distribution), param("delta", t.float_), param("left_delta", t.float_),
+                  param("right_delta", t.float_), param("top_delta", t.float_), param("bottom_delta", t.float_),
+                  param("position_start", t.float_), param("position_end", t.float_), param("c_def", cdef),
+                  param("origin", origin)},
+                 thermal_load_init)
+            .doc(factory("create_thermal_load").c_str());
+        reader(c, "beam", "_beam"_n, beam);
+        reader(c, "load_case", "_load_case"_n, load_case);
+        c.method("_serialize_properties", {}, thermal_load_properties).returns(t.dict_);
+    });
+
+    rt::def_class(m, "ThermalSurfaceLoad", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        py::object distribution = enumeration(c, "Distribution", {{"CONSTANT", 0}, {"LINEAR", 1}});
+        thermal_constant = get(distribution, "CONSTANT"_n).release();
+        thermal_linear = get(distribution, "LINEAR"_n).release();
+        c.method("__init__",
+                 {id_param(), name_param(), param("load_case", load_case), param("plane", plane),
+                  param("delta", t.float_, none_), param("top_delta", t.float_, none_),
+                  param("bottom_delta", t.float_, none_)},
+                 thermal_surface_init)
+            .doc(factory("create_thermal_surface_load").c_str());
+        c.method("_serialize_properties", {}, thermal_surface_properties).returns(t.dict_);
+    });
+}
+
+}  // namespace brivet::scia
