@@ -44,23 +44,23 @@ py::object html_file(py::handle html) {
 
 py::object geometry_sub_result(py::handle self) {
     py::dict keywords = new_dict();
-    put(keywords, "geometry_type", get(self, "geometry_type"));
-    return sub_result("_GeometrySubResult", py::make_tuple(get(self, "geometry"), get(self, "labels")), keywords);
+    put(keywords, VIEWS_NAME("geometry_type"), get(self, VIEWS_NAME("geometry_type")));
+    return sub_result("_GeometrySubResult", py::make_tuple(get(self, VIEWS_NAME("geometry")), get(self, VIEWS_NAME("labels"))), keywords);
 }
 
 py::object image_sub_result(py::handle self) {
-    return sub_result("_ImageSubResult", py::make_tuple(image_file(get(self, "image")), py::none()));
+    return sub_result("_ImageSubResult", py::make_tuple(image_file(get(self, VIEWS_NAME("image"))), py::none()));
 }
 
 py::object geojson_sub_result(py::handle self) {
-    return sub_result("_GeoJSONSubResult", py::make_tuple(get(self, "_geojson"), get(self, "labels"),
-                                                          get(self, "legend"), get(self, "interaction_groups")));
+    return sub_result("_GeoJSONSubResult", py::make_tuple(get(self, VIEWS_NAME("_geojson")), get(self, VIEWS_NAME("labels")),
+                                                          get(self, VIEWS_NAME("legend")), get(self, VIEWS_NAME("interaction_groups"))));
 }
 
 py::object web_sub_result(py::handle self) {
     py::dict keywords = new_dict();
-    put(keywords, "html", html_file(get(self, "html")));
-    put(keywords, "url", get(self, "url"));
+    put(keywords, VIEWS_NAME("html"), html_file(get(self, VIEWS_NAME("html"))));
+    put(keywords, VIEWS_NAME("url"), get(self, VIEWS_NAME("url")));
     return sub_result("_WebSubResult", py::tuple(), keywords);
 }
 
@@ -73,7 +73,7 @@ py::object from_path_keyword(const rt::Args& a, const char* keyword) {
 
 // The GeoJSON getter: the stored dict (or None).
 py::object stored_geojson(const rt::Args& a) {
-    py::object value = get(a[0], "_geojson");
+    py::object value = get(a[0], VIEWS_NAME("_geojson"));
     if (!value.is_none() && !PyDict_CheckExact(value.ptr()))
         rt::raise(PyExc_TypeError, text("Expected dict, got %s", Py_TYPE(value.ptr())->tp_name));
     return value;
@@ -81,7 +81,7 @@ py::object stored_geojson(const rt::Args& a) {
 
 py::object store_geojson(const rt::Args& a) {
     rt::check_exact(a[1], dict_type(), "value");
-    set(a[0], "_geojson", a[1]);
+    set(a[0], VIEWS_NAME("_geojson"), a[1]);
     return py::none();
 }
 
@@ -91,11 +91,12 @@ py::object store_geojson(const rt::Args& a) {
 }
 
 py::object features_to_geojson(py::handle features) {
+    rt::GcPause pause;  // several dicts and lists per feature
     py::list converted;
-    for (py::handle feature : features) converted.append(get(feature, "_geojson"));
+    for (py::handle feature : features) converted.append(get(feature, VIEWS_NAME("_geojson")));
     py::dict out = new_dict();
-    put(out, "type", rt::interned("FeatureCollection"));
-    put(out, "features", converted);
+    put(out, VIEWS_NAME("type"), rt::interned("FeatureCollection"));
+    put(out, VIEWS_NAME("features"), converted);
     return out;
 }
 
@@ -122,7 +123,7 @@ void define_containers(rt::Module& m) {
     py::object objects = m.get("TransformableObject");
     py::object geometry_type = of("Union", {objects, of("List", objects), m.get("File")});
     py::object labels_type = of("List", m.get("Label"));
-    py::object path_type = of("Union", {str, builtin_type(&PyBytes_Type), get(m.get("os"), "PathLike")});
+    py::object path_type = of("Union", {str, builtin_type(&PyBytes_Type), get(m.get("os"), VIEWS_NAME("PathLike"))});
 
     // ---------------------------------------------------------------- geometry, data, image
 
@@ -151,9 +152,9 @@ void define_containers(rt::Module& m) {
                       rt::kwonly("geometry_type", py::str("gltf")).annot(str).as_str()},
                      [](const rt::Args& a) {
                          init_view_result(a);
-                         set(a[0], "geometry", a[1]);
-                         set(a[0], "geometry_type", a[3]);
-                         set(a[0], "labels", a[2]);
+                         set(a[0], VIEWS_NAME("geometry"), a[1]);
+                         set(a[0], VIEWS_NAME("geometry_type"), a[3]);
+                         set(a[0], VIEWS_NAME("labels"), a[2]);
                          return py::none();
                      })
                 .doc(":param geometry: TransformableObject(s) that contain the geometric objects, or a geometry\n"
@@ -177,10 +178,10 @@ void define_containers(rt::Module& m) {
                       rt::kwonly("geometry_type", py::str("gltf")).annot(str).as_str()},
                      [](const rt::Args& a) {
                          init_view_result(a);
-                         set(a[0], "geometry", a[1]);
-                         set(a[0], "geometry_type", a[4]);
-                         set(a[0], "labels", a[3]);
-                         set(a[0], "data", a[2]);
+                         set(a[0], VIEWS_NAME("geometry"), a[1]);
+                         set(a[0], VIEWS_NAME("geometry_type"), a[4]);
+                         set(a[0], VIEWS_NAME("labels"), a[3]);
+                         set(a[0], VIEWS_NAME("data"), a[2]);
                          return py::none();
                      })
                 .doc(":param geometry: TransformableObject(s) that contain the geometric objects, or a geometry\n"
@@ -192,7 +193,7 @@ void define_containers(rt::Module& m) {
             def_property(
                 c, "_sub_results",
                 [](const rt::Args& a) {
-                    return py::object(two(geometry_sub_result(a[0]), data_sub_result(get(a[0], "data"))));
+                    return py::object(two(geometry_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
                 },
                 sub_results_type);
         });
@@ -204,13 +205,13 @@ void define_containers(rt::Module& m) {
                       c.method("__init__", {rt::arg("data").annot(data_group)},
                                [](const rt::Args& a) {
                                    init_view_result(a);
-                                   set(a[0], "data", a[1]);
+                                   set(a[0], VIEWS_NAME("data"), a[1]);
                                    return py::none();
                                })
                           .doc(":param data: the result data.");
                       def_property(
                           c, "_sub_results",
-                          [](const rt::Args& a) { return py::object(one(data_sub_result(get(a[0], "data")))); },
+                          [](const rt::Args& a) { return py::object(one(data_sub_result(get(a[0], VIEWS_NAME("data"))))); },
                           sub_results_type);
                   });
 
@@ -220,7 +221,7 @@ void define_containers(rt::Module& m) {
         c.method("__init__", {rt::arg("image").annot(image_type)},
                  [](const rt::Args& a) {
                      init_view_result(a);
-                     set(a[0], "image", a[1]);
+                     set(a[0], VIEWS_NAME("image"), a[1]);
                      return py::none();
                  })
             .doc("::version(v13.7.0)\n\n"
@@ -242,8 +243,8 @@ void define_containers(rt::Module& m) {
         c.method("__init__", {rt::arg("image").annot(image_type), rt::arg("data").annot(data_group)},
                  [](const rt::Args& a) {
                      init_view_result(a);
-                     set(a[0], "image", a[1]);
-                     set(a[0], "data", a[2]);
+                     set(a[0], VIEWS_NAME("image"), a[1]);
+                     set(a[0], VIEWS_NAME("data"), a[2]);
                      return py::none();
                  })
             .doc("::version(v13.7.0)\n\n"
@@ -253,7 +254,7 @@ void define_containers(rt::Module& m) {
                  ":param data: the result data.");
         def_property(
             c, "_sub_results",
-            [](const rt::Args& a) { return py::object(two(image_sub_result(a[0]), data_sub_result(get(a[0], "data")))); },
+            [](const rt::Args& a) { return py::object(two(image_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data"))))); },
             sub_results_type);
     }, {});
 
@@ -269,10 +270,10 @@ void define_containers(rt::Module& m) {
     };
     auto features_property = [&](rt::ClassBody& c, bool own) {
         def_property(
-            c, "features", [](const rt::Args& a) { return get(a[0], "_features"); }, features_type, rt::arg("value"),
+            c, "features", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_features")); }, features_type, rt::arg("value"),
             [own](const rt::Args& a) {
-                set(a[0], "_features", a[1]);
-                set(a[0], "_geojson", convert_features(a[0], a[1], own));
+                set(a[0], VIEWS_NAME("_features"), a[1]);
+                set(a[0], VIEWS_NAME("_geojson"), convert_features(a[0], a[1], own));
                 return py::none();
             });
     };
@@ -297,10 +298,10 @@ void define_containers(rt::Module& m) {
                      [](const rt::Args& a) {
                          rt::check_exact(a[1], dict_type(), "geojson");
                          init_view_result(a);
-                         set(a[0], "_geojson", a[1]);
-                         set(a[0], "labels", a[2]);
-                         set(a[0], "legend", a[3]);
-                         set(a[0], "interaction_groups", a[4]);
+                         set(a[0], VIEWS_NAME("_geojson"), a[1]);
+                         set(a[0], VIEWS_NAME("labels"), a[2]);
+                         set(a[0], VIEWS_NAME("legend"), a[3]);
+                         set(a[0], VIEWS_NAME("interaction_groups"), a[4]);
                          return py::none();
                      })
                 .doc((std::string(":param geojson: GeoJSON dictionary.\n") + kLabelsLegendGroupsDoc).c_str());
@@ -322,11 +323,11 @@ void define_containers(rt::Module& m) {
                      [](const rt::Args& a) {
                          rt::check_exact(a[1], dict_type(), "geojson");
                          init_view_result(a);
-                         set(a[0], "_geojson", a[1]);
-                         set(a[0], "data", a[2]);
-                         set(a[0], "labels", a[3]);
-                         set(a[0], "legend", a[4]);
-                         set(a[0], "interaction_groups", a[5]);
+                         set(a[0], VIEWS_NAME("_geojson"), a[1]);
+                         set(a[0], VIEWS_NAME("data"), a[2]);
+                         set(a[0], VIEWS_NAME("labels"), a[3]);
+                         set(a[0], VIEWS_NAME("legend"), a[4]);
+                         set(a[0], VIEWS_NAME("interaction_groups"), a[5]);
                          return py::none();
                      })
                 .doc((std::string(":param geojson: GeoJSON dictionary.\n:param data: the result data.\n") +
@@ -336,7 +337,7 @@ void define_containers(rt::Module& m) {
             def_property(
                 c, "_sub_results",
                 [](const rt::Args& a) {
-                    return py::object(two(geojson_sub_result(a[0]), data_sub_result(get(a[0], "data"))));
+                    return py::object(two(geojson_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
                 },
                 sub_results_type);
         });
@@ -355,9 +356,9 @@ void define_containers(rt::Module& m) {
                      [](const rt::Args& a) {
                          py::object collection = convert_features(a[0], a[1], true);
                          py::dict keywords = new_dict();
-                         put(keywords, "interaction_groups", a[4]);
+                         put(keywords, VIEWS_NAME("interaction_groups"), a[4]);
                          call_super(a, "__init__", py::make_tuple(collection, a[2], a[3]), keywords);
-                         set(a[0], "_features", a[1]);
+                         set(a[0], VIEWS_NAME("_features"), a[1]);
                          return py::none();
                      })
                 .doc((std::string(":param features: the map objects.\n") + kLabelsLegendGroupsDoc).c_str());
@@ -380,9 +381,9 @@ void define_containers(rt::Module& m) {
                      [](const rt::Args& a) {
                          py::object collection = convert_features(a[0], a[1], false);
                          py::dict keywords = new_dict();
-                         put(keywords, "interaction_groups", a[5]);
+                         put(keywords, VIEWS_NAME("interaction_groups"), a[5]);
                          call_super(a, "__init__", py::make_tuple(collection, a[2], a[3], a[4]), keywords);
-                         set(a[0], "_features", a[1]);
+                         set(a[0], VIEWS_NAME("_features"), a[1]);
                          return py::none();
                      })
                 .doc((std::string(":param features: the map objects.\n:param data: the result data.\n") +
@@ -438,7 +439,7 @@ void define_containers(rt::Module& m) {
             def_property(
                 c, "_sub_results",
                 [](const rt::Args& a) {
-                    py::object data = get(a[0], "data");
+                    py::object data = get(a[0], VIEWS_NAME("data"));
                     if (!rt::truthy(data)) data = rt::call(global("DataGroup"));
                     return py::object(two(web_sub_result(a[0]), data_sub_result(data)));
                 },
@@ -447,7 +448,7 @@ void define_containers(rt::Module& m) {
 
     py::object figure_type = of("Union", {str, dict_t});
     auto plotly_sub_result = [](py::handle self) {
-        return sub_result("_PlotlySubResult", py::make_tuple(get(self, "figure")));
+        return sub_result("_PlotlySubResult", py::make_tuple(get(self, VIEWS_NAME("figure"))));
     };
     rt::def_class(m, "PlotlyResult", {view_result},
                   "Plotly figure to be visualized in a PlotlyView. The figure is given as a JSON string or as a\n"
@@ -457,7 +458,7 @@ void define_containers(rt::Module& m) {
                       c.method("__init__", {rt::arg("figure").annot(figure_type)},
                                [](const rt::Args& a) {
                                    init_view_result(a);
-                                   set(a[0], "figure", a[1]);
+                                   set(a[0], VIEWS_NAME("figure"), a[1]);
                                    return py::none();
                                })
                           .doc(":param figure: Plotly figure in str (json) or dict format.");
@@ -482,7 +483,7 @@ void define_containers(rt::Module& m) {
                       def_property(
                           c, "_sub_results",
                           [plotly_sub_result](const rt::Args& a) {
-                              return py::object(two(plotly_sub_result(a[0]), data_sub_result(get(a[0], "data"))));
+                              return py::object(two(plotly_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
                           },
                           sub_results_type);
                   });
@@ -510,15 +511,15 @@ void define_containers(rt::Module& m) {
             c, "_sub_results",
             [](const rt::Args& a) {
                 py::dict keywords = new_dict();
-                put(keywords, "file", get(a[0], "file"));
-                put(keywords, "url", get(a[0], "url"));
+                put(keywords, VIEWS_NAME("file"), get(a[0], VIEWS_NAME("file")));
+                put(keywords, VIEWS_NAME("url"), get(a[0], VIEWS_NAME("url")));
                 return py::object(one(sub_result("_PDFSubResult", py::tuple(), keywords)));
             },
             sub_results_type);
     }, {});
 
     py::object ifc_type = of("Union", {m.get("File"), m.get("FileResource")});
-    auto ifc_sub_result = [](py::handle self) { return sub_result("_IFCSubResult", py::make_tuple(get(self, "ifc"))); };
+    auto ifc_sub_result = [](py::handle self) { return sub_result("_IFCSubResult", py::make_tuple(get(self, VIEWS_NAME("ifc")))); };
     rt::def_class(m, "IFCResult", {view_result},
                   "::version(v14.6.0)\n\n"
                   "IFC to be visualized in an IFCView. The model comes from a File made from a path or a URL, or,\n"
@@ -529,7 +530,7 @@ void define_containers(rt::Module& m) {
                       c.method("__init__", {rt::arg("ifc").annot(ifc_type)},
                                [](const rt::Args& a) {
                                    init_view_result(a);
-                                   set(a[0], "ifc", a[1]);
+                                   set(a[0], VIEWS_NAME("ifc"), a[1]);
                                    return py::none();
                                })
                           .doc(":param ifc: IFC geometry file.");
@@ -554,7 +555,7 @@ void define_containers(rt::Module& m) {
                       def_property(
                           c, "_sub_results",
                           [ifc_sub_result](const rt::Args& a) {
-                              return py::object(two(ifc_sub_result(a[0]), data_sub_result(get(a[0], "data"))));
+                              return py::object(two(ifc_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
                           },
                           sub_results_type);
                   });

@@ -66,8 +66,10 @@ py::object nothing(const rt::Args&) { return py::none(); }
 
 // ------------------------------------------------------------ operations
 
-void set(py::handle obj, const char* name, py::handle value) {
-    if (PyObject_SetAttr(obj.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+void set(py::handle obj, const char* name, py::handle value) { set(obj, rt::interned(name), value); }
+
+void set(py::handle obj, py::handle name, py::handle value) {
+    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
 bool is_instance(py::handle obj, py::handle cls) {
@@ -76,8 +78,10 @@ bool is_instance(py::handle obj, py::handle cls) {
     return r == 1;
 }
 
-void put(py::handle dict, const char* key, py::handle value) {
-    if (PyDict_SetItem(dict.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
+void put(py::handle dict, const char* key, py::handle value) { put(dict, rt::interned(key), value); }
+
+void put(py::handle dict, py::handle key, py::handle value) {
+    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
 py::list to_list(py::handle value) { return rt::steal(PySequence_List(value.ptr())).cast<py::list>(); }
@@ -148,7 +152,8 @@ py::object with_binary_stream(py::handle file, const char* variable,
     try {
         result = body(stream);
     } catch (py::error_already_set& e) {
-        py::object swallowed = rt::call(exit, {manager, e.type(), e.value(), e.trace()});
+        auto or_none = [](py::handle h) { return h ? h : py::handle(Py_None); };
+        py::object swallowed = rt::call(exit, {manager, or_none(e.type()), or_none(e.value()), or_none(e.trace())});
         if (!rt::truthy(swallowed)) throw;
         PyErr_Format(PyExc_UnboundLocalError, "cannot access local variable '%s' where it is not associated with a value",
                      variable);
