@@ -197,11 +197,14 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
             slots[i] = owned.back().ptr();
         }
         for (Py_ssize_t i = 0; i < s.size(); ++i) {
-            if (s.converts[i] != Convert::ExactStr) continue;
+            if (s.converts[i] == Convert::None || s.converts[i] == Convert::Float) continue;
             PyObject* v = slots[i];
-            if (v != Py_None && !PyUnicode_CheckExact(v)) {
+            PyTypeObject* expected = s.converts[i] == Convert::ExactStr    ? &PyUnicode_Type
+                                     : s.converts[i] == Convert::ExactDict ? &PyDict_Type
+                                                                           : &PyList_Type;
+            if (v != Py_None && Py_TYPE(v) != expected) {
                 PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
-                             PyUnicode_AsUTF8(s.names[i].ptr()), "str", Py_TYPE(v)->tp_name);
+                             PyUnicode_AsUTF8(s.names[i].ptr()), expected->tp_name, Py_TYPE(v)->tp_name);
                 return false;
             }
         }
