@@ -80,15 +80,11 @@ py::object stored_geojson(const rt::Args& a) {
 }
 
 py::object store_geojson(const rt::Args& a) {
-    rt::check_exact(a[1], dict_type(), "value");
     set(a[0], VIEWS_NAME("_geojson"), a[1]);
     return py::none();
 }
 
-[[noreturn]] py::object refuse_geojson(const rt::Args& a) {
-    rt::check_exact(a[1], dict_type(), "value");
-    rt::raise(PyExc_NotImplementedError);
-}
+[[noreturn]] py::object refuse_geojson(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
 
 py::object features_to_geojson(py::handle features) {
     rt::GcPause pause;  // several dicts and lists per feature
@@ -266,7 +262,7 @@ void define_containers(rt::Module& m) {
     py::object groups = of("Dict", {str, of("Sequence", of("Union", {int_type(), str, m.get("MapFeature")}))});
     py::object features_type = of("List", m.get("MapFeature"));
     auto geojson_property = [&](rt::ClassBody& c, rt::Body setter) {
-        def_property(c, "geojson", stored_geojson, dict_t, rt::arg("value").annot(dict_t), std::move(setter));
+        def_property(c, "geojson", stored_geojson, dict_t, rt::arg("value").annot(dict_t).as_dict(), std::move(setter));
     };
     auto features_property = [&](rt::ClassBody& c, bool own) {
         def_property(
@@ -292,11 +288,10 @@ void define_containers(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.attr("_view_type_name", py::str("geojson"));
             c.method("__init__",
-                     {rt::arg("geojson").annot(dict_t), rt::arg("labels", py::none()).annot(map_labels),
+                     {rt::arg("geojson").annot(dict_t).as_dict(), rt::arg("labels", py::none()).annot(map_labels),
                       rt::arg("legend", py::none()).annot(legend),
                       rt::kwonly("interaction_groups", py::none()).annot(groups)},
                      [](const rt::Args& a) {
-                         rt::check_exact(a[1], dict_type(), "geojson");
                          init_view_result(a);
                          set(a[0], VIEWS_NAME("_geojson"), a[1]);
                          set(a[0], VIEWS_NAME("labels"), a[2]);
@@ -317,11 +312,10 @@ void define_containers(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.attr("_view_type_name", py::str("geojson_and_data"));
             c.method("__init__",
-                     {rt::arg("geojson").annot(dict_t), rt::arg("data").annot(data_group),
+                     {rt::arg("geojson").annot(dict_t).as_dict(), rt::arg("data").annot(data_group),
                       rt::arg("labels", py::none()).annot(map_labels), rt::arg("legend", py::none()).annot(legend),
                       rt::kwonly("interaction_groups", py::none()).annot(groups)},
                      [](const rt::Args& a) {
-                         rt::check_exact(a[1], dict_type(), "geojson");
                          init_view_result(a);
                          set(a[0], VIEWS_NAME("_geojson"), a[1]);
                          set(a[0], VIEWS_NAME("data"), a[2]);

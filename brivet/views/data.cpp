@@ -394,12 +394,9 @@ void define_data_sub_result(rt::Module& m) {
         });
         c.method("_serialize", {}, data_sub_result_serialize).returns(list_type());
         c.static_method("_deserialize",
-                        {rt::arg("data").annot(dict_type()), rt::kwonly("api").annot("_API"),
+                        {rt::arg("data").annot(dict_type()).as_dict(), rt::kwonly("api").annot("_API"),
                          rt::kwonly("workspace_id").annot(int_type())},
-                        [](const rt::Args& a) -> py::object {
-                            rt::check_exact(a[0], dict_type(), "data");
-                            return py::reinterpret_borrow<py::object>(a[0]);
-                        })
+                        [](const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[0]); })
             .returns(m.get("Any"));
         c.static_method("_get_maximum_data_depth",
                         {rt::arg("data_group").annot(m.get("DataGroup")),

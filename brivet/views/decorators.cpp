@@ -200,7 +200,6 @@ void define_decorator(rt::Module& m, const Decorator& d, bool geometry_settings)
 
 py::object event_from_dict(const rt::Args& a) {
     py::handle event = a[1];
-    rt::check_exact(event, dict_type(), "event");
     py::object type = rt::item(event, "type");
     py::object value = rt::item(event, "value");
     return rt::call(a[0], {type, value});
@@ -298,7 +297,7 @@ void define_interaction_event(rt::Module& m) {
                 .doc(":param event_type: type of the event, e.g. 'map_select'.\n"
                      ":param value: value of the user's interaction; for 'map_select' a list of the identifiers of\n"
                      "    the selected features.");
-            c.class_method("_from_dict", {rt::arg("event").annot(dict_type())}, event_from_dict)
+            c.class_method("_from_dict", {rt::arg("event").annot(dict_type()).as_dict()}, event_from_dict)
                 .returns(py::str("InteractionEvent"));
         });
 }

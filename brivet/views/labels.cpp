@@ -51,7 +51,6 @@ py::object label_serialize(const rt::Args& a) {
 
 py::object label_deserialize(const rt::Args& a) {
     py::handle data = a[0];
-    rt::check_exact(data, dict_type(), "data");
     py::object point = rt::call(global("Point"), {rt::item(data, "x"), rt::item(data, "y"), rt::item(data, "z")});
     py::list args;
     args.append(point);
@@ -86,7 +85,7 @@ void define_label(rt::Module& m) {
                       def_property(c, "point", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_point")); }, m.get("Point"));
                       def_property(c, "text", label_text, of("Union", {str, of("Tuple", {str, py::ellipsis()})}));
                       c.method("serialize", {}, label_serialize).returns(dict_type());
-                      c.static_method("_deserialize", {rt::arg("data").annot(dict_type())}, label_deserialize)
+                      c.static_method("_deserialize", {rt::arg("data").annot(dict_type()).as_dict()}, label_deserialize)
                           .returns(py::str("Label"));
                   });
 }

@@ -243,7 +243,6 @@ py::object label_init(const rt::Args& a) {
 
 py::object label_from_data(const rt::Args& a) {
     py::handle data = a[1];
-    rt::check_exact(data, dict_type(), "data");
     py::object lat = rt::item(data, "lat"), lon = rt::item(data, "lon"), label_text = rt::item(data, "text"),
                scale = rt::item(data, "scale"), fixed_size = rt::item(data, "fixed_size");
     static py::handle names = rt::kwnames({"fixed_size"});
@@ -491,7 +490,7 @@ void define_map_content(rt::Module& m) {
                      ":param text: the text shown.\n"
                      ":param scale: size of the text on an exponential scale.\n"
                      ":param fixed_size: True keeps the text's size whatever the zoom level.");
-            c.class_method("_from_data", {rt::arg("data").annot(dict_type())}, label_from_data)
+            c.class_method("_from_data", {rt::arg("data").annot(dict_type()).as_dict()}, label_from_data)
                 .returns(py::str("MapLabel"));
             c.method("_serialize", {}, label_serialize).returns(dict_type());
         });

@@ -13,14 +13,10 @@ namespace {
 
 const char* const kSvgPattern = "(?:<\\?xml\\b[^>]*>[^<]*)?(?:<!--.*?-->[^<]*)*(?:<svg|<!DOCTYPE svg)\\b";
 
-py::object deserialize_keywords_check(py::handle data) {
-    rt::check_exact(data, dict_type(), "data");
-    return py::reinterpret_borrow<py::object>(data);
-}
 
 // The `_deserialize` parameters of every sub-result.
 rt::Params deserialize_params() {
-    return {rt::arg("data").annot(dict_type()), rt::kwonly("api").annot("_API"),
+    return {rt::arg("data").annot(dict_type()).as_dict(), rt::kwonly("api").annot("_API"),
             rt::kwonly("workspace_id").annot(int_type())};
 }
 
@@ -73,7 +69,7 @@ py::object geometry_serialize(const rt::Args& a) {
 }
 
 py::object geometry_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     py::handle geometry_key = rt::interned("geometry"), labels_key = rt::interned("labels");
     if (PyObject_SetItem(data.ptr(), geometry_key.ptr(), from_url(rt::item(data, geometry_key)).ptr()) < 0)
         rt::throw_current();
@@ -130,7 +126,7 @@ py::object image_serialize(const rt::Args& a) {
 }
 
 py::object image_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     py::handle key = rt::interned("data");
     py::object content = rt::call(get(global("base64"), "b64decode"), {rt::item(data, key)});
     py::object file = rt::call_method(global("File"), "from_data", {content});
@@ -181,7 +177,7 @@ py::object geojson_serialize(const rt::Args& a) {
 }
 
 py::object geojson_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     py::handle labels_key = rt::interned("labels"), legend_key = rt::interned("legend");
     py::object rebuild = get(global("MapLabel"), VIEWS_NAME("_from_data"));
     py::list labels;
@@ -221,7 +217,7 @@ py::object pdf_serialize(const rt::Args& a) {
 }
 
 py::object url_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     return from_url(rt::item(data, "url"));
 }
 
@@ -250,7 +246,7 @@ py::object ifc_serialize(const rt::Args& a) {
 }
 
 py::object ifc_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     py::object url = rt::item(data, "url");
     if (rt::truthy(url)) return from_url(url);
     return rt::call(global("FileResource"), {a[2], rt::item(data, "file_source_id"), a[1]});
@@ -309,12 +305,11 @@ void define_document_sub_results(rt::Module& m) {
             c.attr("_type", py::str("geojson"));
             py::object member = of("Union", {int_type(), str, m.get("MapFeature")});
             c.method("__init__",
-                     {rt::arg("geojson").annot(dict_type()),
+                     {rt::arg("geojson").annot(dict_type()).as_dict(),
                       rt::arg("labels", py::none()).annot(of("List", m.get("MapLabel"))),
                       rt::arg("legend", py::none()).annot(m.get("MapLegend")),
                       rt::arg("interaction_groups", py::none()).annot(of("Dict", {str, of("Sequence", member)}))},
                      [](const rt::Args& a) {
-                         rt::check_exact(a[1], dict_type(), "geojson");
                          store_attributes(a, {"geojson", "labels", "legend", "interaction_groups"});
                          return py::none();
                      });
@@ -342,7 +337,7 @@ void define_document_sub_results(rt::Module& m) {
         });
         c.method("_serialize", {}, plotly_serialize).returns(dict_type());
         c.static_method("_deserialize", deserialize_params(),
-                        [](const rt::Args& a) { return deserialize_keywords_check(a[0]); })
+                        [](const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[0]); })
             .returns(any);
     });
 

@@ -97,10 +97,8 @@ py::str text(const char* format, ...) {
 }
 
 py::object call_super(const rt::Args& a, const char* method, py::handle positional, py::handle keywords) {
-    py::object proxy = rt::call(builtin_type(&PySuper_Type), {a.owner(), a[0]});
-    py::object bound = rt::getattr(proxy, method);
-    py::object args = positional ? py::reinterpret_borrow<py::object>(positional) : py::object(py::tuple());
-    return rt::steal(PyObject_Call(bound.ptr(), args.ptr(), keywords ? keywords.ptr() : nullptr));
+    py::object bound = rt::getattr(rt::super(a), method);
+    return rt::steal(PyObject_Call(bound.ptr(), positional.ptr(), keywords ? keywords.ptr() : nullptr));
 }
 
 void store_attributes(const rt::Args& a, std::initializer_list<const char*> names) {
@@ -115,51 +113,21 @@ void init_view_result(const rt::Args& a) {
 }
 
 void unpack_pair(py::handle value, py::object& first, py::object& second) {
-    PyObject* iterator = PyObject_GetIter(value.ptr());
-    if (!iterator) {
-        if (PyErr_ExceptionMatches(PyExc_TypeError)) {
-            PyErr_Clear();
-            PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(value.ptr())->tp_name);
-        }
-        rt::throw_current();
-    }
-    py::object it = rt::steal(iterator);
-    py::object* slots[2] = {&first, &second};
-    for (int i = 0; i < 2; ++i) {
-        PyObject* item = PyIter_Next(it.ptr());
-        if (!item) {
-            if (PyErr_Occurred()) rt::throw_current();
-            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", i);
-            rt::throw_current();
-        }
-        *slots[i] = py::reinterpret_steal<py::object>(item);
-    }
-    PyObject* extra = PyIter_Next(it.ptr());
-    if (extra) {
-        Py_DECREF(extra);
-        rt::raise(PyExc_ValueError, "too many values to unpack (expected 2)");
-    }
-    if (PyErr_Occurred()) rt::throw_current();
+    std::vector<py::object> items = rt::unpack(value, 2);
+    first = std::move(items[0]);
+    second = std::move(items[1]);
 }
 
 py::object with_binary_stream(py::handle file, const char* variable,
                               const std::function<py::object(py::handle)>& body) {
-    py::object manager = rt::call_method(file, "open_binary");
-    py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(manager.ptr())));
-    py::object exit = rt::getattr(type, "__exit__");
-    py::object stream = rt::call(rt::getattr(type, "__enter__"), {manager});
     py::object result;
-    try {
-        result = body(stream);
-    } catch (py::error_already_set& e) {
-        auto or_none = [](py::handle h) { return h ? h : py::handle(Py_None); };
-        py::object swallowed = rt::call(exit, {manager, or_none(e.type()), or_none(e.value()), or_none(e.trace())});
-        if (!rt::truthy(swallowed)) throw;
+    rt::with(rt::call_method(file, "open_binary"), [&](py::handle stream) { result = body(stream); });
+    if (!result) {
+        // The stream's __exit__ swallowed the error of the body.
         PyErr_Format(PyExc_UnboundLocalError, "cannot access local variable '%s' where it is not associated with a value",
                      variable);
         rt::throw_current();
     }
-    rt::call(exit, {manager, py::none(), py::none(), py::none()});
     return result;
 }
 
