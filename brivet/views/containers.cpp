@@ -64,11 +64,12 @@ py::object web_sub_result(py::handle self) {
     return sub_result("_WebSubResult", py::tuple(), keywords);
 }
 
-py::object from_path_keyword(const rt::Args& a, const char* keyword) {
-    py::object file = rt::call_method(global("File"), "from_path", {a[1]});
-    py::dict keywords = new_dict();
-    put(keywords, keyword, file);
-    return rt::steal(PyObject_Call(a[0].ptr(), py::tuple().ptr(), keywords.ptr()));
+py::object plotly_sub_result(py::handle self) {
+    return sub_result("_PlotlySubResult", py::make_tuple(get(self, VIEWS_NAME("figure"))));
+}
+
+py::object ifc_sub_result(py::handle self) {
+    return sub_result("_IFCSubResult", py::make_tuple(get(self, VIEWS_NAME("ifc"))));
 }
 
 // The GeoJSON getter: the stored dict (or None).
@@ -103,6 +104,48 @@ py::object convert_features(py::handle self, py::handle features, bool own) {
     return rt::call_method(holder, "_features_to_geojson", {features});
 }
 
+// A container whose constructor calls the base's with version 1 and stores
+// arguments under the attributes of the same names, in the order of `stored`,
+// and whose `_sub_results` is `sub_results`. `extra` adds further members.
+struct Container {
+    const char* name;
+    const char* view_type;
+    const char* doc;  // the class docstring, or none
+    rt::Params params;
+    std::vector<const char*> stored;
+    const char* init_doc;
+    rt::Body sub_results;
+    bool extra_first = false;  // `extra` before `_sub_results`
+};
+
+void define_container(rt::Module& m, Container spec, const std::function<void(rt::ClassBody&)>& extra = nullptr) {
+    std::vector<std::pair<py::object, std::size_t>> slots;  // attribute name, argument slot
+    for (const char* attribute : spec.stored) {
+        for (std::size_t i = 0; i < spec.params.size(); ++i) {
+            if (spec.params[i].name == attribute)
+                slots.emplace_back(py::reinterpret_borrow<py::object>(rt::interned(attribute)), i + 1);
+        }
+    }
+    rt::ClassOptions options;
+    options.doc = spec.doc;
+    rt::def_class(
+        m, spec.name, {m.get("_ViewResult")},
+        [&](rt::ClassBody& c) {
+            c.attr("_view_type_name", py::str(spec.view_type));
+            c.method("__init__", std::move(spec.params),
+                     [slots](const rt::Args& a) {
+                         init_view_result(a);
+                         for (const auto& [attribute, slot] : slots) set(a[0], attribute, a[slot]);
+                         return py::none();
+                     })
+                .doc(spec.init_doc);
+            if (extra && spec.extra_first) extra(c);
+            def_property(c, "_sub_results", std::move(spec.sub_results), of("List", m.get("_SubResult")));
+            if (extra && !spec.extra_first) extra(c);
+        },
+        std::move(options));
+}
+
 const char* const kLabelsLegendGroupsDoc =
     ":param labels: labels to be placed on the map.\n"
     ":param legend: map legend.\n"
@@ -113,6 +156,7 @@ const char* const kLabelsLegendGroupsDoc =
 
 void define_containers(rt::Module& m) {
     py::object str = str_type();
+    py::object dict_t = dict_type();
     py::object view_result = m.get("_ViewResult");
     py::object sub_results_type = of("List", m.get("_SubResult"));
     py::object data_group = m.get("DataGroup");
@@ -120,143 +164,98 @@ void define_containers(rt::Module& m) {
     py::object geometry_type = of("Union", {objects, of("List", objects), m.get("File")});
     py::object labels_type = of("List", m.get("Label"));
     py::object path_type = of("Union", {str, builtin_type(&PyBytes_Type), get(m.get("os"), VIEWS_NAME("PathLike"))});
+    auto data_param = [&] { return rt::arg("data").annot(data_group); };
+    auto from_path = [&](const char* keyword, const char* doc, const char* returns) {
+        return [&, keyword, doc, returns](rt::ClassBody& c) {
+            c.class_method("from_path", {rt::arg("file_path").annot(path_type)},
+                           [keyword](const rt::Args& a) {
+                               py::object file = rt::call_method(global("File"), "from_path", {a[1]});
+                               if (!keyword) return rt::call(a[0], {file});
+                               py::dict keywords = new_dict();
+                               put(keywords, keyword, file);
+                               return rt::steal(PyObject_Call(a[0].ptr(), py::tuple().ptr(), keywords.ptr()));
+                           })
+                .doc(doc)
+                .returns(py::str(returns));
+        };
+    };
 
     // ---------------------------------------------------------------- geometry, data, image
 
-    rt::def_class(
-        m, "GeometryResult", {view_result},
-        "Container with the results that should be visualized in a GeometryView: three-dimensional geometry\n"
-        "object(s) with optional text labels.\n\n"
-        "An object is enabled for interaction by naming it through its `identifier` argument, or in a glTF/GLB\n"
-        "file through the \"name\" key of a node. When no object of the result has a name, all get default\n"
-        "names; objects of equal name get a number appended to make the names unique.\n\n"
-        "`geometry_type` lets the view render a geometry file given by path, by URL or made at run time; the\n"
-        "supported types are \"gltf\" and \"3dm\".\n\n"
-        "Examples::\n\n"
-        "    GeometryResult(SquareBeam(1, 1, 10))\n"
-        "    GeometryResult([beam, column])\n"
-        "    GeometryResult(File.from_path('model.glb'), geometry_type='gltf')\n"
-        "    GeometryResult(File.from_url('https://example.com/model.glb'), geometry_type='gltf')\n\n"
-        "    glb = File()\n"
-        "    with glb.open_binary() as stream:\n"
-        "        scene.export(stream, file_type='glb')\n"
-        "    GeometryResult(glb)",
-        [&](rt::ClassBody& c) {
-            c.attr("_view_type_name", py::str("geometry"));
-            c.method("__init__",
-                     {rt::arg("geometry").annot(geometry_type), rt::arg("labels", py::none()).annot(labels_type),
-                      rt::kwonly("geometry_type", py::str("gltf")).annot(str).as_str()},
-                     [](const rt::Args& a) {
-                         init_view_result(a);
-                         set(a[0], VIEWS_NAME("geometry"), a[1]);
-                         set(a[0], VIEWS_NAME("geometry_type"), a[3]);
-                         set(a[0], VIEWS_NAME("labels"), a[2]);
-                         return py::none();
-                     })
-                .doc(":param geometry: TransformableObject(s) that contain the geometric objects, or a geometry\n"
-                     "    file such as glTF/GLB version 2.0.\n"
-                     ":param labels: text labels that give additional information.\n"
-                     ":param geometry_type: type of loader that renders the geometry (\"gltf\", \"3dm\").\n"
-                     "    ::version(v14.4.0)");
-            def_property(c, "_sub_results", [](const rt::Args& a) { return py::object(one(geometry_sub_result(a[0]))); },
-                         sub_results_type);
-        });
+    const char* const geometry_doc =
+        ":param geometry: TransformableObject(s) that contain the geometric objects, or a geometry file such as\n"
+        "    glTF/GLB version 2.0.\n";
+    const char* const geometry_type_doc =
+        ":param geometry_type: type of loader that renders the geometry (\"gltf\", \"3dm\"). ::version(v14.4.0)";
+    define_container(
+        m, {"GeometryResult", "geometry",
+            "Container with the results that should be visualized in a GeometryView: three-dimensional geometry\n"
+            "object(s) with optional text labels.\n\n"
+            "An object is enabled for interaction by naming it through its `identifier` argument, or in a glTF/GLB\n"
+            "file through the \"name\" key of a node. When no object of the result has a name, all get default\n"
+            "names; objects of equal name get a number appended to make the names unique.\n\n"
+            "`geometry_type` lets the view render a geometry file given by path, by URL or made at run time; the\n"
+            "supported types are \"gltf\" and \"3dm\".\n\n"
+            "Examples::\n\n"
+            "    GeometryResult(SquareBeam(1, 1, 10))\n"
+            "    GeometryResult([beam, column])\n"
+            "    GeometryResult(File.from_path('model.glb'), geometry_type='gltf')\n"
+            "    GeometryResult(File.from_url('https://example.com/model.glb'), geometry_type='gltf')\n\n"
+            "    glb = File()\n"
+            "    with glb.open_binary() as stream:\n"
+            "        scene.export(stream, file_type='glb')\n"
+            "    GeometryResult(glb)",
+            {rt::arg("geometry").annot(geometry_type), rt::arg("labels", py::none()).annot(labels_type),
+             rt::kwonly("geometry_type", py::str("gltf")).annot(str).as_str()},
+            {"geometry", "geometry_type", "labels"},
+            (std::string(geometry_doc) + ":param labels: text labels that give additional information.\n" +
+             geometry_type_doc)
+                .c_str(),
+            [](const rt::Args& a) { return py::object(one(geometry_sub_result(a[0]))); }});
 
-    rt::def_class(
-        m, "GeometryAndDataResult", {view_result},
-        "Container with the results that should be visualized in a GeometryAndDataView: three-dimensional\n"
-        "geometry object(s) with optional text labels, and data. See GeometryResult for examples.",
-        [&](rt::ClassBody& c) {
-            c.attr("_view_type_name", py::str("geometry_and_data"));
-            c.method("__init__",
-                     {rt::arg("geometry").annot(geometry_type), rt::arg("data").annot(data_group),
-                      rt::arg("labels", py::none()).annot(labels_type),
-                      rt::kwonly("geometry_type", py::str("gltf")).annot(str).as_str()},
-                     [](const rt::Args& a) {
-                         init_view_result(a);
-                         set(a[0], VIEWS_NAME("geometry"), a[1]);
-                         set(a[0], VIEWS_NAME("geometry_type"), a[4]);
-                         set(a[0], VIEWS_NAME("labels"), a[3]);
-                         set(a[0], VIEWS_NAME("data"), a[2]);
-                         return py::none();
-                     })
-                .doc(":param geometry: TransformableObject(s) that contain the geometric objects, or a geometry\n"
-                     "    file such as glTF/GLB version 2.0.\n"
-                     ":param data: the result data.\n"
-                     ":param labels: text labels that give additional information.\n"
-                     ":param geometry_type: type of loader that renders the geometry (\"gltf\", \"3dm\").\n"
-                     "    ::version(v14.4.0)");
-            def_property(
-                c, "_sub_results",
-                [](const rt::Args& a) {
-                    return py::object(two(geometry_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
-                },
-                sub_results_type);
-        });
+    define_container(
+        m, {"GeometryAndDataResult", "geometry_and_data",
+            "Container with the results that should be visualized in a GeometryAndDataView: three-dimensional\n"
+            "geometry object(s) with optional text labels, and data. See GeometryResult for examples.",
+            {rt::arg("geometry").annot(geometry_type), data_param(), rt::arg("labels", py::none()).annot(labels_type),
+             rt::kwonly("geometry_type", py::str("gltf")).annot(str).as_str()},
+            {"geometry", "geometry_type", "labels", "data"},
+            (std::string(geometry_doc) + ":param data: the result data.\n"
+                                         ":param labels: text labels that give additional information.\n" +
+             geometry_type_doc)
+                .c_str(),
+            [](const rt::Args& a) {
+                return py::object(two(geometry_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
+            }});
 
-    rt::def_class(m, "DataResult", {view_result},
-                  "Container with the data that should be shown in a DataView, nested up to three levels deep.",
-                  [&](rt::ClassBody& c) {
-                      c.attr("_view_type_name", py::str("data"));
-                      c.method("__init__", {rt::arg("data").annot(data_group)},
-                               [](const rt::Args& a) {
-                                   init_view_result(a);
-                                   set(a[0], VIEWS_NAME("data"), a[1]);
-                                   return py::none();
-                               })
-                          .doc(":param data: the result data.");
-                      def_property(
-                          c, "_sub_results",
-                          [](const rt::Args& a) { return py::object(one(data_sub_result(get(a[0], VIEWS_NAME("data"))))); },
-                          sub_results_type);
-                  });
+    define_container(
+        m, {"DataResult", "data", "Container with the data that should be shown in a DataView, nested up to three levels deep.",
+            {data_param()}, {"data"}, ":param data: the result data.",
+            [](const rt::Args& a) { return py::object(one(data_sub_result(get(a[0], VIEWS_NAME("data"))))); }});
 
     py::object image_type = of("Union", {m.get("StringIO"), m.get("BytesIO"), m.get("File")});
-    rt::def_class(m, "ImageResult", {view_result}, [&](rt::ClassBody& c) {
-        c.attr("_view_type_name", py::str("image"));
-        c.method("__init__", {rt::arg("image").annot(image_type)},
-                 [](const rt::Args& a) {
-                     init_view_result(a);
-                     set(a[0], VIEWS_NAME("image"), a[1]);
-                     return py::none();
-                 })
-            .doc("::version(v13.7.0)\n\n"
-                 "Image to be shown in an ImageView, of type 'svg', 'jpeg', 'png' or 'gif'.\n\n"
-                 ":param image: the image file.");
-        def_property(c, "_sub_results", [](const rt::Args& a) { return py::object(one(image_sub_result(a[0]))); },
-                     sub_results_type);
-        c.class_method("from_path", {rt::arg("file_path").annot(path_type)},
-                       [](const rt::Args& a) {
-                           py::object file = rt::call_method(global("File"), "from_path", {a[1]});
-                           return rt::call(a[0], {file});
-                       })
-            .doc("Builds the image result from a file path.")
-            .returns(py::str("ImageResult"));
-    }, {});
+    define_container(
+        m, {"ImageResult", "image", nullptr, {rt::arg("image").annot(image_type)}, {"image"},
+            "::version(v13.7.0)\n\n"
+            "Image to be shown in an ImageView, of type 'svg', 'jpeg', 'png' or 'gif'.\n\n"
+            ":param image: the image file.",
+            [](const rt::Args& a) { return py::object(one(image_sub_result(a[0]))); }},
+        from_path(nullptr, "Builds the image result from a file path.", "ImageResult"));
 
-    rt::def_class(m, "ImageAndDataResult", {view_result}, [&](rt::ClassBody& c) {
-        c.attr("_view_type_name", py::str("image_and_data"));
-        c.method("__init__", {rt::arg("image").annot(image_type), rt::arg("data").annot(data_group)},
-                 [](const rt::Args& a) {
-                     init_view_result(a);
-                     set(a[0], VIEWS_NAME("image"), a[1]);
-                     set(a[0], VIEWS_NAME("data"), a[2]);
-                     return py::none();
-                 })
-            .doc("::version(v13.7.0)\n\n"
-                 "Image and result data to be shown in an ImageAndDataView; the image of type 'svg', 'jpeg', 'png'\n"
-                 "or 'gif'.\n\n"
-                 ":param image: the image file.\n"
-                 ":param data: the result data.");
-        def_property(
-            c, "_sub_results",
-            [](const rt::Args& a) { return py::object(two(image_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data"))))); },
-            sub_results_type);
-    }, {});
+    define_container(
+        m, {"ImageAndDataResult", "image_and_data", nullptr, {rt::arg("image").annot(image_type), data_param()},
+            {"image", "data"},
+            "::version(v13.7.0)\n\n"
+            "Image and result data to be shown in an ImageAndDataView; the image of type 'svg', 'jpeg', 'png' or\n"
+            "'gif'.\n\n"
+            ":param image: the image file.\n"
+            ":param data: the result data.",
+            [](const rt::Args& a) {
+                return py::object(two(image_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
+            }});
 
     // ---------------------------------------------------------------- GeoJSON and maps
 
-    py::object dict_t = dict_type();
     py::object map_labels = of("List", m.get("MapLabel"));
     py::object legend = m.get("MapLegend");
     py::object groups = of("Dict", {str, of("Sequence", of("Union", {int_type(), str, m.get("MapFeature")}))});
@@ -390,169 +389,84 @@ void define_containers(rt::Module& m) {
     // ---------------------------------------------------------------- web, Plotly, PDF, IFC
 
     py::object html_type = of("Union", {m.get("StringIO"), m.get("File"), str});
-    const char* const web_doc =
+    const std::string web_doc =
         "There are two options, which should not be used together: `url` serves an address and takes\n"
         "precedence if both are defined; `html` serves a single HTML page.";
-    rt::def_class(
-        m, "WebResult", {view_result}, (std::string("Container with the data that should be visualized in a WebView.\n\n") + web_doc).c_str(),
-        [&](rt::ClassBody& c) {
-            c.attr("_view_type_name", py::str("web"));
-            c.method("__init__",
-                     {rt::kwonly("html", py::none()).annot(html_type), rt::kwonly("url", py::none()).annot(str).as_str()},
-                     [](const rt::Args& a) {
-                         init_view_result(a);
-                         store_attributes(a, {"html", "url"});
-                         return py::none();
-                     })
-                .doc(":param html: HTML formatted content.\n:param url: Direct URL.");
-            c.class_method("from_path", {rt::arg("file_path").annot(path_type)},
-                           [](const rt::Args& a) { return from_path_keyword(a, "html"); })
-                .doc("Creates the WebResult from a path to an HTML file.")
-                .returns(py::str("WebResult"));
-            def_property(c, "_sub_results", [](const rt::Args& a) { return py::object(one(web_sub_result(a[0]))); },
-                         sub_results_type);
-        });
+    Container web{"WebResult", "web", nullptr,
+                  {rt::kwonly("html", py::none()).annot(html_type), rt::kwonly("url", py::none()).annot(str).as_str()},
+                  {"html", "url"}, ":param html: HTML formatted content.\n:param url: Direct URL.",
+                  [](const rt::Args& a) { return py::object(one(web_sub_result(a[0]))); }, true};
+    std::string web_class_doc = "Container with the data that should be visualized in a WebView.\n\n" + web_doc;
+    web.doc = web_class_doc.c_str();
+    define_container(m, std::move(web),
+                     from_path("html", "Creates the WebResult from a path to an HTML file.", "WebResult"));
 
-    rt::def_class(
-        m, "WebAndDataResult", {view_result},
-        (std::string("Container with the web content and result data that should be visualized in a\n"
-                     "WebAndDataView.\n\n") +
-         web_doc)
-            .c_str(),
-        [&](rt::ClassBody& c) {
-            c.attr("_view_type_name", py::str("web_and_data"));
-            c.method("__init__",
-                     {rt::kwonly("html", py::none()).annot(html_type), rt::kwonly("url", py::none()).annot(str).as_str(),
-                      rt::kwonly("data", py::none()).annot(data_group)},
-                     [](const rt::Args& a) {
-                         init_view_result(a);
-                         store_attributes(a, {"html", "url", "data"});
-                         return py::none();
-                     })
-                .doc(":param html: HTML formatted content.\n:param url: Direct URL.\n:param data: Result data.");
-            def_property(
-                c, "_sub_results",
-                [](const rt::Args& a) {
-                    py::object data = get(a[0], VIEWS_NAME("data"));
-                    if (!rt::truthy(data)) data = rt::call(global("DataGroup"));
-                    return py::object(two(web_sub_result(a[0]), data_sub_result(data)));
-                },
-                sub_results_type);
-        });
+    std::string web_and_data_doc =
+        "Container with the web content and result data that should be visualized in a WebAndDataView.\n\n" +
+        web_doc;
+    define_container(
+        m, {"WebAndDataResult", "web_and_data", web_and_data_doc.c_str(),
+            {rt::kwonly("html", py::none()).annot(html_type), rt::kwonly("url", py::none()).annot(str).as_str(),
+             rt::kwonly("data", py::none()).annot(data_group)},
+            {"html", "url", "data"}, ":param html: HTML formatted content.\n:param url: Direct URL.\n:param data: Result data.",
+            [](const rt::Args& a) {
+                // A web-and-data payload always has a data part.
+                py::object data = get(a[0], VIEWS_NAME("data"));
+                if (!rt::truthy(data)) data = rt::call(global("DataGroup"));
+                return py::object(two(web_sub_result(a[0]), data_sub_result(data)));
+            }});
 
     py::object figure_type = of("Union", {str, dict_t});
-    auto plotly_sub_result = [](py::handle self) {
-        return sub_result("_PlotlySubResult", py::make_tuple(get(self, VIEWS_NAME("figure"))));
-    };
-    rt::def_class(m, "PlotlyResult", {view_result},
-                  "Plotly figure to be visualized in a PlotlyView. The figure is given as a JSON string or as a\n"
-                  "dictionary.",
-                  [&](rt::ClassBody& c) {
-                      c.attr("_view_type_name", py::str("plotly"));
-                      c.method("__init__", {rt::arg("figure").annot(figure_type)},
-                               [](const rt::Args& a) {
-                                   init_view_result(a);
-                                   set(a[0], VIEWS_NAME("figure"), a[1]);
-                                   return py::none();
-                               })
-                          .doc(":param figure: Plotly figure in str (json) or dict format.");
-                      def_property(
-                          c, "_sub_results",
-                          [plotly_sub_result](const rt::Args& a) { return py::object(one(plotly_sub_result(a[0]))); },
-                          sub_results_type);
-                  });
+    const char* const figure_doc = ":param figure: Plotly figure in str (json) or dict format.";
+    define_container(
+        m, {"PlotlyResult", "plotly",
+            "Plotly figure to be visualized in a PlotlyView. The figure is given as a JSON string or as a dictionary.",
+            {rt::arg("figure").annot(figure_type)}, {"figure"}, figure_doc,
+            [](const rt::Args& a) { return py::object(one(plotly_sub_result(a[0]))); }});
+    define_container(
+        m, {"PlotlyAndDataResult", "plotly_and_data",
+            "Plotly figure and result data to be visualized in a PlotlyAndDataView.",
+            {rt::arg("figure").annot(figure_type), data_param()}, {"figure", "data"},
+            (std::string(figure_doc) + "\n:param data: Result data.").c_str(),
+            [](const rt::Args& a) {
+                return py::object(two(plotly_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
+            }});
 
-    rt::def_class(m, "PlotlyAndDataResult", {view_result},
-                  "Plotly figure and result data to be visualized in a PlotlyAndDataView.",
-                  [&](rt::ClassBody& c) {
-                      c.attr("_view_type_name", py::str("plotly_and_data"));
-                      c.method("__init__", {rt::arg("figure").annot(figure_type), rt::arg("data").annot(data_group)},
-                               [](const rt::Args& a) {
-                                   init_view_result(a);
-                                   store_attributes(a, {"figure", "data"});
-                                   return py::none();
-                               })
-                          .doc(":param figure: Plotly figure in str (json) or dict format.\n"
-                               ":param data: Result data.");
-                      def_property(
-                          c, "_sub_results",
-                          [plotly_sub_result](const rt::Args& a) {
-                              return py::object(two(plotly_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
-                          },
-                          sub_results_type);
-                  });
-
-    rt::def_class(m, "PDFResult", {view_result}, [&](rt::ClassBody& c) {
-        c.attr("_view_type_name", py::str("pdf"));
-        c.method("__init__",
-                 {rt::kwonly("file", py::none()).annot(m.get("File")), rt::kwonly("url", py::none()).annot(str).as_str()},
-                 [](const rt::Args& a) {
-                     init_view_result(a);
-                     store_attributes(a, {"file", "url"});
-                     return py::none();
-                 })
-            .doc("PDF document to be visualized in a PDFView, given as a File or as a URL (direct sharing). If\n"
-                 "both are defined, url takes precedence. With a URL the hosting site must allow direct access\n"
-                 "(CORS headers), otherwise the document does not show; a File made from the URL, which is\n"
-                 "downloaded first (indirect sharing), can be given instead.\n\n"
-                 ":param file: PDF document to view.\n"
-                 ":param url: Direct URL.");
-        c.class_method("from_path", {rt::arg("file_path").annot(path_type)},
-                       [](const rt::Args& a) { return from_path_keyword(a, "file"); })
-            .doc("Create the PDFResult from a path to the PDF file.")
-            .returns(py::str("PDFResult"));
-        def_property(
-            c, "_sub_results",
+    define_container(
+        m, {"PDFResult", "pdf", nullptr,
+            {rt::kwonly("file", py::none()).annot(m.get("File")), rt::kwonly("url", py::none()).annot(str).as_str()},
+            {"file", "url"},
+            "PDF document to be visualized in a PDFView, given as a File or as a URL (direct sharing). If both are\n"
+            "defined, url takes precedence. With a URL the hosting site must allow direct access (CORS headers),\n"
+            "otherwise the document does not show; a File made from the URL, which is downloaded first (indirect\n"
+            "sharing), can be given instead.\n\n"
+            ":param file: PDF document to view.\n"
+            ":param url: Direct URL.",
             [](const rt::Args& a) {
                 py::dict keywords = new_dict();
                 put(keywords, VIEWS_NAME("file"), get(a[0], VIEWS_NAME("file")));
                 put(keywords, VIEWS_NAME("url"), get(a[0], VIEWS_NAME("url")));
                 return py::object(one(sub_result("_PDFSubResult", py::tuple(), keywords)));
             },
-            sub_results_type);
-    }, {});
+            true},
+        from_path("file", "Create the PDFResult from a path to the PDF file.", "PDFResult"));
 
     py::object ifc_type = of("Union", {m.get("File"), m.get("FileResource")});
-    auto ifc_sub_result = [](py::handle self) { return sub_result("_IFCSubResult", py::make_tuple(get(self, VIEWS_NAME("ifc")))); };
-    rt::def_class(m, "IFCResult", {view_result},
-                  "::version(v14.6.0)\n\n"
-                  "IFC to be visualized in an IFCView. The model comes from a File made from a path or a URL, or,\n"
-                  "for better performance, directly from the value of a file field (a FileResource).\n"
-                  "**(new in v14.6.1)**",
-                  [&](rt::ClassBody& c) {
-                      c.attr("_view_type_name", py::str("ifc"));
-                      c.method("__init__", {rt::arg("ifc").annot(ifc_type)},
-                               [](const rt::Args& a) {
-                                   init_view_result(a);
-                                   set(a[0], VIEWS_NAME("ifc"), a[1]);
-                                   return py::none();
-                               })
-                          .doc(":param ifc: IFC geometry file.");
-                      def_property(
-                          c, "_sub_results",
-                          [ifc_sub_result](const rt::Args& a) { return py::object(one(ifc_sub_result(a[0]))); },
-                          sub_results_type);
-                  });
-
-    rt::def_class(m, "IFCAndDataResult", {view_result},
-                  "::version(v14.6.0)\n\n"
-                  "IFC model and result data to be visualized in an IFCAndDataView; see IFCResult.",
-                  [&](rt::ClassBody& c) {
-                      c.attr("_view_type_name", py::str("ifc_and_data"));
-                      c.method("__init__", {rt::arg("ifc").annot(ifc_type), rt::arg("data").annot(data_group)},
-                               [](const rt::Args& a) {
-                                   init_view_result(a);
-                                   store_attributes(a, {"ifc", "data"});
-                                   return py::none();
-                               })
-                          .doc(":param ifc: IFC geometry file.\n:param data: Result data.");
-                      def_property(
-                          c, "_sub_results",
-                          [ifc_sub_result](const rt::Args& a) {
-                              return py::object(two(ifc_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
-                          },
-                          sub_results_type);
-                  });
+    define_container(
+        m, {"IFCResult", "ifc",
+            "::version(v14.6.0)\n\n"
+            "IFC to be visualized in an IFCView. The model comes from a File made from a path or a URL, or, for\n"
+            "better performance, directly from the value of a file field (a FileResource). **(new in v14.6.1)**",
+            {rt::arg("ifc").annot(ifc_type)}, {"ifc"}, ":param ifc: IFC geometry file.",
+            [](const rt::Args& a) { return py::object(one(ifc_sub_result(a[0]))); }});
+    define_container(
+        m, {"IFCAndDataResult", "ifc_and_data",
+            "::version(v14.6.0)\n\nIFC model and result data to be visualized in an IFCAndDataView; see IFCResult.",
+            {rt::arg("ifc").annot(ifc_type), data_param()}, {"ifc", "data"},
+            ":param ifc: IFC geometry file.\n:param data: Result data.",
+            [](const rt::Args& a) {
+                return py::object(two(ifc_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
+            }});
 }
 
 }  // namespace brivet::views

@@ -10,6 +10,16 @@ constexpr Py_ssize_t kMaxDataItemsInGroup = 100;
 constexpr long kMaxDataDepth = 3;
 constexpr Py_ssize_t kMaxSummaryItems = 6;
 
+// self[key] = value for the keyword arguments of a mapping's constructor, in
+// order (through the mapping's own item assignment).
+void store_items(py::handle self, py::handle keywords) {
+    py::list pairs = to_list(items_of(keywords));  // held while a __setitem__ may run app code
+    for (py::handle pair : pairs) {
+        if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
+            rt::throw_current();
+    }
+}
+
 // ------------------------------------------------------------ DataItem
 
 py::object display_value(py::handle value, py::handle number_of_decimals) {
@@ -113,14 +123,7 @@ py::object data_group_init(const rt::Args& a) {
         }
         return py::none();
     }
-    PyObject *key, *value;
-    Py_ssize_t pos = 0;
-    py::list pairs;  // held while items are stored (a __setitem__ may run app code)
-    while (PyDict_Next(kwargs.ptr(), &pos, &key, &value)) pairs.append(py::make_tuple(py::handle(key), py::handle(value)));
-    for (py::handle pair : pairs) {
-        if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
-            rt::throw_current();
-    }
+    store_items(self, kwargs);
     return py::none();
 }
 
@@ -148,20 +151,35 @@ py::object data_group_from_groups(const rt::Args& a) {
     return rt::steal(PyObject_Call(cls.ptr(), args.ptr(), keywords.ptr()));
 }
 
-py::object data_group_serialize(const rt::Args& a) {
+// The `_serialize` of each item of a mapping, each with the item's key under
+// "key": last in the item's dict, or first in a new one. An item that writes
+// "key" itself raises `error` with `message`.
+py::list serialize_keyed(py::handle mapping, py::handle error, const char* message, bool key_first) {
     py::list out;
-    py::handle key_name = rt::interned("key");
-    for (py::handle pair : items_of(a[0])) {
+    py::handle key_name = VIEWS_NAME("key");
+    for (py::handle pair : items_of(mapping)) {
         py::object key, item;
         unpack_pair(pair, key, item);
         py::object entry = rt::call_method(item, "_serialize");
         int has_key = PySequence_Contains(entry.ptr(), key_name.ptr());
         if (has_key < 0) rt::throw_current();
-        if (has_key) rt::raise(PyExc_KeyError, "Not allowed to have a key named \"key\" in the serialized DataItem");
-        if (PyObject_SetItem(entry.ptr(), key_name.ptr(), key.ptr()) < 0) rt::throw_current();
+        if (has_key) rt::raise(error, message);
+        if (key_first) {
+            py::dict keyed = new_dict();
+            put(keyed, key_name, key);
+            if (PyDict_Update(keyed.ptr(), entry.ptr()) < 0) rt::throw_current();
+            entry = keyed;
+        } else if (PyObject_SetItem(entry.ptr(), key_name.ptr(), key.ptr()) < 0) {
+            rt::throw_current();
+        }
         out.append(entry);
     }
     return out;
+}
+
+py::object data_group_serialize(const rt::Args& a) {
+    return serialize_keyed(a[0], PyExc_KeyError, "Not allowed to have a key named \"key\" in the serialized DataItem",
+                           false);
 }
 
 // ------------------------------------------------------------ _DataSubResult
@@ -276,14 +294,7 @@ py::object summary_init(const rt::Args& a) {
     py::handle self = a[0], items = a[1];
     if (PyDict_GET_SIZE(items.ptr()) > kMaxSummaryItems)
         rt::raise(global("SummaryError"), "Maximum 6 items in a summary");
-    py::list pairs;
-    PyObject *key, *value;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(items.ptr(), &pos, &key, &value)) pairs.append(py::make_tuple(py::handle(key), py::handle(value)));
-    for (py::handle pair : pairs) {
-        if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
-            rt::throw_current();
-    }
+    store_items(self, items);
     return py::none();
 }
 
@@ -297,22 +308,8 @@ py::object summary_validate(const rt::Args& a) {
 }
 
 py::object summary_serialize(const rt::Args& a) {
-    py::list out;
-    py::handle key_name = rt::interned("key");
-    for (py::handle pair : items_of(a[0])) {
-        py::object key, item;
-        unpack_pair(pair, key, item);
-        py::object entry = rt::call_method(item, "_serialize");
-        int has_key = PySequence_Contains(entry.ptr(), key_name.ptr());
-        if (has_key < 0) rt::throw_current();
-        if (has_key)
-            rt::raise(global("SummaryError"), "Not allowed to have a key named \"key\" in serialized SummaryItem.");
-        py::dict merged = new_dict();
-        put(merged, VIEWS_NAME("key"), key);
-        if (PyDict_Update(merged.ptr(), entry.ptr()) < 0) rt::throw_current();
-        out.append(merged);
-    }
-    return out;
+    return serialize_keyed(a[0], global("SummaryError"),
+                           "Not allowed to have a key named \"key\" in serialized SummaryItem.", true);
 }
 
 }  // namespace
@@ -393,11 +390,7 @@ void define_data_sub_result(rt::Module& m) {
             return py::none();
         });
         c.method("_serialize", {}, data_sub_result_serialize).returns(list_type());
-        c.static_method("_deserialize",
-                        {rt::arg("data").annot(dict_type()).as_dict(), rt::kwonly("api").annot("_API"),
-                         rt::kwonly("workspace_id").annot(int_type())},
-                        [](const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[0]); })
-            .returns(m.get("Any"));
+        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(m.get("Any"));
         c.static_method("_get_maximum_data_depth",
                         {rt::arg("data_group").annot(m.get("DataGroup")),
                          rt::arg("current_depth", py::int_(1)).annot(int_type()),

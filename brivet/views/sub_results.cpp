@@ -14,11 +14,6 @@ namespace {
 const char* const kSvgPattern = "(?:<\\?xml\\b[^>]*>[^<]*)?(?:<!--.*?-->[^<]*)*(?:<svg|<!DOCTYPE svg)\\b";
 
 
-// The `_deserialize` parameters of every sub-result.
-rt::Params deserialize_params() {
-    return {rt::arg("data").annot(dict_type()).as_dict(), rt::kwonly("api").annot("_API"),
-            rt::kwonly("workspace_id").annot(int_type())};
-}
 
 py::object from_url(py::handle url) { return rt::call_method(global("File"), "from_url", {url}); }
 
@@ -336,9 +331,7 @@ void define_document_sub_results(rt::Module& m) {
             return py::none();
         });
         c.method("_serialize", {}, plotly_serialize).returns(dict_type());
-        c.static_method("_deserialize", deserialize_params(),
-                        [](const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[0]); })
-            .returns(any);
+        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(any);
     });
 
     rt::def_class(m, "_PDFSubResult", {sub_result}, "One PDF document, written as a URL.", [&](rt::ClassBody& c) {

@@ -64,6 +64,13 @@ void def_abstract_property(rt::ClassBody& c, const char* name, py::handle return
 
 py::object nothing(const rt::Args&) { return py::none(); }
 
+rt::Params deserialize_params() {
+    return {rt::arg("data").annot(dict_type()).as_dict(), rt::kwonly("api").annot("_API"),
+            rt::kwonly("workspace_id").annot(int_type())};
+}
+
+py::object data_unchanged(const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[0]); }
+
 // ------------------------------------------------------------ operations
 
 void set(py::handle obj, const char* name, py::handle value) { set(obj, rt::interned(name), value); }

@@ -638,11 +638,7 @@ void define_table_sub_result(rt::Module& m) {
                      return py::none();
                  });
         c.method("_serialize", {}, table_sub_result_serialize).returns(dict_type());
-        c.static_method("_deserialize",
-                        {rt::arg("data").annot(dict_type()).as_dict(), rt::kwonly("api").annot("_API"),
-                         rt::kwonly("workspace_id").annot(int_type())},
-                        [](const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[0]); })
-            .returns(m.get("Any"));
+        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(m.get("Any"));
     }, {});
 }
 

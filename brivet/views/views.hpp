@@ -50,6 +50,12 @@ void def_abstract_property(rt::ClassBody& c, const char* name, py::handle return
 // A body that returns None after nothing (for hooks that check nothing).
 py::object nothing(const rt::Args& a);
 
+// The parameters of every sub-result's static `_deserialize`: `data` (exactly
+// a dict or None) and the keyword-only `api` and `workspace_id`.
+rt::Params deserialize_params();
+// The `_deserialize` of a payload that is its own read-back form: `data` itself.
+py::object data_unchanged(const rt::Args& a);
+
 // ------------------------------------------------------------ operations
 
 // The interned text `literal`, made once per use site: for hot paths, where
