@@ -118,30 +118,30 @@ struct Container {
     bool extra_first = false;  // `extra` before `_sub_results`
 };
 
-void define_container(rt::Module& m, Container spec, const std::function<void(rt::ClassBody&)>& extra = nullptr) {
+void define_container(rt::Module& m, Container container, const std::function<void(rt::ClassBody&)>& extra = nullptr) {
     std::vector<std::pair<py::object, std::size_t>> slots;  // attribute name, argument slot
-    for (const char* attribute : spec.stored) {
-        for (std::size_t i = 0; i < spec.params.size(); ++i) {
-            if (spec.params[i].name == attribute)
+    for (const char* attribute : container.stored) {
+        for (std::size_t i = 0; i < container.params.size(); ++i) {
+            if (container.params[i].name == attribute)
                 slots.emplace_back(py::reinterpret_borrow<py::object>(rt::interned(attribute)), i + 1);
         }
     }
     rt::ClassOptions options;
-    options.doc = spec.doc;
+    options.doc = container.doc;
     rt::def_class(
-        m, spec.name, {m.get("_ViewResult")},
+        m, container.name, {m.get("_ViewResult")},
         [&](rt::ClassBody& c) {
-            c.attr("_view_type_name", py::str(spec.view_type));
-            c.method("__init__", std::move(spec.params),
+            c.attr("_view_type_name", py::str(container.view_type));
+            c.method("__init__", std::move(container.params),
                      [slots](const rt::Args& a) {
                          init_view_result(a);
                          for (const auto& [attribute, slot] : slots) set(a[0], attribute, a[slot]);
                          return py::none();
                      })
-                .doc(spec.init_doc);
-            if (extra && spec.extra_first) extra(c);
-            def_property(c, "_sub_results", std::move(spec.sub_results), of("List", m.get("_SubResult")));
-            if (extra && !spec.extra_first) extra(c);
+                .doc(container.init_doc);
+            if (extra && container.extra_first) extra(c);
+            def_property(c, "_sub_results", std::move(container.sub_results), of("List", m.get("_SubResult")));
+            if (extra && !container.extra_first) extra(c);
         },
         std::move(options));
 }

@@ -26,8 +26,8 @@ py::object display_value(py::handle value, py::handle number_of_decimals) {
     if (value.is_none()) return py::str("");
     if (number_of_decimals.is_none()) return rt::str(value);
     if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) {
-        py::str spec = text(".%Sf", rt::str(number_of_decimals).ptr());
-        return rt::steal(PyObject_Format(value.ptr(), spec.ptr()));
+        py::str fixed_point = text(".%Sf", rt::str(number_of_decimals).ptr());
+        return rt::steal(PyObject_Format(value.ptr(), fixed_point.ptr()));
     }
     rt::raise(PyExc_TypeError, "number_of_decimals can only be used on numeric values");
 }
