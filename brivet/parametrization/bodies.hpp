@@ -150,6 +150,7 @@ BRIVET_FORM_BODY(action_button_generate_entity_type)
 BRIVET_FORM_BODY(action_button_init)
 BRIVET_FORM_BODY(concrete_button_init)
 BRIVET_FORM_BODY(interaction_init)
+BRIVET_FORM_BODY(interaction_serialize)
 BRIVET_FORM_BODY(map_select_init)
 BRIVET_FORM_BODY(map_select_serialize)
 

@@ -1,3 +1,5 @@
+import warnings
+
 from munch import Munch
 
 from brivet import parametrization as form
@@ -12,7 +14,28 @@ def _number_in_array(value):
     return array
 
 
-ROWS = [
+def _table_with(value):
+    table = form.Table("t")
+    table.c = value
+    return table
+
+
+def _options_returning(value):
+    def options(params, **kwargs):
+        return value
+    return form.OptionField("o", options)
+
+
+def _quietly(call):
+    """The row's call with the form module's warnings (misused constraints) silenced."""
+    def run(value):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            return call(value)
+    return run
+
+
+_ROWS = [
     # Constructors, one hostile value per argument kind.
     ("Lookup(target)", lambda v: form.Lookup(v)),
     ("RowLookup(target)", lambda v: form.RowLookup(v)),
@@ -42,6 +65,12 @@ ROWS = [
     ("Image(path)", lambda v: form.Image(v)),
     ("HiddenField(name)", lambda v: form.HiddenField("a", v)),
     ("Table(default)", lambda v: form.Table("a", default=v)),
+    ("Table column", lambda v: _table_with(v)._generate("t", _PARAMS, **_CONTEXT)),
+    ("OptionField options callback", lambda v: _options_returning(v)._generate("o", _PARAMS, **_CONTEXT)),
+    ("OptionField value", lambda v: form.OptionField("o", ["a", "b"])._specific_validation(v)),
+    ("ColorField._deserialize_param", lambda v: form.ColorField._deserialize_param(v)),
+    ("DateField._deserialize_param", lambda v: form.DateField._deserialize_param(v)),
+    ("NumberField value", lambda v: form.NumberField("n", min=0, max=1)._specific_validation(v)),
     ("MapSelectInteraction(min_select)", lambda v: form.MapSelectInteraction("v", min_select=v)),
     ("ActionButton(visible)", lambda v: form.ActionButton("a", "m", visible=v)),
     ("GeometryMultiSelectField(default)", lambda v: form.GeometryMultiSelectField("a", default=v)),
@@ -65,3 +94,5 @@ ROWS = [
     ("Field._handle_visible_constraint(params)",
      lambda v: form.Field._handle_visible_constraint(form.Lookup("a"), v, **_CONTEXT)),
 ]
+
+ROWS = [(label, _quietly(call)) for label, call in _ROWS]
