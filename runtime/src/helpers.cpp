@@ -283,6 +283,22 @@ std::vector<py::object> import_from(py::handle globals, const char* name, std::i
     return values;
 }
 
+void with_warnings_ignored(const std::function<void()>& body) {
+    py::object guard = call(cached_import_attr("warnings", "catch_warnings"));
+    call_method(guard, "__enter__");
+    try {
+        call(cached_import_attr("warnings", "simplefilter"), {py::str("ignore")});
+        body();
+    } catch (py::error_already_set& e) {
+        // The filters in force before are restored before the error goes on.
+        // An error raised without Python frames has no traceback.
+        auto or_none = [](py::handle h) { return h ? h : py::handle(Py_None); };
+        call_method(guard, "__exit__", {or_none(e.type()), or_none(e.value()), or_none(e.trace())});
+        throw;
+    }
+    call_method(guard, "__exit__", {Py_None, Py_None, Py_None});
+}
+
 py::object import(const char* name) {
     PyObject* module = PyImport_ImportModule(name);
     if (!module) throw_current();

@@ -1,0 +1,68 @@
+// Native forms of Python statements that bodies need often: unpacking
+// assignment, the zero-argument super() and the with statement.
+#include "internal.hpp"
+
+#include <string>
+
+namespace brivet::rt {
+
+std::vector<py::object> unpack(py::handle value, std::size_t n) {
+    auto not_enough = [n](std::size_t got) {
+        raise(PyExc_ValueError,
+              "not enough values to unpack (expected " + std::to_string(n) + ", got " + std::to_string(got) + ")");
+    };
+    std::vector<py::object> values;
+    values.reserve(n);
+    PyObject* v = value.ptr();
+    if (PyTuple_CheckExact(v) || PyList_CheckExact(v)) {
+        std::size_t size = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(v));
+        if (size < n) not_enough(size);
+        if (size > n) raise(PyExc_ValueError, "too many values to unpack (expected " + std::to_string(n) + ")");
+        for (std::size_t i = 0; i < n; ++i) values.push_back(borrow(PySequence_Fast_ITEMS(v)[i]));
+        return values;
+    }
+    PyObject* iterator = PyObject_GetIter(v);
+    if (!iterator) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw_current();
+        PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(v)->tp_name);
+        throw_current();
+    }
+    py::object it = steal(iterator);
+    for (std::size_t i = 0; i < n; ++i) {
+        PyObject* item = PyIter_Next(iterator);
+        if (!item) {
+            if (PyErr_Occurred()) throw_current();
+            not_enough(i);
+        }
+        values.push_back(steal(item));
+    }
+    PyObject* extra = PyIter_Next(iterator);
+    if (extra) {
+        Py_DECREF(extra);
+        raise(PyExc_ValueError, "too many values to unpack (expected " + std::to_string(n) + ")");
+    }
+    if (PyErr_Occurred()) throw_current();
+    return values;
+}
+
+py::object super(const Args& a) {
+    py::handle super_type = reinterpret_cast<PyObject*>(&PySuper_Type);
+    return call(super_type, {a.owner(), a[0]});
+}
+
+void with(py::handle manager, const std::function<void(py::handle)>& body) {
+    py::object exit = rt::getattr(manager, "__exit__");
+    py::object entered = call_method(manager, "__enter__");
+    try {
+        body(entered);
+    } catch (py::error_already_set& error) {
+        // The manager sees the error and may suppress it, as in a with statement.
+        py::object suppress = call(exit, {error.type(), error.value(), error.trace()});
+        if (!truthy(suppress)) throw;
+        return;
+    }
+    call(exit, {Py_None, Py_None, Py_None});
+}
+
+}  // namespace brivet::rt
