@@ -39,7 +39,7 @@ py::object write_job_content(const rt::Args& a) {
 py::object handle_execution_error(const rt::Args& a) {
     py::object fallback = py::make_tuple(py::str(""), py::none());
     py::object entry = rt::call_method(a.global("_dseries_exception_map"), "get", {a[1], fallback});
-    std::vector<py::object> text_and_class = unpack(entry, 2);
+    std::vector<py::object> text_and_class = rt::unpack(entry, 2);
     if (text_and_class[1].is_none()) return py::none();
     rt::raise(rt::call(text_and_class[1], {text_and_class[0]}));
 }

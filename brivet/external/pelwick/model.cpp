@@ -62,7 +62,7 @@ py::object create_default_materials(const rt::Args& a) {
     py::object material_class = a.global("_Material");
     py::handle keywords = PELWICK_KWNAMES("phi", "cohesion", "e0", "cu", "cc", "ca", "color");
     for (py::handle row : rows) {
-        std::vector<py::object> v = unpack(row, 11);
+        std::vector<py::object> v = rt::unpack(row, 11);
         // name, soil type, dry and wet unit weight, phi, cohesion, cu, cc, ca, e0, colour
         py::object material = rt::call(material_class, {v[1], v[2], v[3]}, keywords, {v[4], v[5], v[9], v[6], v[7], v[8], v[10]});
         rt::call_method(self, "_create_material", {v[0], material});
@@ -271,7 +271,7 @@ py::object generate_input_file(const rt::Args& a) {
     py::object text = rt::call_method(a.global("json"), "dumps", {payload});
     py::object stream = rt::call(a.global("BytesIO"), {rt::call_method(text, "encode", {py::str("utf-8")})});
     py::object input_url = rt::call_method(api, "_upload_temporary_file", {stream});
-    std::vector<py::object> urls = unpack(rt::call_method(api, "_generate_temporary_file_urls"), 3);
+    std::vector<py::object> urls = rt::unpack(rt::call_method(api, "_generate_temporary_file_urls"), 3);
     py::dict body = ordered({{"input_url", input_url}, {"upload_url", urls[0]}, {"upload_data", urls[1]}});
     try {
         rt::call(a.global("_post_on_addon_endpoint"), {py::str("fillpelwicktemplate/v2/jobs/"), body},

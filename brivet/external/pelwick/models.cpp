@@ -31,7 +31,7 @@ std::pair<py::object, py::object> imported_cpt(const rt::Args& a, py::handle gef
                                                py::handle manual_ground_level, py::handle rule, py::handle thickness) {
     py::object pair = rt::call(rt::getattr(a[0], "_cpt_from_gef_data"), {gef, manual_ground_level},
                                PELWICK_KWNAMES("cpt_rule", "min_layer_thickness"), {rule, thickness});
-    std::vector<py::object> name_and_cpt = unpack(pair, 2);
+    std::vector<py::object> name_and_cpt = rt::unpack(pair, 2);
     py::object profile_name = rt::truthy(name) ? py::reinterpret_borrow<py::object>(name) : name_and_cpt[0];
     return {profile_name, name_and_cpt[1]};
 }

@@ -11,22 +11,6 @@ namespace brivet::pelwick {
 
 namespace {
 
-// with warnings.catch_warnings(): warnings.simplefilter("ignore"); import pandas as pd
-void import_pandas_quietly(rt::Module& m) {
-    py::object warnings = m.get("warnings");
-    py::object guard = warnings.attr("catch_warnings")();
-    guard.attr("__enter__")();
-    try {
-        warnings.attr("simplefilter")("ignore");
-        m.import("pandas", "pd");
-    } catch (py::error_already_set& e) {
-        // The filters in force before are restored before the error goes on.
-        guard.attr("__exit__")(e.type(), e.value(), e.trace());
-        throw;
-    }
-    guard.attr("__exit__")(py::none(), py::none(), py::none());
-}
-
 void load(rt::Module& m) {
     for (const char* name : {"json", "re", "shlex", "warnings"}) m.import(name);
     m.from_import("abc", {"ABCMeta", "abstractmethod"});
@@ -40,7 +24,7 @@ void load(rt::Module& m) {
     m.from_import("brivet.tollan", {"API"});
     m.from_import("brivet.errors", {"ModelError", "ParsingError", "InternalError"});
     m.from_import("brivet.geo", {"GEFData"});
-    import_pandas_quietly(m);
+    rt::with_warnings_ignored([&] { m.import("pandas", "pd"); });
 
     m.all({"BearingPilesCalculationOptions", "BearingPilesModel", "CPTRule", "CalculationType",
            "ConstructionSequence", "PelwickAnalysis", "DrivenBasePile", "HShapedPile", "HollowOpenPile", "HollowPile",

@@ -114,7 +114,7 @@ bool is_one_of(const rt::Args& a, py::handle value, std::initializer_list<const 
 // The number of steps of the trajectory: abs(end - begin) / abs(interval).
 // An interval of 0 has no steps to count and is refused.
 void check_trajectory(const rt::Args& a, py::handle trajectory) {
-    std::vector<py::object> values = unpack(trajectory, 3);
+    std::vector<py::object> values = rt::unpack(trajectory, 3);
     py::object distance = rt::steal(PyNumber_Absolute(rt::steal(PyNumber_Subtract(values[1].ptr(), values[0].ptr())).ptr()));
     py::object interval = rt::steal(PyNumber_Absolute(values[2].ptr()));
     if (rt::equal(interval, py::int_(0)))

@@ -178,7 +178,7 @@ template <class Char>
 std::vector<py::object> five_lines(core::Text<Char> t, Span data) {
     py::list lines;
     for (Span line : lines_of(t, data)) lines.append(text_of(t, line));
-    return unpack(lines, 5);
+    return rt::unpack(lines, 5);
 }
 
 py::object bearing_parameters_v17(const rt::Args& a) {
@@ -208,7 +208,7 @@ py::object bearing_parameters_v19(const rt::Args& a) {
                              "from the output file.");
         std::vector<py::object> lines = five_lines(t, section->data);
         std::vector<std::vector<py::object>> pairs;
-        for (const py::object& line : lines) pairs.push_back(unpack(rt::call_method(line, "split", {py::str(" = ")}), 2));
+        for (const py::object& line : lines) pairs.push_back(rt::unpack(rt::call_method(line, "split", {py::str(" = ")}), 2));
         py::dict out;
         for (std::size_t i = 0; i < 4; ++i) out[pairs[i][0]] = to_float(pairs[i][1]);
         out[pairs[4][0]] = py::bool_(PyUnicode_CompareWithASCIIString(pairs[4][1].ptr(), "1") == 0);
@@ -237,7 +237,7 @@ py::object tension_parameters(const rt::Args& a) {
             parts.clear();
             core::split_at(t, line, " : ", parts);
             for (Span p : parts) pieces.append(text_of(t, p));
-            std::vector<py::object> value_and_name = unpack(pieces, 2);
+            std::vector<py::object> value_and_name = rt::unpack(pieces, 2);
             out[value_and_name[1]] = to_float(value_and_name[0]);
         }
         return std::move(out);

@@ -40,10 +40,6 @@ private:
 [[noreturn]] void model_error(const rt::Args& a, const Message& message);
 [[noreturn]] void model_error(const rt::Args& a, const char* message);
 
-// The interpreter's unpacking of `value` into exactly `count` items, with its
-// ValueError texts.
-std::vector<py::object> unpack(py::handle value, std::size_t count);
-
 // super(owner, self).<name>
 py::object super_attr(const rt::Args& a, const char* name);
 

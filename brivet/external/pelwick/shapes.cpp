@@ -115,7 +115,7 @@ void define_pile_shapes(rt::Module& m) {
             abstract_property(c, "_data", [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); });
             c.method("_serialize", {},
                      [](const rt::Args& a) {
-                         std::vector<py::object> kind = unpack(rt::getattr(rt::getattr(a[0], "_shape"), "value"), 2);
+                         std::vector<py::object> kind = rt::unpack(rt::getattr(rt::getattr(a[0], "_shape"), "value"), 2);
                          return ordered({{"num", kind[0]}, {"name", kind[1]}, {"data", rt::getattr(a[0], "_data")}});
                      })
                 .returns(m.get("Dict")[py::make_tuple(str, m.get("Any"))]);

@@ -19,32 +19,7 @@ void model_error(const rt::Args& a, const Message& message) { rt::raise(a.global
 
 void model_error(const rt::Args& a, const char* message) { rt::raise(a.global("ModelError"), py::str(message)); }
 
-std::vector<py::object> unpack(py::handle value, std::size_t count) {
-    py::object iterator = rt::steal(PyObject_GetIter(value.ptr()));
-    std::vector<py::object> items;
-    items.reserve(count);
-    while (items.size() < count) {
-        PyObject* item = PyIter_Next(iterator.ptr());
-        if (!item) {
-            if (PyErr_Occurred()) rt::throw_current();
-            rt::raise(PyExc_ValueError, "not enough values to unpack (expected " + std::to_string(count) + ", got " +
-                                            std::to_string(items.size()) + ")");
-        }
-        items.push_back(py::reinterpret_steal<py::object>(item));
-    }
-    PyObject* extra = PyIter_Next(iterator.ptr());
-    if (extra) {
-        Py_DECREF(extra);
-        rt::raise(PyExc_ValueError, "too many values to unpack (expected " + std::to_string(count) + ")");
-    }
-    if (PyErr_Occurred()) rt::throw_current();
-    return items;
-}
-
-py::object super_attr(const rt::Args& a, const char* name) {
-    py::object proxy = rt::call(reinterpret_cast<PyObject*>(&PySuper_Type), {a.owner(), a[0]});
-    return rt::getattr(proxy, name);
-}
+py::object super_attr(const rt::Args& a, const char* name) { return rt::getattr(rt::super(a), name); }
 
 void abstract_property(rt::ClassBody& c, const char* name, rt::Body getter, const char* doc) {
     py::object fget = rt::make_function(c, name, {rt::arg("self")}, std::move(getter), doc);
