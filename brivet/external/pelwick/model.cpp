@@ -219,14 +219,14 @@ py::object serialize_map(const rt::Args& a, const char* map, bool as_list) {
             py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
             set_item(out, pair[0], rt::call_method(pair[1], "serialize"));
         }
-        return std::move(out);
+        return out;
     }
     py::list out;
     for (py::handle item : items) {
         py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
         out.append(rt::call_method(pair[1], "serialize", {pair[0]}));
     }
-    return std::move(out);
+    return out;
 }
 
 py::object reduction_type(const rt::Args& a) {
@@ -253,7 +253,7 @@ py::object serialize_model(const rt::Args& a) {
     out["profiles"] = rt::call_method(self, "_serialize_profiles");
     out["pile_types"] = rt::call_method(self, "_serialize_pile_types");
     out["piles"] = rt::call_method(self, "_serialize_piles");
-    return std::move(out);
+    return out;
 }
 
 py::object generate_input(const rt::Args& a) {

@@ -45,7 +45,7 @@ py::object serialize_with_type(const rt::Args& a, int model_type) {
     py::dict out;
     out["model_type"] = py::int_(model_type);
     rt::call_method(out, "update", {rt::call(super_attr(a, "_serialize"))});
-    return std::move(out);
+    return out;
 }
 
 // ------------------------------------------------------------- bearing piles

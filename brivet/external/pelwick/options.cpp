@@ -45,7 +45,7 @@ py::object metadata_serialize(const rt::Args& a) {
     for (const char* key : {"file_name", "company", "title_1", "title_2", "project_id", "geotechnical_consultant",
                             "design_engineer", "principal", "location"})
         out[key] = rt::getattr(self, (std::string("_") + key).c_str());
-    return std::move(out);
+    return out;
 }
 
 // ------------------------------------------------------- calculation options
@@ -158,7 +158,7 @@ py::object options_serialize(const rt::Args& a) {
         if (value.is_none()) value = fallback_value(kOptions[i].written_for_none);
         out[kOptions[i].name] = value;
     }
-    return std::move(out);
+    return out;
 }
 
 // The keyword names, as a tuple for a vectorcall, of the parameters that a

@@ -113,7 +113,7 @@ py::object parse_tables(const rt::Args& a, py::handle numeric) {
             tables[text_of(t, block.name)] = table(a, numeric, rows, columns, as_pandas);
         }
     });
-    return std::move(tables);
+    return tables;
 }
 
 // ------------------------------------------------------------------ dispatch
@@ -181,8 +181,9 @@ std::vector<py::object> five_lines(core::Text<Char> t, Span data) {
     return rt::unpack(lines, 5);
 }
 
+constexpr const char* kVersion17BearingKeys[] = {"Ksi3Used", "Ksi4Used", "GammaBUsed", "GammaSUsed"};
+
 py::object bearing_parameters_v17(const rt::Args& a) {
-    static constexpr const char* kKeys[] = {"Ksi3Used", "Ksi4Used", "GammaBUsed", "GammaSUsed"};
     py::object raw = raw_results(a);
     return with_text(raw, [&](auto t) -> py::object {
         auto section = core::find_section(t, "[CALCULATION PARAMETERS BEARING PILES EC 7 ]",
@@ -192,9 +193,9 @@ py::object bearing_parameters_v17(const rt::Args& a) {
                              "from the output file.");
         std::vector<py::object> lines = five_lines(t, section->data);
         py::dict out;
-        for (std::size_t i = 0; i < 4; ++i) out[kKeys[i]] = to_float(lines[i]);
+        for (std::size_t i = 0; i < 4; ++i) out[kVersion17BearingKeys[i]] = to_float(lines[i]);
         out["IsKsi3Used"] = py::bool_(PyUnicode_CompareWithASCIIString(lines[4].ptr(), "1") == 0);
-        return std::move(out);
+        return out;
     });
 }
 
@@ -212,7 +213,7 @@ py::object bearing_parameters_v19(const rt::Args& a) {
         py::dict out;
         for (std::size_t i = 0; i < 4; ++i) out[pairs[i][0]] = to_float(pairs[i][1]);
         out[pairs[4][0]] = py::bool_(PyUnicode_CompareWithASCIIString(pairs[4][1].ptr(), "1") == 0);
-        return std::move(out);
+        return out;
     });
 }
 
@@ -240,7 +241,7 @@ py::object tension_parameters(const rt::Args& a) {
             std::vector<py::object> value_and_name = rt::unpack(pieces, 2);
             out[value_and_name[1]] = to_float(value_and_name[0]);
         }
-        return std::move(out);
+        return out;
     });
 }
 

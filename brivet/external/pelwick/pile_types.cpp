@@ -161,7 +161,7 @@ py::object bearing_serialize(const rt::Args& a) {
          {"overrule_tip_section_factor", rt::getattr(self, "_overrule_tip_section_factor")},
          {"overrule_tip_shape_factor", rt::getattr(self, "_overrule_tip_shape_factor")}});
     rt::call_method(out, "update", {rt::call(super_attr(a, "serialize"))});
-    return std::move(out);
+    return out;
 }
 
 // ------------------------------------------------------ _TensionPileTypeConfig

@@ -45,7 +45,7 @@ py::object material_serialize(const rt::Args& a) {
         py::object value = rt::getattr(self, (std::string("_") + key).c_str());
         out[key] = std::string(key) == "max_cone_resist_type" ? value_of(value) : value;
     }
-    return std::move(out);
+    return out;
 }
 
 // ------------------------------------------------------------------------- _CPT
@@ -102,7 +102,7 @@ py::object layer_init(const rt::Args& a) {
 py::object layer_serialize(const rt::Args& a) {
     py::dict out;
     for (const char* key : kLayerFields) out[key] = rt::getattr(a[0], (std::string("_") + key).c_str());
-    return std::move(out);
+    return out;
 }
 
 // --------------------------------------------------------------------- _Profile
@@ -150,7 +150,7 @@ py::object profile_serialize(const rt::Args& a) {
         py::object value = rt::getattr(self, (std::string("_") + v.name).c_str());
         out[v.name] = value.is_none() ? py::float_(v.written_for_none) : value;
     }
-    return std::move(out);
+    return out;
 }
 
 }  // namespace
