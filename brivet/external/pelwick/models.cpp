@@ -188,6 +188,27 @@ const char* const kProfileDoc =
     ":param x: x coordinate [m].\n"
     ":param y: y coordinate [m].\n";
 
+const char* const kCreatePileDoc =
+    "Creates a pile.\n\n"
+    ":param name: name of the pile (max. 10 characters).\n"
+    ":param x: x coordinate [m].\n"
+    ":param y: y coordinate [m].\n"
+    ":param pile_head_level: level of the pile head with respect to the reference level [m].\n";
+
+std::string create_profile_doc(const char* levels) {
+    return std::string("Creates a profile from CPT measurements.\n\n:param name: name of the profile.\n") + kProfileDoc +
+           ":param measurements: rows (level [m], cone resistance qc [MPa]), max. 5000; the level of the first row "
+           "is the ground level.\n" +
+           levels;
+}
+
+std::string import_profile_doc(const char* levels) {
+    return std::string("Creates a profile from parsed GEF data of a CPT.\n\n:param cpt: the parsed GEF file.\n") +
+           kProfileDoc + levels +
+           "\n:param name: name of the profile; None takes the name of the CPT.\n"
+           ":param manual_ground_level: ground level [m] in place of the one in the GEF file.";
+}
+
 }  // namespace
 
 void define_models(rt::Module& m) {
@@ -227,12 +248,7 @@ void define_models(rt::Module& m) {
                   d.number("top_positive_skin_friction"), d.number("bottom_negative_skin_friction"),
                   d.number("expected_ground_level_settlement"), d.rule(), d.thickness()},
                  bearing_create_profile)
-            .doc((std::string("Creates a profile from CPT measurements.\n\n:param name: name of the profile.\n") +
-                  kProfileDoc +
-                  ":param measurements: rows (level [m], cone resistance qc [MPa]), max. 5000; the level of the "
-                  "first row is the ground level.\n" +
-                  bearing_levels)
-                     .c_str())
+            .doc(create_profile_doc(bearing_levels).c_str())
             .returns(py::none());
         c.method("import_profile",
                  {rt::arg("cpt").annot(m.get("GEFData")), d.layers(), d.number("x"), d.number("y"),
@@ -241,12 +257,7 @@ void define_models(rt::Module& m) {
                   d.number("expected_ground_level_settlement"), rt::arg("name", py::none()).annot(d.str).as_str(),
                   rt::arg("manual_ground_level", py::none()).annot(d.real), d.rule(), d.thickness()},
                  bearing_import_profile)
-            .doc((std::string("Creates a profile from parsed GEF data of a CPT.\n\n"
-                              ":param cpt: the parsed GEF file.\n") +
-                  kProfileDoc + bearing_levels +
-                  "\n:param name: name of the profile; None takes the name of the CPT.\n"
-                  ":param manual_ground_level: ground level [m] in place of the one in the GEF file.")
-                     .c_str())
+            .doc(import_profile_doc(bearing_levels).c_str())
             .returns(py::none());
         c.method("create_pile_type",
                  {d.name(), rt::arg("shape").annot(shape), rt::arg("pile_type").annot(pile_type),
@@ -294,14 +305,11 @@ void define_models(rt::Module& m) {
                      rt::call_method(a[0], "_create_pile", {a[1], record});
                      return py::none();
                  })
-            .doc("Creates a pile.\n\n"
-                 ":param name: name of the pile (max. 10 characters).\n"
-                 ":param x: x coordinate [m].\n"
-                 ":param y: y coordinate [m].\n"
-                 ":param pile_head_level: level of the pile head with respect to the reference level [m].\n"
-                 ":param surcharge: surcharge [kN/m2].\n"
-                 ":param limit_state_str_geo: load in limit state STR/GEO [kN].\n"
-                 ":param serviceability_limit_state: load in the serviceability limit state [kN].")
+            .doc((std::string(kCreatePileDoc) +
+                  ":param surcharge: surcharge [kN/m2].\n"
+                  ":param limit_state_str_geo: load in limit state STR/GEO [kN].\n"
+                  ":param serviceability_limit_state: load in the serviceability limit state [kN].")
+                     .c_str())
             .returns(py::none());
         c.method("_create_pile_type", {d.name(), rt::arg("pile_type").annot(m.get("_PileType"))},
                  bearing_register_pile_type)
@@ -350,12 +358,7 @@ void define_models(rt::Module& m) {
                  {d.name(), d.layers(), d.number("x"), d.number("y"), d.measurements(), d.number("phreatic_level"),
                   d.number("pile_tip_level"), d.number("top_tension_zone"), d.rule(), d.thickness()},
                  tension_create_profile)
-            .doc((std::string("Creates a profile from CPT measurements.\n\n:param name: name of the profile.\n") +
-                  kProfileDoc +
-                  ":param measurements: rows (level [m], cone resistance qc [MPa]), max. 5000; the level of the "
-                  "first row is the ground level.\n" +
-                  tension_levels)
-                     .c_str())
+            .doc(create_profile_doc(tension_levels).c_str())
             .returns(py::none());
         c.method("import_profile",
                  {rt::arg("cpt").annot(m.get("GEFData")), d.layers(), d.number("x"), d.number("y"),
@@ -363,12 +366,7 @@ void define_models(rt::Module& m) {
                   rt::arg("name", py::none()).annot(d.str).as_str(),
                   rt::arg("manual_ground_level", py::none()).annot(d.real), d.rule(), d.thickness()},
                  tension_import_profile)
-            .doc((std::string("Creates a profile from parsed GEF data of a CPT.\n\n"
-                              ":param cpt: the parsed GEF file.\n") +
-                  kProfileDoc + tension_levels +
-                  "\n:param name: name of the profile; None takes the name of the CPT.\n"
-                  ":param manual_ground_level: ground level [m] in place of the one in the GEF file.")
-                     .c_str())
+            .doc(import_profile_doc(tension_levels).c_str())
             .returns(py::none());
         c.method("create_pile_type",
                  {d.name(), rt::arg("shape").annot(shape), rt::arg("type_sand_gravel").annot(pile_type),
@@ -401,13 +399,10 @@ void define_models(rt::Module& m) {
                      rt::call_method(a[0], "_create_pile", {a[1], record});
                      return py::none();
                  })
-            .doc("Creates a pile.\n\n"
-                 ":param name: name of the pile (max. 10 characters).\n"
-                 ":param x: x coordinate [m].\n"
-                 ":param y: y coordinate [m].\n"
-                 ":param pile_head_level: level of the pile head with respect to the reference level [m].\n"
-                 ":param load_max_min: (maximum load, minimum load) [kN] of alternating loads; None when there "
-                 "are none.")
+            .doc((std::string(kCreatePileDoc) +
+                  ":param load_max_min: (maximum load, minimum load) [kN] of alternating loads; None when there are "
+                  "none.")
+                     .c_str())
             .returns(py::none());
         d.default_materials(c, DefaultSoils::Tension);
         c.method("_serialize", {}, [](const rt::Args& a) { return serialize_with_type(a, 1); })

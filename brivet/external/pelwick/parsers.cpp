@@ -173,48 +173,41 @@ py::object parser_init(const rt::Args& a) {
 
 // ------------------------------------------------------------------ calculation parameters
 
-// The five lines of a bearing-piles parameters section.
-template <class Char>
-std::vector<py::object> five_lines(core::Text<Char> t, Span data) {
-    py::list lines;
-    for (Span line : lines_of(t, data)) lines.append(text_of(t, line));
-    return rt::unpack(lines, 5);
+// The five lines of the bearing-piles parameters section that opens with `open`.
+std::vector<py::object> bearing_parameter_lines(const rt::Args& a, const char* open, const char* missing) {
+    py::object raw = raw_results(a);
+    return with_text(raw, [&](auto t) {
+        auto section = core::find_section(t, open, "[END OF CALCULATION PARAMETERS BEARING PILES EC 7]");
+        if (!section) parsing_error(a, missing);
+        py::list lines;
+        for (Span line : lines_of(t, section->data)) lines.append(text_of(t, line));
+        return rt::unpack(lines, 5);
+    });
 }
 
-constexpr const char* kVersion17BearingKeys[] = {"Ksi3Used", "Ksi4Used", "GammaBUsed", "GammaSUsed"};
+bool is_one(py::handle text) { return PyUnicode_CompareWithASCIIString(text.ptr(), "1") == 0; }
 
 py::object bearing_parameters_v17(const rt::Args& a) {
-    py::object raw = raw_results(a);
-    return with_text(raw, [&](auto t) -> py::object {
-        auto section = core::find_section(t, "[CALCULATION PARAMETERS BEARING PILES EC 7 ]",
-                                          "[END OF CALCULATION PARAMETERS BEARING PILES EC 7]");
-        if (!section)
-            parsing_error(a, "Could not extract calculation parameters ([CALCULATION PARAMETERS BEARING PILES EC 7 ]) "
-                             "from the output file.");
-        std::vector<py::object> lines = five_lines(t, section->data);
-        py::dict out;
-        for (std::size_t i = 0; i < 4; ++i) out[kVersion17BearingKeys[i]] = to_float(lines[i]);
-        out["IsKsi3Used"] = py::bool_(PyUnicode_CompareWithASCIIString(lines[4].ptr(), "1") == 0);
-        return out;
-    });
+    std::vector<py::object> lines = bearing_parameter_lines(
+        a, "[CALCULATION PARAMETERS BEARING PILES EC 7 ]",
+        "Could not extract calculation parameters ([CALCULATION PARAMETERS BEARING PILES EC 7 ]) from the output file.");
+    py::dict out;
+    const char* keys[] = {"Ksi3Used", "Ksi4Used", "GammaBUsed", "GammaSUsed"};
+    for (std::size_t i = 0; i < 4; ++i) out[keys[i]] = to_float(lines[i]);
+    out["IsKsi3Used"] = py::bool_(is_one(lines[4]));
+    return out;
 }
 
 py::object bearing_parameters_v19(const rt::Args& a) {
-    py::object raw = raw_results(a);
-    return with_text(raw, [&](auto t) -> py::object {
-        auto section = core::find_section(t, "[CALCULATION PARAMETERS BEARING PILES EC 7]",
-                                          "[END OF CALCULATION PARAMETERS BEARING PILES EC 7]");
-        if (!section)
-            parsing_error(a, "Could not extract calculation parameters ([CALCULATION PARAMETERS BEARING PILES EC 7]) "
-                             "from the output file.");
-        std::vector<py::object> lines = five_lines(t, section->data);
-        std::vector<std::vector<py::object>> pairs;
-        for (const py::object& line : lines) pairs.push_back(rt::unpack(rt::call_method(line, "split", {py::str(" = ")}), 2));
-        py::dict out;
-        for (std::size_t i = 0; i < 4; ++i) out[pairs[i][0]] = to_float(pairs[i][1]);
-        out[pairs[4][0]] = py::bool_(PyUnicode_CompareWithASCIIString(pairs[4][1].ptr(), "1") == 0);
-        return out;
-    });
+    std::vector<py::object> lines = bearing_parameter_lines(
+        a, "[CALCULATION PARAMETERS BEARING PILES EC 7]",
+        "Could not extract calculation parameters ([CALCULATION PARAMETERS BEARING PILES EC 7]) from the output file.");
+    std::vector<std::vector<py::object>> pairs;  // name, value
+    for (const py::object& line : lines) pairs.push_back(rt::unpack(rt::call_method(line, "split", {py::str(" = ")}), 2));
+    py::dict out;
+    for (std::size_t i = 0; i < 4; ++i) out[pairs[i][0]] = to_float(pairs[i][1]);
+    out[pairs[4][0]] = py::bool_(is_one(pairs[4][1]));
+    return out;
 }
 
 constexpr const char* kTensionParametersOpen = "[CALCULATION PARAMETERS TENSION PILES]";

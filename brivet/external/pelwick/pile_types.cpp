@@ -86,11 +86,20 @@ py::list valid_types(const rt::Args& a, py::handle shape) {
     return valid;
 }
 
-// "Shape '<name>' is not a valid option for <model> model" when shape is `refused`.
-void refuse_shape(const rt::Args& a, py::handle shape, const char* refused, const char* model) {
+// The configuration's check against a shape class: `refused` is not valid for
+// the model at all; otherwise the pile type in `field` must be one of the
+// shape's valid types.
+void validate_shape(const rt::Args& a, const char* refused, const char* model, const char* field,
+                    const char* parameter) {
+    py::handle shape = a[1];
     if (shape.is(a.global(refused)))
         model_error(a, Message() << "Shape '" << rt::getattr(shape, "__name__") << "' is not a valid option for "
                                  << model << " model");
+    py::list valid = valid_types(a, shape);
+    py::object current = rt::getattr(a[0], field);
+    if (!contains(valid, current))
+        model_error(a, Message() << "'" << parameter << "' for " << model << " model must be one of " << valid
+                                 << " (currently: " << current << ")");
 }
 
 // ------------------------------------------------------ _BearingPileTypeConfig
@@ -134,17 +143,6 @@ py::object bearing_init(const rt::Args& a) {
     return py::none();
 }
 
-py::object bearing_validate(const rt::Args& a) {
-    py::handle shape = a[1];
-    refuse_shape(a, shape, "UserPile", "Bearing Piles (EC7-NL)");
-    py::list valid = valid_types(a, shape);
-    py::object pile_type = rt::getattr(a[0], "_pile_type");
-    if (!contains(valid, pile_type))
-        model_error(a, Message() << "'pile_type' for Bearing Piles (EC7-NL) model must be one of " << valid
-                                 << " (currently: " << pile_type << ")");
-    return py::none();
-}
-
 py::object bearing_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::object curve = rt::getattr(self, "_load_settlement_curve");
@@ -166,18 +164,7 @@ py::object bearing_serialize(const rt::Args& a) {
 
 // ------------------------------------------------------ _TensionPileTypeConfig
 
-py::object tension_validate(const rt::Args& a) {
-    py::handle shape = a[1];
-    refuse_shape(a, shape, "SectionPile", "Tension Piles (EC7-NL)");
-    py::list valid = valid_types(a, shape);
-    py::object type_sand_gravel = rt::getattr(a[0], "_type_sand_gravel");
-    if (!contains(valid, type_sand_gravel))
-        model_error(a, Message() << "'type_sand_gravel' for Tension Piles (EC7-NL) model must be one of " << valid
-                                 << " (currently: " << type_sand_gravel << ")");
-    return py::none();
-}
-
-// (member name, label) of the clay/loam/peat choice.
+// The labels of the clay/loam/peat choice.
 rt::Body clay_naming(const char* according_to_standard) {
     return [according_to_standard](const rt::Args& a) {
         py::object choice = a.global("PileTypeClayLoamPeat");
@@ -272,7 +259,12 @@ void define_pile_type_configs(rt::Module& m) {
             .returns(py::none());
         c.property("_type_clay_naming",
                    clay_naming("alpha_s clay/loam/peat according to table 7.f, art. 7.6.2.3 NEN 9997-1:2016 (i)"));
-        c.method("validate", {rt::arg("shape").annot(shape_class)}, bearing_validate).returns(py::none());
+        c.method("validate", {rt::arg("shape").annot(shape_class)},
+                 [](const rt::Args& a) {
+                     validate_shape(a, "UserPile", "Bearing Piles (EC7-NL)", "_pile_type", "pile_type");
+                     return py::none();
+                 })
+            .returns(py::none());
         c.method("serialize", {}, bearing_serialize).returns(serialized);
     });
 
@@ -288,7 +280,12 @@ void define_pile_type_configs(rt::Module& m) {
                  })
             .returns(py::none());
         c.property("_type_clay_naming", clay_naming("According to standard"));
-        c.method("validate", {rt::arg("shape").annot(shape_class)}, tension_validate).returns(py::none());
+        c.method("validate", {rt::arg("shape").annot(shape_class)},
+                 [](const rt::Args& a) {
+                     validate_shape(a, "SectionPile", "Tension Piles (EC7-NL)", "_type_sand_gravel", "type_sand_gravel");
+                     return py::none();
+                 })
+            .returns(py::none());
     });
 }
 
