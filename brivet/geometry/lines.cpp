@@ -38,15 +38,6 @@ py::object float_of(double v) { return steal(PyFloat_FromDouble(v)); }
 
 py::object attribute(py::handle obj, PyObject* name) { return steal(PyObject_GetAttr(obj.ptr(), name)); }
 
-// The line's `_transformation` as a row-major 4x4 of doubles.
-core::Mat4 transformation_of(py::handle line) {
-    static PyObject* name = key("_transformation");
-    py::object value = attribute(line, name);
-    core::Mat4 m;
-    if (from_array(value, m) || convert_float64_array(value, {4, 4}, m.data())) return m;
-    rt::raise(PyExc_ValueError, "The transformation of a line must be a 4x4 matrix");
-}
-
 lc::XYZ local_point(py::handle line, bool end) {
     static PyObject* start_name = key("_orig_start_point");
     static PyObject* end_name = key("_orig_end_point");
@@ -268,6 +259,14 @@ void unpack_exactly(py::handle value, py::object* out, int n) {
         too_many();
     }
     if (PyErr_Occurred()) rt::throw_current();
+}
+
+core::Mat4 transformation_of(py::handle object) {
+    static PyObject* name = key("_transformation");
+    py::object value = attribute(object, name);
+    core::Mat4 m;
+    if (from_array(value, m) || convert_float64_array(value, {4, 4}, m.data())) return m;
+    rt::raise(PyExc_ValueError, "The transformation of a geometry object must be a 4x4 matrix");
 }
 
 lc::Tolerances current_tolerances() {
