@@ -5,7 +5,6 @@ pandas conversion.
 Target: at least 5x faster than the pure-Python parser."""
 import io
 import random
-import re
 import shlex
 
 from harness import Case, compare
@@ -18,7 +17,7 @@ assert len(tables) == TABLES
 """
 
 BASELINE = """
-tables = python_results(report)
+tables = python_results(io.StringIO(report))
 assert len(tables) == TABLES
 """
 
@@ -47,11 +46,10 @@ def generate_report(size):
     return "\n".join([header, *blocks, "[END OF DUMPFILE OUTPUT]"]), number
 
 
-def python_parser(parser_class):
+def python_parser(patterns):
+    """The parser written in Python: the header and dump-file expressions of the report and the table
+    expression, shlex for the rows, the same pandas frame and conversion."""
     import pandas as pd
-
-    output = parser_class._OUTPUT_PATTERN
-    tables = parser_class._DATAFRAME_PATTERN
 
     def numeric(column):
         try:
@@ -59,10 +57,15 @@ def python_parser(parser_class):
         except (ValueError, TypeError):
             return column
 
-    def results(text):
-        dump = output.search(text).group("data")
+    def results(fod_file):
+        text = fod_file.getvalue()  # the choice of parser
+        version = patterns._VERSION_PATTERN.search(text).group("version").split(".")[0]
+        model = patterns._MODEL_PATTERN.search(text).group("model_type")
+        main = patterns._CALCULATION_TYPE_PATTERN.search(text).group("main_calculation_type")
+        assert (version, main) == ("19", "1") and model
+        dump = patterns._OUTPUT_PATTERN.search(fod_file.getvalue()).group("data")  # the parser's own read
         out = {}
-        for match in tables.finditer(dump):
+        for match in patterns._DATAFRAME_PATTERN.finditer(dump):
             rows = [shlex.split(line, posix=False) for line in match.group("data").splitlines()]
             columns = match.group("columns").splitlines()
             out[match.group("name")] = pd.DataFrame(rows, columns=columns).apply(numeric)
@@ -75,9 +78,7 @@ def main():
     from brivet.external.pelwick import OutputFileParser, _VerificationParserV19
 
     report, count = generate_report(SIZE)
-    python_results = python_parser(type("Patterns", (), {
-        "_OUTPUT_PATTERN": OutputFileParser._OUTPUT_PATTERN,
-        "_DATAFRAME_PATTERN": _VerificationParserV19._DATAFRAME_PATTERN}))
+    python_results = python_parser(_VerificationParserV19)
     namespace = {"io": io, "report": report, "OutputFileParser": OutputFileParser, "python_results": python_results,
                  "TABLES": count}
     compare(f"Version-19 report of {len(report) / 2**20:.1f} MB, {count} tables", "pure-Python parser (re, shlex, pandas)",

@@ -83,13 +83,20 @@ py::object numeric_or_unchanged(const rt::Args& a) {
     return py::reinterpret_borrow<py::object>(a[0]);
 }
 
+// A table row of the words: a tuple, which the collector stops tracking once
+// it has seen it holds only text (a report has hundreds of thousands of rows).
 template <class Char>
-py::list words(core::Text<Char> t, Span s) {
+py::tuple row_of(core::Text<Char> t, const std::vector<Span>& words) {
+    py::tuple row(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) PyTuple_SET_ITEM(row.ptr(), i, text_of(t, words[i]).release().ptr());
+    return row;
+}
+
+template <class Char>
+py::tuple words(core::Text<Char> t, Span s) {
     std::vector<Span> spans;
     core::split_whitespace(t, s, spans);
-    py::list out;
-    for (Span w : spans) out.append(text_of(t, w));
-    return out;
+    return row_of(t, spans);
 }
 
 py::object parse_tables(const rt::Args& a, py::handle numeric) {
@@ -104,9 +111,7 @@ py::object parse_tables(const rt::Args& a, py::handle numeric) {
             for (Span line : lines_of(t, block.data)) {
                 words.clear();
                 if (!core::split_shell_words(t, line, words)) rt::raise(PyExc_ValueError, "No closing quotation");
-                py::list row;
-                for (Span w : words) row.append(text_of(t, w));
-                rows.append(row);
+                rows.append(row_of(t, words));
             }
             py::list columns;
             for (Span line : lines_of(t, block.columns)) columns.append(text_of(t, line));
@@ -280,7 +285,8 @@ py::object tension_results(const rt::Args& a, py::handle numeric) {
                 place_group(groups, to_int(text_of(within, block.pile_group)), piles);
                 py::list rows;
                 for (Span line : lines_of(within, block.frame)) rows.append(words(within, line));
-                py::object frame = table(a, numeric, rows, words(within, block.columns), as_pandas);
+                py::list columns = rt::steal(PySequence_List(words(within, block.columns).ptr()));
+                py::object frame = table(a, numeric, rows, columns, as_pandas);
                 py::object target = section_tables;
                 if (block.has_cpt_name)
                     target = rt::call_method(section_tables, "setdefault", {text_of(within, block.cpt_name), py::dict()});
