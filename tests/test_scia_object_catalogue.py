@@ -573,7 +573,8 @@ def test_enumerations_are_distinct_classes_with_members_equal_only_to_themselves
 
 @pytest.mark.parametrize("owner, text", [
     (scia.Layer.__init__,
-     "\n        Do not use this __init__ directly, but create the object by :meth:`~.scia.Model.create_layer`\n        "),
+     "\n        Do not use this __init__ directly, but create the object by "
+     ":meth:`~.scia.Model.create_layer`\n        "),
     (scia.HingeOnBeam.__init__,
      "\n        Do not use this __init__ directly, but create the object by "
      ":meth:`~.scia.Model.create_hinge_on_beam`.\n        "),

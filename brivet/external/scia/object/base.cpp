@@ -25,17 +25,26 @@ py::object object_name(const rt::Args& a) {
 // {type(self).__name__: {"object_id": ..., "name": ..., **self._serialize_properties()}}
 py::object serialize(const rt::Args& a) {
     py::handle self = a[0];
-    py::object key = get(get(self, "__class__"_n), "__name__"_n);
+    py::object cls = class_of(self);
+    py::object key = PyType_Check(cls.ptr()) ? rt::steal(PyType_GetName(reinterpret_cast<PyTypeObject*>(cls.ptr())))
+                                             : get(cls, "__name__"_n);
     py::object inner = rt::steal(PyDict_New());
     put(inner, "object_id"_n, get(self, "_object_id"_n));
     put(inner, "name"_n, get(self, "_name"_n));
-    py::object properties = rt::steal(PyObject_CallMethodNoArgs(self.ptr(), "_serialize_properties"_n.ptr()));
-    if (properties.is_none()) rt::raise(PyExc_TypeError, "argument after ** must be a mapping, not NoneType");
-    if (PyDict_Update(inner.ptr(), properties.ptr()) < 0) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-        PyErr_Clear();
-        rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("'%.200s' object is not a mapping",
-                                                                  Py_TYPE(properties.ptr())->tp_name)));
+    py::object method = get(self, "_serialize_properties"_n);
+    if (Writer writer = writer_of(method, self)) {
+        // One of the module's own: its writer fills the dictionary directly,
+        // the same entries as through the method, without a dictionary between.
+        writer(self, inner);
+    } else {
+        py::object properties = rt::call(method);
+        if (properties.is_none()) rt::raise(PyExc_TypeError, "argument after ** must be a mapping, not NoneType");
+        if (PyDict_Update(inner.ptr(), properties.ptr()) < 0) {
+            if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
+            PyErr_Clear();
+            rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("'%.200s' object is not a mapping",
+                                                                      Py_TYPE(properties.ptr())->tp_name)));
+        }
     }
     py::object outer = rt::steal(PyDict_New());
     put(outer, key, inner);
@@ -63,6 +72,7 @@ void define_scia_object(rt::Module& m) {
         c.method("_serialize", {}, serialize).returns(t.dict_);
     });
     set_base(scia_object_init, cls);
+    set_object_id_descriptor(cls);
     scia_object_init.run = store_object;
 }
 

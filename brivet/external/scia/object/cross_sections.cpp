@@ -31,13 +31,6 @@ void store_composed(py::handle self, const py::handle* args) {
 // super().__init__(object_id, name, material) from a concrete section.
 void section_base(const rt::Args& a) { init_base(a[0], a.owner(), cross_section_init, {a[1], a[2], a[3]}); }
 
-// The material first, then the section's own fields.
-py::object with_material(py::handle self, std::initializer_list<Field> fields) {
-    py::object d = written(self, {{"material"_n}});
-    write(self, d, fields);
-    return d;
-}
-
 // ---------------------------------------------------------------- general sections
 
 py::object element_init(const rt::Args& a) {
@@ -51,11 +44,11 @@ py::object element_init(const rt::Args& a) {
     return none();
 }
 
-py::object element_serialize(const rt::Args& a) {
-    return written(a[0], {{"name"_n, "_name"_n},
-                          {"element_type"_n, "_element_type"_n, Out::Value},
-                          {"points"_n, "_points"_n},
-                          {"material"_n, "_material"_n}});
+void element_serialize(py::handle self, py::handle d) {
+    write(self, d, {{"name"_n, "_name"_n},
+                    {"element_type"_n, "_element_type"_n, Out::Value},
+                    {"points"_n, "_points"_n},
+                    {"material"_n, "_material"_n}});
 }
 
 }  // namespace
@@ -65,7 +58,6 @@ void define_cross_sections(rt::Module& m) {
     py::object scia_object = m.get("SciaObject");
     py::object material = m.get("Material");
     py::object none_ = py::none();
-    auto returns_dict = [&](rt::FunctionRef f) { f.returns(t.dict_); };
 
     py::object cross_section =
         rt::def_class(m, "CrossSection", {scia_object}, " Abstract base class of all cross sections. ",
@@ -91,8 +83,9 @@ void define_cross_sections(rt::Module& m) {
                      return none();
                  })
             .doc(factory("create_rectangular_cross_section").c_str());
-        returns_dict(c.method("_serialize_properties", {},
-                              [](const rt::Args& a) { return with_material(a[0], {{"width"_n}, {"height"_n}}); }));
+        properties(c, [](py::handle self, py::handle d) {
+            write(self, d, {{"material"_n}, {"width"_n}, {"height"_n}});
+        });
     });
 
     rt::def_class(m, "CircularCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
@@ -103,8 +96,7 @@ void define_cross_sections(rt::Module& m) {
                      return none();
                  })
             .doc(factory("create_circular_cross_section").c_str());
-        returns_dict(c.method("_serialize_properties", {},
-                              [](const rt::Args& a) { return with_material(a[0], {{"diameter"_n}}); }));
+        properties(c, [](py::handle self, py::handle d) { write(self, d, {{"material"_n}, {"diameter"_n}}); });
     });
 
     rt::def_class(m, "CircularHollowCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
@@ -117,9 +109,9 @@ void define_cross_sections(rt::Module& m) {
                      return none();
                  })
             .doc(factory("create_circular_hollow_cross_section").c_str());
-        returns_dict(c.method("_serialize_properties", {}, [](const rt::Args& a) {
-            return with_material(a[0], {{"diameter"_n}, {"thickness"_n}});
-        }));
+        properties(c, [](py::handle self, py::handle d) {
+            write(self, d, {{"material"_n}, {"diameter"_n}, {"thickness"_n}});
+        });
     });
 
     py::object composed = rt::def_class(
@@ -147,9 +139,9 @@ void define_cross_sections(rt::Module& m) {
                      return none();
                  })
             .doc(factory("create_circular_composed_cross_section").c_str());
-        returns_dict(c.method("_serialize_properties", {}, [](const rt::Args& a) {
-            return with_material(a[0], {{"material_2"_n}, {"diameter"_n}, {"thickness"_n}});
-        }));
+        properties(c, [](py::handle self, py::handle d) {
+            write(self, d, {{"material"_n}, {"material_2"_n}, {"diameter"_n}, {"thickness"_n}});
+        });
     });
 
     rt::def_class(m, "NumericalCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
@@ -162,11 +154,10 @@ void define_cross_sections(rt::Module& m) {
                      return none();
                  })
             .doc(factory("create_numerical_cross_section").c_str());
-        returns_dict(c.method("_serialize_properties", {}, [](const rt::Args& a) {
-            py::object d = with_material(a[0], {});
-            for (const char* name : kSectionProperties) write(a[0], d, {{rt::interned(name), {}, Out::Raw, When::Set}});
-            return d;
-        }));
+        properties(c, [](py::handle self, py::handle d) {
+            write(self, d, {{"material"_n}});
+            for (const char* name : kSectionProperties) write(self, d, {{rt::interned(name), {}, Out::Raw, When::Set}});
+        });
     });
 
     rt::def_class(m, "LibraryCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
@@ -221,9 +212,9 @@ void define_cross_sections(rt::Module& m) {
                      return none();
                  })
             .doc(factory("create_library_cross_section").c_str());
-        returns_dict(c.method("_serialize_properties", {}, [](const rt::Args& a) {
-            return with_material(a[0], {{"section"_n, {}, Out::Value}, {"profile"_n}});
-        }));
+        properties(c, [](py::handle self, py::handle d) {
+            write(self, d, {{"material"_n}, {"section"_n, {}, Out::Value}, {"profile"_n}});
+        });
     });
 
     py::object element = rt::def_class(m, "GeneralCrossSectionElement", {}, nullptr, [&](rt::ClassBody& c) {
@@ -234,7 +225,7 @@ void define_cross_sections(rt::Module& m) {
                   keyword("material", material, none_)},
                  element_init)
             .doc(factory("create_general_cross_section_element").c_str());
-        returns_dict(c.method("_serialize", {}, element_serialize));
+        serializer(c, element_serialize, t.dict_);
     });
 
     rt::def_class(m, "GeneralCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
@@ -247,9 +238,9 @@ void define_cross_sections(rt::Module& m) {
                      return none();
                  })
             .doc(factory("create_general_cross_section").c_str());
-        returns_dict(c.method("_serialize_properties", {}, [](const rt::Args& a) {
-            return with_material(a[0], {{"elements"_n, "_elements"_n}});
-        }));
+        properties(c, [](py::handle self, py::handle d) {
+            write(self, d, {{"material"_n}, {"elements"_n, "_elements"_n}});
+        });
     });
 }
 

@@ -33,18 +33,17 @@ py::object line_load_init(const rt::Args& a) {
     return none();
 }
 
-py::object line_load_properties(const rt::Args& a) {
-    py::object d = written(a[0], {{"point_1"_n},
-                                  {"point_2"_n},
-                                  {"load_case"_n, "_load_case"_n, Out::Id},
-                                  {"direction"_n, {}, Out::Value},
-                                  {"distribution"_n, "_distribution"_n, Out::Value},
-                                  {"magnitude_1"_n},
-                                  {"magnitude_2"_n},
-                                  {"select"_n, "_select"_n, Out::Value},
-                                  {"location"_n, "_location"_n, Out::Value}});
-    put_options(a[0], d);
-    return d;
+void line_load_properties(py::handle self, py::handle d) {
+    write(self, d, {{"point_1"_n},
+                    {"point_2"_n},
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"direction"_n, {}, Out::Value},
+                    {"distribution"_n, "_distribution"_n, Out::Value},
+                    {"magnitude_1"_n},
+                    {"magnitude_2"_n},
+                    {"select"_n, "_select"_n, Out::Value},
+                    {"location"_n, "_location"_n, Out::Value}});
+    put_options(self, d);
 }
 
 // Slots: 3 load_case, 4 direction, 5 magnitude, 6 position, 7 load_type,
@@ -56,14 +55,13 @@ py::object point_load_init(const rt::Args& a) {
     return none();
 }
 
-py::object point_load_properties(const rt::Args& a) {
-    py::object d = written(a[0], {{"load_case"_n, "_load_case"_n, Out::Id},
-                                  {"direction"_n, {}, Out::Value},
-                                  {"select"_n, "_select"_n, Out::Value},
-                                  {"magnitude"_n},
-                                  {"position"_n}});
-    put_options(a[0], d);
-    return d;
+void point_load_properties(py::handle self, py::handle d) {
+    write(self, d, {{"load_case"_n, "_load_case"_n, Out::Id},
+                    {"direction"_n, {}, Out::Value},
+                    {"select"_n, "_select"_n, Out::Value},
+                    {"magnitude"_n},
+                    {"position"_n}});
+    put_options(self, d);
 }
 
 py::handle surface_dir_x, surface_dir_y, surface_points;  // FreeSurfaceLoad.Distribution members
@@ -93,22 +91,20 @@ py::object list_or_empty(py::handle items) {
     return list_of(items);
 }
 
-py::object surface_load_properties(const rt::Args& a) {
-    py::handle self = a[0];
+void surface_load_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    py::object d = written(self, {{"load_case"_n, "_load_case"_n, Out::Id},
-                                  {"direction"_n, {}, Out::Value},
-                                  {"q1"_n},
-                                  {"points"_n, "_points"_n},
-                                  {"q2"_n, "_q2"_n, Out::Raw, set},
-                                  {"q3"_n, "_q3"_n, Out::Raw, set},
-                                  {"load_type"_n, "_load_type"_n, Out::Value, set}});
+    write(self, d, {{"load_case"_n, "_load_case"_n, Out::Id},
+                    {"direction"_n, {}, Out::Value},
+                    {"q1"_n},
+                    {"points"_n, "_points"_n},
+                    {"q2"_n, "_q2"_n, Out::Raw, set},
+                    {"q3"_n, "_q3"_n, Out::Raw, set},
+                    {"load_type"_n, "_load_type"_n, Out::Value, set}});
     if (!get(self, "_distribution"_n).is_none()) write(self, d, {{"distribution"_n, {}, Out::Value}});
     write(self, d, {{"validity"_n, "_validity"_n, Out::Value, set},
                     {"selection"_n, "_selection"_n, Out::Ids, When::True},
                     {"c_sys"_n, "_c_sys"_n, Out::Value, set},
                     {"location"_n, "_location"_n, Out::Value, set}});
-    return d;
 }
 
 }  // namespace
@@ -170,7 +166,7 @@ void define_free_loads(rt::Module& m) {
                   param("location", location, length)},
                  line_load_init)
             .doc(factory("create_free_line_load").c_str());
-        c.method("_serialize_properties", {}, line_load_properties).returns(t.dict_);
+        properties(c, line_load_properties);
     });
 
     rt::def_class(m, "FreePointLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
@@ -181,7 +177,7 @@ void define_free_loads(rt::Module& m) {
                   param("system", csys, global)},
                  point_load_init)
             .doc(factory("create_free_point_load").c_str());
-        c.method("_serialize_properties", {}, point_load_properties).returns(t.dict_);
+        properties(c, point_load_properties);
     });
 
     py::object plane = m.get("Plane");
@@ -215,7 +211,7 @@ void define_free_loads(rt::Module& m) {
             .returns(text("FreeSurfaceLoad.Distribution"));
         c.property("selection", [](const rt::Args& a) { return list_or_empty(get(a[0], "_selection"_n)); })
             .returns(of(t.Optional, {planes}));
-        c.method("_serialize_properties", {}, surface_load_properties).returns(t.dict_);
+        properties(c, surface_load_properties);
     });
 }
 

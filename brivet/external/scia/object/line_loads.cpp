@@ -18,21 +18,21 @@ py::object line_load_init(const rt::Args& a) {
     return none();
 }
 
-py::object line_load_properties(const rt::Args& a) {
-    return written(a[0], {{"beam"_n, "_beam"_n, Out::Id},
-                          {"load_type"_n, {}, Out::Value},
-                          {"load_case"_n, "_load_case"_n, Out::Id},
-                          {"direction"_n, {}, Out::Value},
-                          {"distribution"_n, {}, Out::Value},
-                          {"load_start"_n},
-                          {"load_end"_n},
-                          {"c_sys"_n, {}, Out::Value},
-                          {"position_start"_n},
-                          {"position_end"_n},
-                          {"c_def"_n, {}, Out::Value},
-                          {"origin"_n, {}, Out::Value},
-                          {"ey"_n},
-                          {"ez"_n}});
+void line_load_properties(py::handle self, py::handle d) {
+    write(self, d, {{"beam"_n, "_beam"_n, Out::Id},
+                    {"load_type"_n, {}, Out::Value},
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"direction"_n, {}, Out::Value},
+                    {"distribution"_n, {}, Out::Value},
+                    {"load_start"_n},
+                    {"load_end"_n},
+                    {"c_sys"_n, {}, Out::Value},
+                    {"position_start"_n},
+                    {"position_end"_n},
+                    {"c_def"_n, {}, Out::Value},
+                    {"origin"_n, {}, Out::Value},
+                    {"ey"_n},
+                    {"ez"_n}});
 }
 
 // ---------------------------------------------------------------- line moments
@@ -63,9 +63,9 @@ py::object edge_moment_init(const rt::Args& a) {
 }
 
 // The beam or edge first, then the moment's own keys.
-py::object moment_properties(py::handle self, const Field& where) {
+void moment_properties(py::handle self, py::handle d, const Field& where) {
     const When set = When::Set;
-    return written(self, {where,
+    write(self, d, {where,
                           {"load_case"_n, "_load_case"_n, Out::Id},
                           {"m1"_n},
                           {"m2"_n, {}, Out::Raw, set},
@@ -76,12 +76,12 @@ py::object moment_properties(py::handle self, const Field& where) {
                           {"origin"_n, "_origin"_n, Out::Value, set}});
 }
 
-py::object beam_moment_properties(const rt::Args& a) {
-    return moment_properties(a[0], {"beam"_n, "_beam"_n, Out::Id});
+void beam_moment_properties(py::handle self, py::handle d) {
+    moment_properties(self, d, {"beam"_n, "_beam"_n, Out::Id});
 }
 
-py::object edge_moment_properties(const rt::Args& a) {
-    return moment_properties(a[0], {"edge"_n, "_edge"_n, Out::Edge});
+void edge_moment_properties(py::handle self, py::handle d) {
+    moment_properties(self, d, {"edge"_n, "_edge"_n, Out::Edge});
 }
 
 // ---------------------------------------------------------------- LineForceSurface
@@ -111,19 +111,19 @@ py::object force_init(const rt::Args& a) {
     return none();
 }
 
-py::object force_properties(const rt::Args& a) {
+void force_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"edge"_n, "_edge"_n, Out::Edge},
-                          {"load_case"_n, "_load_case"_n, Out::Id},
-                          {"p1"_n},
-                          {"p2"_n, {}, Out::Raw, set},
-                          {"direction"_n, {}, Out::Value, set},
-                          {"c_sys"_n, "_c_sys"_n, Out::Value, set},
-                          {"location"_n, "_location"_n, Out::Value, set},
-                          {"c_def"_n, "_c_def"_n, Out::Value, set},
-                          {"position_x1"_n, "_position_x1"_n, Out::Raw, set},
-                          {"position_x2"_n, "_position_x2"_n, Out::Raw, set},
-                          {"origin"_n, "_origin"_n, Out::Value, set}});
+    write(self, d, {{"edge"_n, "_edge"_n, Out::Edge},
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"p1"_n},
+                    {"p2"_n, {}, Out::Raw, set},
+                    {"direction"_n, {}, Out::Value, set},
+                    {"c_sys"_n, "_c_sys"_n, Out::Value, set},
+                    {"location"_n, "_location"_n, Out::Value, set},
+                    {"c_def"_n, "_c_def"_n, Out::Value, set},
+                    {"position_x1"_n, "_position_x1"_n, Out::Raw, set},
+                    {"position_x2"_n, "_position_x2"_n, Out::Raw, set},
+                    {"origin"_n, "_origin"_n, Out::Value, set}});
 }
 
 // The stored value when it is true, else the fallback member.
@@ -160,7 +160,7 @@ void define_line_loads(rt::Module& m) {
             .doc(factory("create_line_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "load_case", "_load_case"_n, load_case);
-        c.method("_serialize_properties", {}, line_load_properties).returns(t.dict_);
+        properties(c, line_load_properties);
     });
 
     rt::def_class(m, "LineMomentOnBeam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -175,7 +175,7 @@ void define_line_loads(rt::Module& m) {
                   param("origin", origin, none_)},
                  beam_moment_init)
             .doc(factory("create_line_moment_on_beam", true).c_str());
-        c.method("_serialize_properties", {}, beam_moment_properties).returns(t.dict_);
+        properties(c, beam_moment_properties);
     });
 
     rt::def_class(m, "LineMomentOnPlane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -193,7 +193,7 @@ void define_line_loads(rt::Module& m) {
                  edge_moment_init)
             .doc(factory("create_line_moment_on_plane", true).c_str());
         edge_plane_reader(c, plane);
-        c.method("_serialize_properties", {}, edge_moment_properties).returns(t.dict_);
+        properties(c, edge_moment_properties);
     });
 
     rt::def_class(m, "LineForceSurface", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -238,7 +238,7 @@ void define_line_loads(rt::Module& m) {
         reader(c, "position_x2", "_position_x2"_n, optional_float);
         c.property("origin", [](const rt::Args& a) { return or_member(a[0], "_origin"_n, force.from_start); })
             .returns(text("LineForceSurface.Origin"));
-        c.method("_serialize_properties", {}, force_properties).returns(t.dict_);
+        properties(c, force_properties);
     });
 }
 

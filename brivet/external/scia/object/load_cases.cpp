@@ -69,13 +69,10 @@ py::object load_group_init(const rt::Args& a) {
     return none();
 }
 
-py::object load_group_properties(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object d = rt::steal(PyDict_New());
+void load_group_properties(py::handle self, py::handle d) {
     put(d, "relation"_n, value_or_none(get(self, "relation"_n)));
     write(self, d, {{"load_option"_n, {}, Out::Value}});
     put(d, "load_type"_n, value_or_none(get(self, "load_type"_n)));
-    return d;
 }
 
 // ---------------------------------------------------------------- load cases
@@ -144,26 +141,26 @@ py::object variable_init(const rt::Args& a) {
     return none();
 }
 
-py::object permanent_properties(const rt::Args& a) {
+void permanent_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"action_type"_n, {}, Out::Value},
-                          {"description"_n},
-                          {"load_group"_n, "_load_group"_n, Out::Id},
-                          {"load_type"_n, {}, Out::Value},
-                          {"direction"_n, {}, Out::Value, set},
-                          {"primary_effect"_n, {}, Out::Id, set}});
+    write(self, d, {{"action_type"_n, {}, Out::Value},
+                    {"description"_n},
+                    {"load_group"_n, "_load_group"_n, Out::Id},
+                    {"load_type"_n, {}, Out::Value},
+                    {"direction"_n, {}, Out::Value, set},
+                    {"primary_effect"_n, {}, Out::Id, set}});
 }
 
-py::object variable_properties(const rt::Args& a) {
+void variable_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"action_type"_n, {}, Out::Value},
-                          {"description"_n},
-                          {"load_group"_n, "_load_group"_n, Out::Id},
-                          {"load_type"_n, {}, Out::Value},
-                          {"specification"_n, {}, Out::Value, set},
-                          {"duration"_n, {}, Out::Value, set},
-                          {"master"_n, {}, Out::Raw, set},
-                          {"primary_effect"_n, {}, Out::Id, set}});
+    write(self, d, {{"action_type"_n, {}, Out::Value},
+                    {"description"_n},
+                    {"load_group"_n, "_load_group"_n, Out::Id},
+                    {"load_type"_n, {}, Out::Value},
+                    {"specification"_n, {}, Out::Value, set},
+                    {"duration"_n, {}, Out::Value, set},
+                    {"master"_n, {}, Out::Raw, set},
+                    {"primary_effect"_n, {}, Out::Id, set}});
 }
 
 // ---------------------------------------------------------------- combinations
@@ -178,9 +175,8 @@ py::object combination_load_cases(const rt::Args& a) {
     return rt::steal(PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyDict_Type), get(a[0], "_load_cases"_n).ptr()));
 }
 
-py::object combination_properties(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object d = written(self, {{"combination_type"_n, {}, Out::Value}});
+void combination_properties(py::handle self, py::handle d) {
+    write(self, d, {{"combination_type"_n, {}, Out::Value}});
     py::list pairs;
     py::object items = rt::call_method(get(self, "_load_cases"_n), "items"_n);
     py::object iterator = rt::steal(PyObject_GetIter(items.ptr()));
@@ -192,7 +188,6 @@ py::object combination_properties(const rt::Args& a) {
     if (PyErr_Occurred()) rt::throw_current();
     put(d, "load_cases"_n, pairs);
     write(self, d, {{"description"_n, "_description"_n, Out::Raw, When::Set}});
-    return d;
 }
 
 // len(items) differs from the number of distinct objects in it.
@@ -223,9 +218,9 @@ py::object result_class_init(const rt::Args& a) {
     return none();
 }
 
-py::object result_class_properties(const rt::Args& a) {
-    return written(a[0], {{"combinations"_n, "_combinations"_n, Out::Ids, When::True},
-                          {"nonlinear_combinations"_n, "_nonlinear_combinations"_n, Out::Ids, When::True}});
+void result_class_properties(py::handle self, py::handle d) {
+    write(self, d, {{"combinations"_n, "_combinations"_n, Out::Ids, When::True},
+                    {"nonlinear_combinations"_n, "_nonlinear_combinations"_n, Out::Ids, When::True}});
 }
 
 }  // namespace
@@ -268,7 +263,7 @@ void define_load_cases(rt::Module& m) {
             .doc(factory("create_load_group").c_str());
         reader(c, "relation", "_relation"_n, of(t.Optional, {text("LoadGroup.RelationOption")}));
         reader(c, "load_type", "_load_type"_n, of(t.Optional, {text("LoadGroup.LoadTypeOption")}));
-        c.method("_serialize_properties", {}, load_group_properties).returns(t.dict_);
+        properties(c, load_group_properties);
     });
 
     py::object load_case = rt::def_class(
@@ -339,7 +334,7 @@ void define_load_cases(rt::Module& m) {
         c.property("duration", always_none).returns(none_);
         c.property("master", always_none).returns(none_);
         reader(c, "primary_effect", "_primary_effect"_n, primary_effect);
-        c.method("_serialize_properties", {}, permanent_properties).returns(t.dict_);
+        properties(c, permanent_properties);
     });
 
     rt::def_class(m, "VariableLoadCase", {load_case}, nullptr, [&](rt::ClassBody& c) {
@@ -356,7 +351,7 @@ void define_load_cases(rt::Module& m) {
         reader(c, "duration", "_duration"_n, of(t.Optional, {duration}));
         c.property("direction", always_none).returns(none_);
         reader(c, "primary_effect", "_primary_effect"_n, primary_effect);
-        c.method("_serialize_properties", {}, variable_properties).returns(t.dict_);
+        properties(c, variable_properties);
     });
 }
 
@@ -375,7 +370,7 @@ void define_combinations(rt::Module& m) {
                      combination_init)
                 .doc(factory(method).c_str());
             c.property("load_cases", combination_load_cases).returns(load_cases);
-            c.method("_serialize_properties", {}, combination_properties).returns(t.dict_);
+            properties(c, combination_properties);
         });
     };
     py::object linear = combination("LoadCombination", "create_load_combination",
@@ -404,7 +399,7 @@ void define_combinations(rt::Module& m) {
             .doc(factory("create_result_class").c_str());
         list_reader(c, "combinations", "_combinations"_n, combinations);
         list_reader(c, "nonlinear_combinations", "_nonlinear_combinations"_n, nonlinear_combinations);
-        c.method("_serialize_properties", {}, result_class_properties).returns(t.dict_);
+        properties(c, result_class_properties);
     });
 }
 

@@ -23,10 +23,10 @@ py::object layer_init(const rt::Args& a) {
     return none();
 }
 
-py::object layer_properties(const rt::Args& a) {
-    return written(a[0], {{"comment"_n, "_comment"_n, Out::Raw, When::Set},
-                          {"structural_model_only"_n, "_structural_model_only"_n, Out::Raw, When::Set},
-                          {"current_used_activity"_n, "_current_used_activity"_n, Out::Raw, When::Set}});
+void layer_properties(py::handle self, py::handle d) {
+    write(self, d, {{"comment"_n, "_comment"_n, Out::Raw, When::Set},
+                    {"structural_model_only"_n, "_structural_model_only"_n, Out::Raw, When::Set},
+                    {"current_used_activity"_n, "_current_used_activity"_n, Out::Raw, When::Set}});
 }
 
 // ---------------------------------------------------------------- NonLinearFunction
@@ -37,11 +37,11 @@ py::object function_init(const rt::Args& a) {
     return none();
 }
 
-py::object function_properties(const rt::Args& a) {
-    return written(a[0], {{"function_type"_n, {}, Out::Value},
-                          {"positive_end"_n, {}, Out::Value},
-                          {"negative_end"_n, {}, Out::Value},
-                          {"impulse"_n}});
+void function_properties(py::handle self, py::handle d) {
+    write(self, d, {{"function_type"_n, {}, Out::Value},
+                    {"positive_end"_n, {}, Out::Value},
+                    {"negative_end"_n, {}, Out::Value},
+                    {"impulse"_n}});
 }
 
 // ---------------------------------------------------------------- Subsoil
@@ -61,22 +61,22 @@ py::object subsoil_init(const rt::Args& a) {
     return none();
 }
 
-py::object subsoil_properties(const rt::Args& a) {
+void subsoil_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"stiffness"_n},
-                          {"c1x"_n, {}, Out::Raw, set},
-                          {"c1y"_n, {}, Out::Raw, set},
-                          {"c1z"_n, {}, Out::Value, set},
-                          {"nonlinear_function"_n, "_nonlinear_function"_n, Out::Id, set},
-                          {"c2x"_n, {}, Out::Raw, set},
-                          {"c2y"_n, {}, Out::Raw, set},
-                          {"is_drained"_n, {}, Out::Raw, set},
-                          {"water_air_in_clay_subgrade"_n, {}, Out::Raw, set},
-                          {"specific_weight"_n, {}, Out::Raw, set},
-                          {"fi"_n, {}, Out::Raw, set},
-                          {"sigma_oc"_n, {}, Out::Raw, set},
-                          {"c"_n, {}, Out::Raw, set},
-                          {"cu"_n, {}, Out::Raw, set}});
+    write(self, d, {{"stiffness"_n},
+                    {"c1x"_n, {}, Out::Raw, set},
+                    {"c1y"_n, {}, Out::Raw, set},
+                    {"c1z"_n, {}, Out::Value, set},
+                    {"nonlinear_function"_n, "_nonlinear_function"_n, Out::Id, set},
+                    {"c2x"_n, {}, Out::Raw, set},
+                    {"c2y"_n, {}, Out::Raw, set},
+                    {"is_drained"_n, {}, Out::Raw, set},
+                    {"water_air_in_clay_subgrade"_n, {}, Out::Raw, set},
+                    {"specific_weight"_n, {}, Out::Raw, set},
+                    {"fi"_n, {}, Out::Raw, set},
+                    {"sigma_oc"_n, {}, Out::Raw, set},
+                    {"c"_n, {}, Out::Raw, set},
+                    {"cu"_n, {}, Out::Raw, set}});
 }
 
 // ---------------------------------------------------------------- Orthotropy
@@ -95,14 +95,12 @@ py::object orthotropy_init(const rt::Args& a) {
     return none();
 }
 
-py::object orthotropy_properties(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object d = written(self, {{"type"_n, "_type"_n, Out::Value}, {"material"_n, "_material"_n}, {"thickness"_n}});
+void orthotropy_properties(py::handle self, py::handle d) {
+    write(self, d, {{"type"_n, "_type"_n, Out::Value}, {"material"_n, "_material"_n}, {"thickness"_n}});
     for (const char* name : kCoefficients) {
         py::handle key = rt::interned(name);
         write(self, d, {{key, {}, Out::Raw, When::Set}});
     }
-    return d;
 }
 
 // ---------------------------------------------------------------- Selection
@@ -127,7 +125,7 @@ void define_materials(rt::Module& m) {
                   param("structural_model_only", t.bool_, none_), param("current_used_activity", t.bool_, none_)},
                  layer_init)
             .doc(factory("create_layer").c_str());
-        c.method("_serialize_properties", {}, layer_properties).returns(t.dict_);
+        properties(c, layer_properties);
     });
 
     rt::def_class(m, "Material", {}, nullptr, [&](rt::ClassBody& c) {
@@ -137,9 +135,8 @@ void define_materials(rt::Module& m) {
                      return none();
                  })
             .doc(kMaterialDoc);
-        c.method("_serialize", {},
-                 [](const rt::Args& a) { return written(a[0], {{"id"_n, "object_id"_n}, {"name"_n}}); })
-            .returns(of(t.Dict, {t.str_, t.Any}));
+        serializer(c, [](py::handle self, py::handle d) { write(self, d, {{"id"_n, "object_id"_n}, {"name"_n}}); },
+                   of(t.Dict, {t.str_, t.Any}));
     });
 
     py::object function = rt::def_class(m, "NonLinearFunction", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -152,7 +149,7 @@ void define_materials(rt::Module& m) {
                  function_init)
             .doc(factory("create_nonlinear_function").c_str());
         list_reader(c, "impulse", "_impulse"_n, points);
-        c.method("_serialize_properties", {}, function_properties).returns(t.dict_);
+        properties(c, function_properties);
     });
 
     rt::def_class(m, "Subsoil", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -169,7 +166,7 @@ void define_materials(rt::Module& m) {
                  subsoil_init)
             .doc(factory("create_subsoil").c_str());
         reader(c, "nonlinear_function", "_nonlinear_function"_n, of(t.Optional, {function}));
-        c.method("_serialize_properties", {}, subsoil_properties).returns(t.dict_);
+        properties(c, subsoil_properties);
     });
 
     rt::def_class(m, "Orthotropy", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -179,15 +176,13 @@ void define_materials(rt::Module& m) {
                           param("thickness", t.float_)};
         for (const char* name : kCoefficients) params.push_back(param(name, t.float_, none_));
         c.method("__init__", std::move(params), orthotropy_init).doc(factory("create_orthotropy").c_str());
-        c.method("_serialize_properties", {}, orthotropy_properties).returns(t.dict_);
+        properties(c, orthotropy_properties);
     });
 
     rt::def_class(m, "Selection", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {id_param(), name_param(), param("objects", of(t.List, {t.dict_}))}, selection_init)
             .doc(factory("create_selection").c_str());
-        c.method("_serialize_properties", {}, [](const rt::Args& a) {
-             return written(a[0], {{"objects"_n, "_objects"_n}});
-         }).returns(t.dict_);
+        properties(c, [](py::handle self, py::handle d) { write(self, d, {{"objects"_n, "_objects"_n}}); });
     });
 }
 

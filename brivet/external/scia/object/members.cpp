@@ -16,7 +16,7 @@ py::object node_init(const rt::Args& a) {
     return none();
 }
 
-py::object node_properties(const rt::Args& a) { return written(a[0], {{"x"_n}, {"y"_n}, {"z"_n}}); }
+void node_properties(py::handle self, py::handle d) { write(self, d, {{"x"_n}, {"y"_n}, {"z"_n}}); }
 
 py::object beam_init(const rt::Args& a) {
     base(a);
@@ -30,13 +30,13 @@ py::object beam_ez(const rt::Args& a) {
     return py::float_(0.0);
 }
 
-py::object beam_properties(const rt::Args& a) {
-    return written(a[0], {{"begin_node"_n, "_begin_node"_n, Out::Id},
-                          {"end_node"_n, "_end_node"_n, Out::Id},
-                          {"cross_section"_n, "_cross_section"_n, Out::Id},
-                          {"ez"_n, "_ez"_n, Out::Raw, When::Set},
-                          {"lcs_rotation"_n, {}, Out::Raw, When::Set},
-                          {"layer"_n, "_layer"_n, Out::Id, When::Set}});
+void beam_properties(py::handle self, py::handle d) {
+    write(self, d, {{"begin_node"_n, "_begin_node"_n, Out::Id},
+                    {"end_node"_n, "_end_node"_n, Out::Id},
+                    {"cross_section"_n, "_cross_section"_n, Out::Id},
+                    {"ez"_n, "_ez"_n, Out::Raw, When::Set},
+                    {"lcs_rotation"_n, {}, Out::Raw, When::Set},
+                    {"layer"_n, "_layer"_n, Out::Id, When::Set}});
 }
 
 py::object cross_link_init(const rt::Args& a) {
@@ -45,8 +45,8 @@ py::object cross_link_init(const rt::Args& a) {
     return none();
 }
 
-py::object cross_link_properties(const rt::Args& a) {
-    return written(a[0], {{"beam_1"_n, {}, Out::Id}, {"beam_2"_n, {}, Out::Id}});
+void cross_link_properties(py::handle self, py::handle d) {
+    write(self, d, {{"beam_1"_n, {}, Out::Id}, {"beam_2"_n, {}, Out::Id}});
 }
 
 // ---------------------------------------------------------------- arbitrary profiles
@@ -56,12 +56,12 @@ py::object span_init(const rt::Args& a) {
     return none();
 }
 
-py::object span_serialize(const rt::Args& a) {
-    return written(a[0], {{"length"_n},
-                          {"type_of_css"_n, {}, Out::Value},
-                          {"cross_section_start"_n, "_cross_section_start"_n, Out::Id},
-                          {"cross_section_end"_n, "_cross_section_end"_n, Out::Id},
-                          {"alignment"_n, {}, Out::Value}});
+void span_serialize(py::handle self, py::handle d) {
+    write(self, d, {{"length"_n},
+                    {"type_of_css"_n, {}, Out::Value},
+                    {"cross_section_start"_n, "_cross_section_start"_n, Out::Id},
+                    {"cross_section_end"_n, "_cross_section_end"_n, Out::Id},
+                    {"alignment"_n, {}, Out::Value}});
 }
 
 py::object profile_init(const rt::Args& a) {
@@ -70,11 +70,11 @@ py::object profile_init(const rt::Args& a) {
     return none();
 }
 
-py::object profile_properties(const rt::Args& a) {
-    return written(a[0], {{"beam"_n, "_beam"_n, Out::Id},
-                          {"spans"_n, "_spans"_n},
-                          {"c_def"_n, {}, Out::Value},
-                          {"cross_section"_n, "_cross_section"_n, Out::Id}});
+void profile_properties(py::handle self, py::handle d) {
+    write(self, d, {{"beam"_n, "_beam"_n, Out::Id},
+                    {"spans"_n, "_spans"_n},
+                    {"c_def"_n, {}, Out::Value},
+                    {"cross_section"_n, "_cross_section"_n, Out::Id}});
 }
 
 // ---------------------------------------------------------------- HingeOnBeam
@@ -94,14 +94,12 @@ py::object hinge_init(const rt::Args& a) {
     return none();
 }
 
-py::object hinge_properties(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object d = written(self, {{"beam"_n, "_beam"_n, Out::Id}, {"position"_n, {}, Out::Value}});
+void hinge_properties(py::handle self, py::handle d) {
+    write(self, d, {{"beam"_n, "_beam"_n, Out::Id}, {"position"_n, {}, Out::Value}});
     py::list freedom;
     for (py::handle member : list_of(get(self, "_freedom"_n))) freedom.append(value_of(member));
     put(d, "freedom"_n, freedom);
     write(self, d, {{"stiffness"_n, "_stiffness"_n, Out::List}});
-    return d;
 }
 
 const char* const kHingeDirections[] = {"ux", "uy", "uz", "fix", "fiy", "fiz"};
@@ -119,7 +117,7 @@ void define_members(rt::Module& m) {
                  {id_param(), name_param(), param("x", t.float_), param("y", t.float_), param("z", t.float_)},
                  node_init)
             .doc(factory("create_node").c_str());
-        c.method("_serialize_properties", {}, node_properties).returns(t.dict_);
+        properties(c, node_properties);
     });
 
     py::object beam = rt::def_class(m, "Beam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -133,14 +131,14 @@ void define_members(rt::Module& m) {
         reader(c, "end_node", "_end_node"_n, node);
         reader(c, "cross_section", "_cross_section"_n, cross_section);
         c.property("ez", beam_ez).returns(t.float_);
-        c.method("_serialize_properties", {}, beam_properties).returns(t.dict_);
+        properties(c, beam_properties);
     });
 
     rt::def_class(m, "CrossLink", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {id_param(), name_param(), param("beam_1", beam), param("beam_2", beam)},
                  cross_link_init)
             .doc(factory("create_cross_link").c_str());
-        c.method("_serialize_properties", {}, cross_link_properties).returns(t.dict_);
+        properties(c, cross_link_properties);
     });
 
     py::object span = rt::def_class(m, "ArbitraryProfileSpan", {}, nullptr, [&](rt::ClassBody& c) {
@@ -173,7 +171,7 @@ void define_members(rt::Module& m) {
             .doc(factory("create_arbitrary_profile_span").c_str());
         reader(c, "cross_section_start", "_cross_section_start"_n, cross_section);
         reader(c, "cross_section_end", "_cross_section_end"_n, cross_section);
-        c.method("_serialize", {}, span_serialize).returns(t.dict_);
+        serializer(c, span_serialize, t.dict_);
     });
 
     rt::def_class(m, "ArbitraryProfile", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -187,7 +185,7 @@ void define_members(rt::Module& m) {
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "cross_section", "_cross_section"_n, cross_section);
         list_reader(c, "spans", "_spans"_n, spans);
-        c.method("_serialize_properties", {}, profile_properties).returns(t.dict_);
+        properties(c, profile_properties);
     });
 
     rt::def_class(m, "HingeOnBeam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -211,7 +209,7 @@ void define_members(rt::Module& m) {
              [](const rt::Args& a) { return rt::steal(PySequence_Tuple(get(a[0], "_stiffness"_n).ptr())); }, nullptr,
              "ux, uy, uz, fix, fiy, fiz")
             .returns(of(t.Tuple, {t.float_, t.float_, t.float_, t.float_, t.float_, t.float_}));
-        c.method("_serialize_properties", {}, hinge_properties).returns(t.dict_);
+        properties(c, hinge_properties);
     });
 }
 

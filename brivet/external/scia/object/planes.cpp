@@ -32,9 +32,9 @@ py::object hinge_init(const rt::Args& a) {
     return none();
 }
 
-py::object hinge_properties(const rt::Args& a) {
+void hinge_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"edge"_n, "_edge"_n, Out::Edge},
+    write(self, d, {{"edge"_n, "_edge"_n, Out::Edge},
                     {"ux"_n, "_ux"_n, Out::Value, set},
                     {"stiffness_ux"_n, "_stiffness_ux"_n, Out::Raw, set},
                     {"uy"_n, "_uy"_n, Out::Value, set},
@@ -69,21 +69,21 @@ py::object plane_init(const rt::Args& a) {
     return none();
 }
 
-py::object plane_properties(const rt::Args& a) {
+void plane_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"material"_n},
-                          {"thickness"_n},
-                          {"corner_nodes"_n, "_corner_nodes"_n, Out::Ids},
-                          {"internal_nodes"_n, "_internal_nodes"_n, Out::Ids},
-                          {"layer"_n, "_layer"_n, Out::Id, set},
-                          {"plane_type"_n, {}, Out::Value, set},
-                          {"swap_orientation"_n, "_swap_orientation"_n, Out::Raw, set},
-                          {"lcs_rotation"_n, "_lcs_rotation"_n, Out::Raw, set},
-                          {"fem_model"_n, "_fem_model"_n, Out::Value, set},
-                          {"orthotropy"_n, "_orthotropy"_n, Out::Id, set},
-                          {"center_node"_n, "_center_node"_n, Out::Id, set},
-                          {"vertex_node"_n, "_vertex_node"_n, Out::Id, set},
-                          {"axis"_n, "_axis"_n, Out::List, set}});
+    write(self, d, {{"material"_n},
+                    {"thickness"_n},
+                    {"corner_nodes"_n, "_corner_nodes"_n, Out::Ids},
+                    {"internal_nodes"_n, "_internal_nodes"_n, Out::Ids},
+                    {"layer"_n, "_layer"_n, Out::Id, set},
+                    {"plane_type"_n, {}, Out::Value, set},
+                    {"swap_orientation"_n, "_swap_orientation"_n, Out::Raw, set},
+                    {"lcs_rotation"_n, "_lcs_rotation"_n, Out::Raw, set},
+                    {"fem_model"_n, "_fem_model"_n, Out::Value, set},
+                    {"orthotropy"_n, "_orthotropy"_n, Out::Id, set},
+                    {"center_node"_n, "_center_node"_n, Out::Id, set},
+                    {"vertex_node"_n, "_vertex_node"_n, Out::Id, set},
+                    {"axis"_n, "_axis"_n, Out::List, set}});
 }
 
 // ---------------------------------------------------------------- attached to a plane
@@ -126,7 +126,7 @@ void define_planes(rt::Module& m) {
                  hinge_init)
             .doc(factory("create_hinge_on_plane", true).c_str());
         edge_plane_reader(c, text("Plane"));
-        c.method("_serialize_properties", {}, hinge_properties).returns(t.dict_);
+        properties(c, hinge_properties);
     });
 
     rt::def_class(m, "Plane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -168,7 +168,7 @@ void define_planes(rt::Module& m) {
                        return py::float_(0.0);
                    })
             .returns(t.float_);
-        c.method("_serialize_properties", {}, plane_properties).returns(t.dict_);
+        properties(c, plane_properties);
     });
 }
 
@@ -189,11 +189,9 @@ void define_plane_attachments(rt::Module& m) {
             .doc(factory("create_surface_support").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "subsoil", "_subsoil"_n, subsoil);
-        c.method("_serialize_properties", {},
-                 [](const rt::Args& a) {
-                     return written(a[0], {{"plane"_n, "_plane"_n, Out::Id}, {"subsoil"_n, "_subsoil"_n, Out::Id}});
-                 })
-            .returns(t.dict_);
+        properties(c, [](py::handle self, py::handle d) {
+            write(self, d, {{"plane"_n, "_plane"_n, Out::Id}, {"subsoil"_n, "_subsoil"_n, Out::Id}});
+        });
     });
 
     rt::def_class(m, "OpenSlab", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -207,12 +205,9 @@ void define_plane_attachments(rt::Module& m) {
             .doc(factory("create_open_slab").c_str());
         reader(c, "plane", "_plane"_n, plane);
         list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
-        c.method("_serialize_properties", {},
-                 [](const rt::Args& a) {
-                     return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
-                                           {"corner_nodes"_n, "_corner_nodes"_n, Out::Ids}});
-                 })
-            .returns(t.dict_);
+        properties(c, [](py::handle self, py::handle d) {
+            write(self, d, {{"plane"_n, "_plane"_n, Out::Id}, {"corner_nodes"_n, "_corner_nodes"_n, Out::Ids}});
+        });
     });
 
     rt::def_class(m, "InternalEdge", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -223,13 +218,11 @@ void define_plane_attachments(rt::Module& m) {
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "node_1", "_node_1"_n, node);
         reader(c, "node_2", "_node_2"_n, node);
-        c.method("_serialize_properties", {},
-                 [](const rt::Args& a) {
-                     return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
-                                           {"node_1"_n, "_node_1"_n, Out::Id},
-                                           {"node_2"_n, "_node_2"_n, Out::Id}});
-                 })
-            .returns(t.dict_);
+        properties(c, [](py::handle self, py::handle d) {
+            write(self, d, {{"plane"_n, "_plane"_n, Out::Id},
+                            {"node_1"_n, "_node_1"_n, Out::Id},
+                            {"node_2"_n, "_node_2"_n, Out::Id}});
+        });
     });
 }
 

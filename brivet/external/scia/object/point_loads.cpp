@@ -14,22 +14,22 @@ void store_node_load(const rt::Args& a) {
     store(a, 3, {"_node"_n, "_load_case"_n, "load"_n, "direction"_n, "c_sys"_n});
 }
 
-py::object node_load_properties(const rt::Args& a) {
+void node_load_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"node"_n, "_node"_n, Out::Id},
-                          {"load_case"_n, "_load_case"_n, Out::Id},
-                          {"load"_n},
-                          {"direction"_n, {}, Out::Value, set},
-                          {"c_sys"_n, {}, Out::Value, set},
-                          {"angle"_n, {}, Out::Raw, set}});
+    write(self, d, {{"node"_n, "_node"_n, Out::Id},
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"load"_n},
+                    {"direction"_n, {}, Out::Value, set},
+                    {"c_sys"_n, {}, Out::Value, set},
+                    {"angle"_n, {}, Out::Raw, set}});
 }
 
-py::object node_moment_properties(const rt::Args& a) {
-    return written(a[0], {{"node"_n, "_node"_n, Out::Id},
-                          {"load_case"_n, "_load_case"_n, Out::Id},
-                          {"load"_n},
-                          {"direction"_n, {}, Out::Value},
-                          {"c_sys"_n, {}, Out::Value}});
+void node_moment_properties(py::handle self, py::handle d) {
+    write(self, d, {{"node"_n, "_node"_n, Out::Id},
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"load"_n},
+                    {"direction"_n, {}, Out::Value},
+                    {"c_sys"_n, {}, Out::Value}});
 }
 
 py::object point_load_init(const rt::Args& a) {
@@ -39,21 +39,21 @@ py::object point_load_init(const rt::Args& a) {
     return none();
 }
 
-py::object point_load_properties(const rt::Args& a) {
+void point_load_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"beam"_n, "_beam"_n, Out::Id},
-                          {"load_case"_n, "_load_case"_n, Out::Id},
-                          {"direction"_n, {}, Out::Value},
-                          {"load_type"_n, {}, Out::Value},
-                          {"load_value"_n},
-                          {"c_sys"_n, {}, Out::Value, set},
-                          {"c_def"_n, {}, Out::Value, set},
-                          {"position_x"_n, {}, Out::Raw, set},
-                          {"origin"_n, {}, Out::Value, set},
-                          {"repeat"_n, {}, Out::Raw, set},
-                          {"ey"_n, {}, Out::Raw, set},
-                          {"ez"_n, {}, Out::Raw, set},
-                          {"angle"_n, {}, Out::Raw, set}});
+    write(self, d, {{"beam"_n, "_beam"_n, Out::Id},
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"direction"_n, {}, Out::Value},
+                    {"load_type"_n, {}, Out::Value},
+                    {"load_value"_n},
+                    {"c_sys"_n, {}, Out::Value, set},
+                    {"c_def"_n, {}, Out::Value, set},
+                    {"position_x"_n, {}, Out::Raw, set},
+                    {"origin"_n, {}, Out::Value, set},
+                    {"repeat"_n, {}, Out::Raw, set},
+                    {"ey"_n, {}, Out::Raw, set},
+                    {"ez"_n, {}, Out::Raw, set},
+                    {"angle"_n, {}, Out::Raw, set}});
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void define_point_loads(rt::Module& m) {
             .doc(factory("create_point_load_node").c_str());
         reader(c, "node", "_node"_n, node);
         reader(c, "load_case", "_load_case"_n, load_case);
-        c.method("_serialize_properties", {}, node_load_properties).returns(t.dict_);
+        properties(c, node_load_properties);
     });
 
     rt::def_class(m, "PointLoad", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -102,7 +102,7 @@ void define_point_loads(rt::Module& m) {
             .doc(factory("create_point_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "load_case", "_load_case"_n, load_case);
-        c.method("_serialize_properties", {}, point_load_properties).returns(t.dict_);
+        properties(c, point_load_properties);
     });
 
     rt::def_class(m, "PointMomentNode", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -118,7 +118,7 @@ void define_point_loads(rt::Module& m) {
             .doc(factory("create_point_moment_node", true).c_str());
         reader(c, "node", "_node"_n, node);
         reader(c, "load_case", "_load_case"_n, load_case);
-        c.method("_serialize_properties", {}, node_moment_properties).returns(t.dict_);
+        properties(c, node_moment_properties);
     });
 }
 

@@ -14,13 +14,13 @@ py::object section_on_beam_init(const rt::Args& a) {
     return none();
 }
 
-py::object section_on_beam_properties(const rt::Args& a) {
-    return written(a[0], {{"beam"_n, "_beam"_n, Out::Id},
-                          {"c_def"_n, {}, Out::Value},
-                          {"position_x"_n},
-                          {"origin"_n, {}, Out::Value},
-                          {"repeat"_n},
-                          {"delta_x"_n}});
+void section_on_beam_properties(py::handle self, py::handle d) {
+    write(self, d, {{"beam"_n, "_beam"_n, Out::Id},
+                    {"c_def"_n, {}, Out::Value},
+                    {"position_x"_n},
+                    {"origin"_n, {}, Out::Value},
+                    {"repeat"_n},
+                    {"delta_x"_n}});
 }
 
 py::object integration_strip_init(const rt::Args& a) {
@@ -30,13 +30,13 @@ py::object integration_strip_init(const rt::Args& a) {
     return none();
 }
 
-py::object integration_strip_properties(const rt::Args& a) {
-    return written(a[0], {{"effective_width_geometry"_n, "_effective_width_geometry"_n, Out::Value},
-                          {"effective_width_definition"_n, "_effective_width_definition"_n, Out::Value},
-                          {"width"_n},
-                          {"plane"_n, "_plane"_n, Out::Id},
-                          {"point_1"_n},
-                          {"point_2"_n}});
+void integration_strip_properties(py::handle self, py::handle d) {
+    write(self, d, {{"effective_width_geometry"_n, "_effective_width_geometry"_n, Out::Value},
+                    {"effective_width_definition"_n, "_effective_width_definition"_n, Out::Value},
+                    {"width"_n},
+                    {"plane"_n, "_plane"_n, Out::Id},
+                    {"point_1"_n},
+                    {"point_2"_n}});
 }
 
 py::object averaging_strip_init(const rt::Args& a) {
@@ -45,14 +45,14 @@ py::object averaging_strip_init(const rt::Args& a) {
     return none();
 }
 
-py::object averaging_strip_properties(const rt::Args& a) {
-    return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
-                          {"type"_n, "_type"_n, Out::Value},
-                          {"point_1"_n},
-                          {"width"_n},
-                          {"length"_n},
-                          {"angle"_n},
-                          {"direction"_n, {}, Out::Value}});
+void averaging_strip_properties(py::handle self, py::handle d) {
+    write(self, d, {{"plane"_n, "_plane"_n, Out::Id},
+                    {"type"_n, "_type"_n, Out::Value},
+                    {"point_1"_n},
+                    {"width"_n},
+                    {"length"_n},
+                    {"angle"_n},
+                    {"direction"_n, {}, Out::Value}});
 }
 
 py::object section_on_plane_init(const rt::Args& a) {
@@ -61,11 +61,11 @@ py::object section_on_plane_init(const rt::Args& a) {
     return none();
 }
 
-py::object section_on_plane_properties(const rt::Args& a) {
-    return written(a[0], {{"point_1"_n},
-                          {"point_2"_n},
-                          {"draw"_n, "_draw"_n, Out::Value, When::Set},
-                          {"direction_of_cut"_n, "_direction_of_cut"_n, Out::Raw, When::Set}});
+void section_on_plane_properties(py::handle self, py::handle d) {
+    write(self, d, {{"point_1"_n},
+                    {"point_2"_n},
+                    {"draw"_n, "_draw"_n, Out::Value, When::Set},
+                    {"direction_of_cut"_n, "_direction_of_cut"_n, Out::Raw, When::Set}});
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void define_section_on_beam(rt::Module& m) {
                  section_on_beam_init)
             .doc(factory("create_section_on_beam").c_str());
         reader(c, "beam", "_beam"_n, beam);
-        c.method("_serialize_properties", {}, section_on_beam_properties).returns(t.dict_);
+        properties(c, section_on_beam_properties);
     });
 }
 
@@ -105,7 +105,7 @@ void define_strips(rt::Module& m) {
                  integration_strip_init)
             .doc(factory("create_integration_strip").c_str());
         reader(c, "plane", "_plane"_n, plane);
-        c.method("_serialize_properties", {}, integration_strip_properties).returns(t.dict_);
+        properties(c, integration_strip_properties);
     });
 
     rt::def_class(m, "AveragingStrip", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -119,7 +119,7 @@ void define_strips(rt::Module& m) {
                  averaging_strip_init)
             .doc(factory("create_averaging_strip").c_str());
         reader(c, "plane", "_plane"_n, plane);
-        c.method("_serialize_properties", {}, averaging_strip_properties).returns(t.dict_);
+        properties(c, averaging_strip_properties);
     });
 
     rt::def_class(m, "SectionOnPlane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -134,7 +134,7 @@ void define_strips(rt::Module& m) {
                   param("draw", text("SectionOnPlane.Draw"), none_), param("direction_of_cut", point, none_)},
                  section_on_plane_init)
             .doc(factory("create_section_on_plane").c_str());
-        c.method("_serialize_properties", {}, section_on_plane_properties).returns(t.dict_);
+        properties(c, section_on_plane_properties);
     });
 }
 

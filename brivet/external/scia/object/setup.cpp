@@ -56,13 +56,13 @@ py::object project_init(const rt::Args& a) {
     return none();
 }
 
-py::object project_properties(const rt::Args& a) {
+void project_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"name_"_n, {}, Out::Raw, set},
-                          {"part"_n, {}, Out::Raw, set},
-                          {"description"_n, {}, Out::Raw, set},
-                          {"author"_n, {}, Out::Raw, set},
-                          {"date"_n, {}, Out::Raw, set}});
+    write(self, d, {{"name_"_n, {}, Out::Raw, set},
+                    {"part"_n, {}, Out::Raw, set},
+                    {"description"_n, {}, Out::Raw, set},
+                    {"author"_n, {}, Out::Raw, set},
+                    {"date"_n, {}, Out::Raw, set}});
 }
 
 py::object mesh_init(const rt::Args& a) {
@@ -71,8 +71,8 @@ py::object mesh_init(const rt::Args& a) {
     return none();
 }
 
-py::object mesh_properties(const rt::Args& a) {
-    return written(a[0], {{"division_2d_1d"_n}, {"average_2d"_n}, {"average_1d"_n}});
+void mesh_properties(py::handle self, py::handle d) {
+    write(self, d, {{"division_2d_1d"_n}, {"average_2d"_n}, {"average_1d"_n}});
 }
 
 // A non-empty text other than the two words.
@@ -93,13 +93,13 @@ py::object solver_init(const rt::Args& a) {
     return none();
 }
 
-py::object solver_properties(const rt::Args& a) {
+void solver_properties(py::handle self, py::handle d) {
     const When set = When::Set;
-    return written(a[0], {{"neglect_shear_force_deformation"_n, {}, Out::Raw, set},
-                          {"bending_theory"_n, {}, Out::Raw, set},
-                          {"solver_type"_n, {}, Out::Raw, set},
-                          {"number_of_sections"_n, {}, Out::Raw, set},
-                          {"reinforcement_coefficient"_n, {}, Out::Raw, set}});
+    write(self, d, {{"neglect_shear_force_deformation"_n, {}, Out::Raw, set},
+                    {"bending_theory"_n, {}, Out::Raw, set},
+                    {"solver_type"_n, {}, Out::Raw, set},
+                    {"number_of_sections"_n, {}, Out::Raw, set},
+                    {"reinforcement_coefficient"_n, {}, Out::Raw, set}});
 }
 
 // The material values of a concrete update, in their order (fck last).
@@ -116,11 +116,9 @@ py::object concrete_init(const rt::Args& a) {
     return none();
 }
 
-py::object concrete_properties(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object d = written(self, {{"part"_n, "_part"_n, Out::Value}});
+void concrete_properties(py::handle self, py::handle d) {
+    write(self, d, {{"part"_n, "_part"_n, Out::Value}});
     for (const char* name : kConcreteValues) write(self, d, {{rt::interned(name)}});
-    return d;
 }
 
 }  // namespace
@@ -137,7 +135,7 @@ void define_setup(rt::Module& m) {
                   keyword("date", t.str_, none_)},
                  project_init)
             .doc(kProjectDataDoc);
-        c.method("_serialize_properties", {}, project_properties).returns(t.dict_);
+        properties(c, project_properties);
     });
 
     rt::def_class(m, "MeshSetup", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -146,7 +144,7 @@ void define_setup(rt::Module& m) {
                   keyword("division_2d_1d", t.int_, py::int_(50))},
                  mesh_init)
             .doc(kMeshSetupDoc);
-        c.method("_serialize_properties", {}, mesh_properties).returns(t.dict_);
+        properties(c, mesh_properties);
     });
 
     rt::def_class(m, "SolverSetup", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -156,7 +154,7 @@ void define_setup(rt::Module& m) {
                   keyword("reinforcement_coefficient", t.float_, none_)},
                  solver_init)
             .doc(kSolverSetupDoc);
-        c.method("_serialize_properties", {}, solver_properties).returns(t.dict_);
+        properties(c, solver_properties);
     });
 
     rt::def_class(m, "Concrete", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -167,7 +165,7 @@ void define_setup(rt::Module& m) {
         params.push_back(keyword("fck", t.float_, none_));
         c.method("__init__", std::move(params), concrete_init).doc(factory("update_concrete_material").c_str());
         reader(c, "ec_part", "_part"_n, text("Concrete.ECPart"));
-        c.method("_serialize_properties", {}, concrete_properties).returns(t.dict_);
+        properties(c, concrete_properties);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/text.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 namespace brivet::scia {
@@ -36,7 +37,43 @@ void init_shared(rt::Module& m) {
     s->Any = m.get("Any");
     s->Optional = m.get("Optional");
     s->Sequence = m.get("Sequence");
+    s->enum_value = rt::item(rt::getattr(s->Enum, "__dict__"), "value");
+    s->object_class = rt::item(rt::getattr(rt::import("builtins").attr("object"), "__dict__"), "__class__");
     current = s;
+}
+
+void set_object_id_descriptor(py::handle cls) {
+    current->object_id = rt::item(rt::getattr(cls, "__dict__"), "object_id");
+}
+
+namespace {
+
+// Whether `name` on objects of `type` is the descriptor `expected`: found on
+// the type and not bypassed by a __getattribute__ of its own. A data
+// descriptor takes precedence over the instance dictionary, so the instance
+// cannot change what it returns.
+bool resolves_to(PyTypeObject* type, py::handle name, py::handle expected) {
+    if (type->tp_getattro != PyObject_GenericGetAttr) return false;
+    return _PyType_Lookup(type, name.ptr()) == expected.ptr();
+}
+
+}  // namespace
+
+py::object value_of(py::handle member) {
+    if (resolves_to(Py_TYPE(member.ptr()), "value"_n, shared().enum_value)) return get(member, "_value_"_n);
+    return get(member, "value"_n);
+}
+
+py::object class_of(py::handle obj) {
+    PyTypeObject* type = Py_TYPE(obj.ptr());
+    if (resolves_to(type, "__class__"_n, shared().object_class)) return rt::borrow(reinterpret_cast<PyObject*>(type));
+    return get(obj, "__class__"_n);
+}
+
+py::object id_of(py::handle obj) {
+    const Shared& s = shared();
+    if (s.object_id && resolves_to(Py_TYPE(obj.ptr()), "object_id"_n, s.object_id)) return get(obj, "_object_id"_n);
+    return get(obj, "object_id"_n);
 }
 
 py::object of(py::handle form, std::initializer_list<py::handle> args) {
@@ -170,12 +207,6 @@ void write(py::handle self, py::handle dict, std::initializer_list<Field> fields
     }
 }
 
-py::object written(py::handle self, std::initializer_list<Field> fields) {
-    py::object dict = rt::steal(PyDict_New());
-    write(self, dict, fields);
-    return dict;
-}
-
 void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names) {
     std::size_t i = first;
     for (py::handle name : names) set(a[0], name, a[i++]);
@@ -183,6 +214,45 @@ void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handl
 
 void store(const rt::Args& a, std::initializer_list<std::pair<py::handle, std::size_t>> names) {
     for (const auto& [name, slot] : names) set(a[0], name, a[slot]);
+}
+
+namespace {
+
+// The module's _serialize_properties functions and their writers; made at
+// load, read by every _serialize.
+std::unordered_map<const PyObject*, Writer>& writers() {
+    static auto* table = new std::unordered_map<const PyObject*, Writer>();
+    return *table;
+}
+
+}  // namespace
+
+void properties(rt::ClassBody& c, Writer writer) {
+    rt::FunctionRef method = c.method("_serialize_properties", {},
+                                      [writer](const rt::Args& a) {
+                                          py::object dict = rt::steal(PyDict_New());
+                                          writer(a[0], dict);
+                                          return dict;
+                                      });
+    method.returns(shared().dict_);
+    // Kept for the life of the process with the class that holds it.
+    writers()[method.function().inc_ref().ptr()] = writer;
+}
+
+Writer writer_of(py::handle method, py::handle self) {
+    if (!PyMethod_Check(method.ptr()) || PyMethod_GET_SELF(method.ptr()) != self.ptr()) return nullptr;
+    auto it = writers().find(PyMethod_GET_FUNCTION(method.ptr()));
+    return it == writers().end() ? nullptr : it->second;
+}
+
+void serializer(rt::ClassBody& c, Writer writer, py::handle annotation) {
+    c.method("_serialize", {},
+             [writer](const rt::Args& a) {
+                 py::object dict = rt::steal(PyDict_New());
+                 writer(a[0], dict);
+                 return dict;
+             })
+        .returns(rt::borrow(annotation.ptr()));
 }
 
 void value_error(const char* prefix, py::handle value, const char* suffix) {

@@ -42,7 +42,19 @@ struct Shared {
     py::object Enum, ABC, abstractmethod;
     py::object Dict, Tuple, List, Union, Any, Optional, Sequence;
     py::object super;
+    // The descriptors behind member.value and obj.object_id as the module
+    // made them; where a type still has them, the stored value is read
+    // directly (what they return).
+    py::object enum_value;  // Enum.__dict__["value"]
+    py::object object_id;   // SciaObject.__dict__["object_id"]
+    py::object object_class;  // object.__dict__["__class__"]
 };
+
+// type(obj) as obj.__class__ reports it.
+py::object class_of(py::handle obj);
+
+// Records SciaObject.object_id once the class exists.
+void set_object_id_descriptor(py::handle cls);
 
 const Shared& shared();
 void init_shared(rt::Module& m);
@@ -107,8 +119,8 @@ inline void set(py::handle obj, py::handle name, py::handle value) {
 }
 // member.value and obj.object_id, as the dictionaries write enumeration
 // members and references.
-inline py::object value_of(py::handle member) { return get(member, "value"_n); }
-inline py::object id_of(py::handle obj) { return get(obj, "object_id"_n); }
+py::object value_of(py::handle member);
+py::object id_of(py::handle obj);
 inline void put(py::handle dict, py::handle key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
@@ -122,6 +134,21 @@ inline bool contains(py::handle sequence, py::handle value) {
 // A new list of the items of an iterable, and of their object ids.
 py::object list_of(py::handle items);
 py::object ids_of(py::handle items);
+
+// ---------------------------------------------------------------- writers
+
+// What a class writes through _serialize_properties (or, outside the
+// SciaObject tree, _serialize), into `dict`.
+using Writer = void (*)(py::handle self, py::handle dict);
+
+// Declares _serialize_properties() -> dict writing through `writer`.
+void properties(rt::ClassBody& c, Writer writer);
+// Declares _serialize() of a class outside the SciaObject tree (the
+// dictionary is its own, not wrapped under the class name).
+void serializer(rt::ClassBody& c, Writer writer, py::handle annotation);
+// The writer behind a bound method when it is one of the module's
+// _serialize_properties bound to `self`; null otherwise.
+Writer writer_of(py::handle method, py::handle self);
 
 // ---------------------------------------------------------------- dictionaries
 
@@ -154,8 +181,6 @@ struct Field {
 // Adds the fields to `dict` in their order, each read from self when the
 // call runs (so a public attribute reassigned later is written as it stands).
 void write(py::handle self, py::handle dict, std::initializer_list<Field> fields);
-// The same into a new dictionary.
-py::object written(py::handle self, std::initializer_list<Field> fields);
 
 // self.<name> = a[first + i] for the i-th name, in order.
 void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names);

@@ -132,9 +132,8 @@ py::object line_on_beam_init(const rt::Args& a) {
     return none();
 }
 
-py::object line_on_beam_properties(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object d = written(self, {{"beam"_n, "_beam"_n, Out::Id}});
+void line_on_beam_properties(py::handle self, py::handle d) {
+    write(self, d, {{"beam"_n, "_beam"_n, Out::Id}});
     py::list freedom;
     for (py::handle member : get(self, "freedom"_n)) freedom.append(value_of(member));
     put(d, "freedom"_n, freedom);
@@ -142,7 +141,6 @@ py::object line_on_beam_properties(const rt::Args& a) {
     if (any_set(stiffness)) put(d, "stiffness"_n, stiffness);
     for (const Direction& dir : directions()) write(self, d, {{dir.function_key, {}, Out::Id, When::Set}});
     put_placement(self, d, true);
-    return d;
 }
 
 // Slots: 3 edge, 4-15 freedom and stiffness of x ... rz, 16 c_sys, 17 c_def,
@@ -159,15 +157,13 @@ py::object line_on_edge_init(const rt::Args& a) {
     return none();
 }
 
-py::object line_on_edge_properties(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object d = written(self, {{"edge"_n, "_edge"_n, Out::Edge}});
+void line_on_edge_properties(py::handle self, py::handle d) {
+    write(self, d, {{"edge"_n, "_edge"_n, Out::Edge}});
     py::object freedom = per_direction(self, &Direction::freedom, true);
     if (!freedom.is_none()) put(d, "freedom"_n, freedom);
     py::object stiffness = get(self, "stiffness"_n);
     if (any_set(stiffness)) put(d, "stiffness"_n, stiffness);
     put_placement(self, d, false);
-    return d;
 }
 
 // ---------------------------------------------------------------- point supports
@@ -184,11 +180,10 @@ py::object point_support_init(const rt::Args& a) {
     return none();
 }
 
-py::object point_support_properties(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object d = written(self, {{"node"_n, "_node"_n, Out::Id},
-                                  {"constraint"_n, {}, Out::Value},
-                                  {"spring_type"_n, {}, Out::Value}});
+void point_support_properties(py::handle self, py::handle d) {
+    write(self, d, {{"node"_n, "_node"_n, Out::Id},
+                    {"constraint"_n, {}, Out::Value},
+                    {"spring_type"_n, {}, Out::Value}});
     py::object freedom = list_of(get(self, "freedom"_n));
     Py_ssize_t n = PyList_GET_SIZE(freedom.ptr());
     py::object values = rt::steal(PyTuple_New(n));
@@ -199,7 +194,6 @@ py::object point_support_properties(const rt::Args& a) {
                     {"default_size"_n},
                     {"c_sys"_n, {}, Out::Value},
                     {"angle"_n, "_angle"_n, Out::Raw, When::True}});
-    return d;
 }
 
 // Slots: 3 beam, 4-15 freedom and stiffness of x ... rz, 16 default_size,
@@ -224,9 +218,8 @@ py::object point_on_beam_init(const rt::Args& a) {
     return none();
 }
 
-py::object point_on_beam_properties(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object d = written(self, {{"beam"_n, "_beam"_n, Out::Id}});
+void point_on_beam_properties(py::handle self, py::handle d) {
+    write(self, d, {{"beam"_n, "_beam"_n, Out::Id}});
     py::object freedom = per_direction(self, &Direction::freedom, true);
     if (!freedom.is_none()) put(d, "freedom"_n, freedom);
     py::object stiffness = per_direction(self, &Direction::stiffness, false);
@@ -239,7 +232,6 @@ py::object point_on_beam_properties(const rt::Args& a) {
                     {"origin"_n, "_origin"_n, Out::Value, set},
                     {"repeat"_n, "_repeat"_n, Out::Raw, set},
                     {"delta_x"_n, "_delta_x"_n, Out::Raw, set}});
-    return d;
 }
 
 // ---------------------------------------------------------------- RigidArm
@@ -253,11 +245,11 @@ py::object rigid_arm_init(const rt::Args& a) {
     return none();
 }
 
-py::object rigid_arm_properties(const rt::Args& a) {
-    return written(a[0], {{"master_node"_n, "_master_node"_n, Out::Id},
-                          {"slave_node"_n, "_slave_node"_n, Out::Id},
-                          {"hinge_on_master"_n},
-                          {"hinge_on_slave"_n}});
+void rigid_arm_properties(py::handle self, py::handle d) {
+    write(self, d, {{"master_node"_n, "_master_node"_n, Out::Id},
+                    {"slave_node"_n, "_slave_node"_n, Out::Id},
+                    {"hinge_on_master"_n},
+                    {"hinge_on_slave"_n}});
 }
 
 // The freedom, stiffness and (with functions) function parameters of the
@@ -365,7 +357,7 @@ void define_line_supports(rt::Module& m) {
         reader(c, "beam", "_beam"_n, beam);
         c.property("spring_type", [](const rt::Args&) { return py::reinterpret_borrow<py::object>(line_type_line); })
             .returns(type);
-        c.method("_serialize_properties", {}, line_on_beam_properties).returns(t.dict_);
+        properties(c, line_on_beam_properties);
     });
 
     py::object plane = m.get("Plane");
@@ -381,7 +373,7 @@ void define_line_supports(rt::Module& m) {
         c.method("__init__", std::move(params), line_on_edge_init)
             .doc(factory("create_line_support_on_plane").c_str());
         edge_plane_reader(c, plane);
-        c.method("_serialize_properties", {}, line_on_edge_properties).returns(t.dict_);
+        properties(c, line_on_edge_properties);
     });
 }
 
@@ -409,7 +401,7 @@ void define_point_supports(rt::Module& m) {
         c.property("constraint",
                    [](const rt::Args& a) { return get(get(a[0], "Constraint"_n), "CUSTOM"_n); })
             .returns(text("PointSupport.Constraint"));
-        c.method("_serialize_properties", {}, point_support_properties).returns(t.dict_);
+        properties(c, point_support_properties);
     });
 
     rt::def_class(m, "PointSupportLine", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -428,7 +420,7 @@ void define_point_supports(rt::Module& m) {
         params.push_back(param("delta_x", t.float_, none_));
         c.method("__init__", std::move(params), point_on_beam_init)
             .doc(factory("create_point_support_on_beam").c_str());
-        c.method("_serialize_properties", {}, point_on_beam_properties).returns(t.dict_);
+        properties(c, point_on_beam_properties);
     });
 
     rt::def_class(m, "RigidArm", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -439,7 +431,7 @@ void define_point_supports(rt::Module& m) {
             .doc(factory("create_rigid_arm").c_str());
         reader(c, "master_node", "_master_node"_n, node);
         reader(c, "slave_node", "_slave_node"_n, node);
-        c.method("_serialize_properties", {}, rigid_arm_properties).returns(t.dict_);
+        properties(c, rigid_arm_properties);
     });
 }
 

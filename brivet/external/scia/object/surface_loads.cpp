@@ -14,14 +14,14 @@ py::object surface_load_init(const rt::Args& a) {
     return none();
 }
 
-py::object surface_load_properties(const rt::Args& a) {
-    return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
-                          {"load_case"_n, "_load_case"_n, Out::Id},
-                          {"direction"_n, {}, Out::Value},
-                          {"load_type"_n, {}, Out::Value},
-                          {"load_value"_n},
-                          {"c_sys"_n, {}, Out::Value},
-                          {"location"_n, {}, Out::Value}});
+void surface_load_properties(py::handle self, py::handle d) {
+    write(self, d, {{"plane"_n, "_plane"_n, Out::Id},
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"direction"_n, {}, Out::Value},
+                    {"load_type"_n, {}, Out::Value},
+                    {"load_value"_n},
+                    {"c_sys"_n, {}, Out::Value},
+                    {"location"_n, {}, Out::Value}});
 }
 
 // Slots: 3 load_case, 4 beam, 5 distribution, 6 delta, 7 left_delta,
@@ -35,19 +35,19 @@ py::object thermal_load_init(const rt::Args& a) {
     return none();
 }
 
-py::object thermal_load_properties(const rt::Args& a) {
-    return written(a[0], {{"beam"_n, "_beam"_n, Out::Id},
-                          {"load_case"_n, "_load_case"_n, Out::Id},
-                          {"distribution"_n, {}, Out::Value},
-                          {"delta"_n},
-                          {"left_delta"_n},
-                          {"right_delta"_n},
-                          {"top_delta"_n},
-                          {"bottom_delta"_n},
-                          {"c_def"_n, {}, Out::Value},
-                          {"position_start"_n},
-                          {"position_end"_n},
-                          {"origin"_n, {}, Out::Value}});
+void thermal_load_properties(py::handle self, py::handle d) {
+    write(self, d, {{"beam"_n, "_beam"_n, Out::Id},
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"distribution"_n, {}, Out::Value},
+                    {"delta"_n},
+                    {"left_delta"_n},
+                    {"right_delta"_n},
+                    {"top_delta"_n},
+                    {"bottom_delta"_n},
+                    {"c_def"_n, {}, Out::Value},
+                    {"position_start"_n},
+                    {"position_end"_n},
+                    {"origin"_n, {}, Out::Value}});
 }
 
 py::handle thermal_constant, thermal_linear;  // ThermalSurfaceLoad.Distribution
@@ -66,12 +66,12 @@ py::object thermal_surface_init(const rt::Args& a) {
     return none();
 }
 
-py::object thermal_surface_properties(const rt::Args& a) {
-    return written(a[0], {{"plane"_n, "_plane"_n, Out::Id},
-                          {"load_case"_n, "_load_case"_n, Out::Id},
-                          {"delta"_n},
-                          {"top_delta"_n},
-                          {"bottom_delta"_n}});
+void thermal_surface_properties(py::handle self, py::handle d) {
+    write(self, d, {{"plane"_n, "_plane"_n, Out::Id},
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"delta"_n},
+                    {"top_delta"_n},
+                    {"bottom_delta"_n}});
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void define_surface_loads(rt::Module& m) {
             .doc(factory("create_surface_load").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "load_case", "_load_case"_n, load_case);
-        c.method("_serialize_properties", {}, surface_load_properties).returns(t.dict_);
+        properties(c, surface_load_properties);
     });
 
     rt::def_class(m, "ThermalLoad", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -114,7 +114,7 @@ void define_surface_loads(rt::Module& m) {
             .doc(factory("create_thermal_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "load_case", "_load_case"_n, load_case);
-        c.method("_serialize_properties", {}, thermal_load_properties).returns(t.dict_);
+        properties(c, thermal_load_properties);
     });
 
     rt::def_class(m, "ThermalSurfaceLoad", {scia_object}, nullptr, [&](rt::ClassBody& c) {
@@ -127,7 +127,7 @@ void define_surface_loads(rt::Module& m) {
                   param("bottom_delta", t.float_, none_)},
                  thermal_surface_init)
             .doc(factory("create_thermal_surface_load").c_str());
-        c.method("_serialize_properties", {}, thermal_surface_properties).returns(t.dict_);
+        properties(c, thermal_surface_properties);
     });
 }
 

@@ -1,0 +1,390 @@
+"""The structural model objects of brivet.external.scia.object: what their
+constructors check and keep, and the dictionaries they write, key order
+included."""
+import gc
+import weakref
+
+import pytest
+
+import brivet.external.scia.object as scia
+
+LS = scia.LineSupport
+
+
+def inner(obj):
+    """The items of the one-key dictionary that _serialize writes, in order."""
+    (key, value), = obj._serialize().items()
+    return key, list(value.items())
+
+
+@pytest.fixture
+def material():
+    return scia.Material(1, "C30/37")
+
+
+@pytest.fixture
+def nodes():
+    return [scia.Node(i, f"N{i}", i, 0, 0) for i in range(1, 5)]
+
+
+@pytest.fixture
+def section(material):
+    return scia.RectangularCrossSection(2, "R1", material, 0.3, 0.6)
+
+
+@pytest.fixture
+def beam(nodes, section):
+    return scia.Beam(7, "B7", nodes[0], nodes[1], section)
+
+
+@pytest.fixture
+def plane(nodes, material):
+    return scia.Plane(10, "P10", 0.2, material, plane_type=scia.Plane.Type.PLATE, corner_nodes=list(nodes))
+
+
+# ---------------------------------------------------------------- the object base
+
+class Plain(scia.SciaObject):
+    def __init__(self, object_id, name, properties):
+        super().__init__(object_id, name)
+        self.properties = properties
+
+    def _serialize_properties(self):
+        return self.properties
+
+
+class Keys:
+    def keys(self):
+        return ["name", "extra"]
+
+    def __getitem__(self, key):
+        return key.upper()
+
+
+def test_serialize_wraps_the_properties_under_the_most_derived_class_name():
+    assert Plain("any", None, {})._serialize() == {"Plain": {"object_id": "any", "name": None}}
+    assert inner(Plain(1, "", Keys())) == ("Plain", [("object_id", 1), ("name", "NAME"), ("extra", "EXTRA")])
+    first, second = Plain(1, "a", {}), Plain(1, "a", {})
+    assert first._serialize() == second._serialize() and first._serialize() is not first._serialize()
+
+
+@pytest.mark.parametrize("properties, message", [
+    (None, "argument after ** must be a mapping, not NoneType"),
+    ([("a", 1)], "'list' object is not a mapping"),
+])
+def test_serialize_refuses_properties_that_are_no_mapping(properties, message):
+    with pytest.raises(TypeError) as error:
+        Plain(1, "x", properties)._serialize()
+    assert str(error.value) == message
+
+
+def test_the_base_serializer_and_a_name_changed_behind_its_back():
+    obj = Plain(1, "x", {})
+    with pytest.raises(NotImplementedError):
+        scia.SciaObject._serialize_properties(obj)
+    obj._name = 5
+    with pytest.raises(TypeError, match="^Expected unicode, got int$"):
+        obj.name
+    assert obj._serialize() == {"Plain": {"object_id": 1, "name": 5}}
+    with pytest.raises(AttributeError):
+        obj.object_id = 2
+
+
+# ---------------------------------------------------------------- golden dictionaries
+
+def test_worked_examples(material, nodes, section, beam, plane):
+    span = scia.ArbitraryProfileSpan(2.5, scia.ArbitraryProfileSpan.TypeOfCss.TWO_CSS, section,
+                                     scia.CircularCrossSection(3, "C", material, 1),
+                                     scia.ArbitraryProfileSpan.Alignment.DEFAULT)
+    span._cross_section_end = scia.CircularCrossSection(2, "C", material, 1)
+    assert list(span._serialize().items()) == [("length", 2.5), ("type_of_css", 2), ("cross_section_start", 2),
+                                                ("cross_section_end", 2), ("alignment", 0)]
+    assert inner(scia.Node(4, "N4", 0, 0, 3)) == ("Node", [("object_id", 4), ("name", "N4"), ("x", 0.0),
+                                                           ("y", 0.0), ("z", 3.0)])
+    assert inner(section) == ("RectangularCrossSection", [("object_id", 2), ("name", "R1"), ("material", material),
+                                                          ("width", 0.3), ("height", 0.6)])
+    assert inner(plane)[1][2:] == [("material", material), ("thickness", 0.2), ("corner_nodes", [1, 2, 3, 4]),
+                                   ("internal_nodes", []), ("plane_type", 0)]
+    hinge = scia.HingeOnBeam(1, "H", beam, scia.HingeOnBeam.Position.BOTH,
+                             freedom_fix=scia.HingeOnBeam.Freedom.RIGID,
+                             freedom_fiy=scia.HingeOnBeam.Freedom.FLEXIBLE, stiffness_fiy=250)
+    assert inner(hinge)[1][2:] == [("beam", 7), ("position", 2), ("freedom", [0, 0, 0, 1, 2, 0]),
+                                   ("stiffness", [0.0, 0.0, 0.0, 0.0, 250.0, 0.0])]
+    edge_hinge = scia.HingeOnPlane(1, "H", (plane, 2), ux=scia.HingeOnPlane.Freedom.RIGID,
+                                   fix=scia.HingeOnPlane.Freedom.FLEXIBLE, stiffness_fix=1000)
+    assert inner(edge_hinge)[1][2:] == [("edge", (10, 2)), ("ux", 1), ("fix", 2), ("stiffness_fix", 1000)]
+    arm = scia.RigidArm(3, None, nodes[0], nodes[1], False, True)
+    assert arm.name == "N3"
+    assert inner(arm) == ("RigidArm", [("object_id", 3), ("name", "N3"), ("master_node", 1), ("slave_node", 2),
+                                       ("hinge_on_master", False), ("hinge_on_slave", True)])
+    assert scia.Material(7, None)._serialize() == {"id": 7, "name": None}
+
+
+def test_optional_keys_are_left_out_only_for_none(material, nodes, section, plane):
+    layer = scia.Layer(3, "L", "", False, 1)
+    assert inner(layer)[1][2:] == [("comment", ""), ("structural_model_only", False), ("current_used_activity", 1)]
+    assert inner(scia.Layer(3, "L")) == ("Layer", [("object_id", 3), ("name", "L")])
+    beam = scia.Beam(1, "B", nodes[0], nodes[1], section, 0, 0.0, layer)
+    assert (beam.ez, inner(beam)[1][5:]) == (0.0, [("ez", 0), ("lcs_rotation", 0.0), ("layer", 3)])
+    assert [k for k, _ in inner(scia.Beam(1, "B", nodes[0], nodes[1], section))[1][2:]] == [
+        "begin_node", "end_node", "cross_section"]
+    assert scia.Beam(1, "B", nodes[0], nodes[1], section, 2.5).ez == 2.5
+    subsoil = scia.Subsoil(1, "S", 2, c1x=0, is_drained=False)
+    assert inner(subsoil)[1][2:] == [("stiffness", 2.0), ("c1x", 0), ("is_drained", False)]
+    orthotropy = scia.Orthotropy(1, "O", material, 1, D11=0.0, kyx=None)
+    assert inner(orthotropy)[1][2:] == [("type", 3), ("material", material), ("thickness", 1.0), ("D11", 0.0)]
+    numerical = scia.NumericalCrossSection(1, "N", material, A=0.0, Iy=None)
+    assert inner(numerical)[1][2:] == [("material", material), ("A", 0.0)]
+    numerical.Iz, numerical.Wely, numerical.A = 5, "text", None
+    assert inner(numerical)[1][2:] == [("material", material), ("Iz", 5), ("Wely", "text")]
+    circle = scia.Plane(1, "C", 1, material, center_node=nodes[0], vertex_node=nodes[1], axis=(0, 0, 1),
+                        swap_orientation=False, lcs_rotation=0)
+    assert inner(circle)[1][4:] == [("corner_nodes", []), ("internal_nodes", []), ("swap_orientation", False),
+                                    ("lcs_rotation", 0), ("center_node", 1), ("vertex_node", 2), ("axis", [0, 0, 1])]
+    assert (circle.swap_orientation, circle.lcs_rotation) == (False, 0.0)
+
+
+def test_cross_sections_write_their_own_keys(material):
+    other = scia.Material(2, "B500")
+    composed = scia.CircularComposedCrossSection(1, "C", material, other, 1, 2)
+    assert isinstance(composed, scia.ComposedCrossSection)
+    assert [k for k, _ in inner(composed)[1]][2:] == ["material", "material_2", "diameter", "thickness"]
+    library = scia.LibraryCrossSection(1, "L", material, scia.LibraryCrossSection.Section.MINUS_L, None)
+    assert inner(library)[1][3:] == [("section", 1002), ("profile", None)]
+    library.section = 1002
+    with pytest.raises(AttributeError):
+        library._serialize()
+    polygon = scia.GeneralCrossSectionElement("P", scia.GeneralCrossSectionElement.Type.POLYGON, [(0, 0)],
+                                              material=material)
+    opening = scia.GeneralCrossSectionElement("O", scia.GeneralCrossSectionElement.Type.OPENING, [(0, 0)])
+    assert list(opening._serialize().items()) == [("name", "O"), ("element_type", 1), ("points", [(0, 0)]),
+                                                  ("material", None)]
+    elements = [polygon, opening]
+    general = scia.GeneralCrossSection(1, "G", material, elements)
+    assert inner(general)[1][3] == ("elements", elements) and inner(general)[1][3][1] is elements
+    loose = scia.GeneralCrossSectionElement("X", 0, [])
+    with pytest.raises(AttributeError):
+        loose._serialize()
+
+
+# ---------------------------------------------------------------- checks and their messages
+
+def test_selection_needs_objects():
+    assert inner(scia.Selection(1, "S", ({"a": 1},)))[1][2:] == [("objects", ({"a": 1},))]
+    with pytest.raises(ValueError, match="^Selection must have at least 1 object$"):
+        scia.Selection(1, "S", [])
+    with pytest.raises(TypeError):
+        scia.Selection(1, "S", None)
+
+
+def test_subsoil_with_a_nonlinear_c1z_needs_its_function():
+    function = scia.NonLinearFunction(4, "F", scia.NonLinearFunction.Type.NONLINEAR_SUBSOIL,
+                                      scia.NonLinearFunction.Support.RIGID, scia.NonLinearFunction.Support.FLEXIBLE,
+                                      ((0, 0), (1, 2)))
+    assert inner(function)[1][2:] == [("function_type", 2), ("positive_end", 0), ("negative_end", 2),
+                                      ("impulse", [(0, 0), (1, 2)])]
+    assert function.impulse is not function.impulse
+    subsoil = scia.Subsoil(1, "S", 1, c1z=scia.Subsoil.C1z.NONLINEAR_FUNCTION, nonlinear_function=function)
+    assert inner(subsoil)[1][3:] == [("c1z", 1), ("nonlinear_function", 4)]
+    with pytest.raises(ValueError, match="^nonlinear_function must be set with c1z = NONLINEAR_FUNCTION$"):
+        scia.Subsoil(1, "S", 1, c1z=scia.Subsoil.C1z.NONLINEAR_FUNCTION)
+    assert scia.Subsoil(1, "S", 1, c1z=1).c1z == 1
+
+
+@pytest.mark.parametrize("element_type, material, message", [
+    ("POLYGON", None, "GeneralCrossSectionElement of type Polygon should be assigned a material"),
+    ("OPENING", scia.Material(1, "M"), "GeneralCrossSectionElement of type Opening cannot have a material assigned"),
+])
+def test_general_section_elements_take_a_material_only_as_polygon(element_type, material, message):
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        scia.GeneralCrossSectionElement("E", getattr(scia.GeneralCrossSectionElement.Type, element_type), [],
+                                        material=material)
+
+
+def test_a_float_is_converted_before_the_name_is_tested(material):
+    with pytest.raises(TypeError, match="real number"):
+        scia.Plane(1, 5, "thick", material)
+    with pytest.raises(TypeError, match="Argument 'name'"):
+        scia.Plane(1, 5, 1, material)
+    with pytest.raises(TypeError, match="Argument 'profile'"):
+        scia.LibraryCrossSection(1, "L", material, None, 5)
+    with pytest.raises(TypeError):
+        scia.PointSupport(1, "P", None, None, (), (), None, None)
+
+
+def test_plane_checks_its_orthotropy_and_shares_the_node_lists(material, nodes):
+    with pytest.raises(ValueError, match="^orthotropy must be defined when fem_model = FEMModel.ORTHOTROPIC$"):
+        scia.Plane(1, "P", 1, material, fem_model=scia.Plane.FEMModel.ORTHOTROPIC)
+    orthotropy = scia.Orthotropy(5, "O", material, 1)
+    plane = scia.Plane(1, "P", 1, material, fem_model=scia.Plane.FEMModel.ORTHOTROPIC, orthotropy=orthotropy)
+    assert inner(plane)[1][6:] == [("fem_model", 1), ("orthotropy", 5)]
+    assert scia.Plane(1, "P", 1, material, fem_model=1)._fem_model == 1
+    corners = nodes[:3]
+    plane = scia.Plane(1, "P", 1, material, corner_nodes=corners)
+    corners.append(nodes[3])
+    plane.corner_nodes.append(nodes[0])
+    assert plane.corner_nodes == nodes and plane.corner_nodes is not plane.corner_nodes
+    with pytest.raises(TypeError):
+        scia.Plane(1, "P", 1, material, None)
+
+
+def test_internal_edges_take_nodes_of_their_plane(material, nodes):
+    inside = scia.Node(9, "N9", 0.5, 0.5, 0)
+    plane = scia.Plane(1, "P", 1, material, corner_nodes=nodes, internal_nodes=[inside])
+    edge = scia.InternalEdge(3, "E", plane, nodes[0], inside)
+    assert inner(edge)[1][2:] == [("plane", 1), ("node_1", 1), ("node_2", 9)]
+    assert scia.InternalEdge(3, "E", plane, inside, inside).node_2 is inside
+    stranger = scia.Node(1, "N1", 1, 0, 0)
+    for first, second, which in [(stranger, stranger, 1), (nodes[0], stranger, 2)]:
+        with pytest.raises(ValueError, match=f"^Node {which} is not found as a corner or internal node of the plane$"):
+            scia.InternalEdge(3, "E", plane, first, second)
+
+
+def test_open_slabs_and_surface_supports_write_references(plane, nodes):
+    subsoil = scia.Subsoil(6, "S", 1)
+    assert inner(scia.SurfaceSupportSurface(1, "S", plane, subsoil))[1][2:] == [("plane", 10), ("subsoil", 6)]
+    corners = nodes[:3]
+    slab = scia.OpenSlab(1, "O", plane, corners)
+    slab.corner_nodes.clear()
+    assert inner(slab)[1][2:] == [("plane", 10), ("corner_nodes", [1, 2, 3])]
+    with pytest.raises(TypeError):
+        scia.OpenSlab(1, "O", plane, None).corner_nodes
+
+
+EDGE_TEXT = "edge must be between 1 and number of edges on plane ({}).".format
+POSITIONS = "position_x1 and position_x2 must be set if c_def = CDef.ABSOLUTE"
+
+
+@pytest.mark.parametrize("make, c_def", [
+    (lambda edge, **kw: scia.HingeOnPlane(1, "H", edge, **kw), scia.HingeOnPlane.CDef),
+    (lambda edge, **kw: scia.LineSupportSurface(1, "L", edge, **kw), scia.LineSupport.CDef),
+], ids=["hinge", "line support"])
+def test_plane_edges_and_absolute_positions(make, c_def, plane, material, nodes):
+    for number in (1, 4, 2.5):
+        make((plane, number))
+    for number in (0, 5, -1):
+        with pytest.raises(ValueError, match=f"^{EDGE_TEXT(4).replace('(', '[(]').replace(')', '[)]')}$"):
+            make((plane, number), c_def=c_def.ABSOLUTE)
+    with pytest.raises(ValueError, match=r"\(0\)\.$"):
+        make((scia.Plane(2, "C", 1, material), 1))
+    with pytest.raises(ValueError, match=f"^{POSITIONS}$"):
+        make((plane, 1), c_def=c_def.ABSOLUTE, position_x1=0.0)
+    made = make((plane, 1), c_def=c_def.ABSOLUTE, position_x1=0.0, position_x2=1.0)
+    assert inner(made)[1][-3:] == [("c_def", 0), ("position_x1", 0.0), ("position_x2", 1.0)]
+    assert inner(make((plane, 1), c_def=c_def.RELATIVE))[1][-1] == ("c_def", 1)
+    assert inner(make((plane, 3)))[1][2:] == [("edge", (10, 3))]
+    internal = scia.InternalEdge(8, "E", plane, nodes[0], nodes[2])
+    made = make(internal)
+    assert made.plane is plane and inner(made)[1][2] == ("edge", 8)
+
+
+# ---------------------------------------------------------------- line and point supports
+
+@pytest.mark.parametrize("arguments, message", [
+    ({"ry": LS.Freedom.RIGID_PRESS_ONLY}, "ry must be of type FREE | RIGID | FLEXIBLE | NONLINEAR"),
+    ({"x": LS.Freedom.FLEXIBLE_TENSION_ONLY}, "stiffness_x must be defined when x = Freedom.FLEXIBLE_TENSION_ONLY"),
+    ({"z": LS.Freedom.NONLINEAR, "function_z": "f"}, "stiffness_z must be defined when z = Freedom.NONLINEAR"),
+    ({"z": LS.Freedom.NONLINEAR, "stiffness_z": 1}, "function_z must be defined when z = Freedom.NONLINEAR"),
+    ({"rz": LS.Freedom.RIGID_TENSION_ONLY, "x": LS.Freedom.FLEXIBLE},
+     "rz must be of type FREE | RIGID | FLEXIBLE | NONLINEAR"),
+    ({"rx": LS.Freedom.FLEXIBLE, "y": LS.Freedom.NONLINEAR, "stiffness_y": 1},
+     "stiffness_rx must be defined when rx = Freedom.FLEXIBLE"),
+], ids=["rotation", "stiffness", "nonlinear stiffness", "function", "rotation first", "stiffness first"])
+def test_line_support_checks_in_their_order(beam, arguments, message):
+    with pytest.raises(ValueError, match=f"^{message.replace('|', '[|]')}$"):
+        scia.LineSupportLine(1, "L", beam, **arguments)
+
+
+def test_line_support_on_a_beam(beam):
+    function = scia.NonLinearFunction(5, "F", scia.NonLinearFunction.Type.TRANSLATION,
+                                      scia.NonLinearFunction.Support.RIGID, scia.NonLinearFunction.Support.RIGID, [])
+    bare = scia.LineSupportLine(1, "L", beam)
+    assert inner(bare)[1][2:] == [("beam", 7), ("freedom", [1, 1, 1, 1, 1, 1])]
+    assert bare.freedom == (LS.Freedom.RIGID,) * 6 and bare.stiffness == (None,) * 6
+    assert (bare.constraint, bare.spring_type, bare.function_rz) == (LS.Constraint.CUSTOM, LS.Type.LINE, None)
+    full = scia.LineSupportLine(1, "L", beam, x=LS.Freedom.RIGID_PRESS_ONLY, y=LS.Freedom.FLEXIBLE, stiffness_y=0,
+                                rz=LS.Freedom.NONLINEAR, stiffness_rz=5, function_rz=function,
+                                function_x=function, c_sys=LS.CSys.LOCAL, extent=LS.Extent.SPAN,
+                                c_def=LS.CDef.RELATIVE, position_x1=0.0, origin=LS.Origin.FROM_END)
+    assert inner(full)[1][2:] == [("beam", 7), ("freedom", [3, 2, 1, 1, 1, 7]),
+                                  ("stiffness", (None, 0, None, None, None, 5)), ("function_x", 5),
+                                  ("function_rz", 5), ("c_sys", 1), ("extent", 1), ("c_def", 1),
+                                  ("position_x1", 0.0), ("origin", 1)]
+    assert full.function_rz is function and full.constraint is LS.Constraint.CUSTOM
+    positional = scia.LineSupportLine(1, "L", beam, *([None] * 18), LS.CSys.GLOBAL, LS.Extent.FULL)
+    assert positional.extent is LS.Extent.FULL and positional.c_def is None
+
+
+def test_line_support_on_a_plane_edge(plane):
+    support = scia.LineSupportSurface(1, "S", (plane, 1), x=LS.Freedom.FLEXIBLE, stiffness_x=1000.0)
+    assert inner(support)[1][2:] == [("edge", (10, 1)), ("freedom", [2, None, None, None, None, None]),
+                                     ("stiffness", (1000.0, None, None, None, None, None))]
+    assert inner(scia.LineSupportSurface(1, "S", (plane, 1), x=LS.Freedom.RIGID))[1][3:] == [
+        ("freedom", [1, None, None, None, None, None])]
+    with pytest.raises(ValueError, match="^function_rz must be defined when rz = Freedom.NONLINEAR$"):
+        scia.LineSupportSurface(1, "S", (plane, 1), rz=LS.Freedom.NONLINEAR, stiffness_rz=1)
+
+
+def test_point_supports(nodes, beam):
+    PS, PL = scia.PointSupport, scia.PointSupportLine
+    rigid, free = PS.Freedom.RIGID, PS.Freedom.FREE
+    support = PS(1, "P", nodes[0], PS.Type.COLUMN, (rigid,) * 3 + (free,) * 3, (0.0,) * 6, PS.CSys.LOCAL, 1)
+    assert inner(support)[1][2:] == [("node", 1), ("constraint", 3), ("spring_type", 2),
+                                     ("freedom", (1, 1, 1, 0, 0, 0)), ("stiffness", (0.0,) * 6),
+                                     ("default_size", 1.0), ("c_sys", 1)]
+    assert inner(PS(1, "P", nodes[0], PS.Type.STANDARD, [rigid], (), PS.CSys.GLOBAL, angle=(0.0, 0.0, 0.0)))[1][
+        5:] == [("freedom", (1,)), ("stiffness", ()), ("default_size", 0.2), ("c_sys", 0), ("angle", (0.0,) * 3)]
+    assert support.constraint is PS.Constraint.CUSTOM
+    assert inner(PL(1, "L", beam))[1][2:] == [("beam", 7)]
+    on_beam = PL(1, "L", beam, x=PL.Freedom.FLEXIBLE, stiffness_x=500.0, ry=PL.Freedom.FREE, stiffness_ry=1,
+                 c_def=PL.CDef.ABSOLUTE, position_x=0.0, repeat=2, delta_x=1.5)
+    assert inner(on_beam)[1][2:] == [("beam", 7), ("freedom", [2, None, None, None, 0, None]),
+                                     ("stiffness", [500.0, None, None, None, 1, None]), ("c_def", 0),
+                                     ("position_x", 0.0), ("repeat", 2), ("delta_x", 1.5)]
+    assert inner(PL(1, "L", beam, repeat=1))[1][3:] == [("repeat", 1)]
+    assert inner(PL(1, "L", beam, delta_x=2))[1][3:] == [("delta_x", 2)]
+    for arguments, message in [({"x": PL.Freedom.FLEXIBLE}, "stiffness_x must be defined when x = Freedom.FLEXIBLE"),
+                               ({"rz": PL.Freedom.FLEXIBLE, "repeat": 0},
+                                "stiffness_rz must be defined when rz = Freedom.FLEXIBLE"),
+                               ({"repeat": 0}, "repeat must be higher than 0"),
+                               ({"repeat": -1, "delta_x": 1}, "repeat must be higher than 0"),
+                               ({"repeat": 2}, "delta_x must be defined when repeat is higher than 1")]:
+        with pytest.raises(ValueError, match=f"^{message}$"):
+            PL(1, "L", beam, **arguments)
+
+
+# ---------------------------------------------------------------- profiles, hinges, links
+
+def test_profiles_hinges_and_cross_links_keep_what_they_are_given(beam, section, nodes):
+    span = scia.ArbitraryProfileSpan(2, scia.ArbitraryProfileSpan.TypeOfCss.PRISMATIC, section, section,
+                                     scia.ArbitraryProfileSpan.Alignment.TOP_LEFT)
+    spans = (span,)
+    profile = scia.ArbitraryProfile(1, "A", beam, scia.ArbitraryProfile.CDef.RELATIVE, section, spans)
+    assert inner(profile)[1][2:] == [("beam", 7), ("spans", spans), ("c_def", 1), ("cross_section", 2)]
+    assert inner(profile)[1][3][1] is spans and profile.spans == [span] and profile.spans is not profile.spans
+    assert span._serialize()["alignment"] == 6 and span.length == 2.0
+    hinge = scia.HingeOnBeam(1, "H", beam, scia.HingeOnBeam.Position.BEGIN, stiffness_uz=5)
+    assert hinge.freedom == (scia.HingeOnBeam.Freedom.FREE,) * 6 and hinge.stiffness[2] == 5.0
+    hinge.position = scia.HingeOnBeam.Position.END
+    assert inner(hinge)[1][3] == ("position", 1)
+    other = scia.Beam(8, "B8", nodes[1], nodes[2], section)
+    link = scia.CrossLink(1, "C", beam, beam)
+    link.beam_1 = other
+    assert inner(link)[1][2:] == [("beam_1", 8), ("beam_2", 7)]
+    with pytest.raises(TypeError):
+        scia.HingeOnBeam(1, "H", beam, scia.HingeOnBeam.Position.BEGIN, stiffness_ux="stiff")
+
+
+def test_a_cycle_through_model_objects_is_collected(material, nodes):
+    class Tag:
+        pass
+
+    tag = Tag()
+    plane = scia.Plane(1, "P", 1, material, corner_nodes=[tag], axis=tag)
+    tag.plane = plane
+    section = scia.GeneralCrossSection(1, "G", material, [tag])
+    tag.section = section
+    watched = [weakref.ref(tag), weakref.ref(plane), weakref.ref(section)]
+    del tag, plane, section
+    gc.collect()
+    assert all(ref() is None for ref in watched)
