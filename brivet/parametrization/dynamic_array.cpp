@@ -11,29 +11,9 @@ namespace brivet::parametrization {
 
 namespace {
 
-using Children = std::vector<std::pair<py::object, py::object>>;  // (attribute name, element)
+using Children = Entries;  // (attribute name, element)
 
-Children children_of(py::handle self) {
-    Children children;
-    py::object items = rt::steal(PySequence_List(rt::call_method(attribute(self, "_attrs"), "items").ptr()));
-    for (py::handle item : items) {
-        py::object name = rt::item(item, py::int_(0));
-        if (!is_private(name)) children.emplace_back(name, rt::item(item, py::int_(1)));
-    }
-    return children;
-}
-
-// Whether a child takes part in validation, as in a layout group: fields and
-// groups, and the output field, dynamic array and hidden field by their exact
-// class. A line break or a button holds no value.
-bool validates(py::handle child) {
-    const State& s = state();
-    if (is_instance(child, s.Field) || is_instance(child, s.Group)) return true;
-    PyTypeObject* type = Py_TYPE(child.ptr());
-    for (const py::object* cls : {&s.OutputField, &s.DynamicArray, &s.HiddenField})
-        if (type == reinterpret_cast<PyTypeObject*>(cls->ptr())) return true;
-    return false;
-}
+Children children_of(py::handle self) { return entries_of(self, false); }
 
 // A child the array cannot hold: ValueError naming it.
 void refuse_child(py::handle path, py::handle field_name, py::handle child) {

@@ -47,11 +47,15 @@ void check_callback_signature(py::handle callback, py::handle label) {
 }
 
 void check_length(py::handle text, Py_ssize_t limit, const char* what, const char* where, py::handle label) {
+    check_length(text, limit, what, py::str(where), label);
+}
+
+void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handle where, py::handle label) {
     if (text.is_none()) return;
     Py_ssize_t n = rt::length(text);
     if (n <= limit) return;
-    PyErr_Format(PyExc_ValueError, "The '%s' in %s '%S' exceeds the maximum number of characters (%zd / %zd)", what,
-                 where, label.ptr(), n, limit);
+    PyErr_Format(PyExc_ValueError, "The '%s' in %S '%S' exceeds the maximum number of characters (%zd / %zd)", what,
+                 where.ptr(), label.ptr(), n, limit);
     rt::throw_current();
 }
 
@@ -106,6 +110,25 @@ bool is_private(py::handle name) {
     Py_ssize_t match = PyUnicode_Tailmatch(name.ptr(), rt::interned("_").ptr(), 0, PY_SSIZE_T_MAX, -1);
     if (match < 0) rt::throw_current();
     return match == 1;
+}
+
+Entries entries_of(py::handle group, bool with_private) {
+    Entries entries;
+    py::object items = rt::steal(PySequence_List(rt::call_method(attribute(group, "_attrs"), "items").ptr()));
+    for (py::handle item : items) {
+        py::object name = rt::item(item, py::int_(0));
+        if (with_private || !is_private(name)) entries.emplace_back(name, rt::item(item, py::int_(1)));
+    }
+    return entries;
+}
+
+bool validates(py::handle child) {
+    const State& s = state();
+    if (is_instance(child, s.Field) || is_instance(child, s.Group)) return true;
+    PyTypeObject* type = Py_TYPE(child.ptr());
+    for (const py::object* cls : {&s.OutputField, &s.DynamicArray, &s.HiddenField})
+        if (type == reinterpret_cast<PyTypeObject*>(cls->ptr())) return true;
+    return false;
 }
 
 py::object own_name_or(py::handle self, py::handle name) {
