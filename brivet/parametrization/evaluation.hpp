@@ -74,6 +74,14 @@ void only_exceptions(py::error_already_set& error);
 // The callback exception entry {"label", "parametrization_path", "message"}.
 py::dict callback_entry(py::handle label, py::handle path, py::handle message);
 
+// mapping[key] = value with the key interned: the keys of the editor's
+// elements are few and fixed, and made once they need no hashing again.
+inline void put(py::handle mapping, const char* key, py::handle value) {
+    int failed = PyDict_CheckExact(mapping.ptr()) ? PyDict_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr())
+                                                  : PyObject_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr());
+    if (failed < 0) rt::throw_current();
+}
+
 // self.<name> and self.<name> = value.
 py::object attribute(py::handle self, const char* name);
 void set_attribute(py::handle self, const char* name, py::handle value);

@@ -28,15 +28,15 @@ void init_generic_entity_field(const rt::Args& a, const char* field) {
 
 py::dict entity_element(py::handle self, py::handle name) {
     py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["ui_name"] = attribute(self, "_ui_name");
-    element["flex"] = attribute(self, "_flex");
-    element["type"] = attribute(self, "_type");
-    element["allowed_types"] = attribute(self, "_entity_type_names");
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "name", own_name_or(self, name));
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "ui_name", attribute(self, "_ui_name"));
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "type", attribute(self, "_type"));
+    put(element, "allowed_types", attribute(self, "_entity_type_names"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 
@@ -76,13 +76,13 @@ py::object entity_field_generate_entity_type(const rt::Args& a) { return entity_
 
 py::object entity_option_field_generate_entity_type(const rt::Args& a) {
     py::dict element = entity_element(a[0], a[1]);
-    element["common_ancestor_type"] = attribute(a[0], "_common_ancestor_type");
+    put(element, "common_ancestor_type", attribute(a[0], "_common_ancestor_type"));
     return element;
 }
 
 py::object subset_entity_field_generate_entity_type(const rt::Args& a) {
     py::dict element = entity_element(a[0], a[1]);
-    element["allow_all_types"] = py::bool_(attribute(a[0], "_entity_type_names").is_none());
+    put(element, "allow_all_types", py::bool_(attribute(a[0], "_entity_type_names").is_none()));
     return element;
 }
 
@@ -122,11 +122,11 @@ py::object child_entity_manager_init(const rt::Args& a) {
 
 py::object child_entity_manager_generate_entity_type(const rt::Args& a) {
     py::dict element;
-    element["type"] = attribute(a[0], "_type");
-    element["entity_type_name"] = attribute(a[0], "_entity_type_name");
-    element["visible"] = py::none();
-    element["parametrization_path"] = a[1];
-    element["callback_exceptions"] = py::list();
+    put(element, "type", attribute(a[0], "_type"));
+    put(element, "entity_type_name", attribute(a[0], "_entity_type_name"));
+    put(element, "visible", py::none());
+    put(element, "parametrization_path", a[1]);
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 

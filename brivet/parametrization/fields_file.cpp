@@ -36,16 +36,16 @@ py::object file_field_base_init(const rt::Args& a) {
 py::object file_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
     py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["ui_name"] = attribute(self, "_ui_name");
-    element["flex"] = attribute(self, "_flex");
-    element["type"] = attribute(self, "_type");
-    element["allowed_file_extensions"] = attribute(self, "_file_types");
-    element["max_size_bytes"] = attribute(self, "_max_size");
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "name", own_name_or(self, name));
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "ui_name", attribute(self, "_ui_name"));
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "type", attribute(self, "_type"));
+    put(element, "allowed_file_extensions", attribute(self, "_file_types"));
+    put(element, "max_size_bytes", attribute(self, "_max_size"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 

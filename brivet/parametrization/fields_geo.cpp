@@ -11,8 +11,8 @@ namespace {
 
 py::dict encode_point(py::handle point) {
     py::dict encoded;
-    encoded["lat"] = attribute(point, "lat");
-    encoded["lon"] = attribute(point, "lon");
+    put(encoded, "lat", attribute(point, "lat"));
+    put(encoded, "lon", attribute(point, "lon"));
     return encoded;
 }
 
@@ -129,15 +129,15 @@ py::object geo_multi_field_init(const rt::Args& a) {
 py::object geo_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
     py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
+    put(element, "name", own_name_or(self, name));
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "type", attribute(self, "_type"));
+    put(element, "ui_name", attribute(self, "_ui_name"));
     py::object default_value = attribute(self, "_default");
-    element["default"] = default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value});
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "default", default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 

@@ -16,16 +16,16 @@ void init_geometry_field(const rt::Args& a) {
 // The element of a geometry-selection field (its own `_generate_entity_type`).
 py::dict geometry_element(py::handle self, py::handle name) {
     py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
-    element["default"] = attribute(self, "_default");
-    element["flex"] = attribute(self, "_flex");
-    element["view"] = attribute(self, "_view");
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "name", own_name_or(self, name));
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "type", attribute(self, "_type"));
+    put(element, "ui_name", attribute(self, "_ui_name"));
+    put(element, "default", attribute(self, "_default"));
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "view", attribute(self, "_view"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 
@@ -54,8 +54,8 @@ py::object geometry_field_specific_validation(const rt::Args& a) {
 
 py::object geometry_multi_select_generate_entity_type(const rt::Args& a) {
     py::dict element = geometry_element(a[0], a[1]);
-    element["min_select"] = attribute(a[0], "_min_select");
-    element["max_select"] = attribute(a[0], "_max_select");
+    put(element, "min_select", attribute(a[0], "_min_select"));
+    put(element, "max_select", attribute(a[0], "_max_select"));
     return element;
 }
 

@@ -38,10 +38,6 @@ py::object checked_dict(py::object value) {
     return value;
 }
 
-void set_item(py::handle mapping, const char* key, py::handle value) {
-    if (PyObject_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 void delete_item(py::handle mapping, const char* key) {
     if (PyObject_DelItem(mapping.ptr(), rt::interned(key).ptr()) < 0) rt::throw_current();
 }
@@ -67,13 +63,13 @@ py::dict group_element(py::handle self, py::handle name) {
     for (const auto& [child_name, child] : entries_of(self, false))
         content.append(rt::call_method(child, "_generate_entity_type", {child_path(name, child_name)}));
     py::dict element;
-    element["title"] = attribute(self, "_title");
-    element["type"] = attribute(self, "_type");
-    element["name"] = name;
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["content"] = content;
-    element["visible"] = py::none();
+    put(element, "title", attribute(self, "_title"));
+    put(element, "type", attribute(self, "_type"));
+    put(element, "name", name);
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "content", content);
+    put(element, "visible", py::none());
     return element;
 }
 
@@ -90,18 +86,18 @@ py::dict generate_group(py::handle self, py::handle name, py::handle params, con
         for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
     }
     py::object element = rt::call_method(self, "_generate_entity_type", {name});
-    set_item(element, "content", content);
+    put(element, "content", content);
     py::tuple visibility =
         visible_constraint_of(state().Field, attribute(self, "_visible"), params, Py_None, context);
     py::handle record = visibility[1];
     py::list records;
     if (!record.is_none()) records.append(record);
-    set_item(element, "callback_exceptions", records);
-    set_item(element, "visible", visibility[0]);
+    put(element, "callback_exceptions", records);
+    put(element, "visible", visibility[0]);
     if (!record.is_none()) entries.append(callback_entry(attribute(self, "_title"), name, rt::item(record, "message")));
     py::dict result;
-    result["parametrization"] = element;
-    result["callback_exceptions"] = entries;
+    put(result, "parametrization", element);
+    put(result, "callback_exceptions", entries);
     return result;
 }
 
@@ -157,8 +153,8 @@ void init_page(const rt::Args& a, py::handle title, py::handle views, py::handle
 
 py::dict page_element(py::handle self, py::handle name) {
     py::dict element = group_element(self, name);
-    element["views"] = attribute(self, "_views");
-    element["width"] = attribute(self, "_width");
+    put(element, "views", attribute(self, "_views"));
+    put(element, "width", attribute(self, "_width"));
     return element;
 }
 
@@ -318,10 +314,10 @@ py::object step_init(const rt::Args& a) {
 py::object step_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0];
     py::dict element = page_element(self, a[1]);
-    element["previous_label"] = attribute(self, "_previous_label");
-    element["next_label"] = attribute(self, "_next_label");
-    element["has_on_next"] = py::bool_(PyCallable_Check(attribute(self, "_on_next").ptr()));
-    element["enabled"] = py::none();
+    put(element, "previous_label", attribute(self, "_previous_label"));
+    put(element, "next_label", attribute(self, "_next_label"));
+    put(element, "has_on_next", py::bool_(PyCallable_Check(attribute(self, "_on_next").ptr())));
+    put(element, "enabled", py::none());
     delete_item(element, "visible");
     return element;
 }
@@ -336,7 +332,7 @@ py::object step_generate(const rt::Args& a) {
     delete_item(element, "visible");
     delete_item(element, "callback_exceptions");
     py::tuple enabled = handle_step_enabled(state().Step, attribute(self, "_enabled"), params, context);
-    set_item(element, "enabled", enabled[0]);
+    put(element, "enabled", enabled[0]);
     py::handle record = enabled[1];
     if (!record.is_none()) {
         py::list entries = result["callback_exceptions"];
@@ -386,8 +382,8 @@ py::object parametrization_generate(const rt::Args& a) {
         for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
     }
     py::dict form;
-    form["parametrization"] = specs;
-    form["callback_exceptions"] = entries;
+    put(form, "parametrization", specs);
+    put(form, "callback_exceptions", entries);
     return form;
 }
 
@@ -403,7 +399,7 @@ py::object parametrization_create_valid_params(const rt::Args& a) {
     for (const char* key : {"name", "url", "_is_processed"}) {
         int held = PySequence_Contains(params.ptr(), rt::interned(key).ptr());
         if (held < 0) rt::throw_current();
-        if (held) set_item(valid, key, rt::item(params, key));
+        if (held) put(valid, key, rt::item(params, key));
     }
     return valid;
 }

@@ -72,8 +72,8 @@ py::dict exception_record(const char* origin, py::error_already_set& error) {
     else if (error.trace())
         PyException_SetTraceback(exception.ptr(), error.trace().ptr());
     py::dict record;
-    record["origin"] = py::str(origin);
-    record["message"] = is_instance(exception, state().UserError) ? py::object(rt::str(exception)) : py::none();
+    put(record, "origin", py::str(origin));
+    put(record, "message", is_instance(exception, state().UserError) ? py::object(rt::str(exception)) : py::none());
     static py::handle names = rt::kwnames({"exc_info"});
     rt::call_method(state().logger, rt::interned("exception"), {rt::interned("")}, names, {exception});
     return record;
@@ -81,9 +81,9 @@ py::dict exception_record(const char* origin, py::error_already_set& error) {
 
 py::dict callback_entry(py::handle label, py::handle path, py::handle message) {
     py::dict entry;
-    entry["label"] = label;
-    entry["parametrization_path"] = path;
-    entry["message"] = message;
+    put(entry, "label", label);
+    put(entry, "parametrization_path", path);
+    put(entry, "message", message);
     return entry;
 }
 
@@ -138,11 +138,11 @@ py::object own_name_or(py::handle self, py::handle name) {
 
 py::dict field_element(py::handle self, py::handle name) {
     py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
+    put(element, "name", own_name_or(self, name));
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "type", attribute(self, "_type"));
+    put(element, "ui_name", attribute(self, "_ui_name"));
     return element;
 }
 
@@ -162,8 +162,8 @@ py::dict generation_result(py::handle self, py::handle element, py::handle recor
         for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message")));
     }
     py::dict result;
-    result["parametrization"] = element;
-    result["callback_exceptions"] = entries;
+    put(result, "parametrization", element);
+    put(result, "callback_exceptions", entries);
     return result;
 }
 
