@@ -184,6 +184,8 @@ void check_id_list(py::handle value, const char* field);
 // iter(value) as a test: its TypeError becomes TypeError
 // "Could not create a list of {kind} objects: value is not a sequence.".
 void require_sequence(py::handle value, const char* kind);
+// A new list of `encode` applied to each element of `values`, in order.
+py::list encode_each(py::handle values, py::object (*encode)(py::handle));
 // A decoder of one value: (value, workspace_id, api) -> value object or None.
 using Decoder = py::object (*)(py::handle value, py::handle workspace_id, py::handle api);
 // Each element of `value` decoded in order, after require_sequence; a None

@@ -99,11 +99,7 @@ py::object entity_multi_specific_validation(const rt::Args& a) {
 
 py::object entity_select_serialize_param(const rt::Args& a) { return encode_entity(a[0]); }
 
-py::object entity_multi_serialize_param(const rt::Args& a) {
-    py::list ids;
-    for (py::handle entity : a[0]) ids.append(encode_entity(entity));
-    return ids;
-}
+py::object entity_multi_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_entity); }
 
 // Slots: value, workspace_id, api.
 py::object entity_select_deserialize_param(const rt::Args& a) { return decode_entity(a[0], a[1], a[2]); }

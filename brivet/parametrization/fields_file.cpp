@@ -62,11 +62,7 @@ py::object multi_file_field_specific_validation(const rt::Args& a) {
 
 py::object file_field_serialize_param(const rt::Args& a) { return encode_file(a[0]); }
 
-py::object multi_file_field_serialize_param(const rt::Args& a) {
-    py::list ids;
-    for (py::handle resource : a[0]) ids.append(encode_file(resource));
-    return ids;
-}
+py::object multi_file_field_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_file); }
 
 // Slots: value, workspace_id, api.
 py::object file_field_deserialize_param(const rt::Args& a) { return decode_file(a[0], a[1], a[2]); }

@@ -9,7 +9,7 @@ namespace brivet::parametrization {
 
 namespace {
 
-py::dict encode_point(py::handle point) {
+py::object encode_point(py::handle point) {
     py::dict encoded;
     put(encoded, "lat", attribute(point, "lat"));
     put(encoded, "lon", attribute(point, "lon"));
@@ -17,9 +17,8 @@ py::dict encode_point(py::handle point) {
 }
 
 py::list encode_points(py::handle shape, bool closed) {
-    py::list encoded;
     py::object points = attribute(shape, "_points");
-    for (py::handle point : points) encoded.append(encode_point(point));
+    py::list encoded = encode_each(points, encode_point);
     if (closed) encoded.append(encode_point(rt::item(points, py::int_(0))));
     return encoded;
 }
@@ -91,12 +90,6 @@ py::object decode_polygon(py::handle value) {
 py::object encode_polyline(py::handle shape) { return encode_points(shape, false); }
 py::object encode_polygon(py::handle shape) { return encode_points(shape, true); }
 
-py::list encode_each(py::handle shapes, py::object (*encode)(py::handle)) {
-    py::list encoded;
-    for (py::handle shape : shapes) encoded.append(encode(shape));
-    return encoded;
-}
-
 // The shapes in order; no shapes at all when one of them decodes to None.
 py::list decode_all(py::handle value, const char* kind, Decoder decode) {
     require_sequence(value, kind);
@@ -128,12 +121,7 @@ py::object geo_multi_field_init(const rt::Args& a) {
 
 py::object geo_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
-    py::dict element;
-    put(element, "name", own_name_or(self, name));
-    put(element, "description", attribute(self, "_description"));
-    put(element, "parametrization_path", name);
-    put(element, "type", attribute(self, "_type"));
-    put(element, "ui_name", attribute(self, "_ui_name"));
+    py::dict element = field_element(self, name);
     py::object default_value = attribute(self, "_default");
     put(element, "default", default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
     put(element, "visible", py::none());
@@ -151,7 +139,7 @@ py::object geo_polyline_deserialize_param(const rt::Args& a) { return decode_pol
 py::object geo_polygon_deserialize_param(const rt::Args& a) { return decode_polygon(a[0]); }
 
 py::object geo_multi_point_serialize_param(const rt::Args& a) {
-    return encode_each(a[0], [](py::handle point) -> py::object { return encode_point(point); });
+    return encode_each(a[0], encode_point);
 }
 py::object geo_multi_polyline_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_polyline); }
 py::object geo_multi_polygon_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_polygon); }

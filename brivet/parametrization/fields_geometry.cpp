@@ -15,12 +15,7 @@ void init_geometry_field(const rt::Args& a) {
 
 // The element of a geometry-selection field (its own `_generate_entity_type`).
 py::dict geometry_element(py::handle self, py::handle name) {
-    py::dict element;
-    put(element, "name", own_name_or(self, name));
-    put(element, "description", attribute(self, "_description"));
-    put(element, "parametrization_path", name);
-    put(element, "type", attribute(self, "_type"));
-    put(element, "ui_name", attribute(self, "_ui_name"));
+    py::dict element = field_element(self, name);
     put(element, "default", attribute(self, "_default"));
     put(element, "flex", attribute(self, "_flex"));
     put(element, "view", attribute(self, "_view"));

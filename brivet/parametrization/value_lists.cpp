@@ -43,6 +43,12 @@ void require_sequence(py::handle value, const char* kind) {
     raise_without_context(PyExc_TypeError, message.c_str());
 }
 
+py::list encode_each(py::handle values, py::object (*encode)(py::handle)) {
+    py::list encoded;
+    for (py::handle value : values) encoded.append(encode(value));
+    return encoded;
+}
+
 py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api) {
     require_sequence(value, kind);
     py::list decoded;
