@@ -175,6 +175,9 @@ void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle
 
 // Raises `type(message)` with neither cause nor shown context (`raise ... from None`).
 [[noreturn]] void raise_without_context(py::handle type, const char* message);
+[[noreturn]] void raise_without_context(py::handle type, py::handle message);
+// iter(value); a TypeError of it becomes TypeError `message` without context.
+py::object iterate(py::handle value, const char* message);
 // The check of an id-valued field's value: None or an int (a subclass too),
 // else ValueError "{field} value ({value}) is of type '{type}', but should be of type 'integer' or None.".
 void check_id_value(py::handle value, const char* field);

@@ -44,15 +44,6 @@ py::object decode_point(py::handle value) {
     return make_shape(state().GeoPoint, py::make_tuple(lat, lon));
 }
 
-// iter(value), or TypeError `message` without context when it cannot be iterated.
-py::object iterate(py::handle value, const char* message) {
-    PyObject* iterator = PyObject_GetIter(value.ptr());
-    if (iterator) return rt::steal(iterator);
-    if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
-    PyErr_Clear();
-    raise_without_context(PyExc_TypeError, message);
-}
-
 // The shape of the points that `points` (an iterator) decodes to; None at the
 // first that decodes to None.
 py::object decode_shape(py::handle shape_class, py::handle points) {

@@ -138,12 +138,9 @@ void init_page(const rt::Args& a, py::handle title, py::handle views, py::handle
         if (!iterator) {
             if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
             PyErr_Clear();
-            py::object message = rt::steal(PyUnicode_FromFormat(
+            raise_without_context(PyExc_TypeError, rt::steal(PyUnicode_FromFormat(
                 "Page/Step input 'views' should be of type 'str' or 'Sequence[str]', got %S",
-                reinterpret_cast<PyObject*>(Py_TYPE(views.ptr()))));
-            py::object error = rt::call(PyExc_TypeError, {message});
-            PyException_SetCause(error.ptr(), nullptr);
-            rt::raise(error);
+                reinterpret_cast<PyObject*>(Py_TYPE(views.ptr())))));
         }
         Py_DECREF(iterator);
         names = rt::steal(PySequence_List(views.ptr()));

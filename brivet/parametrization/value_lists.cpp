@@ -4,10 +4,20 @@
 
 namespace brivet::parametrization {
 
-void raise_without_context(py::handle type, const char* message) {
-    py::object error = rt::call(type, {py::str(message)});
+void raise_without_context(py::handle type, const char* message) { raise_without_context(type, py::str(message)); }
+
+void raise_without_context(py::handle type, py::handle message) {
+    py::object error = rt::call(type, {message});
     PyException_SetCause(error.ptr(), nullptr);  // also suppresses the context
     rt::raise(error);
+}
+
+py::object iterate(py::handle value, const char* message) {
+    PyObject* iterator = PyObject_GetIter(value.ptr());
+    if (iterator) return rt::steal(iterator);
+    if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
+    PyErr_Clear();
+    raise_without_context(PyExc_TypeError, message);
 }
 
 void check_id_value(py::handle value, const char* field) {
@@ -32,15 +42,8 @@ void check_id_list(py::handle value, const char* field) {
 }
 
 void require_sequence(py::handle value, const char* kind) {
-    PyObject* iterator = PyObject_GetIter(value.ptr());
-    if (iterator) {
-        Py_DECREF(iterator);
-        return;
-    }
-    if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
-    PyErr_Clear();
     std::string message = std::string("Could not create a list of ") + kind + " objects: value is not a sequence.";
-    raise_without_context(PyExc_TypeError, message.c_str());
+    iterate(value, message.c_str());
 }
 
 py::list encode_each(py::handle values, py::object (*encode)(py::handle)) {
