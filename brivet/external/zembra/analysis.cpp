@@ -81,7 +81,7 @@ py::object get_results(const rt::Args& a) {
         if (rt::equal(pair[0], KEY("ModelFile")) || rt::equal(pair[0], KEY("ResultFile"))) continue;
         if (PyDict_SetItem(results.ptr(), pair[0].ptr(), pair[1].ptr()) < 0) rt::throw_current();
     }
-    return std::move(results);
+    return results;
 }
 
 // get_model_file and get_result_file: the file under `key` of the worker's

@@ -286,17 +286,6 @@ const char* const kNodeSupportDoc =
     ":param non_linearity_yy: rotational non-linear behaviour around local y-axis (default: linear).\n"
     ":param non_linearity_zz: rotational non-linear behaviour around local z-axis (default: linear).";
 
-const char* const kMeshDoc =
-    "Generate a mesh on one or more domains.\n\n"
-    ":param domains: domains to generate the mesh on.\n"
-    ":param mesh_geometry: mesh geometry type.\n"
-    ":param mesh_size: average mesh size [m].\n"
-    ":param mesh_type: contour division method (default: uniform).\n"
-    ":param fit_to_point_loads: fit the mesh to point loads with this value (default: None, no fitting).\n"
-    ":param fit_to_line_loads: fit the mesh to line loads with this value (default: None, no fitting).\n"
-    ":param fit_to_surface_loads: fit the mesh to surface loads with this value (default: None, no fitting).\n"
-    ":param quad_mesh_quality: smoothing quality, 1 - 6 (default: 2).";
-
 }  // namespace
 
 void define_member_interfaces(rt::Module& m) {
@@ -370,7 +359,10 @@ void define_member_interfaces(rt::Module& m) {
                   rt::kwonly("fit_to_surface_loads", none).annot(t.float_),
                   rt::kwonly("quad_mesh_quality", py::int_(2)).annot(t.int_)},
                  generate_mesh)
-            .doc(kMeshDoc)
+            .doc((std::string("Generate a mesh on one or more domains.\n\n"
+                              ":param domains: domains to generate the mesh on.\n") +
+                  kMeshParametersDoc)
+                     .c_str())
             .returns(t.none);
         c.method("set_eccentricity",
                  {rt::arg("domain").annot(domain), rt::arg("eccentricity_type").annot(eccentricity),
@@ -378,16 +370,10 @@ void define_member_interfaces(rt::Module& m) {
                   rt::kwonly("ecc_2", none).annot(t.float_), rt::kwonly("p2", none).annot(t.triple),
                   rt::kwonly("ecc_3", none).annot(t.float_), rt::kwonly("p3", none).annot(t.triple)},
                  [types](const rt::Args& a) { return set_eccentricity(a, types); })
-            .doc("Set the eccentricity of a domain.\n\n"
-                 ":param domain: the domain to set the eccentricity of.\n"
-                 ":param eccentricity_type: type of eccentricity; CONSTANT needs ecc_1, ONE_WAY needs ecc_1, ecc_2,\n"
-                 "    p1 and p2, TWO_WAY needs all six values.\n"
-                 ":param ecc_1: eccentricity [m] at reference point 1.\n"
-                 ":param p1: (x, y, z) position [m] of reference point 1.\n"
-                 ":param ecc_2: eccentricity [m] at reference point 2.\n"
-                 ":param p2: (x, y, z) position [m] of reference point 2.\n"
-                 ":param ecc_3: eccentricity [m] at reference point 3.\n"
-                 ":param p3: (x, y, z) position [m] of reference point 3.")
+            .doc((std::string("Set the eccentricity of a domain.\n\n"
+                              ":param domain: the domain to set the eccentricity of.\n") +
+                  kEccentricityParametersDoc)
+                     .c_str())
             .returns(t.none);
     });
 

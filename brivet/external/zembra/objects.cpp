@@ -96,8 +96,9 @@ const char* const kDefineAsBeamDoc =
     ":param local_z_reference: reference for the local z-axis of the beam, which must be a reference vector\n"
     "    (default: automatic).";
 
-const char* const kGenerateMeshDoc =
-    "Generate a mesh on the domain.\n\n"
+}  // namespace
+
+const char* const kMeshParametersDoc =
     ":param mesh_geometry: mesh geometry type.\n"
     ":param mesh_size: average mesh size [m].\n"
     ":param mesh_type: contour division method (default: uniform).\n"
@@ -106,8 +107,7 @@ const char* const kGenerateMeshDoc =
     ":param fit_to_surface_loads: fit the mesh to surface loads with this value (default: None, no fitting).\n"
     ":param quad_mesh_quality: smoothing quality, 1 - 6 (default: 2).";
 
-const char* const kEccentricityDoc =
-    "Set the eccentricity of the domain.\n\n"
+const char* const kEccentricityParametersDoc =
     ":param eccentricity_type: type of eccentricity; CONSTANT needs ecc_1, ONE_WAY needs ecc_1, ecc_2, p1 and p2,\n"
     "    TWO_WAY needs all six values.\n"
     ":param ecc_1: eccentricity [m] at reference point 1.\n"
@@ -116,8 +116,6 @@ const char* const kEccentricityDoc =
     ":param p2: (x, y, z) position [m] of reference point 2.\n"
     ":param ecc_3: eccentricity [m] at reference point 3.\n"
     ":param p3: (x, y, z) position [m] of reference point 3.";
-
-}  // namespace
 
 void define_objects(rt::Module& m) {
     const Annotations& t = annotations();
@@ -208,7 +206,7 @@ void define_objects(rt::Module& m) {
                   rt::kwonly("fit_to_surface_loads", none).annot(t.float_),
                   rt::kwonly("quad_mesh_quality", py::int_(2)).annot(t.int_)},
                  domain_generate_mesh)
-            .doc(kGenerateMeshDoc)
+            .doc((std::string("Generate a mesh on the domain.\n\n") + kMeshParametersDoc).c_str())
             .returns(t.none);
         c.method("set_eccentricity",
                  {rt::arg("eccentricity_type").annot(eccentricity), rt::kwonly("ecc_1", none).annot(t.float_),
@@ -216,7 +214,7 @@ void define_objects(rt::Module& m) {
                   rt::kwonly("p2", none).annot(t.triple), rt::kwonly("ecc_3", none).annot(t.float_),
                   rt::kwonly("p3", none).annot(t.triple)},
                  domain_set_eccentricity)
-            .doc(kEccentricityDoc)
+            .doc((std::string("Set the eccentricity of the domain.\n\n") + kEccentricityParametersDoc).c_str())
             .returns(t.none);
     }));
 

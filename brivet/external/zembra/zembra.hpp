@@ -80,6 +80,10 @@ py::object not_implemented(const rt::Args& a);
 
 // The class documentation of model objects and of creation interfaces.
 extern const char* const kObjectDoc;
+// The parameters shared by a domain's own meshing and eccentricity and the
+// domain interface's.
+extern const char* const kMeshParametersDoc;
+extern const char* const kEccentricityParametersDoc;
 std::string interface_doc(const char* property);
 
 // ------------------------------------------------------------ values
