@@ -1,7 +1,5 @@
 // The interfaces of lines with their members, of domains and of node
 // supports, which find their member among the line interface's members.
-#include <vector>
-
 #include "zembra.hpp"
 
 namespace brivet::zembra {
@@ -10,27 +8,19 @@ namespace {
 
 // ------------------------------------------------------------ lines
 
-// The parameters of a line's arc when it has none.
+// The parameters of a line's arc when it has none, and of its (unused) ellipse.
 py::object zero_arc() {
-    static const py::handle arc = [] {
-        return record({{KEY("Center"), zero_point()}, {KEY("NormalVector"), zero_point()}, {KEY("Alfa"), zero_float()}})
-            .release();
-    }();
-    return copy_record(arc);
+    return record({{KEY("Center"), zero_point()}, {KEY("NormalVector"), zero_point()}, {KEY("Alfa"), zero_float()}});
 }
 
 py::object zero_ellipse() {
-    static const py::handle ellipse = [] {
-        py::handle zero = zero_float();
-        return record({{KEY("Center"), zero_point()},
-                       {KEY("NormalVector"), zero_point()},
-                       {KEY("Alfa"), zero},
-                       {KEY("Ratio"), zero},
-                       {KEY("StartAlfa"), zero},
-                       {KEY("EndAlfa"), zero}})
-            .release();
-    }();
-    return copy_record(ellipse);
+    py::handle zero = zero_float();
+    return record({{KEY("Center"), zero_point()},
+                   {KEY("NormalVector"), zero_point()},
+                   {KEY("Alfa"), zero},
+                   {KEY("Ratio"), zero},
+                   {KEY("StartAlfa"), zero},
+                   {KEY("EndAlfa"), zero}});
 }
 
 py::object line_interface_init(const rt::Args& a) {
@@ -213,26 +203,24 @@ bool matches(PyObject* entry, PyObject* node) {
     return equal == 1;
 }
 
+// The one member whose line starts or ends at the node: the end points of
+// the members in table order, counted in one pass.
 py::object find_node_member(const rt::Args& a) {
     py::handle node = a[1];
     py::object table = rt::getattr(rt::getattr(a[0], KEY("_lines")), KEY("_members"));
-    std::vector<py::object> members;
-    for (py::handle member : rt::call_method(table, KEY("values"))) members.emplace_back(py::reinterpret_borrow<py::object>(member));
-    std::vector<py::object> ends;
-    ends.reserve(2 * members.size());
-    for (const py::object& member : members) {
+    py::object members = rt::steal(PySequence_List(rt::call_method(table, KEY("values")).ptr()));
+    std::size_t count = 0;
+    py::object found;
+    for (py::handle member : members) {
         py::object line = rt::getattr(member, KEY("_line"));
-        ends.push_back(rt::getattr(line, KEY("_node1")));
-        ends.push_back(rt::getattr(line, KEY("_node2")));
-    }
-    std::size_t count = 0, position = 0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        if (!matches(ends[i].ptr(), node.ptr())) continue;
-        if (count++ == 0) position = i;
+        for (py::handle end_name : {KEY("_node1"), KEY("_node2")}) {
+            py::object end = rt::getattr(line, end_name);
+            if (matches(end.ptr(), node.ptr()) && count++ == 0) found = py::reinterpret_borrow<py::object>(member);
+        }
     }
     if (count == 0) model_error("node is not part of a member (line)");
     if (count > 1) model_error("cannot create a nodal support on a node that is part of 2 or more members");
-    return members[position / 2];
+    return found;
 }
 
 py::object create_node_support(const rt::Args& a) {

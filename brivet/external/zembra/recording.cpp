@@ -101,18 +101,6 @@ py::object item(py::handle value, Py_ssize_t index) {
     return rt::steal(PyObject_GetItem(v, key.ptr()));
 }
 
-py::object copy_record(py::handle constant) {
-    py::object copy = rt::steal(PyDict_Copy(constant.ptr()));
-    Py_ssize_t position = 0;
-    PyObject *key, *value;
-    while (PyDict_Next(constant.ptr(), &position, &key, &value)) {
-        if (!PyDict_CheckExact(value)) continue;
-        py::object nested = copy_record(value);
-        if (PyDict_SetItem(copy.ptr(), key, nested.ptr()) < 0) rt::throw_current();
-    }
-    return copy;
-}
-
 py::object id_of(py::handle value) {
     // The module's objects answer `id` with Object's property, which returns
     // `_id`: read that directly unless the class answers `id` otherwise.

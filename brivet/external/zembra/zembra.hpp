@@ -90,9 +90,6 @@ std::string interface_doc(const char* property);
 
 // {key: value, ...} in the order given.
 py::object record(std::initializer_list<std::pair<py::handle, py::handle>> items);
-// A new dict equal to `constant`, with a new copy of each dict in it (the
-// fixed parts of instructions: each instruction owns its own records).
-py::object copy_record(py::handle constant);
 // 0.0 (one shared object, as a constant of a Python body is).
 py::handle zero_float();
 // value[index], with the errors the subscript raises (IndexError, TypeError).
