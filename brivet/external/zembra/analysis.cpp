@@ -32,12 +32,6 @@ py::object analysis_init(const rt::Args& a) {
     return py::none();
 }
 
-py::list ids_in(py::handle interface) {
-    py::list ids;
-    for (py::handle object : interface) ids.append(id_of(object));
-    return ids;
-}
-
 py::object generate_job_content(const rt::Args& a) {
     py::handle self = a[0];
     bool results = rt::truthy(rt::getattr(self, KEY("_return_results")));
@@ -47,8 +41,8 @@ py::object generate_job_content(const rt::Args& a) {
     py::handle command = results && model_file ? KEY("RunReturnModel") : results ? KEY("Run") : KEY("CreateModel");
 
     py::object model = rt::getattr(self, KEY("_model"));
-    py::object combinations = ids_in(rt::getattr(model, KEY("load_combinations")));
-    py::object cases = ids_in(rt::getattr(model, KEY("load_cases")));
+    py::object combinations = ids_of(rt::getattr(model, KEY("load_combinations")));
+    py::object cases = ids_of(rt::getattr(model, KEY("load_cases")));
     py::object requests = record({{KEY("LoadCombinations"), combinations}, {KEY("LoadCases"), cases}});
     py::object requested = rt::call_method(rt::getattr(model, KEY("results")), KEY("_serialize"));
     if (PyDict_Update(requests.ptr(), requested.ptr()) < 0) rt::throw_current();

@@ -7,8 +7,7 @@ namespace brivet::zembra {
 namespace {
 
 py::object interface_init(const rt::Args& a) {
-    set_attributes(a[0], {{KEY("_instructions"), rt::call(refs().instruction_list)},
-                          {KEY("_objects"), py::list()}});
+    set_attributes(a[0], {{KEY("_instructions"), rt::call(refs().instruction_list)}, {KEY("_objects"), py::list()}});
     return py::none();
 }
 

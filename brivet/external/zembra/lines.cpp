@@ -57,7 +57,8 @@ py::object define_as_beam(const rt::Args& a) {
                                     {KEY("LineIndex"), line_id}});
     if (rt::truthy(local_z)) rt::call_method(self, KEY("_set_reference"), {line, local_z});
     add_function(instructions_of(self), KEY("DefineAsBeam"), parameters);
-    py::object member = new_object(refs().member, {{KEY("_id"), line_id}, {KEY("_line"), line}, {KEY("_type"), refs().beam}});
+    py::object member =
+        new_object(refs().member, {{KEY("_id"), line_id}, {KEY("_line"), line}, {KEY("_type"), refs().beam}});
     if (PyObject_SetItem(rt::getattr(self, KEY("_members")).ptr(), line_id.ptr(), member.ptr()) < 0)
         rt::throw_current();
     return member;
@@ -79,12 +80,6 @@ py::object set_reference(const rt::Args& a) {
 }
 
 // ------------------------------------------------------------ domains
-
-py::list ids_of(py::handle objects) {
-    py::list ids;
-    for (py::handle object : objects) ids.append(id_of(object));
-    return ids;
-}
 
 py::object create_domain(const rt::Args& a) {
     py::handle self = a[0], lines = a[1], surface_type = a[2], thickness = a[3], material = a[4];

@@ -12,8 +12,7 @@ py::object getter(const rt::Args& a, py::handle attribute) { return rt::getattr(
 void def_named(rt::ClassBody& c, const char* name_doc) {
     const Annotations& t = annotations();
     c.method("__init__", {rt::arg("id_").annot(t.int_), rt::arg("name").annot(t.str_).as_str()}, [](const rt::Args& a) {
-        set_attributes(a[0], {{KEY("_id"), a[1]},
-                              {KEY("_name"), a[2]}});
+        set_attributes(a[0], {{KEY("_id"), a[1]}, {KEY("_name"), a[2]}});
         return py::none();
     });
     def_property(c, "name", [](const rt::Args& a) { return getter(a, KEY("_name")); }, t.str_, name_doc);
@@ -21,19 +20,13 @@ void def_named(rt::ClassBody& c, const char* name_doc) {
 
 py::object node_init(const rt::Args& a) {
     py::handle self = a[0];
-    set_attributes(self, {{KEY("_id"), a[1]},
-                          {KEY("_x"), a[2]},
-                          {KEY("_y"), a[3]},
-                          {KEY("_z"), a[4]}});
+    set_attributes(self, {{KEY("_id"), a[1]}, {KEY("_x"), a[2]}, {KEY("_y"), a[3]}, {KEY("_z"), a[4]}});
     return py::none();
 }
 
 py::object line_init(const rt::Args& a) {
     py::handle self = a[0];
-    set_attributes(self, {{KEY("_id"), a[1]},
-                          {KEY("_interface"), a[2]},
-                          {KEY("_node1"), a[3]},
-                          {KEY("_node2"), a[4]}});
+    set_attributes(self, {{KEY("_id"), a[1]}, {KEY("_interface"), a[2]}, {KEY("_node1"), a[3]}, {KEY("_node2"), a[4]}});
     return py::none();
 }
 
@@ -51,15 +44,12 @@ py::object line_split_by_number(const rt::Args& a) {
 
 py::object member_init(const rt::Args& a) {
     py::handle self = a[0];
-    set_attributes(self, {{KEY("_id"), id_of(a[1])},
-                          {KEY("_line"), a[1]},
-                          {KEY("_type"), a[2]}});
+    set_attributes(self, {{KEY("_id"), id_of(a[1])}, {KEY("_line"), a[1]}, {KEY("_type"), a[2]}});
     return py::none();
 }
 
 py::object domain_init(const rt::Args& a) {
-    set_attributes(a[0], {{KEY("_id"), a[1]},
-                          {KEY("_interface"), a[2]}});
+    set_attributes(a[0], {{KEY("_id"), a[1]}, {KEY("_interface"), a[2]}});
     return py::none();
 }
 
@@ -82,9 +72,7 @@ py::object domain_set_eccentricity(const rt::Args& a) {
 }
 
 py::object section_init(const rt::Args& a) {
-    set_attributes(a[0], {{KEY("_id"), a[1]},
-                          {KEY("_interface"), a[2]},
-                          {KEY("_name"), a[3]}});
+    set_attributes(a[0], {{KEY("_id"), a[1]}, {KEY("_interface"), a[2]}, {KEY("_name"), a[3]}});
     return py::none();
 }
 

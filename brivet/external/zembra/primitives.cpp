@@ -10,9 +10,7 @@ namespace {
 
 py::object point_init(const rt::Args& a) {
     py::handle self = a[0];
-    set_attributes(self, {{KEY("x"), a[1]},
-                          {KEY("y"), a[2]},
-                          {KEY("z"), a[3]}});
+    set_attributes(self, {{KEY("x"), a[1]}, {KEY("y"), a[2]}, {KEY("z"), a[3]}});
     return py::none();
 }
 
@@ -43,9 +41,7 @@ const char* const kCircleArcDoc =
 
 py::object arc_init(const rt::Args& a) {
     py::handle self = a[0];
-    set_attributes(self, {{KEY("center"), a[1]},
-                          {KEY("normal_vector"), a[2]},
-                          {KEY("alpha"), a[3]}});
+    set_attributes(self, {{KEY("center"), a[1]}, {KEY("normal_vector"), a[2]}, {KEY("alpha"), a[3]}});
     return py::none();
 }
 
@@ -60,8 +56,7 @@ py::object arc_serialize(const rt::Args& a) {
 // ------------------------------------------------------------ _InstructionList
 
 py::object instructions_init(const rt::Args& a) {
-    set_attributes(a[0], {{KEY("_functions"), py::list()},
-                          {KEY("_properties"), py::list()}});
+    set_attributes(a[0], {{KEY("_functions"), py::list()}, {KEY("_properties"), py::list()}});
     return py::none();
 }
 

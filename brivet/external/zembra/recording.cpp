@@ -80,7 +80,7 @@ std::string interface_doc(const char* property) {
 
 // ------------------------------------------------------------ values
 
-py::object record(std::initializer_list<std::pair<py::handle, py::handle>> items) {
+py::object record(Pairs items) {
     // Sized for all keys at once, as a dict display is: no resize on the way.
     py::object result = rt::steal(_PyDict_NewPresized(static_cast<Py_ssize_t>(items.size())));
     for (const auto& [key, value] : items)
@@ -111,6 +111,12 @@ py::object id_of(py::handle value) {
 }
 
 py::object value_of(py::handle member) { return rt::getattr(member, KEY("value")); }
+
+py::list ids_of(py::handle objects) {
+    py::list ids;
+    for (py::handle object : objects) ids.append(id_of(object));
+    return ids;
+}
 
 py::object point_record(py::handle x, py::handle y, py::handle z) {
     py::object fx = rt::to_float(x);
@@ -184,12 +190,12 @@ py::object serialize_instructions(py::handle instructions) {
 
 py::object next_id(py::handle objects) { return py::int_(rt::length(objects) + 1); }
 
-void set_attributes(py::handle object, std::initializer_list<std::pair<py::handle, py::handle>> attributes) {
+void set_attributes(py::handle object, Pairs attributes) {
     for (const auto& [name, value] : attributes)
         if (PyObject_SetAttr(object.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
-py::object new_object(PyObject* cls, std::initializer_list<std::pair<py::handle, py::handle>> attributes) {
+py::object new_object(PyObject* cls, Pairs attributes) {
     static const py::handle no_arguments = rt::steal(PyTuple_New(0)).release();
     auto* type = reinterpret_cast<PyTypeObject*>(cls);
     py::object object = rt::steal(type->tp_new(type, no_arguments.ptr(), nullptr));
@@ -198,7 +204,7 @@ py::object new_object(PyObject* cls, std::initializer_list<std::pair<py::handle,
 }
 
 py::object create_counted(py::handle interface, py::handle function, py::handle parameters, PyObject* cls,
-                          Attributes attributes) {
+                          Pairs attributes) {
     py::object objects = objects_of(interface);
     add_function(instructions_of(interface), function, parameters);
     py::object created = new_object(cls, {{KEY("_id"), next_id(objects)}});
@@ -209,7 +215,7 @@ py::object create_counted(py::handle interface, py::handle function, py::handle 
 
 py::object create_named(py::handle interface, py::handle name, const char* taken_prefix, py::handle function,
                         const std::function<py::object(py::handle name)>& parameters, PyObject* cls,
-                        Attributes attributes) {
+                        Pairs attributes) {
     py::object objects = objects_of(interface);
     py::object id = next_id(objects);
     py::object chosen = unique_name(objects, name, id, taken_prefix);

@@ -88,8 +88,11 @@ std::string interface_doc(const char* property);
 
 // ------------------------------------------------------------ values
 
+// Names (or keys) with their values, in order.
+using Pairs = std::initializer_list<std::pair<py::handle, py::handle>>;
+
 // {key: value, ...} in the order given.
-py::object record(std::initializer_list<std::pair<py::handle, py::handle>> items);
+py::object record(Pairs items);
 // 0.0 (one shared object, as a constant of a Python body is).
 py::handle zero_float();
 // value[index], with the errors the subscript raises (IndexError, TypeError).
@@ -97,6 +100,8 @@ py::object item(py::handle value, Py_ssize_t index);
 // value.id / value.value.
 py::object id_of(py::handle value);
 py::object value_of(py::handle member);
+// [o.id for o in objects]
+py::list ids_of(py::handle objects);
 // The point record {"x", "y", "z"} of three values converted to floats.
 py::object point_record(py::handle x, py::handle y, py::handle z);
 // The point record of items 0, 1 and 2 of a triple (all three read first).
@@ -119,8 +124,8 @@ py::object next_id(py::handle objects);
 void append(py::handle list, py::handle value);
 // An instance of one of the module's classes with its attributes set, made
 // without running its constructor (the interfaces make their own objects).
-py::object new_object(PyObject* cls, std::initializer_list<std::pair<py::handle, py::handle>> attributes);
-void set_attributes(py::handle object, std::initializer_list<std::pair<py::handle, py::handle>> attributes);
+py::object new_object(PyObject* cls, Pairs attributes);
+void set_attributes(py::handle object, Pairs attributes);
 // The name of a named creation: `name` when it is non-empty, else the id as
 // decimal text; ModelError "<kind prefix><name>' already exists" when an
 // object of `objects` carries it already.
@@ -128,15 +133,14 @@ py::object unique_name(py::handle objects, py::handle name, py::handle id, const
 // The steps every creation ends with: the instruction (function, parameters)
 // is recorded, then the object of `cls` with the next id and the given
 // attributes is made, listed and returned.
-using Attributes = std::initializer_list<std::pair<py::handle, py::handle>>;
 py::object create_counted(py::handle interface, py::handle function, py::handle parameters, PyObject* cls,
-                          Attributes attributes = {});
+                          Pairs attributes = {});
 // A named creation: id and name first (ModelError when the name is taken,
 // before anything is read or recorded), then the parameters made with the
 // chosen name, the instruction and an object of `cls` with `_id` and `_name`.
 py::object create_named(py::handle interface, py::handle name, const char* taken_prefix, py::handle function,
                         const std::function<py::object(py::handle name)>& parameters, PyObject* cls,
-                        Attributes attributes = {});
+                        Pairs attributes = {});
 [[noreturn]] void model_error(py::handle message);
 [[noreturn]] void model_error(const char* message);
 
