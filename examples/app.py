@@ -11,15 +11,21 @@ view and a map view, the way the platform's runner shows them: it calls each
 decorated method, validates the result and prints the view's payload. The
 geometry view uploads its GLB to the platform's temporary file storage, played
 here by a small local stand-in that writes the upload next to frame.glb.
+
+Then it presses the controller's download button: the method returns a
+download result holding a zip archive of the frame's GLB and a quantities
+table, and serialising it uploads the archive to the same stand-in storage.
 """
 import email
 import email.policy
 import http.server
+import io
 import json
 import os
 import struct
 import tempfile
 import threading
+import zipfile
 
 import trimesh
 
@@ -28,6 +34,7 @@ from brivet.errors import InputViolation, UserError
 from brivet.geometry import BidirectionalPattern, Group, Material, TransformableObject, _GLTF
 from brivet.core import _Context
 from brivet.geometry import Point
+from brivet.result import DownloadResult
 from brivet.views import (DataGroup, DataItem, DataResult, DataView, GeometryResult, GeometryView, Label,
                           MapLegend, MapPoint, MapPolygon, MapResult, MapView, Summary, SummaryItem)
 
@@ -98,6 +105,13 @@ class Controller:
         return MapResult([plot, frame], legend=MapLegend([(Color(60, 140, 60), "Plot")]),
                          interaction_groups={"buildings": [frame]})
 
+    def download_frame(self, params, **kwargs):
+        """The method of the download button: the frame's GLB and its quantities in one zip archive."""
+        quantities = io.BytesIO()
+        quantities.write(b"part,count\ncolumn,6\nslab,1\n")  # returned as written: uploaded whole all the same
+        return DownloadResult(zipped_files={"frame.glb": _GLTF.to_gltf(build_frame()), "quantities.csv": quantities},
+                              file_name="frame export.zip")
+
 
 def start_temporary_storage(folder):
     """Stands in for the platform's temporary file storage: hands out an upload address and writes
@@ -154,6 +168,21 @@ def show_views(folder):
     print("uploaded:", ", ".join(sorted(os.listdir(folder))))
 
 
+def press_download_button(folder):
+    """Serialises the download button's result as the runner does: the archive goes to the storage."""
+    server = start_temporary_storage(folder)
+    os.environ["BRIVET_API_ENDPOINT"] = "http://{}:{}/".format(*server.server_address)
+    _Context.job_token = "example-token"
+    try:
+        payload = Controller().download_frame({})._serialize()
+    finally:
+        server.shutdown()
+        server.server_close()
+    print("download button payload:", json.dumps(payload))
+    with zipfile.ZipFile(payload["download"]["url"][len("file://"):]) as archive:
+        print("archive members:", ", ".join(f"{i.filename} ({i.file_size} bytes)" for i in archive.infolist()))
+
+
 def main():
     try:
         check_geometry({"width": -1.0, "height": 3.0})
@@ -170,6 +199,7 @@ def main():
     print("named nodes:", ", ".join(node["name"] for node in nodes if "name" in node))
 
     show_views(os.path.dirname(path))
+    press_download_button(os.path.dirname(path))
 
 
 if __name__ == "__main__":
