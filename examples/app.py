@@ -17,15 +17,20 @@ step, fields of every common kind, a dynamic array, a table, buttons and
 static elements), prints the form JSON the editor receives for one parameter
 set, and decodes a parameter set as the editor sends it back: colours, dates,
 points, areas, entities and uploaded files become objects.
+Then it presses the controller's download button: the method returns a
+download result holding a zip archive of the frame's GLB and a quantities
+table, and serialising it uploads the archive to the same stand-in storage.
 """
 import email
 import email.policy
 import http.server
+import io
 import json
 import os
 import struct
 import tempfile
 import threading
+import zipfile
 
 import trimesh
 
@@ -37,6 +42,7 @@ from brivet.geometry import Point
 from brivet import parametrization as form
 from brivet.geometry import GeoPoint
 from brivet.tollan import API
+from brivet.result import DownloadResult
 from brivet.views import (DataGroup, DataItem, DataResult, DataView, GeometryResult, GeometryView, Label,
                           MapLegend, MapPoint, MapPolygon, MapResult, MapView, Summary, SummaryItem)
 
@@ -106,6 +112,13 @@ class Controller:
         frame = MapPoint(52.0116, 4.3570, title="Frame", icon="square-filled", identifier="frame")
         return MapResult([plot, frame], legend=MapLegend([(Color(60, 140, 60), "Plot")]),
                          interaction_groups={"buildings": [frame]})
+
+    def download_frame(self, params, **kwargs):
+        """The method of the download button: the frame's GLB and its quantities in one zip archive."""
+        quantities = io.BytesIO()
+        quantities.write(b"part,count\ncolumn,6\nslab,1\n")  # returned as written: uploaded whole all the same
+        return DownloadResult(zipped_files={"frame.glb": _GLTF.to_gltf(build_frame()), "quantities.csv": quantities},
+                              file_name="frame export.zip")
 
 
 def start_temporary_storage(folder):
@@ -241,6 +254,19 @@ def show_form():
           "| colour", params.design.colour, "| start", params.design.start,
           "| column foundations", [getattr(row.foundation, "id", None) for row in params.design.columns])
     print("encoded again:", json.dumps(form._serialize_params(params)) == json.dumps(sent))
+def press_download_button(folder):
+    """Serialises the download button's result as the runner does: the archive goes to the storage."""
+    server = start_temporary_storage(folder)
+    os.environ["BRIVET_API_ENDPOINT"] = "http://{}:{}/".format(*server.server_address)
+    _Context.job_token = "example-token"
+    try:
+        payload = Controller().download_frame({})._serialize()
+    finally:
+        server.shutdown()
+        server.server_close()
+    print("download button payload:", json.dumps(payload))
+    with zipfile.ZipFile(payload["download"]["url"][len("file://"):]) as archive:
+        print("archive members:", ", ".join(f"{i.filename} ({i.file_size} bytes)" for i in archive.infolist()))
 
 
 def main():
@@ -260,6 +286,7 @@ def main():
 
     show_views(os.path.dirname(path))
     show_form()
+    press_download_button(os.path.dirname(path))
 
 
 if __name__ == "__main__":
