@@ -7,39 +7,9 @@ import weakref
 import pytest
 
 import brivet.external.scia.object as scia
+from scia_support import beam, inner, material, nodes, plane, section  # noqa: F401 (fixtures)
 
 LS = scia.LineSupport
-
-
-def inner(obj):
-    """The items of the one-key dictionary that _serialize writes, in order."""
-    (key, value), = obj._serialize().items()
-    return key, list(value.items())
-
-
-@pytest.fixture
-def material():
-    return scia.Material(1, "C30/37")
-
-
-@pytest.fixture
-def nodes():
-    return [scia.Node(i, f"N{i}", i, 0, 0) for i in range(1, 5)]
-
-
-@pytest.fixture
-def section(material):
-    return scia.RectangularCrossSection(2, "R1", material, 0.3, 0.6)
-
-
-@pytest.fixture
-def beam(nodes, section):
-    return scia.Beam(7, "B7", nodes[0], nodes[1], section)
-
-
-@pytest.fixture
-def plane(nodes, material):
-    return scia.Plane(10, "P10", 0.2, material, plane_type=scia.Plane.Type.PLATE, corner_nodes=list(nodes))
 
 
 # ---------------------------------------------------------------- the object base

@@ -327,6 +327,4 @@ void set_base(BaseInit& base, py::handle cls) {
     base.function = py::handle(init).inc_ref();
 }
 
-py::object not_built(const rt::Args&) { rt::raise(PyExc_NotImplementedError, "not built yet"); }
-
 }  // namespace brivet::scia

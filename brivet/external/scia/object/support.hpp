@@ -45,13 +45,10 @@ struct Shared {
     // The descriptors behind member.value and obj.object_id as the module
     // made them; where a type still has them, the stored value is read
     // directly (what they return).
-    py::object enum_value;  // Enum.__dict__["value"]
-    py::object object_id;   // SciaObject.__dict__["object_id"]
+    py::object enum_value;    // Enum.__dict__["value"]
+    py::object object_id;     // SciaObject.__dict__["object_id"]
     py::object object_class;  // object.__dict__["__class__"]
 };
-
-// type(obj) as obj.__class__ reports it.
-py::object class_of(py::handle obj);
 
 // Records SciaObject.object_id once the class exists.
 void set_object_id_descriptor(py::handle cls);
@@ -118,9 +115,10 @@ inline void set(py::handle obj, py::handle name, py::handle value) {
     if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 // member.value and obj.object_id, as the dictionaries write enumeration
-// members and references.
+// members and references, and obj.__class__.
 py::object value_of(py::handle member);
 py::object id_of(py::handle obj);
+py::object class_of(py::handle obj);
 inline void put(py::handle dict, py::handle key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
@@ -222,8 +220,5 @@ void init_base(py::handle self, py::handle owner, const BaseInit& base, std::ini
 
 // Records the class and constructor of `base` once its class exists.
 void set_base(BaseInit& base, py::handle cls);
-
-// A body for an operation whose behaviour is not there yet.
-py::object not_built(const rt::Args& a);
 
 }  // namespace brivet::scia
