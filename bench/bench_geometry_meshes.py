@@ -1,6 +1,6 @@
 """OBJ import of brivet.geometry.
 
-A 1,000,000-triangle OBJ file (a 708 x 708 vertex grid, written to a temporary
+A 1,000,000-triangle OBJ file (a 709 x 709 vertex grid, written to a temporary
 folder) is imported by `_Mesh.from_obj`, against `trimesh.load` of the same
 file (target: speed-up >= 2.0). Both read the file from disk. trimesh.load also
 gives a mesh; the kit's import is timed alone and with its `_to_trimesh`."""
@@ -35,7 +35,7 @@ def main():
 
     with tempfile.TemporaryDirectory() as folder:
         path = pathlib.Path(folder) / "grid.obj"
-        triangles = write_grid_obj(path, 708)
+        triangles = write_grid_obj(path, 709)
         size = os.path.getsize(path) / 1e6
         mesh = _Mesh.from_obj(open(path))
         loaded = trimesh.load(path, process=False)

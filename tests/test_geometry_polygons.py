@@ -164,10 +164,13 @@ def test_random_polygons_match_the_plain_ear_search():
             polygon = Polygon([P(x, y) for x, y in points])
         except ValueError:
             continue  # rounding to the grid can make a polygon invalid
+        if trial % 5 == 4:
+            # a point repeated after construction: the search must skip it as the plain one does
+            polygon.points.insert(len(points) // 2, P(polygon.points[1].x, polygon.points[1].y))
         try:
             expected = reference_triangulation(list(polygon.points))
-        except ValueError as error:
-            with pytest.raises(ValueError, match=str(error)):
+        except (ValueError, ZeroDivisionError) as error:
+            with pytest.raises(type(error), match=f"^{error}$"):
                 polygon._triangles()
             continue
         assert corners(polygon._triangles()) == expected, (trial, points)

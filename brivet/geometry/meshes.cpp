@@ -120,7 +120,7 @@ py::object vertex_rows(const std::vector<double>& xyz) {
 py::object read_obj(py::handle file) {
     oc::ObjReader reader(false);
     read_text(file, reader, "OBJ", [](const py::object&) {});
-    const CollectorPause pause;
+    const rt::GcPause pause;
     py::object vertices = vertex_rows(reader.vertices);
     return py::make_tuple(vertices, face_lists(reader.faces, false));
 }
@@ -133,7 +133,7 @@ py::object read_grouped_obj(py::handle file) {
         reader.use_material(static_cast<std::int64_t>(names.size()));
         names.append(name);
     });
-    const CollectorPause pause;
+    const rt::GcPause pause;
     py::object vertices = vertex_rows(reader.vertices);
     py::list groups;
     for (const oc::ObjReader::Group& group : reader.groups) {

@@ -73,22 +73,6 @@ py::object face_array(std::span<const std::int64_t> faces, bool reversed);
 py::object float_rows_array(py::handle rows);
 py::object int_rows_array(py::handle rows);
 
-// Keeps the cyclic garbage collector from running while large results of
-// containers without cycles are built (each of its passes would traverse them
-// all); restores the collector's former state.
-class CollectorPause {
-public:
-    CollectorPause() : was_enabled_(PyGC_Disable()) {}
-    ~CollectorPause() {
-        if (was_enabled_) PyGC_Enable();
-    }
-    CollectorPause(const CollectorPause&) = delete;
-    CollectorPause& operator=(const CollectorPause&) = delete;
-
-private:
-    int was_enabled_;
-};
-
 // trimesh.Trimesh of the vertices and faces with the material's visual for
 // `n_vertices` vertices, processing off: the mesh keeps them as given.
 py::object make_trimesh(py::handle vertices, py::handle faces, py::handle material, Py_ssize_t n_vertices);

@@ -59,7 +59,9 @@ void with(py::handle manager, const std::function<void(py::handle)>& body) {
         body(entered);
     } catch (py::error_already_set& error) {
         // The manager sees the error and may suppress it, as in a with statement.
-        py::object suppress = call(exit, {error.type(), error.value(), error.trace()});
+        // An error raised without Python frames has no traceback.
+        auto or_none = [](py::handle h) { return h ? h : py::handle(Py_None); };
+        py::object suppress = call(exit, {or_none(error.type()), or_none(error.value()), or_none(error.trace())});
         if (!truthy(suppress)) throw;
         return;
     }

@@ -120,9 +120,8 @@ private:
     }
     static std::size_t clamp(double v, std::size_t count) noexcept {
         if (!(v > 0)) return 0;
-        const double f = std::floor(v);
-        if (f >= static_cast<double>(count - 1)) return count - 1;
-        return static_cast<std::size_t>(f);
+        if (v >= static_cast<double>(count - 1)) return count - 1;
+        return static_cast<std::size_t>(v);  // truncation: the floor of a positive value
     }
 
     double x0_, x1_, y0_, y1_;
@@ -133,14 +132,15 @@ private:
 };
 
 // Whether the fast search finds exactly what the plain one does: finite, moderate coordinates in
-// the plane z = 0, no two points equal, tolerances for which a tolerant test never divides by a
-// vanishing length. Under these conditions no test can fail for a single point, so the only
-// failures left are those of a whole triangle, which the fast search reports in outline order.
+// the plane z = 0, tolerances for which a tolerant test never divides by a vanishing length, and
+// (tested by the clipper) no two points equal. Under these conditions no test can fail for a
+// single point, so the only failures left are those of a whole triangle, which the fast search
+// reports in outline order.
 bool fits_fast_search(std::span<const XYZ> p, Tolerances tol) {
     if (!(tol.rtol >= 0.0 && tol.rtol <= 1e-3 && tol.atol >= 1e-100 && tol.atol <= 1e100)) return false;
     for (const XYZ& q : p)
         if (!(std::fabs(q.x) <= 1e100 && std::fabs(q.y) <= 1e100 && q.z == 0.0)) return false;
-    return !first_duplicate(p, tol);
+    return true;
 }
 
 class FastClipper {
@@ -168,6 +168,25 @@ public:
         }
         magnitude_ = magnitude;
         alive_count_ = n_;
+    }
+
+    // Whether two points of the outline are equal (tolerant equality): equal points lie within the
+    // tolerance of each other, in the same or neighbouring grid cells.
+    bool has_equal_points() const {
+        const double reach = (tol_.rtol * magnitude_ + tol_.atol) * 1.01 + 4.0 * kUnitRoundoff * magnitude_;
+        for (std::size_t i = 0; i < n_; ++i) {
+            const XYZ& p = p_[i];
+            const std::size_t c0 = grid_.column_of(p.x - reach), c1 = grid_.column_of(p.x + reach);
+            const std::size_t r0 = grid_.row_of(p.y - reach), r1 = grid_.row_of(p.y + reach);
+            if ((c1 - c0 + 1) * (r1 - r0 + 1) > 16) return bool(first_duplicate(p_, tol_));
+            bool equal = false;
+            for (std::size_t row = r0; row <= r1 && !equal; ++row)
+                grid_.for_each_in(row, c0, c1, [&](std::uint32_t j) {
+                    equal = equal || (j != i && lc::points_equal(p, p_[j], tol_));
+                });
+            if (equal) return true;
+        }
+        return false;
     }
 
     std::vector<TriangleIndices> run() {
@@ -218,10 +237,14 @@ private:
 
     // ---- eligibility
 
-    static void set(std::vector<std::uint64_t>& bits, std::size_t v, bool on) noexcept {
+    void set(std::vector<std::uint64_t>& bits, std::size_t v, bool on) noexcept {
         const std::uint64_t bit = std::uint64_t{1} << (v % 64);
-        if (on) bits[v / 64] |= bit;
-        else bits[v / 64] &= ~bit;
+        if (on) {
+            bits[v / 64] |= bit;
+            lowest_word_ = std::min(lowest_word_, v / 64);
+        } else {
+            bits[v / 64] &= ~bit;
+        }
     }
     void mark(std::size_t v, bool on) noexcept { set(eligible_, v, on); }
 
@@ -229,7 +252,7 @@ private:
     // Vertices are tested when the search reaches them: one whose neighbours changed is tested
     // again before the search passes it, so the answer is that of testing every vertex in order.
     std::size_t first_ear() {
-        for (std::size_t w = 0; w < eligible_.size();) {
+        for (std::size_t& w = lowest_word_; w < eligible_.size();) {
             const std::uint64_t candidates = eligible_[w] | dirty_[w];
             if (!candidates) {
                 ++w;
@@ -453,6 +476,7 @@ private:
     double magnitude_ = 0.0;
     std::size_t alive_count_ = 0;
     std::size_t head_ = 0;  // the first remaining point in outline order
+    std::size_t lowest_word_ = 0;  // no eligible or dirty vertex lies in an earlier word
 };
 
 }  // namespace
@@ -492,7 +516,9 @@ std::vector<TriangleIndices> triangulate(std::span<const XYZ> points, Tolerances
     outline.reserve(ids.size());
     for (std::size_t id : ids) outline.push_back(points[id]);
     if (!fits_fast_search(outline, tol)) return triangulate_plainly(points, tol);
-    std::vector<TriangleIndices> out = FastClipper(outline, tol).run();
+    FastClipper clipper(outline, tol);
+    if (clipper.has_equal_points()) return triangulate_plainly(points, tol);
+    std::vector<TriangleIndices> out = clipper.run();
     for (TriangleIndices& t : out)
         for (std::size_t& k : t) k = ids[k];
     return out;

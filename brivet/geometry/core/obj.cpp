@@ -177,13 +177,13 @@ void ObjReader::finish() {
 
 namespace {
 
-struct KeywordSpec {
+struct KeywordForm {
     const char* text;
     MtlReader::Keyword keyword;
     int count;
 };
 
-constexpr KeywordSpec kKeywords[] = {
+constexpr KeywordForm kKeywords[] = {
     {"Ka", MtlReader::Keyword::Ka, 3}, {"Kd", MtlReader::Keyword::Kd, 3}, {"Ks", MtlReader::Keyword::Ks, 3},
     {"Ns", MtlReader::Keyword::Ns, 1}, {"d", MtlReader::Keyword::d, 1},   {"Tr", MtlReader::Keyword::Tr, 1},
     {"Ni", MtlReader::Keyword::Ni, 1}, {"illum", MtlReader::Keyword::illum, 1},
@@ -192,8 +192,8 @@ constexpr KeywordSpec kKeywords[] = {
 }  // namespace
 
 const char* keyword_name(MtlReader::Keyword keyword) noexcept {
-    for (const KeywordSpec& spec : kKeywords)
-        if (spec.keyword == keyword) return spec.text;
+    for (const KeywordForm& form : kKeywords)
+        if (form.keyword == keyword) return form.text;
     return "";
 }
 
@@ -206,16 +206,16 @@ std::optional<Span> MtlReader::read(const Ch* s, std::size_t n, std::size_t numb
         if (words_.size() < 2) missing("MTL", number, "'newmtl' needs a material name");
         return words_[1];
     }
-    for (const KeywordSpec& spec : kKeywords) {
-        if (!word_is(s, keyword, spec.text)) continue;
-        Property property{spec.keyword, spec.count, {0.0, 0.0, 0.0}};
-        for (int k = 0; k < spec.count; ++k) {
+    for (const KeywordForm& form : kKeywords) {
+        if (!word_is(s, keyword, form.text)) continue;
+        Property property{form.keyword, form.count, {0.0, 0.0, 0.0}};
+        for (int k = 0; k < form.count; ++k) {
             if (static_cast<std::size_t>(k) + 1 >= words_.size())
-                missing("MTL", number, spec.count == 3 ? "a colour needs three numbers" : "the keyword needs a number");
+                missing("MTL", number, form.count == 3 ? "a colour needs three numbers" : "the keyword needs a number");
             property.values[k] = read_float(s, words_[k + 1], numbers);
         }
         for (Property& known : current_.properties) {
-            if (known.keyword == spec.keyword) {
+            if (known.keyword == form.keyword) {
                 known = property;
                 return std::nullopt;
             }

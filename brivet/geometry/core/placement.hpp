@@ -8,7 +8,7 @@ namespace brivet::geometry::core {
 
 // The turn that maps local +z onto the direction `d`: a rotation by alpha = atan2(d.x, d.z) about
 // y after one by -beta about x, beta = atan2(d.y, sqrt(d.x**2 + d.z**2)), i.e. rot_y(alpha) .
-// rot_x(-beta). Global y serves as the up direction; a direction along y needs no special case.
+// rot_x(-beta). Global y serves as the up direction; a direction along y needs no case of its own.
 Mat4 turn_onto(const Vec3& d);
 
 // An extrusion along the line from `start` to `end` whose profile is turned by `profile_rotation`
