@@ -429,6 +429,8 @@ def quadratic_blowup():
     ("<r>\x01</r>", "not well-formed"),
     ("<r>&#0;</r>", "reference to invalid character number"),
     ("<p:r/>", "unbound prefix"),
+    ('<r xmlns:p="u" p:-="1"/>', "not well-formed"),
+    ("<r><?a:b x?></r>", "not well-formed"),
     ('<r a="1" a="2"/>', "duplicate attribute"),
     (" <?xml version='1.0'?><r/>", "XML or text declaration not at start of entity"),
 ])

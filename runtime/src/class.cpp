@@ -44,6 +44,14 @@ void ClassBody::property(const char* name, Body getter, Body setter, const char*
     set(name, cached_import_attr("builtins", "property")(fget, fset));
 }
 
+void ClassBody::typed_property(const char* name, py::object returns, Body getter, const char* doc, bool abstract) {
+    FunctionRef fget = method(name, {}, std::move(getter));
+    fget.returns(std::move(returns));
+    if (doc) fget.doc(doc);
+    if (abstract) fget.abstract();
+    fget.decorate(reinterpret_cast<PyObject*>(&PyProperty_Type));
+}
+
 py::object def_class(Scope& scope, const char* name, std::initializer_list<py::handle> bases,
                      const std::function<void(ClassBody&)>& body, ClassOptions options) {
     py::tuple original_bases(bases.size());

@@ -183,6 +183,10 @@ public:
     FunctionRef class_method(const char* name, Params params, Body body);
     // property with a native getter (and optional setter taking `value`).
     void property(const char* name, Body getter, Body setter = nullptr, const char* doc = nullptr);
+    // A read-only property whose getter is annotated to return `returns`;
+    // marked abstract the standard way when `abstract` (abstractmethod, then property).
+    void typed_property(const char* name, py::object returns, Body getter, const char* doc = nullptr,
+                        bool abstract = false);
     void attr(const char* name, py::handle value) { set(name, value); }
 
     void adopt(py::handle function) override { adopted_.emplace_back(py::reinterpret_borrow<py::object>(function)); }
@@ -219,6 +223,8 @@ public:
     void from_import(const char* name, std::initializer_list<const char*> names);
     // from .<name> import a, b, ... relative to the module's package.
     void from_relative(const char* name, std::initializer_list<const char*> names);
+    // from <level dots><name> import a, b, ... (from_relative is level 1).
+    void from_package(const char* name, std::initializer_list<const char*> names, int level);
     // __all__ as a list of the given names.
     void all(std::initializer_list<const char*> names);
 
@@ -281,6 +287,9 @@ py::object call_method(py::handle obj, py::handle name, std::initializer_list<py
 inline py::object call_method(py::handle obj, const char* name, std::initializer_list<py::handle> positional = {}) {
     return call_method(obj, interned(name), positional);
 }
+// generic[args...]: generic[a] for one argument, generic[(a, b, ...)] for more
+// (e.g. subscript(Union, {a, b}) for Union[a, b] in annotations).
+py::object subscript(py::handle generic, std::initializer_list<py::handle> args);
 // mapping[key], raising what the mapping raises (KeyError for a missing key).
 py::object item(py::handle mapping, py::handle key);
 inline py::object item(py::handle mapping, const char* key) { return item(mapping, interned(key)); }

@@ -67,7 +67,7 @@ py::object result_file(const rt::Args& a, const char* flag, const char* key, con
 void define_analysis(rt::Module& m) {
     py::object str_type = type_object(&PyUnicode_Type);
     py::object bool_type = type_object(&PyBool_Type);
-    py::object stream_or_file = sub(m.get("Union"), {m.get("BytesIO"), m.get("File")});
+    py::object stream_or_file = rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")});
 
     py::object execution_error = m.get("ExecutionError");
     py::dict errors;
@@ -94,7 +94,7 @@ void define_analysis(rt::Module& m) {
         c.method("_handle_execution_error", {rt::arg("message").annot(str_type)},
                  [errors](const rt::Args& a) { return handle_execution_error(a, errors); })
             .returns(py::none());
-        py::object optional_result = sub(m.get("Optional"), {stream_or_file});
+        py::object optional_result = rt::subscript(m.get("Optional"), {stream_or_file});
         c.method("get_output_file", {rt::kwonly("as_file", py::bool_(false)).annot(bool_type)},
                  [](const rt::Args& a) { return result_file(a, "_return_result_xml", "body", kNoResultFile); })
             .doc("Returns the output file (UTF-16 encoded result XML), after :meth:`execute`.\n\n"

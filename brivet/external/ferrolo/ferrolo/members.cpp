@@ -58,7 +58,7 @@ void define_members(rt::Module& m) {
     py::object str_type = type_object(&PyUnicode_Type);
     py::object bool_type = type_object(&PyBool_Type);
     py::object list = m.get("List");
-    py::object point = sub(m.get("Tuple"), {float_type, float_type});
+    py::object point = rt::subscript(m.get("Tuple"), {float_type, float_type});
     py::object material = m.get("MatReinforcement");
 
     py::object member = rt::def_class(m, "Member", {}, " Base class of all member types. ", [&](rt::ClassBody& c) {
@@ -66,11 +66,11 @@ void define_members(rt::Module& m) {
                  {rt::arg("rcs").annot(m.get("ReinforcedCrossSection")), rt::arg("check_section").annot(m.get("CheckSection"))},
                  member_init)
             .returns(py::none());
-        property(c, "bars", sub(list, {m.get("ReinforcedBar")}),
+        c.typed_property("bars", rt::subscript(list, {m.get("ReinforcedBar")}),
                  [](const rt::Args& a) { return listed(a[0], "_rcs", "bars"); });
-        property(c, "stirrups", sub(list, {m.get("Stirrup")}),
+        c.typed_property("stirrups", rt::subscript(list, {m.get("Stirrup")}),
                  [](const rt::Args& a) { return listed(a[0], "_rcs", "stirrups"); });
-        property(c, "extremes", sub(list, {m.get("CheckSectionExtreme")}),
+        c.typed_property("extremes", rt::subscript(list, {m.get("CheckSectionExtreme")}),
                  [](const rt::Args& a) { return listed(a[0], "_check_section", "extremes"); });
         c.method("create_bar",
                  {rt::arg("coordinates").annot(point), rt::arg("diameter").annot(float_type).as_float(),
@@ -98,9 +98,9 @@ void define_members(rt::Module& m) {
                   ":param delta_z: Distance between origin bar and the last bar in z-direction [m].")
                      .c_str())
             .returns(py::none());
-        py::object arc = sub(m.get("Tuple"), {point, point});
+        py::object arc = rt::subscript(m.get("Tuple"), {point, point});
         c.method("create_stirrup",
-                 {rt::arg("points").annot(sub(m.get("Sequence"), {sub(m.get("Union"), {point, arc})})),
+                 {rt::arg("points").annot(rt::subscript(m.get("Sequence"), {rt::subscript(m.get("Union"), {point, arc})})),
                   rt::arg("diameter").annot(float_type).as_float(), rt::arg("material").annot(material),
                   rt::arg("distance").annot(float_type).as_float(), rt::arg("shear_check", py::none()).annot(bool_type),
                   rt::arg("torsion_check", py::none()).annot(bool_type),

@@ -311,9 +311,9 @@ void define_model(rt::Module& m) {
                   rt::arg("code_settings", py::none()).annot(m.get("CodeSettings"))},
                  model_init)
             .returns(py::none());
-        property(c, "project_data", m.get("ProjectData"),
+        c.typed_property("project_data", m.get("ProjectData"),
                  [](const rt::Args& a) { return rt::getattr(a[0], "_project_data"); });
-        property(c, "code_settings", m.get("CodeSettings"),
+        c.typed_property("code_settings", m.get("CodeSettings"),
                  [](const rt::Args& a) { return rt::getattr(a[0], "_code_settings"); });
 
         c.method("_create_matconcrete_ec2", concrete_parameters(m, false), create_concrete)
@@ -354,7 +354,7 @@ void define_model(rt::Module& m) {
                  "service; it is the input file of :class:`FerroloAnalysis`.\n\n"
                  ":param as_file: Return as BytesIO (default) or File\n\n"
                  ":raises Exception: when the input file cannot be generated from the model.")
-            .returns(sub(m.get("Union"), {m.get("BytesIO"), m.get("File")}));
+            .returns(rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")}));
         c.method("_serialize", {}, serialize).returns(type_object(&PyDict_Type));
     });
 

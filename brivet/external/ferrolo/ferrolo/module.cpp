@@ -8,28 +8,6 @@
 
 namespace brivet::ferrolo {
 
-py::object sub(py::handle generic, std::initializer_list<py::handle> args) {
-    if (args.size() == 1) return rt::steal(PyObject_GetItem(generic.ptr(), args.begin()->ptr()));
-    py::tuple t(args.size());
-    std::size_t i = 0;
-    for (py::handle h : args) t[i++] = py::reinterpret_borrow<py::object>(h);
-    return rt::steal(PyObject_GetItem(generic.ptr(), t.ptr()));
-}
-
-void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc) {
-    rt::FunctionRef getter_function = c.method(name, {}, std::move(getter));
-    getter_function.returns(py::reinterpret_borrow<py::object>(returns));
-    if (doc) getter_function.doc(doc);
-    getter_function.decorate(reinterpret_cast<PyObject*>(&PyProperty_Type));
-}
-
-void abstract_property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter) {
-    c.method(name, {}, std::move(getter))
-        .returns(py::reinterpret_borrow<py::object>(returns))
-        .abstract()
-        .decorate(reinterpret_cast<PyObject*>(&PyProperty_Type));
-}
-
 void append(py::handle list, py::handle item) {
     if (PyList_CheckExact(list.ptr())) {
         if (PyList_Append(list.ptr(), item.ptr()) < 0) rt::throw_current();
@@ -56,12 +34,6 @@ void raise_with_cause(py::handle type, py::handle message, py::handle cause) {
 
 namespace {
 
-void import_from_package(rt::Module& m, const char* name, std::initializer_list<const char*> names, int level) {
-    std::vector<py::object> values = rt::import_from(m.globals(), name, names, level);
-    std::size_t i = 0;
-    for (const char* n : names) m.set(n, values[i++]);
-}
-
 void body(rt::Module& m) {
     m.import("base64");
     m.import("gzip");
@@ -72,8 +44,8 @@ void body(rt::Module& m) {
     m.from_import("enum", {"Enum"});
     m.from_import("io", {"BytesIO", "StringIO"});
     m.from_import("typing", {"List", "Tuple", "Dict", "Any", "Optional", "Union", "Sequence", "BinaryIO", "Iterator"});
-    import_from_package(
-        m, "objects",
+    m.from_package(
+        "objects",
         {"_OpenObject", "_ReferenceElement", "CheckMember", "CheckMember1D", "MatReinforcement", "MatConcrete",
          "MatConcreteEc2", "MatReinforcementEc2", "CrossSection", "CrossSectionParameter", "ReinforcedCrossSection",
          "ReinforcedBar", "Stirrup", "CheckSection", "StandardCheckSection", "ConcreteMemberDataEc2",
@@ -83,9 +55,9 @@ void body(rt::Module& m) {
          "CalculationSetup", "ConcreteMaterial", "ReinforcementMaterial", "_MATERIAL_NAMES", "_MATERIAL_PROPERTIES",
          "CodeSettings", "ProjectData", "FatigueLoading", "CrossSectionComponent"},
         1);
-    import_from_package(m, "external_program", {"ExternalProgram", "_JobContent"}, 2);
-    import_from_package(m, "errors", {"ExecutionError", "ParsingError", "InternalError"}, 3);
-    import_from_package(m, "core", {"_post_on_addon_endpoint", "File"}, 3);
+    m.from_package("external_program", {"ExternalProgram", "_JobContent"}, 2);
+    m.from_package("errors", {"ExecutionError", "ParsingError", "InternalError"}, 3);
+    m.from_package("core", {"_post_on_addon_endpoint", "File"}, 3);
 
     m.all({"Beam", "CompressionMember", "GeneralShape", "FerroloAnalysis", "Model", "OneWaySlab", "OpenModel",
            "OutputFileParser", "RcsOutputFileParser", "RectSection", "SectionPrototype1D"});

@@ -3,6 +3,8 @@
 // container's operation of the same name.
 #include "shared.hpp"
 
+#include <string>
+
 namespace brivet::ferrolo {
 
 namespace {
@@ -35,8 +37,8 @@ const char* const kOpenModelInitDoc =
     ":param project_data: Project data (default: IDEA-RCS default).\n"
     ":param code_settings: Code and calculation settings (default: IDEA-RCS default).";
 
-const char* const kConcreteDoc =
-    "Create an EC2 concrete material, add it to the model and return it.\n\n"
+// The arguments both material operations share, after their first line.
+const char* const kMaterialDoc =
     ":param base_material: IDEA-RCS base material to start with.\n"
     ":param name: Name of the material (default: the base material's name).\n"
     ":param e_modulus: Young's modulus [MPa].\n"
@@ -49,7 +51,9 @@ const char* const kConcreteDoc =
     ":param is_default: True if the material is a default material in the IDEA-RCS code.\n"
     ":param order_in_code: Order of this material in the IDEA-RCS code.\n"
     ":param thermal_state: Thermal states for expansion, conductivity, specific heat, stress-strain and strain\n"
-    "    curvatures (default: a new default thermal state).\n"
+    "    curvatures (default: a new default thermal state).\n";
+
+const char* const kConcreteDoc =
     ":param fck_28: Characteristic compressive cylinder strength of concrete at 28 days [MPa] (default: the base\n"
     "    material's fck).\n"
     ":param stone_diameter: Aggregate size [m] (default: 16 mm).\n"
@@ -61,20 +65,6 @@ const char* const kConcreteDoc =
     ":param dep_params: Dependent parameters (default: calculated from fck).";
 
 const char* const kReinforcementDoc =
-    "Create an EC2 reinforcement material, add it to the model and return it.\n\n"
-    ":param base_material: IDEA-RCS base material to start with.\n"
-    ":param name: Name of the material (default: the base material's name).\n"
-    ":param e_modulus: Young's modulus [MPa].\n"
-    ":param g_modulus: Shear modulus [MPa].\n"
-    ":param poisson: Poisson's ratio.\n"
-    ":param unit_mass: Unit mass [kg/m3].\n"
-    ":param specific_heat: Specific heat capacity.\n"
-    ":param thermal_expansion: Thermal expansion [1/K].\n"
-    ":param thermal_conductivity: Thermal conductivity.\n"
-    ":param is_default: True if the material is a default material in the IDEA-RCS code.\n"
-    ":param order_in_code: Order of this material in the IDEA-RCS code.\n"
-    ":param thermal_state: Thermal states for expansion, conductivity, specific heat, stress-strain and strain\n"
-    "    curvatures (default: a new default thermal state).\n"
     ":param bar_surface: Bar surface.\n"
     ":param fyk: Characteristic yield strength of the reinforcement [MPa] (default: the base material's fyk).\n"
     ":param ftk_by_fyk: Factor k, the ratio ftk / fyk (default: the base material's k).\n"
@@ -85,6 +75,11 @@ const char* const kReinforcementDoc =
     ":param type_: Type of reinforcement (bars).\n"
     ":param fabrication: Fabrication of the reinforcement (hot rolled).\n"
     ":param diagram_type: Type of material diagram (bilinear with an inclined top branch).";
+
+std::string material_doc(const char* kind, const char* own) {
+    return std::string("Create an EC2 ") + kind + " material, add it to the model and return it.\n\n" + kMaterialDoc +
+           own;
+}
 
 py::object open_model_init(const rt::Args& a) {
     rt::call_method(rt::super(a), rt::interned("__init__"), {a[1], a[2]});
@@ -121,11 +116,11 @@ void define_open_model(rt::Module& m) {
             .doc(kOpenModelInitDoc)
             .returns(py::none());
         c.method("create_matconcrete_ec2", concrete_parameters(m, true), forward("_create_matconcrete_ec2"))
-            .doc(kConcreteDoc)
+            .doc(material_doc("concrete", kConcreteDoc).c_str())
             .returns(m.get("MatConcreteEc2"));
         c.method("create_matreinforcement_ec2", reinforcement_parameters(m, true),
                  forward("_create_matreinforcement_ec2"))
-            .doc(kReinforcementDoc)
+            .doc(material_doc("reinforcement", kReinforcementDoc).c_str())
             .returns(m.get("MatReinforcementEc2"));
         c.method("create_cross_section_component", {name_param("name")}, forward("_create_cross_section_component"))
             .doc("Create a cross-section defined by one or more components, which are added on the returned\n"

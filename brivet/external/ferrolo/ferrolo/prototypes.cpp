@@ -50,16 +50,16 @@ void define_prototypes(rt::Module& m) {
     py::object base = rt::def_class(m, "_SectionPrototype", {abc}, " Abstract base class of all section prototypes. ",
                                     [&](rt::ClassBody& c) {
                                         c.method("__init__", {}, does_nothing).returns(py::none()).abstract();
-                                        abstract_property(c, "_type", section_type_class, not_implemented);
-                                        abstract_property(c, "_parameters", dict_type, not_implemented);
+                                        c.typed_property("_type", section_type_class, not_implemented, nullptr, true);
+                                        c.typed_property("_parameters", dict_type, not_implemented, nullptr, true);
                                     });
 
     py::object base_1d = rt::def_class(m, "SectionPrototype1D", {base, abc},
                                        " Abstract base class of all 1D (beam-like) section prototypes. ",
                                        [&](rt::ClassBody& c) {
                                            c.method("__init__", {}, not_implemented).returns(py::none()).abstract();
-                                           abstract_property(c, "_type", section_type_class, not_implemented);
-                                           abstract_property(c, "_parameters", dict_type, not_implemented);
+                                           c.typed_property("_type", section_type_class, not_implemented, nullptr, true);
+                                           c.typed_property("_parameters", dict_type, not_implemented, nullptr, true);
                                        });
 
     rt::def_class(m, "RectSection", {base_1d}, nullptr, [&](rt::ClassBody& c) {
@@ -70,16 +70,16 @@ void define_prototypes(rt::Module& m) {
                  ":param width: Width of the section [m].\n"
                  ":param height: Height of the section [m].")
             .returns(py::none());
-        property(c, "_type", section_type_class, [](const rt::Args& a) { return section_type(a, "RECT"); });
-        property(c, "_parameters", dict_type, rect_parameters);
+        c.typed_property("_type", section_type_class, [](const rt::Args& a) { return section_type(a, "RECT"); });
+        c.typed_property("_parameters", dict_type, rect_parameters);
     });
 
-    py::object vertex = sub(m.get("Tuple"), {float_type, float_type});
-    py::object outline_type = sub(m.get("Sequence"), {vertex});
+    py::object vertex = rt::subscript(m.get("Tuple"), {float_type, float_type});
+    py::object outline_type = rt::subscript(m.get("Sequence"), {vertex});
     rt::def_class(m, "GeneralShape", {base_1d}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("outline").annot(outline_type),
-                  rt::kwonly("openings", py::none()).annot(sub(m.get("Sequence"), {outline_type}))},
+                  rt::kwonly("openings", py::none()).annot(rt::subscript(m.get("Sequence"), {outline_type}))},
                  shape_init)
             .doc("General cross-section, defined by a set of coordinates.\n\n"
                  ":param outline: Vertices (y, z) [m] which define the outline of the section (minimum of 3). The\n"
@@ -87,8 +87,8 @@ void define_prototypes(rt::Module& m) {
                  ":param openings: One or more openings, each defined by at least 3 vertices (y, z) [m], closed\n"
                  "    automatically.")
             .returns(py::none());
-        property(c, "_type", section_type_class, [](const rt::Args& a) { return section_type(a, "GENERAL"); });
-        property(c, "_parameters", dict_type, [](const rt::Args&) -> py::object { return py::dict(); });
+        c.typed_property("_type", section_type_class, [](const rt::Args& a) { return section_type(a, "GENERAL"); });
+        c.typed_property("_parameters", dict_type, [](const rt::Args&) -> py::object { return py::dict(); });
     });
 
     rt::def_class(m, "_SectionPrototype2D", {base, abc},
@@ -96,8 +96,8 @@ void define_prototypes(rt::Module& m) {
                       c.method("__init__", {rt::arg("thickness").annot(float_type).as_float()}, prototype_2d_init)
                           .returns(py::none())
                           .abstract();
-                      abstract_property(c, "_type", section_type_class, not_implemented);
-                      abstract_property(c, "_parameters", dict_type, not_implemented);
+                      c.typed_property("_type", section_type_class, not_implemented, nullptr, true);
+                      c.typed_property("_parameters", dict_type, not_implemented, nullptr, true);
                   });
 }
 

@@ -175,7 +175,7 @@ void define_readers(rt::Module& m) {
             .doc("Iterates over the sections of the result file, in the order of the file.\n\n"
                  "Read the results of a section before taking the next one: the walk clears the section it leaves,\n"
                  "whose results are then refused.")
-            .returns(sub(m.get("Iterator"), {py::str("RcsOutputFileParser.SectionResult")}));
+            .returns(rt::subscript(m.get("Iterator"), {py::str("RcsOutputFileParser.SectionResult")}));
         c.method("section_result", {rt::arg("id_").annot(int_type)}, section_result)
             .doc("Returns the first section with the given id.\n\n"
                  ":param id_: Id of the section.\n\n"
@@ -184,10 +184,10 @@ void define_readers(rt::Module& m) {
         c.method("_reset_file", {}, reset_file).returns(py::none());
     });
 
-    py::object entries = sub(m.get("List"), {sub(m.get("Optional"), {sub(m.get("Dict"), {type_object(&PyUnicode_Type), m.get("Any")})})});
+    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {rt::subscript(m.get("Dict"), {type_object(&PyUnicode_Type), m.get("Any")})})});
     rt::def_class(m, "OutputFileParser", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("xml_file").annot(m.get("StringIO"))}, whole_init).doc(kWholeInitDoc).returns(py::none());
-        property(c, "section_ids", sub(m.get("List"), {int_type}), section_ids,
+        c.typed_property("section_ids", rt::subscript(m.get("List"), {int_type}), section_ids,
                  "The ids of all sections in the result file, in the order of the file.");
         c.class_method("_element_to_dict", {rt::arg("e").annot(element_type)}, element_to_dict).returns(dict_type);
         c.method("raw_results", {},

@@ -15,14 +15,6 @@ inline py::object type_object(PyTypeObject* type) {
     return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type));
 }
 
-// generic[args...], e.g. sub(Union, {a, b}) for Union[a, b].
-py::object sub(py::handle generic, std::initializer_list<py::handle> args);
-
-// A read-only property whose getter is annotated to return `returns`.
-void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc = nullptr);
-// The same, marked abstract (abstractmethod, then property).
-void abstract_property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter);
-
 // list.append(item), with the fast path for an exact list.
 void append(py::handle list, py::handle item);
 // a * b as Python computes it.

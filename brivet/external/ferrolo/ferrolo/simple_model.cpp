@@ -254,7 +254,7 @@ void define_simple_model(rt::Module& m) {
                   rt::arg("relative_humidity", py::none()).annot(float_type),
                   rt::kwonly("design_member_name", py::none()).annot(str_type).as_str()},
                  create_1d_section)
-            .returns(sub(m.get("Tuple"), {m.get("ReinforcedCrossSection"), m.get("CheckSection")}));
+            .returns(rt::subscript(m.get("Tuple"), {m.get("ReinforcedCrossSection"), m.get("CheckSection")}));
         struct Operation {
             const char* name;
             const char* lead;

@@ -167,6 +167,37 @@ void feed_piece(xml::Scanner& s, py::handle piece) {
     PyBuffer_Release(&view);
 }
 
+// Applies the scanner's events to the builder until the document ends
+// (false) or `closed` returns true for an element that ended (true); `more`
+// feeds the scanner when it asks for input.
+template <class More, class Closed>
+bool apply_events(xml::Scanner& s, Feeder& feeder, More&& more, Closed&& closed) {
+    for (;;) {
+        switch (s.next()) {
+        case xml::Event::NeedInput:
+            more();
+            break;
+        case xml::Event::NeedEncoding:
+            supply_encoding(s);
+            break;
+        case xml::Event::Start:
+            feeder.start(s);
+            break;
+        case xml::Event::Text:
+            feeder.text(s);
+            break;
+        case xml::Event::End: {
+            bool is_section = s.name() == kSection;
+            py::object element = feeder.end(s);
+            if (closed(element, is_section)) return true;
+            break;
+        }
+        case xml::Event::Done:
+            return false;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the walk
 
 // What a walk keeps besides Python objects, which are in the captures of its
@@ -231,36 +262,20 @@ py::object next_section(const rt::Args& b) {
         py::object read = rt::getattr(list_item(state, kStreamSlot), "read");
         Feeder feeder(list_item(state, kBuilderSlot), walk->texts);
         xml::Scanner& s = walk->scanner;
-        for (;;) {
-            switch (s.next()) {
-            case xml::Event::NeedInput:
-                feed_piece(s, rt::call(read, {py::int_(std::max(kPiece, s.wanted()))}));
-                break;
-            case xml::Event::NeedEncoding:
-                supply_encoding(s);
-                break;
-            case xml::Event::Start:
-                feeder.start(s);
-                break;
-            case xml::Event::Text:
-                feeder.text(s);
-                break;
-            case xml::Event::End: {
-                bool is_section = s.name() == kSection;
-                py::object element = feeder.end(s);
-                if (!is_section) break;
-                py::object section = rt::call(rt::getattr(parser, "SectionResult"), {section_id(element), element});
-                set_list_item(state, kElementSlot, element);
-                set_list_item(state, kSectionSlot, section);
-                return section;
-            }
-            case xml::Event::Done:
-                walk->done = true;
-                for (Slot slot : {kStreamSlot, kBuilderSlot}) set_list_item(state, slot, py::none());
-                rt::call_method(parser, "_reset_file");
-                rt::raise(PyExc_StopIteration);
-            }
-        }
+        py::object section;
+        auto more = [&] { feed_piece(s, rt::call(read, {py::int_(std::max(kPiece, s.wanted()))})); };
+        auto closed = [&](py::handle element, bool is_section) {
+            if (!is_section) return false;
+            section = rt::call(rt::getattr(parser, "SectionResult"), {section_id(element), element});
+            set_list_item(state, kElementSlot, element);
+            set_list_item(state, kSectionSlot, section);
+            return true;
+        };
+        if (apply_events(s, feeder, more, closed)) return section;
+        walk->done = true;
+        for (Slot slot : {kStreamSlot, kBuilderSlot}) set_list_item(state, slot, py::none());
+        rt::call_method(parser, "_reset_file");
+        rt::raise(PyExc_StopIteration);
     } catch (const xml::Error& error) {
         walk->done = true;
         rt::raise(parse_error(b, error));
@@ -306,36 +321,18 @@ py::object parse_whole(const rt::Args& a, py::handle document) {
     int unit = is_text ? PyUnicode_KIND(document.ptr()) : 1;
     const char* data = is_text ? static_cast<const char*>(PyUnicode_DATA(document.ptr())) : static_cast<const char*>(view.buf);
     std::size_t offset = 0;
-    for (;;) {
-        switch (s.next()) {
-        case xml::Event::NeedInput: {
-            std::size_t count = std::min(std::max(kPiece, s.wanted()), total - offset);
-            if (count == 0) {
-                s.finish();
-            } else if (is_text) {
-                s.feed_text(data + offset * static_cast<std::size_t>(unit), count, unit);
-            } else {
-                s.feed(data + offset, count);
-            }
-            offset += count;
-            break;
-        }
-        case xml::Event::NeedEncoding:
-            supply_encoding(s);
-            break;
-        case xml::Event::Start:
-            feeder.start(s);
-            break;
-        case xml::Event::Text:
-            feeder.text(s);
-            break;
-        case xml::Event::End:
-            feeder.end(s);
-            break;
-        case xml::Event::Done:
-            return rt::call_method(builder, "close");
-        }
-    }
+    auto more = [&] {
+        std::size_t count = std::min(std::max(kPiece, s.wanted()), total - offset);
+        if (count == 0)
+            s.finish();
+        else if (is_text)
+            s.feed_text(data + offset * static_cast<std::size_t>(unit), count, unit);
+        else
+            s.feed(data + offset, count);
+        offset += count;
+    };
+    apply_events(s, feeder, more, [](py::handle, bool) { return false; });
+    return rt::call_method(builder, "close");
 }
 
 py::object walk_sections(const rt::Args& a) {

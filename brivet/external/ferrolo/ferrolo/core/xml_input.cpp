@@ -2,6 +2,7 @@
 // normalised UTF-8 (line ends as LF, only characters XML allows), and the
 // line and column of an offset for the error messages.
 #include "xml_scanner.hpp"
+#include "xml_chars.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -63,13 +64,6 @@ std::string declared_encoding(std::string_view declaration) {
     return std::string(declaration.substr(p, end - p));
 }
 
-bool is_xml_char(std::uint32_t cp) {
-    if (cp < 0x20) return cp == 0x9 || cp == 0xA || cp == 0xD;
-    if (cp <= 0xD7FF) return true;
-    if (cp < 0xE000) return false;
-    if (cp <= 0xFFFD) return true;
-    return cp >= 0x10000 && cp <= 0x10FFFF;
-}
 
 constexpr std::array<bool, 256> plain_bytes() {
     std::array<bool, 256> t{};
@@ -332,21 +326,7 @@ void Scanner::emit(std::uint32_t cp) {
         return;
     }
     after_cr_ = false;
-    if (cp < 0x80) {
-        buf_.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        buf_.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        buf_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        buf_.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        buf_.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        buf_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        buf_.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        buf_.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        buf_.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        buf_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    append_utf8(buf_, cp);
 }
 
 void Scanner::invalid_input(int code) {

@@ -6,6 +6,7 @@
 // asks for at least as many bytes as the token has so far, so that reading a
 // long token again costs no more than reading it once more.
 #include "xml_scanner.hpp"
+#include "xml_chars.hpp"
 
 #include <algorithm>
 #include <array>
@@ -68,31 +69,7 @@ constexpr std::array<bool, 128> ascii_name_chars() {
 }
 constexpr std::array<bool, 128> kAsciiNameChar = ascii_name_chars();
 
-bool is_xml_char(std::uint32_t cp) {
-    if (cp < 0x20) return cp == 0x9 || cp == 0xA || cp == 0xD;
-    if (cp <= 0xD7FF) return true;
-    if (cp < 0xE000) return false;
-    if (cp <= 0xFFFD) return true;
-    return cp >= 0x10000 && cp <= 0x10FFFF;
-}
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Whether `text` from `p` starts with `word`: 1 yes, 0 no, -1 not enough text to tell.
 int starts_with(std::string_view text, std::size_t p, std::string_view word) {
@@ -375,7 +352,13 @@ Scanner::Got Scanner::processing_instruction(bool at_start) {
         if (at_start && target == "xml") return xml_declaration();
         fail(kMisplacedXmlPi, pos_);
     }
-    if (buf_[after] != '?' && !is_space(buf_[after])) fail(kInvalidToken, after);
+    if (target.find(':') != std::string_view::npos) fail(kInvalidToken, p);  // no colon in a target with namespaces
+    if (buf_[after] == '?') {
+        if (after + 1 >= size) return incomplete(pos_, kUnclosedToken);
+        if (buf_[after + 1] != '>') fail(kInvalidToken, after);
+    } else if (!is_space(buf_[after])) {
+        fail(kInvalidToken, after);
+    }
     std::size_t close = buf_.find("?>", after);
     if (close == std::string::npos) return incomplete(pos_, kUnclosedToken);
     pos_ = close + 2;
@@ -419,8 +402,9 @@ Scanner::Got Scanner::xml_declaration() {
         std::string_view value(buf_.data() + p, value_end - p);
         if (which == 0) {
             have_version = true;
-            if (value.size() < 3 || value.substr(0, 2) != "1." ||
-                value.find_first_not_of("0123456789", 2) != std::string_view::npos)
+            if (value.empty() ||
+                value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._:-") !=
+                    std::string_view::npos)
                 fail(kXmlDecl, at);
         } else if (which == 1) {
             if (value.empty() || !((value[0] | 0x20) >= 'a' && (value[0] | 0x20) <= 'z') ||
@@ -485,6 +469,13 @@ Scanner::Got Scanner::doctype() {
                 if (entity_declaration(p) == Got::More) return more_needed();
             } else if (buf_[p + 1] == '!') {
                 // ELEMENT, ATTLIST and NOTATION declarations are passed over.
+                int known = 0;
+                for (std::string_view keyword : {"<!ELEMENT", "<!ATTLIST", "<!NOTATION"}) {
+                    int is = starts_with(buf_, p, keyword);
+                    if (is == -1) return more_needed();
+                    known |= is;
+                }
+                if (!known) fail(kSyntax, p);
                 std::size_t q = p + 2;
                 char quote = 0;
                 while (q < size && (quote != 0 || buf_[q] != '>')) {
@@ -901,7 +892,9 @@ std::string_view Scanner::resolve(std::string_view qname, bool is_element, std::
         if (b == nullptr || b->uri.empty()) return qname;
         return qualified(b->uri, qname, out);
     }
-    if (colon == 0 || colon + 1 == qname.size() || qname.find(':', colon + 1) != std::string_view::npos)
+    std::size_t length = 0;
+    if (colon == 0 || colon + 1 == qname.size() || qname.find(':', colon + 1) != std::string_view::npos ||
+        !is_name_start(decode_at(qname.data() + colon + 1, length)))
         fail(kInvalidToken, at);
     std::string_view prefix = qname.substr(0, colon);
     std::string_view uri;
