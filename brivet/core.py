@@ -8,6 +8,7 @@ Configuration:
   the services are reached under ``addons/`` of the REST API's base URL.
 """
 import functools
+import importlib
 import inspect
 import io
 import numbers
@@ -254,18 +255,28 @@ _VIEW_SUB_RESULT_CLASSES = ("_GeometrySubResult", "_ImageSubResult", "_GeoJSONSu
 
 
 def _get_view_result_types():
-    try:
-        from brivet import views
-    except ImportError:
-        return _VIEW_RESULT_TYPES
-    for name in _VIEW_SUB_RESULT_CLASSES:
-        cls = getattr(views, name)
-        _VIEW_RESULT_TYPES.setdefault(cls._type, cls)
-    return _VIEW_RESULT_TYPES
+    return _registered(_VIEW_RESULT_TYPES, "views", _VIEW_SUB_RESULT_CLASSES)
+
+
+# The button results of brivet.result, registered the same way.
+_BUTTON_RESULT_CLASSES = ("SetParamsResult", "DownloadResult", "OptimizationResult")
 
 
 def _get_button_result_types():
-    return _BUTTON_RESULT_TYPES
+    return _registered(_BUTTON_RESULT_TYPES, "result", _BUTTON_RESULT_CLASSES)
+
+
+def _registered(registry, module_name, class_names):
+    """The registry, with the named classes of brivet.<module_name> added under their type strings
+    when that module can be imported."""
+    try:
+        module = importlib.import_module(f"brivet.{module_name}")
+    except ImportError:
+        return registry
+    for name in class_names:
+        cls = getattr(module, name)
+        registry.setdefault(cls._type, cls)
+    return registry
 
 
 class _OrderedClass(type):

@@ -11,15 +11,26 @@ view and a map view, the way the platform's runner shows them: it calls each
 decorated method, validates the result and prints the view's payload. The
 geometry view uploads its GLB to the platform's temporary file storage, played
 here by a small local stand-in that writes the upload next to frame.glb.
+
+Then it declares the frame's input form (a page with a tab and a section, a
+step, fields of every common kind, a dynamic array, a table, buttons and
+static elements), prints the form JSON the editor receives for one parameter
+set, and decodes a parameter set as the editor sends it back: colours, dates,
+points, areas, entities and uploaded files become objects.
+Then it presses the controller's download button: the method returns a
+download result holding a zip archive of the frame's GLB and a quantities
+table, and serialising it uploads the archive to the same stand-in storage.
 """
 import email
 import email.policy
 import http.server
+import io
 import json
 import os
 import struct
 import tempfile
 import threading
+import zipfile
 
 import trimesh
 
@@ -28,6 +39,10 @@ from brivet.errors import InputViolation, UserError
 from brivet.geometry import BidirectionalPattern, Group, Material, TransformableObject, _GLTF
 from brivet.core import _Context
 from brivet.geometry import Point
+from brivet import parametrization as form
+from brivet.geometry import GeoPoint
+from brivet.tollan import API
+from brivet.result import DownloadResult
 from brivet.views import (DataGroup, DataItem, DataResult, DataView, GeometryResult, GeometryView, Label,
                           MapLegend, MapPoint, MapPolygon, MapResult, MapView, Summary, SummaryItem)
 
@@ -98,6 +113,13 @@ class Controller:
         return MapResult([plot, frame], legend=MapLegend([(Color(60, 140, 60), "Plot")]),
                          interaction_groups={"buildings": [frame]})
 
+    def download_frame(self, params, **kwargs):
+        """The method of the download button: the frame's GLB and its quantities in one zip archive."""
+        quantities = io.BytesIO()
+        quantities.write(b"part,count\ncolumn,6\nslab,1\n")  # returned as written: uploaded whole all the same
+        return DownloadResult(zipped_files={"frame.glb": _GLTF.to_gltf(build_frame()), "quantities.csv": quantities},
+                              file_name="frame export.zip")
+
 
 def start_temporary_storage(folder):
     """Stands in for the platform's temporary file storage: hands out an upload address and writes
@@ -154,6 +176,99 @@ def show_views(folder):
     print("uploaded:", ", ".join(sorted(os.listdir(folder))))
 
 
+# --- input form ----------------------------------------------------------------------------------
+
+def _check_slab(params, **kwargs):
+    """Runs when the user leaves the design step."""
+    if params.design.slab_thickness <= 0:
+        raise UserError("The slab needs a thickness")
+
+
+class FrameForm(form.Parametrization):
+    """The frame's input form, as an app declares it."""
+    _materials = ["steel", "concrete"]
+
+    intro = form.Text("Design a frame of columns carrying a slab.")
+    site = form.Page("Site", views=["site"], width=40)
+    site.location = form.Tab("Location")
+    site.location.address = form.Section("Address", description="Where the frame stands")
+    site.location.address.street = form.TextField("Street")
+    site.location.address.position = form.GeoPointField("Position", default=GeoPoint(52.0116, 4.3570))
+    site.location.address.plot = form.GeoPolygonField("Plot")
+    site.location.address.survey = form.FileField("Survey", [".pdf", ".dwg"], max_size=10_000_000)
+    site.location.address.neighbour = form.SiblingEntityOptionField("Neighbour", entity_type_names=["Frame"])
+    site.gap = form.LineBreak()
+    site.note = form.HiddenField("Note")
+    design = form.Step("Design", views=["frame_view", "quantities"], on_next=_check_slab, next_label="Check")
+    design.bays = form.IntegerField("Bays", min=1, max=10, default=3)
+    design.spacing = form.NumberField("Spacing", suffix="m", min=1.0, default=2.5, step=0.5)
+    design.material = form.OptionField("Material", _materials, default="steel")
+    design.braced = form.BooleanField("Braced")
+    design.slab_thickness = form.NumberField("Slab thickness", suffix="m", default=0.25,
+                                             visible=form.IsEqual(form.Lookup("design.material"), "concrete"))
+    design.colour = form.ColorField("Colour", default=Color(70, 90, 120))
+    design.start = form.DateField("Start of construction")
+    design.columns = form.DynamicArray("Columns", row_label="Column", default=[{"height": 3.0}])
+    design.columns.height = form.NumberField("Height", suffix="m")
+    design.columns.foundation = form.ChildEntityOptionField("Foundation", entity_type_names=["Pile"])
+    design.loads = form.Table("Loads")
+    design.loads.case = form.TextField("Case")
+    design.loads.value = form.NumberField("Value", suffix="kN")
+    design.beam = form.GeometrySelectField("Beam to check", view="frame_view")
+    design.report = form.DownloadButton("Download report", "report")
+    design.optimise = form.ActionButton("Optimise", "optimise")
+
+
+def show_form():
+    """Prints the form JSON of one parameter set and decodes a parameter set the editor sends."""
+    sent = {
+        "site": {"location": {"address": {"street": "Main street 1", "position": {"lat": 52.0116, "lon": 4.357},
+                                          "plot": [{"lat": 52.011, "lon": 4.356}, {"lat": 52.011, "lon": 4.358},
+                                                   {"lat": 52.0122, "lon": 4.358}, {"lat": 52.011, "lon": 4.356}],
+                                          "survey": 21, "neighbour": 8}},
+                 "note": "kept"},
+        "design": {"bays": 3, "spacing": 2.5, "material": "steel", "braced": False, "slab_thickness": 0.25,
+                   "colour": {"r": 70, "g": 90, "b": 120}, "start": "2025-03-01",
+                   "columns": [{"height": 3.0, "foundation": 31}, {"height": 3.5, "foundation": None}],
+                   "loads": [{"case": "dead", "value": 12.0}], "beam": None},
+    }
+    param_types = {
+        "site.location.address.street": {"type": "text"},
+        "site.location.address.position": {"type": "geo_point"},
+        "site.location.address.plot": {"type": "geo_polygon"},
+        "site.location.address.survey": {"type": "file"},
+        "site.location.address.neighbour": {"type": "sibling_entity"},
+        "design.colour": {"type": "color"},
+        "design.start": {"type": "date"},
+        "design.columns": {"type": "DynamicArray", "sub_types": {"height": {"type": "number"},
+                                                                 "foundation": {"type": "child_entity"}}},
+        "design.loads": {"type": "table", "sub_types": {"case": {"type": "text"}, "value": {"type": "number"}}},
+    }
+    api = API(environment="http://127.0.0.1:1/", token="example-token")  # entities stay lazy: nothing is sent
+    params = form._deserialize_params(param_types, sent, workspace_id=1, api=api)
+    form_json = FrameForm()._generate(params, entity_id=1, entity_name="Frame 1", workspace_id=1)
+    print("form JSON:", json.dumps(form_json))
+    address = params.site.location.address
+    print("decoded: position", address.position, "| plot of", len(address.plot.points), "points",
+          "| survey file", address.survey._source_id, "| neighbour entity", address.neighbour.id,
+          "| colour", params.design.colour, "| start", params.design.start,
+          "| column foundations", [getattr(row.foundation, "id", None) for row in params.design.columns])
+    print("encoded again:", json.dumps(form._serialize_params(params)) == json.dumps(sent))
+def press_download_button(folder):
+    """Serialises the download button's result as the runner does: the archive goes to the storage."""
+    server = start_temporary_storage(folder)
+    os.environ["BRIVET_API_ENDPOINT"] = "http://{}:{}/".format(*server.server_address)
+    _Context.job_token = "example-token"
+    try:
+        payload = Controller().download_frame({})._serialize()
+    finally:
+        server.shutdown()
+        server.server_close()
+    print("download button payload:", json.dumps(payload))
+    with zipfile.ZipFile(payload["download"]["url"][len("file://"):]) as archive:
+        print("archive members:", ", ".join(f"{i.filename} ({i.file_size} bytes)" for i in archive.infolist()))
+
+
 def main():
     try:
         check_geometry({"width": -1.0, "height": 3.0})
@@ -170,6 +285,8 @@ def main():
     print("named nodes:", ", ".join(node["name"] for node in nodes if "name" in node))
 
     show_views(os.path.dirname(path))
+    show_form()
+    press_download_button(os.path.dirname(path))
 
 
 if __name__ == "__main__":

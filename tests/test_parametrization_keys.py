@@ -77,9 +77,9 @@ def test_encoding():
               "inf": float("inf"), "flag": np.bool_(True), "t": True, "s": "text", "n": None}
     encoded = form._serialize_params(nested)
     assert encoded == {"a": [1, 2], "m": {"x": 2.5}, 3: [4, None], "arr": [1.0, None], "d": "2024-01-02",
-                       "dt": "2024-01-02T03:04:05", "keep": {1, 2}, "b": b"x", "np_nan": encoded["np_nan"],
+                       "dt": "2024-01-02T03:04:05", "keep": {1, 2}, "b": b"x", "np_nan": None,
                        "inf": float("inf"), "flag": np.bool_(True), "t": True, "s": "text", "n": None}
-    assert type(encoded["m"]) is dict and type(encoded["np_nan"]) is float and encoded["np_nan"] != encoded["np_nan"]
+    assert type(encoded["m"]) is dict
     assert type(encoded[3][0]) is int and encoded["keep"] is nested["keep"]
     assert nested["a"] == (1, 2) and list(encoded) == list(nested)
     with pytest.raises(AttributeError):

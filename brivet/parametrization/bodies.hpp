@@ -192,6 +192,7 @@ BRIVET_FORM_BODY(geometry_multi_select_specific_validation)
 // Geographic fields (fields_geo.cpp).
 BRIVET_FORM_BODY(geo_field_generate_entity_type)
 BRIVET_FORM_BODY(geo_field_init)
+BRIVET_FORM_BODY(geo_multi_field_init)
 BRIVET_FORM_BODY(geo_multi_point_deserialize_param)
 BRIVET_FORM_BODY(geo_multi_point_serialize_param)
 BRIVET_FORM_BODY(geo_multi_polygon_deserialize_param)

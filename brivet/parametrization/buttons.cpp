@@ -80,17 +80,17 @@ py::object concrete_button_init(const rt::Args& a) {
 py::object action_button_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
     py::dict element;
-    element["name"] = name;
-    element["parametrization_path"] = name;
-    element["ui_name"] = attribute(self, "_ui_name");
-    element["description"] = attribute(self, "_description");
-    element["method"] = attribute(self, "_method");
-    element["longpoll"] = attribute(self, "_longpoll");
-    element["type"] = attribute(self, "_button_type");
-    element["alwaysAvailable"] = py::bool_(false);
-    element["flex"] = attribute(self, "_flex");
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "name", name);
+    put(element, "parametrization_path", name);
+    put(element, "ui_name", attribute(self, "_ui_name"));
+    put(element, "description", attribute(self, "_description"));
+    put(element, "method", attribute(self, "_method"));
+    put(element, "longpoll", attribute(self, "_longpoll"));
+    put(element, "type", attribute(self, "_button_type"));
+    put(element, "alwaysAvailable", py::bool_(false));
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     py::object interaction = attribute(self, "_interaction");
     if (rt::truthy(interaction)) element["interaction"] = rt::call_method(interaction, "_serialize");
     return element;

@@ -11,29 +11,9 @@ namespace brivet::parametrization {
 
 namespace {
 
-using Children = std::vector<std::pair<py::object, py::object>>;  // (attribute name, element)
+using Children = Entries;  // (attribute name, element)
 
-Children children_of(py::handle self) {
-    Children children;
-    py::object items = rt::steal(PySequence_List(rt::call_method(attribute(self, "_attrs"), "items").ptr()));
-    for (py::handle item : items) {
-        py::object name = rt::item(item, py::int_(0));
-        if (!is_private(name)) children.emplace_back(name, rt::item(item, py::int_(1)));
-    }
-    return children;
-}
-
-// Whether a child takes part in validation, as in a layout group: fields and
-// groups, and the output field, dynamic array and hidden field by their exact
-// class. A line break or a button holds no value.
-bool validates(py::handle child) {
-    const State& s = state();
-    if (is_instance(child, s.Field) || is_instance(child, s.Group)) return true;
-    PyTypeObject* type = Py_TYPE(child.ptr());
-    for (const py::object* cls : {&s.OutputField, &s.DynamicArray, &s.HiddenField})
-        if (type == reinterpret_cast<PyTypeObject*>(cls->ptr())) return true;
-    return false;
-}
+Children children_of(py::handle self) { return entries_of(self, false); }
 
 // A child the array cannot hold: ValueError naming it.
 void refuse_child(py::handle path, py::handle field_name, py::handle child) {
@@ -83,23 +63,23 @@ py::dict static_element(py::handle self, py::handle name, const Children& childr
         items.append(rt::call_method(child, "_generate_entity_type", {field_name}));
     }
     py::dict element;
-    element["ui_name"] = attribute(self, "_ui_name");
-    element["name"] = name;
-    element["description"] = attribute(self, "_description");
-    element["row_label"] = attribute(self, "_row_label");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["dynamic"] = py::bool_(true);
-    element["options"] = py::dict();
-    element["arrayItems"] = items;
-    element["default"] = attribute(self, "_default");
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "ui_name", attribute(self, "_ui_name"));
+    put(element, "name", name);
+    put(element, "description", attribute(self, "_description"));
+    put(element, "row_label", attribute(self, "_row_label"));
+    put(element, "parametrization_path", name);
+    put(element, "type", attribute(self, "_type"));
+    put(element, "dynamic", py::bool_(true));
+    put(element, "options", py::dict());
+    put(element, "arrayItems", items);
+    put(element, "default", attribute(self, "_default"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     py::object copylast = attribute(self, "_copylast");
     if (!copylast.is_none()) {
         py::dict options;
-        options["copylast"] = copylast;
-        element["options"] = options;
+        put(options, "copylast", copylast);
+        put(element, "options", options);
     }
     return element;
 }
@@ -199,7 +179,7 @@ py::object dynamic_array_generate(const rt::Args& a) {
     py::dict options(rt::steal(PyDict_Copy(py::object(element["options"]).ptr())));
     py::object low = rt::item(minimum, py::int_(0));
     if (!low.is_none()) {
-        options["min"] = low;
+        put(options, "min", low);
         if (rt::compare(py::int_(0), n, Py_LT) && rt::compare(n, options["min"], Py_LT))
             rt::warn(rt::steal(PyUnicode_FromFormat("There are not enough default values provided for dynamic array "
                                                     "`%S`. Default values: %S, minimum length %S.",
@@ -207,14 +187,14 @@ py::object dynamic_array_generate(const rt::Args& a) {
     }
     py::object high = rt::item(maximum, py::int_(0));
     if (!high.is_none()) {
-        options["max"] = high;
+        put(options, "max", high);
         if (rt::compare(n, options["max"], Py_GT))
             rt::warn(rt::steal(PyUnicode_FromFormat("There are too many default values provided for dynamic array "
                                                     "`%S`. Default values: %S, maximum length %S.",
                                                     label.ptr(), n.ptr(), py::object(options["max"]).ptr())));
     }
-    element["arrayItems"] = items;
-    element["options"] = options;
+    put(element, "arrayItems", items);
+    put(element, "options", options);
     // The array reports every record, its children's included.
     return finish_generation(self, element, visibility[0], exceptions, name, Py_None);
 }

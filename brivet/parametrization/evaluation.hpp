@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "form.hpp"
 
@@ -61,6 +63,7 @@ bool takes_kwargs(py::handle callback);
 // Refuses a text longer than `limit` characters:
 // ValueError "The '{what}' in {where} '{label}' exceeds the maximum number of characters ({n} / {limit})".
 void check_length(py::handle text, Py_ssize_t limit, const char* what, const char* where, py::handle label);
+void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handle where, py::handle label);
 
 // An exception caught by a guarded handler: its record {"origin", "message"}
 // (the message only for a UserError), after logging it with the module's
@@ -71,6 +74,14 @@ void only_exceptions(py::error_already_set& error);
 // The callback exception entry {"label", "parametrization_path", "message"}.
 py::dict callback_entry(py::handle label, py::handle path, py::handle message);
 
+// mapping[key] = value with the key interned: the keys of the editor's
+// elements are few and fixed, and made once they need no hashing again.
+inline void put(py::handle mapping, const char* key, py::handle value) {
+    int failed = PyDict_CheckExact(mapping.ptr()) ? PyDict_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr())
+                                                  : PyObject_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr());
+    if (failed < 0) rt::throw_current();
+}
+
 // self.<name> and self.<name> = value.
 py::object attribute(py::handle self, const char* name);
 void set_attribute(py::handle self, const char* name, py::handle value);
@@ -80,6 +91,14 @@ inline py::handle class_of(py::handle self) { return reinterpret_cast<PyObject*>
 bool inherits(py::handle cls, py::handle owner, const char* name);
 // A name beginning with "_": settings, never children or columns.
 bool is_private(py::handle name);
+// The entries of an attribute group's `_attrs`, in order, as (name, value);
+// those whose name begins with "_" only when `with_private`.
+using Entries = std::vector<std::pair<py::object, py::object>>;
+Entries entries_of(py::handle group, bool with_private);
+// Whether a group's entry takes part in validation: fields and groups, and the
+// output field, dynamic array and hidden field by their exact class. Settings,
+// line breaks and buttons hold no value.
+bool validates(py::handle child);
 // The element's own `_name` when it is truthy, else `name`.
 py::object own_name_or(py::handle self, py::handle name);
 // The first keys of a field's description for the editor: "name" (its own
@@ -112,6 +131,12 @@ py::object get_valid_visible_evaluation(py::handle operand, py::handle params, c
 py::object get_min_max(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
                        const Context& context);
 py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, const Context& context);
+// The value of one constraint operand: a callable called with the parameter
+// set and the context, anything else evaluated. A TypeError warns with the
+// format `wrong_type` (given the operand), a missing target with `not_found`
+// (given its dotted key); both give `fallback`. Other errors pass on.
+py::object guarded_value(py::handle operand, py::handle params, const Context& context, const char* wrong_type,
+                         const char* not_found, py::handle fallback);
 // The same called through `cls` (an element's class, or Field): straight to
 // the native body when `cls` inherits the operation from Field.
 py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handle params,
@@ -146,8 +171,34 @@ private:
 void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
                 py::handle default_value, py::handle flex, py::handle visible, py::handle description);
 
+// ------------------------------------------------------------ values of entity, file and geographic fields (value_lists.cpp)
+
+// Raises `type(message)` with neither cause nor shown context (`raise ... from None`).
+[[noreturn]] void raise_without_context(py::handle type, const char* message);
+[[noreturn]] void raise_without_context(py::handle type, py::handle message);
+// iter(value); a TypeError of it becomes TypeError `message` without context.
+py::object iterate(py::handle value, const char* message);
+// The check of an id-valued field's value: None or an int (a subclass too),
+// else ValueError "{field} value ({value}) is of type '{type}', but should be of type 'integer' or None.".
+void check_id_value(py::handle value, const char* field);
+// The same for a list of ids (a list subclass too): ValueError naming the value
+// or the first element that is no int.
+void check_id_list(py::handle value, const char* field);
+// iter(value) as a test: its TypeError becomes TypeError
+// "Could not create a list of {kind} objects: value is not a sequence.".
+void require_sequence(py::handle value, const char* kind);
+// A new list of `encode` applied to each element of `values`, in order.
+py::list encode_each(py::handle values, py::object (*encode)(py::handle));
+// A decoder of one value: (value, workspace_id, api) -> value object or None.
+using Decoder = py::object (*)(py::handle value, py::handle workspace_id, py::handle api);
+// Each element of `value` decoded in order, after require_sequence; a None
+// result raises TypeError "Could not create a list of {kind} objects: array value cannot be None.".
+py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api);
+
 // ------------------------------------------------------------ codecs (codecs.cpp)
 
 py::object serialize_params(py::handle params);
+py::object deserialize_params(py::handle param_types, py::handle params, py::handle workspace_id, py::handle api);
+py::object deserialize_summary(py::handle summary);
 
 }  // namespace brivet::parametrization

@@ -56,9 +56,10 @@ void warn_format(const char* format, py::handle value) {
 
 py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"); }
 
-// The value of one constraint operand: the callback called, or the operand
-// evaluated. A TypeError warns with `wrong_type`, a missing target with
-// `not_found` (given its key); both give `fallback`. Other errors pass on.
+PyObject* validating_row = nullptr;
+
+}  // namespace
+
 py::object guarded_value(py::handle operand, py::handle params, const Context& context, const char* wrong_type,
                          const char* not_found, py::handle fallback) {
     try {
@@ -74,10 +75,6 @@ py::object guarded_value(py::handle operand, py::handle params, const Context& c
     }
     return py::reinterpret_borrow<py::object>(fallback);
 }
-
-PyObject* validating_row = nullptr;
-
-}  // namespace
 
 void remember_field_members() {
     py::object namespace_ = rt::getattr(state().Field, "__dict__");

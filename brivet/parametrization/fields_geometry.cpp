@@ -13,6 +13,25 @@ void init_geometry_field(const rt::Args& a) {
     if (PyObject_SetAttr(a[0].ptr(), rt::interned("_view").ptr(), a[7].ptr()) < 0) rt::throw_current();
 }
 
+// The element of a geometry-selection field (its own `_generate_entity_type`).
+py::dict geometry_element(py::handle self, py::handle name) {
+    py::dict element = field_element(self, name);
+    put(element, "default", attribute(self, "_default"));
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "view", attribute(self, "_view"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
+    return element;
+}
+
+// An object identifier is text; the message names the field's class.
+void check_identifier(py::handle self, py::handle value) {
+    if (PyUnicode_Check(value.ptr())) return;
+    PyErr_Format(PyExc_ValueError, "%S value %S is not a string but %S", rt::getattr(class_of(self), "__name__").ptr(),
+                 value.ptr(), reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+    rt::throw_current();
+}
+
 }  // namespace
 
 py::object geometry_field_init(const rt::Args& a) {
@@ -20,9 +39,20 @@ py::object geometry_field_init(const rt::Args& a) {
     return py::none();
 }
 
-BRIVET_FORM_NOT_YET(geometry_field_generate_entity_type)
-BRIVET_FORM_NOT_YET(geometry_field_specific_validation)
-BRIVET_FORM_NOT_YET(geometry_multi_select_generate_entity_type)
+py::object geometry_field_generate_entity_type(const rt::Args& a) { return geometry_element(a[0], a[1]); }
+
+// Slots: self, value, params.
+py::object geometry_field_specific_validation(const rt::Args& a) {
+    check_identifier(a[0], a[1]);
+    return py::none();
+}
+
+py::object geometry_multi_select_generate_entity_type(const rt::Args& a) {
+    py::dict element = geometry_element(a[0], a[1]);
+    put(element, "min_select", attribute(a[0], "_min_select"));
+    put(element, "max_select", attribute(a[0], "_max_select"));
+    return element;
+}
 
 // Slots: self, ui_name, name, default, visible, flex, description, view, min_select, max_select.
 py::object geometry_multi_select_init(const rt::Args& a) {
@@ -42,6 +72,17 @@ py::object geometry_multi_select_init(const rt::Args& a) {
     return py::none();
 }
 
-BRIVET_FORM_NOT_YET(geometry_multi_select_specific_validation)
+// Slots: self, value, params. The number of identifiers is the editor's to check.
+py::object geometry_multi_select_specific_validation(const rt::Args& a) {
+    py::handle self = a[0], value = a[1];
+    if (!PyList_Check(value.ptr())) {
+        PyErr_Format(PyExc_ValueError, "%S value %S is not a list but %S",
+                     rt::getattr(class_of(self), "__name__").ptr(), value.ptr(),
+                     reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+        rt::throw_current();
+    }
+    for (py::handle identifier : value) check_identifier(self, identifier);
+    return py::none();
+}
 
 }  // namespace brivet::parametrization::body

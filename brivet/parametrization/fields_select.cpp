@@ -171,14 +171,14 @@ py::object autocomplete_field_init(const rt::Args& a) {
 py::object select_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
     py::dict element = field_element(self, name);
-    element["prefix"] = attribute(self, "_prefix");
-    element["suffix"] = attribute(self, "_suffix");
-    element["options"] = py::list();
-    element["default"] = attribute(self, "_default");
-    element["multiple"] = attribute(self, "_multiple");
-    element["flex"] = attribute(self, "_flex");
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "prefix", attribute(self, "_prefix"));
+    put(element, "suffix", attribute(self, "_suffix"));
+    put(element, "options", py::list());
+    put(element, "default", attribute(self, "_default"));
+    put(element, "multiple", attribute(self, "_multiple"));
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 

@@ -10,9 +10,9 @@ py::object encode_date(py::handle value) { return rt::call_method(value, "isofor
 
 py::dict encode_color(py::handle value) {
     py::dict encoded;
-    encoded["r"] = attribute(value, "r");
-    encoded["g"] = attribute(value, "g");
-    encoded["b"] = attribute(value, "b");
+    put(encoded, "r", attribute(value, "r"));
+    put(encoded, "g", attribute(value, "g"));
+    put(encoded, "b", attribute(value, "b"));
     return encoded;
 }
 
@@ -29,12 +29,12 @@ py::object boolean_field_init(const rt::Args& a) {
 
 py::object boolean_field_generate_entity_type(const rt::Args& a) {
     py::dict element = field_element(a[0], a[1]);
-    element["options"] = py::list();
-    element["default"] = attribute(a[0], "_default");
-    element["flex"] = attribute(a[0], "_flex");
-    element["alwaysAvailable"] = py::bool_(false);
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "options", py::list());
+    put(element, "default", attribute(a[0], "_default"));
+    put(element, "flex", attribute(a[0], "_flex"));
+    put(element, "alwaysAvailable", py::bool_(false));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 
@@ -59,24 +59,24 @@ py::object color_field_specific_validation(const rt::Args&) { return py::none();
 
 py::object date_field_generate_entity_type(const rt::Args& a) {
     py::dict element = field_element(a[0], a[1]);
-    element["prefix"] = py::none();
-    element["suffix"] = py::none();
-    element["options"] = py::list();
+    put(element, "prefix", py::none());
+    put(element, "suffix", py::none());
+    put(element, "options", py::list());
     py::object default_value = attribute(a[0], "_default");
-    element["default"] = default_value.is_none() ? py::none() : encode_date(default_value);
-    element["flex"] = attribute(a[0], "_flex");
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "default", default_value.is_none() ? py::none() : encode_date(default_value));
+    put(element, "flex", attribute(a[0], "_flex"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 
 py::object color_field_generate_entity_type(const rt::Args& a) {
     py::dict element = field_element(a[0], a[1]);
     py::object default_value = attribute(a[0], "_default");
-    element["default"] = default_value.is_none() ? py::object(py::none()) : py::object(encode_color(default_value));
-    element["flex"] = attribute(a[0], "_flex");
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "default", default_value.is_none() ? py::object(py::none()) : py::object(encode_color(default_value)));
+    put(element, "flex", attribute(a[0], "_flex"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 

@@ -28,7 +28,7 @@ struct State {
     py::object AttrGroup, Interaction, ActionButtonBase, Lookup, FunctionLookup, RowLookup, BoolOperator, And, Or,
         Not, IsEqual, IsNotEqual, IsTrue, IsFalse, IsNotNone, DynamicArrayConstraint, DynamicArray, Field, NumberField, OutputField, LineBreak,
         SelectField, OptionField, ChildEntityManager, Table, TextAreaField, Text, Image, HiddenField,
-        OptionListElement, Group, Page, Tab, Section;
+        OptionListElement, Group, Page, Step, Tab, Section;
 };
 State& state();
 

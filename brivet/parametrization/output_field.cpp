@@ -26,19 +26,19 @@ py::object output_field_init(const rt::Args& a) {
 py::object output_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
     py::dict element;
-    element["name"] = name;
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["view"] = name;
-    element["type"] = attribute(self, "_type");
-    element["disabled"] = py::none();
-    element["ui_name"] = attribute(self, "_ui_name");
-    element["prefix"] = attribute(self, "_prefix");
-    element["suffix"] = attribute(self, "_suffix");
-    element["options"] = py::dict();
-    element["flex"] = attribute(self, "_flex");
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "name", name);
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "view", name);
+    put(element, "type", attribute(self, "_type"));
+    put(element, "disabled", py::none());
+    put(element, "ui_name", attribute(self, "_ui_name"));
+    put(element, "prefix", attribute(self, "_prefix"));
+    put(element, "suffix", attribute(self, "_suffix"));
+    put(element, "options", py::dict());
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 

@@ -22,12 +22,12 @@ py::object text_init(const rt::Args& a) {
 py::object text_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0];
     py::dict element;
-    element["type"] = attribute(self, "_type");
-    element["flex"] = attribute(self, "_flex");
-    element["visible"] = py::none();
-    element["parametrization_path"] = a[1];
-    element["value"] = attribute(self, "_value");
-    element["callback_exceptions"] = py::list();
+    put(element, "type", attribute(self, "_type"));
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "visible", py::none());
+    put(element, "parametrization_path", a[1]);
+    put(element, "value", attribute(self, "_value"));
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 
@@ -47,28 +47,28 @@ py::object image_init(const rt::Args& a) {
 py::object image_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0];
     py::dict element;
-    element["type"] = attribute(self, "_type");
-    element["flex"] = attribute(self, "_flex");
-    element["visible"] = py::none();
-    element["parametrization_path"] = a[1];
-    element["callback_exceptions"] = py::list();
-    element["path"] = attribute(self, "_path");
-    element["align"] = attribute(self, "_align");
-    element["caption"] = attribute(self, "_caption");
-    element["max_width"] = attribute(self, "_max_width");
+    put(element, "type", attribute(self, "_type"));
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "visible", py::none());
+    put(element, "parametrization_path", a[1]);
+    put(element, "callback_exceptions", py::list());
+    put(element, "path", attribute(self, "_path"));
+    put(element, "align", attribute(self, "_align"));
+    put(element, "caption", attribute(self, "_caption"));
+    put(element, "max_width", attribute(self, "_max_width"));
     return element;
 }
 
 py::object line_break_generate_entity_type(const rt::Args& a) {
     py::dict element;
-    element["type"] = attribute(a[0], "_type");
+    put(element, "type", attribute(a[0], "_type"));
     return element;
 }
 
 py::object line_break_generate(const rt::Args& a) {
     py::dict result;
-    result["parametrization"] = rt::call_method(a[0], "_generate_entity_type", {a[1]});
-    result["callback_exceptions"] = py::list();
+    put(result, "parametrization", rt::call_method(a[0], "_generate_entity_type", {a[1]}));
+    put(result, "callback_exceptions", py::list());
     return result;
 }
 
@@ -89,10 +89,10 @@ py::object hidden_field_validate(const rt::Args& a) {
 py::object hidden_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
     py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
+    put(element, "name", own_name_or(self, name));
+    put(element, "parametrization_path", name);
+    put(element, "type", attribute(self, "_type"));
+    put(element, "ui_name", attribute(self, "_ui_name"));
     return element;
 }
 

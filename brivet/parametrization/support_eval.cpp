@@ -47,11 +47,15 @@ void check_callback_signature(py::handle callback, py::handle label) {
 }
 
 void check_length(py::handle text, Py_ssize_t limit, const char* what, const char* where, py::handle label) {
+    check_length(text, limit, what, py::str(where), label);
+}
+
+void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handle where, py::handle label) {
     if (text.is_none()) return;
     Py_ssize_t n = rt::length(text);
     if (n <= limit) return;
-    PyErr_Format(PyExc_ValueError, "The '%s' in %s '%S' exceeds the maximum number of characters (%zd / %zd)", what,
-                 where, label.ptr(), n, limit);
+    PyErr_Format(PyExc_ValueError, "The '%s' in %S '%S' exceeds the maximum number of characters (%zd / %zd)", what,
+                 where.ptr(), label.ptr(), n, limit);
     rt::throw_current();
 }
 
@@ -68,8 +72,8 @@ py::dict exception_record(const char* origin, py::error_already_set& error) {
     else if (error.trace())
         PyException_SetTraceback(exception.ptr(), error.trace().ptr());
     py::dict record;
-    record["origin"] = py::str(origin);
-    record["message"] = is_instance(exception, state().UserError) ? py::object(rt::str(exception)) : py::none();
+    put(record, "origin", py::str(origin));
+    put(record, "message", is_instance(exception, state().UserError) ? py::object(rt::str(exception)) : py::none());
     static py::handle names = rt::kwnames({"exc_info"});
     rt::call_method(state().logger, rt::interned("exception"), {rt::interned("")}, names, {exception});
     return record;
@@ -77,9 +81,9 @@ py::dict exception_record(const char* origin, py::error_already_set& error) {
 
 py::dict callback_entry(py::handle label, py::handle path, py::handle message) {
     py::dict entry;
-    entry["label"] = label;
-    entry["parametrization_path"] = path;
-    entry["message"] = message;
+    put(entry, "label", label);
+    put(entry, "parametrization_path", path);
+    put(entry, "message", message);
     return entry;
 }
 
@@ -108,6 +112,25 @@ bool is_private(py::handle name) {
     return match == 1;
 }
 
+Entries entries_of(py::handle group, bool with_private) {
+    Entries entries;
+    py::object items = rt::steal(PySequence_List(rt::call_method(attribute(group, "_attrs"), "items").ptr()));
+    for (py::handle item : items) {
+        py::object name = rt::item(item, py::int_(0));
+        if (with_private || !is_private(name)) entries.emplace_back(name, rt::item(item, py::int_(1)));
+    }
+    return entries;
+}
+
+bool validates(py::handle child) {
+    const State& s = state();
+    if (is_instance(child, s.Field) || is_instance(child, s.Group)) return true;
+    PyTypeObject* type = Py_TYPE(child.ptr());
+    for (const py::object* cls : {&s.OutputField, &s.DynamicArray, &s.HiddenField})
+        if (type == reinterpret_cast<PyTypeObject*>(cls->ptr())) return true;
+    return false;
+}
+
 py::object own_name_or(py::handle self, py::handle name) {
     py::object own = attribute(self, "_name");
     return rt::truthy(own) ? own : py::reinterpret_borrow<py::object>(name);
@@ -115,11 +138,11 @@ py::object own_name_or(py::handle self, py::handle name) {
 
 py::dict field_element(py::handle self, py::handle name) {
     py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = attribute(self, "_type");
-    element["ui_name"] = attribute(self, "_ui_name");
+    put(element, "name", own_name_or(self, name));
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "type", attribute(self, "_type"));
+    put(element, "ui_name", attribute(self, "_ui_name"));
     return element;
 }
 
@@ -139,8 +162,8 @@ py::dict generation_result(py::handle self, py::handle element, py::handle recor
         for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message")));
     }
     py::dict result;
-    result["parametrization"] = element;
-    result["callback_exceptions"] = entries;
+    put(result, "parametrization", element);
+    put(result, "callback_exceptions", entries);
     return result;
 }
 

@@ -132,16 +132,16 @@ py::object table_generate_entity_type(const rt::Args& a) {
     if (PyList_GET_SIZE(fields.ptr()) == 0)
         rt::warn(rt::steal(PyUnicode_FromFormat("No columns defined on table '%S'!", name.ptr())));
     py::dict element;
-    element["name"] = own_name_or(self, name);
-    element["description"] = attribute(self, "_description");
-    element["parametrization_path"] = name;
-    element["type"] = py::str("table");
-    element["ui_name"] = attribute(self, "_ui_name");
-    element["options"] = py::list();
-    element["default"] = attribute(self, "_default");
-    element["column_fields"] = fields;
-    element["visible"] = py::none();
-    element["callback_exceptions"] = py::list();
+    put(element, "name", own_name_or(self, name));
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "type", py::str("table"));
+    put(element, "ui_name", attribute(self, "_ui_name"));
+    put(element, "options", py::list());
+    put(element, "default", attribute(self, "_default"));
+    put(element, "column_fields", fields);
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
     return element;
 }
 

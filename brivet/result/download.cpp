@@ -1,0 +1,187 @@
+// The result of a download button: one file, or several packed into a zip
+// archive, uploaded to the platform's temporary storage when the result is
+// serialised; and the safe upload name.
+#include "core/names.hpp"
+#include "result.hpp"
+
+namespace brivet::result {
+
+namespace {
+
+std::u32string code_points(py::handle text) {
+    Py_UCS4* units = PyUnicode_AsUCS4Copy(text.ptr());
+    if (!units) rt::throw_current();
+    std::u32string copy(reinterpret_cast<const char32_t*>(units),
+                        static_cast<std::size_t>(PyUnicode_GET_LENGTH(text.ptr())));
+    PyMem_Free(units);
+    return copy;
+}
+
+py::object to_text(const std::u32string& text) {
+    return rt::steal(
+        PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+
+py::object new_bytes_io(const rt::Args& a, py::handle content) { return rt::call(a.global("BytesIO"), {content}); }
+
+py::object download_init(const rt::Args& a) {
+    py::handle self = a[0], file_content = a[1], file_name = a[2], encoding = a[3], zipped_files = a[4];
+    if (file_name.is_none()) rt::raise(PyExc_ValueError, "Provide a 'file_name'");
+    if (zipped_files.is_none() && file_content.is_none())
+        rt::raise(PyExc_ValueError, "Provide at least one of 'file_content' or 'zipped_files'");
+    if (!zipped_files.is_none() && !file_content.is_none())
+        rt::raise(PyExc_ValueError, "Provide one of 'file_content' or 'zipped_files', not both");
+    py::object safe_name = rt::call(a.global("_create_safe_file_name"), {file_name});
+    self.attr("_file_content") = file_content;
+    self.attr("_file_name") = safe_name;
+    self.attr("_encoding") = encoding;
+    self.attr("_zipped_files") = zipped_files;
+    return py::none();
+}
+
+// The bytes of one archive member: a byte buffer's whole content, whatever its
+// read position, or a File's content.
+py::object member_content(const rt::Args& a, py::handle value) {
+    if (is_instance(value, a.global("BytesIO"))) return rt::call_method(value, "getvalue");
+    if (is_instance(value, a.global("File"))) return rt::call_method(value, "getvalue_binary");
+    rt::raise(PyExc_NotImplementedError);
+}
+
+// The name a member is written under, so that extracting the archive puts it
+// inside the archive's folder.
+py::object member_name(py::handle key) {
+    if (!PyUnicode_Check(key.ptr()))
+        rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("zip member name must be str, not %.200s",
+                                                                   Py_TYPE(key.ptr())->tp_name)));
+    std::u32string member = core::archive_member_name(code_points(key));
+    if (member.empty())
+        rt::raise(PyExc_ValueError,
+                  rt::steal(PyUnicode_FromFormat("zip member name %R names no file inside the archive", key.ptr())));
+    return to_text(member);
+}
+
+// A new File holding a DEFLATE zip archive of the mapping's members in the
+// mapping's order. The writer is closed also when a member fails.
+py::object zip_archive(const rt::Args& a, py::handle zipped_files) {
+    py::object file = rt::call(a.global("File"));
+    py::object zipfile = a.global("zipfile");
+    py::object writer = rt::call(rt::getattr(zipfile, "ZipFile"),
+                                 {rt::getattr(file, "source"), rt::interned("w"), rt::getattr(zipfile, "ZIP_DEFLATED")});
+    rt::with(writer, [&](py::handle archive) {
+        py::object items = rt::call_method(zipped_files, "items");
+        py::object iterator = rt::steal(PyObject_GetIter(items.ptr()));
+        while (PyObject* next = PyIter_Next(iterator.ptr())) {
+            py::object item = rt::steal(next);
+            std::vector<py::object> pair = rt::unpack(item, 2);
+            py::object name = member_name(pair[0]);
+            py::object content = member_content(a, pair[1]);
+            rt::call_method(archive, "writestr", {name, content});
+        }
+        if (PyErr_Occurred()) rt::throw_current();
+    });
+    return file;
+}
+
+// What is uploaded: a byte buffer over the whole content, or a File.
+py::object upload_source(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object zipped_files = rt::getattr(self, "_zipped_files");
+    if (!zipped_files.is_none()) return zip_archive(a, zipped_files);
+    py::object content = rt::getattr(self, "_file_content");
+    if (PyUnicode_Check(content.ptr()))
+        return new_bytes_io(a, rt::call_method(content, "encode", {rt::getattr(self, "_encoding")}));
+    if (PyBytes_Check(content.ptr())) return new_bytes_io(a, content);
+    // An app's buffer is often returned right after it was written, its position
+    // at the end: the upload takes its whole content, and its position stays.
+    if (is_instance(content, a.global("BytesIO"))) return new_bytes_io(a, rt::call_method(content, "getvalue"));
+    return content;
+}
+
+py::object upload(py::handle api, py::handle stream, py::handle file_name) {
+    return rt::call_method(api, rt::interned("_upload_temporary_file"), {stream, file_name});
+}
+
+py::object download_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object source = upload_source(a);
+    py::object api = rt::call(a.global("API"));
+    py::object file_name = rt::getattr(self, "_file_name");
+    py::object url;
+    if (is_instance(source, a.global("BytesIO"))) {
+        url = upload(api, source, file_name);
+    } else if (is_instance(source, a.global("File"))) {
+        rt::with(rt::call_method(source, "open_binary"), [&](py::handle stream) { url = upload(api, stream, file_name); });
+        if (!url) {
+            // The stream's exit swallowed the upload's error: no URL to report.
+            PyErr_SetString(PyExc_UnboundLocalError,
+                            "cannot access local variable 'url' where it is not associated with a value");
+            rt::throw_current();
+        }
+    } else {
+        rt::raise(PyExc_NotImplementedError);
+    }
+    py::object payload = rt::steal(PyDict_New());
+    put(payload, "url", url);
+    return typed_payload(self, payload);
+}
+
+py::object download_deserialize(const rt::Args& a) {
+    return rt::call_method(a.global("File"), "from_url", {rt::item(a[0], "url")});
+}
+
+py::object create_safe_file_name(const rt::Args& a) {
+    py::handle file_name = a[0];
+    if (file_name.is_none())
+        rt::raise(PyExc_TypeError, "expected string or bytes-like object, got 'NoneType'");
+    return to_text(core::safe_file_name(code_points(file_name)));
+}
+
+}  // namespace
+
+void define_download_result(rt::Module& m) {
+    py::object str = builtin_type(&PyUnicode_Type);
+    py::object dict = builtin_type(&PyDict_Type);
+    py::object union_ = m.get("Union");
+    py::object file = m.get("File"), bytes_io = m.get("BytesIO");
+    py::object content = union_[py::make_tuple(str, builtin_type(&PyBytes_Type), file, bytes_io)];
+    py::object members = m.get("Dict")[py::make_tuple(str, union_[py::make_tuple(file, bytes_io)])];
+
+    rt::def_class(
+        m, "DownloadResult", {m.get("_ButtonResult")},
+        "Output of the method of a DownloadButton: one file, or several files packed into one zip archive.\n\n"
+        "The content is uploaded to the platform's temporary storage when the result is serialised; the\n"
+        "editor then offers its download address to the user. The file name is made safe: every character\n"
+        "other than an ASCII letter, digit or dot becomes an underscore. Member names inside the archive\n"
+        "keep their characters but always stay inside the archive's folder (backslashes become '/', and a\n"
+        "drive, a leading '/' and '..' components are dropped).\n\n"
+        "Example with one file::\n\n"
+        "    return DownloadResult(file_content, \"my_file.txt\")\n\n"
+        "Example with a zip archive::\n\n"
+        "    return DownloadResult(zipped_files={\"my_file_1.txt\": file_1, \"my_file_2.txt\": file_2},\n"
+        "                          file_name=\"my_file.zip\")",
+        [&](rt::ClassBody& c) {
+            c.attr("_type", py::str("download"));
+            c.method("__init__",
+                     {rt::arg("file_content", py::none()).annot(content),
+                      rt::arg("file_name", py::none()).annot(str).as_str(),
+                      rt::arg("encoding", py::str("utf-8")).annot(str).as_str(),
+                      rt::kwonly("zipped_files", py::none()).annot(members)},
+                     download_init)
+                .doc(":param file_content: the content of one file: text (encoded with `encoding`), bytes, a\n"
+                     "    File or a BytesIO (uploaded whole, whatever its read position).\n"
+                     ":param file_name: the name of the file, or of the zip archive.\n"
+                     ":param encoding: the encoding of text content.\n"
+                     ":param zipped_files: the files of a zip archive, by member name; each a File or a BytesIO.")
+                .returns(py::none());
+            c.method("_serialize", {}, download_serialize).returns(dict);
+            c.static_method("_deserialize", deserialize_params(m), download_deserialize).returns(m.get("Any"));
+        });
+}
+
+void define_safe_file_name(rt::Module& m) {
+    py::object str = builtin_type(&PyUnicode_Type);
+    rt::def_function(m, "_create_safe_file_name", {rt::arg("file_name").annot(str).as_str()}, create_safe_file_name)
+        .returns(str);
+}
+
+}  // namespace brivet::result

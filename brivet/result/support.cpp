@@ -1,0 +1,29 @@
+// The helpers of result.hpp.
+#include "result.hpp"
+
+namespace brivet::result {
+
+py::object builtin_type(PyTypeObject* type) { return rt::borrow(reinterpret_cast<PyObject*>(type)); }
+
+rt::Params deserialize_params(rt::Module& m) {
+    return {rt::arg("data").annot(builtin_type(&PyDict_Type)).as_dict(), rt::kwonly("api").annot(m.get("_API")),
+            rt::kwonly("workspace_id").annot(builtin_type(&PyLong_Type))};
+}
+
+py::object typed_payload(py::handle self, py::handle payload) {
+    py::object out = rt::steal(PyDict_New());
+    if (PyDict_SetItem(out.ptr(), rt::getattr(self, "_type").ptr(), payload.ptr()) < 0) rt::throw_current();
+    return out;
+}
+
+void put(py::handle dict, const char* key, py::handle value) {
+    if (PyDict_SetItem(dict.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+bool is_instance(py::handle value, py::handle cls) {
+    int result = PyObject_IsInstance(value.ptr(), cls.ptr());
+    if (result < 0) rt::throw_current();
+    return result == 1;
+}
+
+}  // namespace brivet::result
