@@ -406,6 +406,31 @@ def test_encodings(data):
     assert _same(OutputFileParser(io.BytesIO(data))._root, ET.fromstring(data))
 
 
+@pytest.mark.parametrize("encoding", ["utf-16-le", "utf-16-be", "utf-8"])
+def test_characters_cut_between_pieces(encoding):
+    text = "\ufeff<r>\r\n<SectionConcreteCheckResult><SectionId>1</SectionId>\r<a b='\U0001F600\u00e9'>" \
+           "\U0001F600\r\n\u20ac</a></SectionConcreteCheckResult></r>"
+    data = text.encode(encoding)
+    expected = ET.fromstring(data)[0]
+    for step in (1, 2, 3):
+        section = next(RcsOutputFileParser(Trickle(data, step)).section_results())
+        assert _same(section._element, expected) and section._element[1].text == "\U0001F600\n\u20ac"
+
+
+def test_errors_deep_in_a_large_document_name_their_line():
+    text = rx.generate(400_000)
+    lines = text.split("\n")
+    broken = max(i for i, line in enumerate(lines) if "<CheckValue>" in line) - 40
+    broken = next(i for i in range(broken, len(lines)) if "<CheckValue>" in lines[i])
+    lines[broken] = lines[broken].replace("<CheckValue>", "<CheckValue x>", 1)
+    data = "\n".join(lines).encode()
+    with pytest.raises(ET.ParseError) as expected:
+        ET.fromstring(data)
+    with pytest.raises(ET.ParseError) as caught:
+        list(RcsOutputFileParser(io.BytesIO(data)).section_results())
+    assert caught.value.position[0] == expected.value.position[0] == broken + 1
+
+
 def billion_laughs(levels=10):
     entities = '<!ENTITY l0 "lol">' + "".join(
         f'<!ENTITY l{i} "{f"&l{i - 1};" * 10}">' for i in range(1, levels))

@@ -25,15 +25,19 @@ py::object decoded(std::string_view text) {
 // are made anew. It holds only texts, which refer to nothing.
 class TextCache {
 public:
+    // `slots`: a power of two; half of them are filled at most.
+    explicit TextCache(std::size_t slots) : entries_(slots) {}
+
     py::object get(std::string_view text) {
+        const std::size_t mask = entries_.size() - 1;
         std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
         for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        std::size_t slot = static_cast<std::size_t>(hash) & (kSlots - 1);
+        std::size_t slot = static_cast<std::size_t>(hash) & mask;
         for (;;) {
             Entry& entry = entries_[slot];
             if (!entry.text) {
                 py::object made = decoded(text);
-                if (used_ < kSlots / 2) {
+                if (used_ < entries_.size() / 2) {
                     entry.hash = hash;
                     entry.key.assign(text);
                     entry.text = made;
@@ -42,18 +46,17 @@ public:
                 return made;
             }
             if (entry.hash == hash && entry.key == text) return entry.text;
-            slot = (slot + 1) & (kSlots - 1);
+            slot = (slot + 1) & mask;
         }
     }
 
 private:
-    static constexpr std::size_t kSlots = 8192;
     struct Entry {
         std::uint64_t hash = 0;
         std::string key;
         py::object text;
     };
-    std::vector<Entry> entries_ = std::vector<Entry>(kSlots);
+    std::vector<Entry> entries_;
     std::size_t used_ = 0;
 };
 
@@ -69,8 +72,8 @@ public:
     }
 
 private:
-    TextCache names_;
-    TextCache blanks_;
+    TextCache names_{2048};
+    TextCache blanks_{256};
 };
 
 // Applies scanner events to a TreeBuilder through its bound methods.
@@ -82,7 +85,9 @@ public:
 
     void start(const xml::Scanner& s) {
         py::object tag = texts_.name(s.name());
-        // The builder keeps no empty attribute mapping, so one serves every element without attributes.
+        // The library's builder keeps no empty attribute mapping, so one serves
+        // every element without attributes (while it stays empty).
+        if (PyDict_GET_SIZE(no_attributes_.ptr()) != 0) no_attributes_ = rt::steal(PyDict_New());
         py::object attributes = no_attributes_;
         if (!s.attributes().empty()) {
             attributes = rt::steal(PyDict_New());
