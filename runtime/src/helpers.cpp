@@ -152,6 +152,14 @@ py::object call_method(py::handle obj, py::handle name, std::initializer_list<py
     return vectorcall(bound, positional, names, keywords);
 }
 
+py::object subscript(py::handle generic, std::initializer_list<py::handle> args) {
+    if (args.size() == 1) return steal(PyObject_GetItem(generic.ptr(), args.begin()->ptr()));
+    py::tuple items(args.size());
+    std::size_t i = 0;
+    for (py::handle h : args) items[i++] = py::reinterpret_borrow<py::object>(h);
+    return steal(PyObject_GetItem(generic.ptr(), items.ptr()));
+}
+
 py::object item(py::handle mapping, py::handle key) {
     if (PyDict_CheckExact(mapping.ptr())) {
         PyObject* value = PyDict_GetItemWithError(mapping.ptr(), key.ptr());

@@ -102,6 +102,12 @@ void Module::from_relative(const char* name, std::initializer_list<const char*> 
     for (const char* n : names) set(n, values[i++]);
 }
 
+void Module::from_package(const char* name, std::initializer_list<const char*> names, int level) {
+    std::vector<py::object> values = import_from(globals(), name, names, level);
+    std::size_t i = 0;
+    for (const char* n : names) set(n, values[i++]);
+}
+
 void Module::all(std::initializer_list<const char*> names) {
     py::list list;
     for (const char* n : names) list.append(n);

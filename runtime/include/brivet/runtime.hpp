@@ -222,6 +222,8 @@ public:
     void from_import(const char* name, std::initializer_list<const char*> names);
     // from .<name> import a, b, ... relative to the module's package.
     void from_relative(const char* name, std::initializer_list<const char*> names);
+    // from <level dots><name> import a, b, ... (from_relative is level 1).
+    void from_package(const char* name, std::initializer_list<const char*> names, int level);
     // __all__ as a list of the given names.
     void all(std::initializer_list<const char*> names);
 
@@ -284,6 +286,9 @@ py::object call_method(py::handle obj, py::handle name, std::initializer_list<py
 inline py::object call_method(py::handle obj, const char* name, std::initializer_list<py::handle> positional = {}) {
     return call_method(obj, interned(name), positional);
 }
+// generic[args...]: generic[a] for one argument, generic[(a, b, ...)] for more
+// (e.g. subscript(Union, {a, b}) for Union[a, b] in annotations).
+py::object subscript(py::handle generic, std::initializer_list<py::handle> args);
 // mapping[key], raising what the mapping raises (KeyError for a missing key).
 py::object item(py::handle mapping, py::handle key);
 inline py::object item(py::handle mapping, const char* key) { return item(mapping, interned(key)); }

@@ -1,0 +1,104 @@
+// Section prototypes: the concrete cross-section of a member before any model
+// object exists. A rectangle becomes a parametric cross-section, a general
+// shape a component cross-section (see Model._create_1d_section).
+#include "shared.hpp"
+
+namespace brivet::ferrolo {
+
+namespace {
+
+py::object does_nothing(const rt::Args&) { return py::none(); }
+
+py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
+
+py::object rect_init(const rt::Args& a) {
+    a[0].attr("_width") = a[1];
+    a[0].attr("_height") = a[2];
+    return py::none();
+}
+
+py::object rect_parameters(const rt::Args& a) {
+    py::dict parameters;
+    parameters["Width"] = rt::getattr(a[0], "_width");
+    parameters["Height"] = rt::getattr(a[0], "_height");
+    return std::move(parameters);
+}
+
+py::object shape_init(const rt::Args& a) {
+    a[0].attr("_outline") = a[1];
+    a[0].attr("_openings") = a[2];
+    return py::none();
+}
+
+py::object prototype_2d_init(const rt::Args& a) {
+    a[0].attr("_thickness") = a[1];
+    return py::none();
+}
+
+py::object section_type(const rt::Args& a, const char* member) {
+    return rt::getattr(a.global("CrossSectionType"), member);
+}
+
+}  // namespace
+
+void define_prototypes(rt::Module& m) {
+    py::object float_type = type_object(&PyFloat_Type);
+    py::object dict_type = type_object(&PyDict_Type);
+    py::object section_type_class = m.get("CrossSectionType");
+    py::object abc = m.get("ABC");
+
+    py::object base = rt::def_class(m, "_SectionPrototype", {abc}, " Abstract base class of all section prototypes. ",
+                                    [&](rt::ClassBody& c) {
+                                        c.method("__init__", {}, does_nothing).returns(py::none()).abstract();
+                                        c.property("_type", not_implemented).returns(section_type_class).abstract();
+                                        c.property("_parameters", not_implemented).returns(dict_type).abstract();
+                                    });
+
+    py::object base_1d = rt::def_class(m, "SectionPrototype1D", {base, abc},
+                                       " Abstract base class of all 1D (beam-like) section prototypes. ",
+                                       [&](rt::ClassBody& c) {
+                                           c.method("__init__", {}, not_implemented).returns(py::none()).abstract();
+                                           c.property("_type", not_implemented).returns(section_type_class).abstract();
+                                           c.property("_parameters", not_implemented).returns(dict_type).abstract();
+                                       });
+
+    rt::def_class(m, "RectSection", {base_1d}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {rt::arg("width").annot(float_type).as_float(), rt::arg("height").annot(float_type).as_float()},
+                 rect_init)
+            .doc("Rectangular section.\n\n"
+                 "The origin is located in the centroid of this section.\n\n"
+                 ":param width: Width of the section [m].\n"
+                 ":param height: Height of the section [m].")
+            .returns(py::none());
+        c.property("_type", [](const rt::Args& a) { return section_type(a, "RECT"); }).returns(section_type_class);
+        c.property("_parameters", rect_parameters).returns(dict_type);
+    });
+
+    py::object vertex = rt::subscript(m.get("Tuple"), {float_type, float_type});
+    py::object outline_type = rt::subscript(m.get("Sequence"), {vertex});
+    rt::def_class(m, "GeneralShape", {base_1d}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("outline").annot(outline_type),
+                  rt::kwonly("openings", py::none()).annot(rt::subscript(m.get("Sequence"), {outline_type}))},
+                 shape_init)
+            .doc("General cross-section, defined by a set of coordinates.\n\n"
+                 ":param outline: Vertices (y, z) [m] which define the outline of the section (minimum of 3). The\n"
+                 "    outline is closed automatically: the first vertex need not be repeated.\n"
+                 ":param openings: One or more openings, each defined by at least 3 vertices (y, z) [m], closed\n"
+                 "    automatically.")
+            .returns(py::none());
+        c.property("_type", [](const rt::Args& a) { return section_type(a, "GENERAL"); }).returns(section_type_class);
+        c.property("_parameters", [](const rt::Args&) -> py::object { return py::dict(); }).returns(dict_type);
+    });
+
+    rt::def_class(m, "_SectionPrototype2D", {base, abc},
+                  " Abstract base class of all 2D (plate-like) section prototypes. ", [&](rt::ClassBody& c) {
+                      c.method("__init__", {rt::arg("thickness").annot(float_type).as_float()}, prototype_2d_init)
+                          .returns(py::none())
+                          .abstract();
+                      c.property("_type", not_implemented).returns(section_type_class).abstract();
+                      c.property("_parameters", not_implemented).returns(dict_type).abstract();
+                  });
+}
+
+}  // namespace brivet::ferrolo

@@ -1,0 +1,222 @@
+// The readers of the result XML: RcsOutputFileParser walks a byte stream one
+// check section at a time; OutputFileParser holds the whole document.
+#include "xml_tree.hpp"
+
+namespace brivet::ferrolo {
+
+namespace {
+
+const char* const kStreamingDoc =
+    "Reads the result XML of IDEA StatiCa RCS one check section at a time, so that large files need not be held\n"
+    "in memory whole.\n\n"
+    "The following results can be extracted per extreme of a section:\n\n"
+    "- capacity\n"
+    "- shear\n"
+    "- torsion (new in v13.4.0)\n"
+    "- interaction (new in v13.4.0)\n"
+    "- crack_width\n"
+    "- detailing\n"
+    "- stress_limitation\n"
+    "- fatigue\n\n"
+    "Example, with the output file of the analysis as a File::\n\n"
+    "    output_file = analysis.get_output_file(as_file=True)\n"
+    "    with output_file.open_binary() as result_xml:\n"
+    "        parser = RcsOutputFileParser(result_xml)\n"
+    "        for section in parser.section_results():\n"
+    "            capacity = section.capacity()\n\n"
+    "Example, with the output file as the default BytesIO::\n\n"
+    "    parser = RcsOutputFileParser(analysis.get_output_file())\n"
+    "    section = parser.section_result(2)\n"
+    "    shear = section.shear()\n\n"
+    "Read the results of a section before taking the next one from section_results(): the walk clears the\n"
+    "section it leaves.";
+
+const char* const kWholeInitDoc =
+    "Reads the result XML of IDEA StatiCa RCS as one document held in memory.\n\n"
+    "Example::\n\n"
+    "    parser = OutputFileParser(analysis.get_output_file())\n"
+    "    for section_id in parser.section_ids:\n"
+    "        capacity = parser.capacity_results(section_id)\n"
+    "    raw = parser.raw_results()  # all results, also those without a method of their own\n\n"
+    "For very large result files use :class:`RcsOutputFileParser`, which reads one section at a time.\n\n"
+    ":param xml_file: The result XML (text or bytes, e.g. the BytesIO of "
+    ":meth:`FerroloAnalysis.get_output_file`).\n\n"
+    ":raises ParsingError: if the file is not valid XML.";
+
+const char* const kSection = "SectionConcreteCheckResult";
+
+[[noreturn]] void no_section(const rt::Args& a, py::handle id) {
+    py::object message = py::str("section with id '") + rt::str(id) + py::str("' is not available in the result file.");
+    rt::raise(a.global("ParsingError"), message);
+}
+
+// ---------------------------------------------------------------- streaming
+
+py::object streaming_init(const rt::Args& a) {
+    a[0].attr("_file") = a[1];
+    a[0].attr("_pos") = rt::call_method(a[1], "tell");
+    return py::none();
+}
+
+py::object section_result(const rt::Args& a) {
+    py::handle self = a[0], id = a[1];
+    py::object sections = rt::call_method(self, "section_results");
+    py::object iterator = rt::steal(PyObject_GetIter(sections.ptr()));
+    while (PyObject* next = PyIter_Next(iterator.ptr())) {
+        py::object section = rt::steal(next);
+        if (rt::equal(rt::getattr(section, "id_"), id)) {
+            rt::call_method(self, "_reset_file");
+            return section;
+        }
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    no_section(a, id);
+}
+
+py::object reset_file(const rt::Args& a) {
+    rt::call_method(rt::getattr(a[0], "_file"), "seek", {rt::getattr(a[0], "_pos")});
+    return py::none();
+}
+
+// ---------------------------------------------------------------- whole document
+
+py::object whole_init(const rt::Args& a) {
+    py::object document = rt::call_method(a[1], "getvalue");
+    py::object root;
+    try {
+        root = parse_whole(a, document);
+    } catch (const xml::Error& error) {
+        raise_with_cause(a.global("ParsingError"), py::str("Provided 'xml_file' is not a valid XML file."),
+                         parse_error(a, error));
+    }
+    a[0].attr("_root") = root;
+    return py::none();
+}
+
+// Calls `visit` with each section (a direct child of the root named
+// SectionConcreteCheckResult) and its id, until it returns true.
+bool sections(py::handle root, const std::function<bool(py::handle, py::handle)>& visit) {
+    py::object iterator = rt::steal(PyObject_GetIter(root.ptr()));
+    while (PyObject* next = PyIter_Next(iterator.ptr())) {
+        py::object child = rt::steal(next);
+        py::object tag = rt::getattr(child, "tag");
+        if (!PyUnicode_Check(tag.ptr()) || PyUnicode_CompareWithASCIIString(tag.ptr(), kSection) != 0) continue;
+        py::object id_element = rt::call_method(child, "find", {rt::interned("SectionId")});
+        py::object id = rt::steal(PyNumber_Long(rt::getattr(id_element, "text").ptr()));
+        if (visit(child, id)) return true;
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    return false;
+}
+
+py::object section_ids(const rt::Args& a) {
+    py::list ids;
+    sections(rt::getattr(a[0], "_root"), [&](py::handle, py::handle id) {
+        ids.append(id);
+        return false;
+    });
+    return std::move(ids);
+}
+
+py::object element_to_dict(const rt::Args& a) {
+    py::handle cls = a[0], element = a[1];
+    py::dict result;
+    py::object value;
+    if (rt::length(element) > 0) {
+        py::list children;
+        py::object convert = rt::getattr(cls, "_element_to_dict");
+        py::object iterator = rt::steal(PyObject_GetIter(element.ptr()));
+        while (PyObject* next = PyIter_Next(iterator.ptr())) {
+            py::object child = rt::steal(next);
+            children.append(rt::call(convert, {child}));
+        }
+        if (PyErr_Occurred()) rt::throw_current();
+        value = std::move(children);
+    } else {
+        value = rt::getattr(element, "text");
+    }
+    if (PyDict_SetItem(result.ptr(), rt::getattr(element, "tag").ptr(), value.ptr()) < 0) rt::throw_current();
+    return std::move(result);
+}
+
+py::object section_element(const rt::Args& a) {
+    py::handle wanted = a[1];
+    py::object found;
+    sections(rt::getattr(a[0], "_root"), [&](py::handle section, py::handle id) {
+        if (!rt::equal(id, wanted)) return false;
+        found = py::reinterpret_borrow<py::object>(section);
+        return true;
+    });
+    if (!found) no_section(a, wanted);
+    return found;
+}
+
+rt::Body section_results_of(const char* operation) {
+    return [operation](const rt::Args& a) {
+        py::object element = rt::call_method(a[0], "_section_element", {a[1]});
+        py::object section_class = rt::getattr(a.global("RcsOutputFileParser"), "SectionResult");
+        return rt::call_method(rt::call(section_class, {a[1], element}), operation);
+    };
+}
+
+}  // namespace
+
+void define_readers(rt::Module& m) {
+    py::object int_type = type_object(&PyLong_Type);
+    py::object dict_type = type_object(&PyDict_Type);
+    py::object element_type = rt::getattr(m.get("ET"), "Element");
+
+    rt::def_class(m, "RcsOutputFileParser", {}, kStreamingDoc, [&](rt::ClassBody& c) {
+        rt::def_class(c, "SectionResult", {}, nullptr, [&](rt::ClassBody& s) { define_section_result(m, s); });
+        c.method("__init__", {rt::arg("xml_file").annot(m.get("BinaryIO"))}, streaming_init)
+            .doc(":param xml_file: The result XML as a readable, seekable byte stream.")
+            .returns(py::none());
+        c.method("section_results", {}, walk_sections)
+            .doc("Iterates over the sections of the result file, in the order of the file.\n\n"
+                 "Read the results of a section before taking the next one: the walk clears the section it leaves,\n"
+                 "whose results are then refused.")
+            .returns(rt::subscript(m.get("Iterator"), {py::str("RcsOutputFileParser.SectionResult")}));
+        c.method("section_result", {rt::arg("id_").annot(int_type)}, section_result)
+            .doc("Returns the first section with the given id.\n\n"
+                 ":param id_: Id of the section.\n\n"
+                 ":raises ParsingError: if the section is not in the result file.")
+            .returns(py::str("RcsOutputFileParser.SectionResult"));
+        c.method("_reset_file", {}, reset_file).returns(py::none());
+    });
+
+    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {rt::subscript(m.get("Dict"), {type_object(&PyUnicode_Type), m.get("Any")})})});
+    rt::def_class(m, "OutputFileParser", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {rt::arg("xml_file").annot(m.get("StringIO"))}, whole_init).doc(kWholeInitDoc).returns(py::none());
+        c.property("section_ids", section_ids, nullptr, "The ids of all sections in the result file, in the order of the file.").returns(rt::subscript(m.get("List"), {int_type}));
+        c.class_method("_element_to_dict", {rt::arg("e").annot(element_type)}, element_to_dict).returns(dict_type);
+        c.method("raw_results", {},
+                 [](const rt::Args& a) { return rt::call_method(a[0], "_element_to_dict", {rt::getattr(a[0], "_root")}); })
+            .doc("The whole result file as nested data: each element a dict from its tag to the list of its children,\n"
+                 "or to its text when it has none.")
+            .returns(dict_type);
+        c.method("_section_element", {rt::arg("section_id").annot(int_type)}, section_element).returns(element_type);
+        struct Result {
+            const char* name;
+            const char* operation;
+            const char* what;
+        };
+        for (const Result& r : {Result{"capacity_results", "capacity", "the result of the applied internal forces"},
+                                Result{"shear_results", "shear", "the shear resistances"},
+                                Result{"crack_width_results", "crack_width", "the short-term and long-term crack width results"},
+                                Result{"detailing_results", "detailing",
+                                       "the unity checks of the longitudinal and of the shear reinforcement"},
+                                Result{"stress_limitation_results", "stress_limitation",
+                                       "the short-term and long-term stress limitation results"},
+                                Result{"fatigue_results", "fatigue", "the fatigue results"}}) {
+            std::string doc = std::string("Returns ") + r.what + " for every extreme of the section; see\n" +
+                              ":meth:`RcsOutputFileParser.SectionResult." + r.operation + "` for the format.\n\n" +
+                              ":param section_id: Id of the section.\n\n" +
+                              ":raises ParsingError: if the section id is not in the output file.";
+            c.method(r.name, {rt::arg("section_id").annot(int_type)}, section_results_of(r.operation))
+                .doc(doc.c_str())
+                .returns(entries);
+        }
+    });
+}
+
+}  // namespace brivet::ferrolo

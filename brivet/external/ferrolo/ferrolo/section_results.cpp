@@ -1,0 +1,346 @@
+// RcsOutputFileParser.SectionResult: the results of one check section, per
+// extreme of the section, as plain lists, dictionaries, floats and texts.
+//
+// Elements are read through the XML library's own operations (find, findall,
+// findtext, iteration), so a section from either reader, or from a tree that
+// app code built, reads the same.
+#include "shared.hpp"
+
+#include <functional>
+#include <vector>
+
+namespace brivet::ferrolo {
+
+namespace {
+
+const char* const kCapacityPath = R"(.//*[ResultType="Capacity"]/CheckResults/ConcreteCheckResultBase)";
+const char* const kShearPath = R"(.//*[ResultType="Shear"]/CheckResults/ConcreteCheckResultBase)";
+const char* const kTorsionPath = R"(.//*[ResultType="Torsion"]/CheckResults/ConcreteCheckResultBase)";
+const char* const kInteractionPath = R"(.//*[ResultType="Interaction"]/CheckResults/ConcreteCheckResultBase)";
+const char* const kCrackWidthPath = R"(.//*[ResultType="CrackWidth"]/CheckResults)";
+const char* const kDetailingPath = R"(.//*[ResultType="Detailing"]/CheckResults/ConcreteCheckResultBase)";
+const char* const kStressLimitationPath = R"(.//*[ResultType="StressLimitation"]/CheckResults)";
+const char* const kFatiguePath = R"(.//*[ResultType="Fatigue"]/CheckResults)";
+
+const char* const kShearKeys[] = {"Ved", "Vrd", "Vrdc", "Vrdmax", "Vrdr", "Vrds", "CheckValue"};
+const char* const kTorsionKeys[] = {"Ted", "Trdc", "Trdmax", "Trds", "Trd", "CheckValue"};
+const char* const kInteractionKeys[] = {"Ned", "Medy", "Medz", "Ved", "Ted", "CheckValue", "CheckValueShearAndTorsion",
+                                        "CheckValueShearTorsionAndBending"};
+const char* const kCrackWidthKeys[] = {"N", "My", "Mz", "W", "Wlim", "CheckValue"};
+const char* const kForceKeys[] = {"N", "Qy", "Qz", "Mx", "My", "Mz"};
+const char* const kStressChecks[] = {"Check_7_2_2_Concrete_fck",          "Check_7_2_3_Concrete_fck",
+                                     "Check_7_2_5_Tendons_fpk",           "Check_7_2_5_ReinforcementBars_fyk",
+                                     "Check_5_10_3_2_Tendons",            "Check_5_10_2_1_1_Tendons"};
+const char* const kResultNames[] = {"capacity", "shear",   "torsion",           "interaction",
+                                    "crack_width", "detailing", "stress_limitation", "fatigue"};
+
+// ---------------------------------------------------------------- element reads
+
+py::object find(py::handle element, py::handle path) { return rt::call_method(element, rt::interned("find"), {path}); }
+py::object find(py::handle element, const char* path) { return find(element, py::str(path)); }
+
+py::object find_all(py::handle element, const char* path) {
+    return rt::call_method(element, rt::interned("findall"), {py::str(path)});
+}
+
+py::object find_text(py::handle element, const std::string& path) {
+    return rt::call_method(element, rt::interned("findtext"), {py::str(path)});
+}
+
+// An element with child elements; a missing element or one without children
+// (whatever its text) counts as absent.
+bool filled(py::handle element) { return !element.is_none() && rt::length(element) > 0; }
+
+// element.text (an AttributeError for a missing element).
+py::object text_of(py::handle element) { return rt::getattr(element, "text"); }
+
+py::object to_float(py::handle text) { return rt::steal(PyNumber_Float(text.ptr())); }
+
+// float(item.find(name).text)
+py::object child_float(py::handle item, const char* name) { return to_float(text_of(find(item, rt::interned(name)))); }
+
+py::object child_text(py::handle item, const char* name) { return text_of(find(item, rt::interned(name))); }
+
+void for_each(py::handle iterable, const std::function<void(py::handle)>& visit) {
+    py::object iterator = rt::steal(PyObject_GetIter(iterable.ptr()));
+    while (PyObject* next = PyIter_Next(iterator.ptr())) {
+        py::object item = rt::steal(next);
+        visit(item);
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+}
+
+void set(py::handle dict, py::handle key, py::handle value) {
+    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
+}
+void set(py::handle dict, const char* key, py::handle value) { set(dict, rt::interned(key), value); }
+
+// ---------------------------------------------------------------- per extreme
+
+// The section's element, refusing one that a streaming walk has cleared.
+py::object section_element(const rt::Args& a) {
+    py::handle self = a[0];
+    if (rt::truthy(rt::getattr(self, "_cleared"))) {
+        py::object message = py::str("The results of section {} are no longer available: the walk of section_results() "
+                                     "cleared it when it moved on to the next section. Read the results of a section "
+                                     "before taking the next one, or take the section from section_result().")
+                                 .attr("format")(rt::getattr(self, "_id"));
+        rt::raise(PyExc_ValueError, message);
+    }
+    return rt::getattr(self, "_element");
+}
+
+// One entry per child of the section's ExtremeResults: None where the element
+// that `path` finds on the extreme is absent, else what `entry` makes of it.
+py::object per_extreme(const rt::Args& a, const char* path, const std::function<py::object(py::handle)>& entry) {
+    py::list results;
+    py::object extremes = find(section_element(a), rt::interned("ExtremeResults"));
+    if (!filled(extremes)) return std::move(results);
+    py::str check_path(path);
+    for_each(extremes, [&](py::handle extreme) {
+        py::object found = find(extreme, check_path);
+        results.append(filled(found) ? entry(found) : py::none());
+    });
+    return std::move(results);
+}
+
+template <std::size_t N>
+py::object fixed_keys(py::handle item, const char* const (&keys)[N]) {
+    py::dict entry;
+    for (const char* key : keys) set(entry, key, child_float(item, key));
+    set(entry, "Result", child_text(item, "Result"));
+    return std::move(entry);
+}
+
+py::object capacity_entry(py::handle item) {
+    py::dict entry;
+    for (const char* force : {"Fu", "Fu1", "Fu2"}) {
+        py::object forces = find(item, rt::interned(force));
+        if (!filled(forces)) {
+            set(entry, force, py::none());
+            continue;
+        }
+        py::dict components;
+        for_each(forces, [&](py::handle component) { set(components, rt::getattr(component, "tag"), to_float(text_of(component))); });
+        set(entry, force, components);
+    }
+    set(entry, "CheckValue", child_float(item, "CheckValue"));
+    set(entry, "Result", child_text(item, "Result"));
+    return std::move(entry);
+}
+
+py::object crack_width_entry(py::handle check_results) {
+    py::object items[2] = {find(check_results, R"(ConcreteCheckResultBase[Check="CrackWidthShort"])"),
+                           find(check_results, R"(ConcreteCheckResultBase[Check="CrackWidthLong"])")};
+    const char* const terms[2] = {"short", "long"};
+    py::dict entry;
+    py::object values[2];
+    for (int t = 0; t < 2; ++t) {
+        if (filled(items[t])) {
+            py::dict term;
+            for (const char* key : kCrackWidthKeys) set(term, key, child_float(items[t], key));
+            values[t] = std::move(term);
+        } else {
+            values[t] = py::none();
+        }
+        set(entry, terms[t], values[t]);
+    }
+    for (int t = 0; t < 2; ++t)
+        if (!values[t].is_none()) set(values[t], "Result", child_text(items[t], "Result"));
+    return std::move(entry);
+}
+
+py::object detailing_entry(py::handle item) {
+    auto optional_float = [&](const char* name) {
+        py::object element = find(item, rt::interned(name));
+        return element.is_none() ? py::none() : to_float(text_of(element));
+    };
+    py::object longitudinal = optional_float("CheckValueLongReinf");
+    py::object shear = optional_float("CheckValueShearReinf");
+    py::dict entry;
+    set(entry, "longitudinal", longitudinal);
+    set(entry, "shear", shear);
+    set(entry, "CheckValue", child_float(item, "CheckValue"));
+    set(entry, "CheckValueLongReinf", longitudinal);
+    set(entry, "CheckValueShearReinf", shear);
+    set(entry, "Result", child_text(item, "Result"));
+    return std::move(entry);
+}
+
+// A stress text as a value: None for an empty text or NaN, else its float.
+py::object stress_value(py::handle text) {
+    if (text.is_none() || (PyUnicode_Check(text.ptr()) && PyUnicode_GET_LENGTH(text.ptr()) == 0)) return py::none();
+    py::object value = to_float(text);
+    double number = PyFloat_AsDouble(value.ptr());
+    if (number == -1.0 && PyErr_Occurred()) rt::throw_current();
+    return number != number ? py::none() : value;
+}
+
+py::object stress_limitation_entry(py::handle check_results) {
+    py::dict entry;
+    const std::pair<const char*, const char*> terms[2] = {
+        {"short", R"(ConcreteCheckResultBase[Check="StressLimitationShort"])"},
+        {"long", R"(ConcreteCheckResultBase[Check="StressLimitationLong"])"}};
+    for (const auto& [term, path] : terms) {
+        py::dict summary;
+        for_each(find_all(check_results, path), [&](py::handle item) {
+            py::object check = find(item, rt::interned("TypeCheck"));
+            py::object stress = find(item, rt::interned("Stress"));
+            if (check.is_none() || stress.is_none()) return;
+            set(summary, text_of(check), stress_value(text_of(stress)));
+        });
+        set(entry, term, PyDict_GET_SIZE(summary.ptr()) == 0 ? py::none() : py::object(summary));
+    }
+    for (const char* name : kStressChecks) {
+        set(entry, name, py::none());
+        std::string path = std::string(R"(ConcreteCheckResultBase[TypeCheck=")") + name + "\"]";
+        for_each(find_all(check_results, path.c_str()), [&](py::handle item) {
+            py::object check = child_text(item, "Check");
+            const char* term = nullptr;
+            if (PyUnicode_Check(check.ptr()) && PyUnicode_CompareWithASCIIString(check.ptr(), "StressLimitationShort") == 0)
+                term = "short";
+            else if (PyUnicode_Check(check.ptr()) &&
+                     PyUnicode_CompareWithASCIIString(check.ptr(), "StressLimitationLong") == 0)
+                term = "long";
+            else
+                rt::raise(PyExc_NotImplementedError);
+            py::object records = rt::borrow(PyDict_GetItemWithError(entry.ptr(), rt::interned(name).ptr()));
+            if (records.is_none()) {
+                records = py::dict();
+                set(entry, name, records);
+            }
+            py::dict record;
+            set(record, "Stress", stress_value(child_text(item, "Stress")));
+            set(record, "CheckValue", child_float(item, "CheckValue"));
+            set(record, "Result", child_text(item, "Result"));
+            set(records, term, record);
+        });
+    }
+    return std::move(entry);
+}
+
+// Whether the shear entry's internal forces carry exactly the texts of `forces`.
+bool same_forces(py::handle entry, py::handle forces) {
+    for (const char* key : kForceKeys) {
+        py::object own = find_text(entry, std::string(".//") + key);
+        py::object other = rt::call_method(forces, rt::interned("findtext"), {rt::interned(key)});
+        if (!rt::equal(own, other)) return false;
+    }
+    return true;
+}
+
+py::object shear_record(py::handle entry) { return fixed_keys(entry, kShearKeys); }
+
+py::object fatigue_entry(py::handle check_results) {
+    py::dict entry;
+    set(entry, "fatigue", py::dict());
+    set(entry, "shear", py::dict());
+    py::object maximum = find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/InternalForceMax)");
+    py::object minimum = find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/InternalForceMin)");
+    py::dict fatigue;
+    set(fatigue, "CheckValue", to_float(text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/CheckValue)"))));
+    set(fatigue, "DecisionMethod", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/DecissionMethod)")));
+    set(fatigue, "Result", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/Result)")));
+    set(entry, "fatigue", fatigue);
+    py::dict shear;
+    for_each(find_all(check_results, R"(ConcreteCheckResultBase[Check="Shear"])"), [&](py::handle item) {
+        if (same_forces(item, maximum)) set(shear, "max", shear_record(item));
+        if (same_forces(item, minimum)) set(shear, "min", shear_record(item));
+    });
+    set(entry, "shear", shear);
+    return std::move(entry);
+}
+
+// ---------------------------------------------------------------- members
+
+py::object section_init(const rt::Args& a) {
+    a[0].attr("_id") = a[1];
+    a[0].attr("_element") = a[2];
+    return py::none();
+}
+
+py::object extremes(const rt::Args& a) {
+    std::vector<py::object> iterators;
+    for (const char* name : kResultNames) {
+        py::object results = rt::call_method(a[0], name);
+        iterators.push_back(rt::steal(PyObject_GetIter(results.ptr())));
+    }
+    py::list records;
+    for (;;) {
+        py::dict record;
+        for (std::size_t i = 0; i < iterators.size(); ++i) {
+            PyObject* next = PyIter_Next(iterators[i].ptr());
+            if (next == nullptr) {
+                if (PyErr_Occurred()) rt::throw_current();
+                return std::move(records);
+            }
+            py::object value = rt::steal(next);
+            set(record, kResultNames[i], value);
+        }
+        records.append(record);
+    }
+}
+
+}  // namespace
+
+void define_section_result(rt::Module& m, rt::ClassBody& c) {
+    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {type_object(&PyDict_Type)})});
+    c.attr("_cleared", Py_False);
+    c.method("__init__", {rt::arg("id_").annot(type_object(&PyLong_Type)), rt::arg("element").annot(rt::getattr(m.get("ET"), "Element"))},
+             section_init)
+        .doc("Do not construct this object directly: obtain it from :meth:`RcsOutputFileParser.section_results`.")
+        .returns(py::none());
+    c.property("id_", [](const rt::Args& a) { return rt::getattr(a[0], "_id"); }).returns(type_object(&PyLong_Type));
+
+    struct Check {
+        const char* name;
+        const char* doc;
+        rt::Body body;
+    };
+    const Check checks[] = {
+        {"capacity",
+         "Results of the capacity check per extreme: the internal forces Fu, Fu1 and Fu2 (each a dict of the force\n"
+         "components, or None; IDEA StatiCa RCS writes Fu1 and Fu2 from version 10.1 on), 'CheckValue' and 'Result'.",
+         [](const rt::Args& a) { return per_extreme(a, kCapacityPath, capacity_entry); }},
+        {"shear", "Results of the shear check per extreme: Ved, Vrd, Vrdc, Vrdmax, Vrdr, Vrds, CheckValue and Result.",
+         [](const rt::Args& a) {
+             return per_extreme(a, kShearPath, [](py::handle item) { return fixed_keys(item, kShearKeys); });
+         }},
+        {"torsion",
+         "::version(v13.4.0)\n\nResults of the torsion check per extreme: Ted, Trdc, Trdmax, Trds, Trd, CheckValue and\n"
+         "Result.",
+         [](const rt::Args& a) {
+             return per_extreme(a, kTorsionPath, [](py::handle item) { return fixed_keys(item, kTorsionKeys); });
+         }},
+        {"interaction",
+         "::version(v13.4.0)\n\nResults of the interaction check per extreme: Ned, Medy, Medz, Ved, Ted, CheckValue,\n"
+         "CheckValueShearAndTorsion, CheckValueShearTorsionAndBending and Result.",
+         [](const rt::Args& a) {
+             return per_extreme(a, kInteractionPath, [](py::handle item) { return fixed_keys(item, kInteractionKeys); });
+         }},
+        {"crack_width",
+         "Short-term and long-term crack width results per extreme: each N, My, Mz, W, Wlim, CheckValue and Result,\n"
+         "or None.",
+         [](const rt::Args& a) { return per_extreme(a, kCrackWidthPath, crack_width_entry); }},
+        {"detailing",
+         "Detailing results per extreme: the unity checks of the longitudinal and of the shear reinforcement\n"
+         "('longitudinal', 'shear', None where absent), CheckValue and Result.",
+         [](const rt::Args& a) { return per_extreme(a, kDetailingPath, detailing_entry); }},
+        {"stress_limitation",
+         "Short-term and long-term stress limitation results per extreme: 'short' and 'long' map each check to its\n"
+         "stress (None for an empty or NaN stress), and every check name maps to its 'short' and 'long' records\n"
+         "(Stress, CheckValue, Result) or None.",
+         [](const rt::Args& a) { return per_extreme(a, kStressLimitationPath, stress_limitation_entry); }},
+        {"fatigue",
+         "Fatigue results per extreme: 'fatigue' (CheckValue, DecisionMethod, Result) and 'shear', the shear\n"
+         "resistances at the maximum ('max') and minimum ('min') internal forces.",
+         [](const rt::Args& a) { return per_extreme(a, kFatiguePath, fatigue_entry); }},
+    };
+    for (const Check& check : checks) c.method(check.name, {}, check.body).doc(check.doc).returns(entries);
+    c.method("extremes", {}, extremes)
+        .doc("All results per extreme: a dict with 'capacity', 'shear', 'torsion', 'interaction', 'crack_width',\n"
+             "'detailing', 'stress_limitation' and 'fatigue', each that method's entry for the extreme.")
+        .returns(rt::subscript(m.get("List"), {type_object(&PyDict_Type)}));
+}
+
+}  // namespace brivet::ferrolo
