@@ -5,12 +5,6 @@
 
 namespace brivet::geometry {
 
-namespace {
-
-rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
-
-}  // namespace
-
 void define_revolves_and_arc(rt::Module& m) {
     const Annotations& t = annotations();
     py::object any = m.get("Any");

@@ -36,7 +36,7 @@ void copy_out(const py::array& array, double* out) {
 py::object new_float64_array(const double* data, std::initializer_list<py::ssize_t> shape) {
     py::array_t<double> out{std::vector<py::ssize_t>(shape)};
     std::copy(data, data + out.size(), out.mutable_data());
-    return std::move(out);
+    return out;
 }
 
 bool read_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out) {
@@ -53,8 +53,8 @@ bool read_float64_array(py::handle value, std::initializer_list<py::ssize_t> sha
 }
 
 bool convert_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out) {
-    auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(value);
-    if (!array) rt::throw_current();
+    // numpy's own conversion error (ValueError, TypeError ...) goes on as it is.
+    py::array_t<double, py::array::c_style | py::array::forcecast> array(py::reinterpret_borrow<py::object>(value));
     if (array.ndim() > 2 || !shape_matches(array, shape)) return false;
     copy_out(array, out);
     return true;

@@ -6,12 +6,6 @@
 
 namespace brivet::geometry {
 
-namespace {
-
-rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
-
-}  // namespace
-
 void define_meshes(rt::Module& m) {
     const Annotations& t = annotations();
     py::object list = m.get("List");

@@ -8,8 +8,6 @@ namespace brivet::geometry {
 
 namespace {
 
-rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
-
 // Tuple[List[List[float]], List[List[int]]]
 py::object vertices_and_faces(rt::Module& m) {
     const Annotations& t = annotations();
