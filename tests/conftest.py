@@ -37,3 +37,16 @@ def job_context(platform, monkeypatch):
     _Context.api_local_cache.clear()
     yield _Context
     _Context.api_local_cache.clear()
+
+
+@pytest.fixture
+def worker(job_context, platform, monkeypatch):
+    """The platform's worker on the loopback server (``LoopbackWorker``); the waits between state
+    polls take no time and are recorded in ``worker.clock.sleeps``."""
+    from brivet.external import external_program
+    from platform_server import FakeClock, LoopbackWorker
+
+    loopback = LoopbackWorker(platform)
+    loopback.clock = FakeClock()
+    monkeypatch.setattr(external_program, "time", loopback.clock)
+    return loopback

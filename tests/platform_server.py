@@ -16,6 +16,7 @@ A sequence of replies is answered in order, its last reply repeating; ``times`` 
 after that many requests, so that earlier routes answer again. Unrouted requests get 404 with a
 JSON body. Every request is recorded, including unrouted ones.
 """
+import base64
 import json as _json
 import re
 import threading
@@ -229,3 +230,70 @@ class PlatformServer:
 
     def __exit__(self, *exc_info):
         self.close()
+
+
+class FakeClock:
+    """Stands in for the ``time`` module of a poller: ``sleep`` advances ``monotonic`` at once
+    and is recorded in ``sleeps``."""
+
+    def __init__(self, now=1000.0):
+        self.now = now
+        self.sleeps = []
+
+    def monotonic(self):
+        return self.now
+
+    def time(self):
+        return self.now
+
+    def sleep(self, seconds):
+        self.sleeps.append(seconds)
+        self.now += seconds
+
+
+class LoopbackWorker:
+    """The platform's worker jobs on a PlatformServer.
+
+    Takes job documents at POST /external-analysis/jobs/ (recorded, parsed, in ``documents``),
+    answers "running" to the first ``running`` state polls of a job (None: always), then
+    "failed" with ``error`` when it is set, ``status`` when that is set, else "success", and gives
+    ``result`` at /external-analysis/jobs/<id>/result/.
+    """
+    JOBS = "/external-analysis/jobs/"
+
+    def __init__(self, server):
+        self.documents = []
+        self.result = {}
+        self.error = None
+        self.status = None
+        self.running = 0
+        self._polls = {}
+        server.route("POST", self.JOBS, handler=self._submit)
+        server.route_regex("GET", r"/external-analysis/jobs/(\d+)/", handler=self._state)
+        server.route_regex("GET", r"/external-analysis/jobs/(\d+)/result/", handler=self._result)
+
+    @property
+    def job(self):
+        """The members of the last submitted job."""
+        return self.documents[-1]["job"]
+
+    @staticmethod
+    def body(data):
+        """A file body as the worker writes it into a result."""
+        return base64.b64encode(data).decode("ascii")
+
+    def _submit(self, request):
+        self.documents.append(_json.loads(request.body, object_pairs_hook=dict))
+        return Reply(status=201, json={"id": len(self.documents)})
+
+    def _state(self, request):
+        job_id = int(request.match.group(1))
+        polls = self._polls[job_id] = self._polls.get(job_id, 0) + 1
+        if self.running is None or polls <= self.running:
+            return {"status": "running", "error_message": None}
+        if self.error is not None:
+            return {"status": "failed", "error_message": self.error}
+        return {"status": self.status or "success", "error_message": None}
+
+    def _result(self, request):
+        return Reply(json=self.result)

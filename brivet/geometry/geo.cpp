@@ -89,8 +89,7 @@ struct Arithmetic {
 };
 
 py::object cartesian_to_cylindrical(py::handle coordinates) {
-    py::object c[3];
-    unpack_exactly(coordinates, c, 3);
+    std::vector<py::object> c = rt::unpack(coordinates, 3);
     lc::Real x, y, z;
     bool python = true;
     if (read_real(c[0].ptr(), x, python) && read_real(c[1].ptr(), y, python) && read_real(c[2].ptr(), z, python)) {
@@ -103,8 +102,7 @@ py::object cartesian_to_cylindrical(py::handle coordinates) {
 }
 
 py::object cylindrical_to_cartesian(py::handle coordinates) {
-    py::object c[3];
-    unpack_exactly(coordinates, c, 3);
+    std::vector<py::object> c = rt::unpack(coordinates, 3);
     lc::Real rho, phi, z;
     bool python = true;
     if (read_real(c[0].ptr(), rho, python) && read_real(c[1].ptr(), phi, python) && read_real(c[2].ptr(), z, python)) {
@@ -133,8 +131,7 @@ py::object cartesian_to_spherical(py::handle coordinates) {
 }
 
 py::object spherical_to_cartesian(py::handle coordinates) {
-    py::object c[3];
-    unpack_exactly(coordinates, c, 3);
+    std::vector<py::object> c = rt::unpack(coordinates, 3);
     lc::Real r, theta, phi;
     bool python = true;
     if (read_real(c[0].ptr(), r, python) && read_real(c[1].ptr(), theta, python) &&

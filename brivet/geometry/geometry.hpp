@@ -157,9 +157,6 @@ inline py::object make_vector(const core::Vec3& v) { return make_vector(reinterp
 // its first step.
 py::object lazy_items(py::handle reader, py::handle obj);
 
-// a, b, ... = value for `n` names, with the interpreter's unpacking errors.
-void unpack_exactly(py::handle value, py::object* out, int n);
-
 // An index in 0..size-1 with a list's errors: TypeError for a non-integer,
 // IndexError for anything else out of range (negative indices included).
 long list_index(py::handle index, long size);

@@ -156,9 +156,8 @@ struct FloatValueOps {
 };
 
 py::object find_overlap(py::handle region_a, py::handle region_b, py::handle inclusive_arg) {
-    py::object a[2], b[2];
-    unpack_exactly(region_a, a, 2);
-    unpack_exactly(region_b, b, 2);
+    std::vector<py::object> a = rt::unpack(region_a, 2);
+    std::vector<py::object> b = rt::unpack(region_b, 2);
     bool inclusive = truthy(inclusive_arg);
     if (PyFloat_CheckExact(a[0].ptr()) && PyFloat_CheckExact(a[1].ptr()) && PyFloat_CheckExact(b[0].ptr()) &&
         PyFloat_CheckExact(b[1].ptr())) {
@@ -218,46 +217,6 @@ bool points_are_coplanar(py::handle points) {
 }  // namespace
 
 // ------------------------------------------------------------ shared access
-
-void unpack_exactly(py::handle value, py::object* out, int n) {
-    PyObject* v = value.ptr();
-    auto not_enough = [n](Py_ssize_t got) {
-        rt::raise(PyExc_ValueError, "not enough values to unpack (expected " + std::to_string(n) + ", got " +
-                                        std::to_string(got) + ")");
-    };
-    auto too_many = [n]() {
-        rt::raise(PyExc_ValueError, "too many values to unpack (expected " + std::to_string(n) + ")");
-    };
-    if (PyTuple_CheckExact(v) || PyList_CheckExact(v)) {
-        Py_ssize_t size = PySequence_Fast_GET_SIZE(v);
-        if (size > n) too_many();
-        if (size < n) not_enough(size);
-        for (int i = 0; i < n; ++i) out[i] = borrow(PySequence_Fast_ITEMS(v)[i]);
-        return;
-    }
-    PyObject* iterator = PyObject_GetIter(v);
-    if (!iterator) {
-        if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(v)->tp_name);
-        rt::throw_current();
-    }
-    py::object it = py::reinterpret_steal<py::object>(iterator);
-    for (int i = 0; i < n; ++i) {
-        PyObject* item = PyIter_Next(iterator);
-        if (!item) {
-            if (PyErr_Occurred()) rt::throw_current();
-            not_enough(i);
-        }
-        out[i] = py::reinterpret_steal<py::object>(item);
-    }
-    PyObject* extra = PyIter_Next(iterator);
-    if (extra) {
-        Py_DECREF(extra);
-        too_many();
-    }
-    if (PyErr_Occurred()) rt::throw_current();
-}
 
 lc::Tolerances current_tolerances() {
     double rel_tol, abs_tol;
@@ -763,8 +722,7 @@ void define_current_next(rt::Module& m) {
                          // unpacked and advanced as a Python body would.
                          static PyObject* tee_name = key("tee");
                          py::object copies = rt::call(global(tee_name), {a[0]});
-                         py::object pair[2];
-                         unpack_exactly(copies, pair, 2);
+                         std::vector<py::object> pair = rt::unpack(copies, 2);
                          py::object skipped;
                          rt::next(pair[1], skipped);
                          return rt::call(reinterpret_cast<PyObject*>(&PyZip_Type), {pair[0], pair[1]});

@@ -12,8 +12,7 @@ using rt::steal;
 py::object material_visual(py::handle self, py::handle n_vertices) {
     py::object opacity = self.attr("opacity");
     bool opaque = core::isclose(rt::to_double(opacity), 1.0, 1e-9, 0.0);
-    py::object rgb[3];
-    unpack_exactly(self.attr("color").attr("rgb"), rgb, 3);
+    std::vector<py::object> rgb = rt::unpack(self.attr("color").attr("rgb"), 3);
     py::list base_color;
     py::object full = py::int_(255);
     for (const py::object& channel : rgb) base_color.append(steal(PyNumber_TrueDivide(channel.ptr(), full.ptr())));

@@ -27,7 +27,7 @@ void body(rt::Module& m) {
     m.from_relative("core", {"Color", "ISCLOSE_ATOL", "ISCLOSE_RTOL", "File", "_renamed_argument_deprecation",
                              "_removed_argument_deprecation"});
     // numpy and trimesh are imported with their warnings ignored.
-    rt::ignoring_warnings([&] {
+    rt::with_warnings_ignored([&] {
         m.import("numpy", "np");
         m.import("trimesh");
     });

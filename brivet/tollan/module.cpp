@@ -22,7 +22,7 @@ void load(rt::Module& m) {
     m.from_relative("errors", {"EntityNotFoundError", "InternalError", "EntityCreateError", "EntityDeleteError",
                                "EntityReviseError", "ResourceNotFoundError", "PermissionDeniedError", "ComputeError"});
     // munch is imported with its warnings ignored.
-    rt::ignoring_warnings([&] { m.from_import("munch", {"Munch"}); });
+    rt::with_warnings_ignored([&] { m.from_import("munch", {"Munch"}); });
 
     s.Context = m.get("_Context");
     s.File = m.get("File");

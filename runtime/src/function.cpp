@@ -186,20 +186,25 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     }
 
     if (s.any_convert) {
+        // The float conversions run first, then the type tests, each in
+        // parameter order; the first failure is reported.
         for (Py_ssize_t i = 0; i < s.size(); ++i) {
-            if (s.converts[i] == Convert::None) continue;
-            if (s.converts[i] == Convert::ExactStr) {
-                PyObject* v = slots[i];
-                if (v != Py_None && !PyUnicode_CheckExact(v)) {
-                    set_refused_type(PyUnicode_AsUTF8(s.names[i].ptr()), "str", v);
-                    return false;
-                }
-            } else if (!PyFloat_CheckExact(slots[i])) {
-                double d = PyFloat_AsDouble(slots[i]);
-                if (d == -1.0 && PyErr_Occurred()) return false;
-                owned.emplace_back(py::reinterpret_steal<py::object>(PyFloat_FromDouble(d)));
-                if (!owned.back()) return false;
-                slots[i] = owned.back().ptr();
+            if (s.converts[i] != Convert::Float || PyFloat_CheckExact(slots[i])) continue;
+            double d = PyFloat_AsDouble(slots[i]);
+            if (d == -1.0 && PyErr_Occurred()) return false;
+            owned.emplace_back(py::reinterpret_steal<py::object>(PyFloat_FromDouble(d)));
+            if (!owned.back()) return false;
+            slots[i] = owned.back().ptr();
+        }
+        for (Py_ssize_t i = 0; i < s.size(); ++i) {
+            if (s.converts[i] == Convert::None || s.converts[i] == Convert::Float) continue;
+            PyObject* v = slots[i];
+            PyTypeObject* expected = s.converts[i] == Convert::ExactStr    ? &PyUnicode_Type
+                                     : s.converts[i] == Convert::ExactDict ? &PyDict_Type
+                                                                           : &PyList_Type;
+            if (v != Py_None && Py_TYPE(v) != expected) {
+                set_refused_type(PyUnicode_AsUTF8(s.names[i].ptr()), expected->tp_name, v);
+                return false;
             }
         }
     }

@@ -259,32 +259,6 @@ bool next(py::handle iterator, py::object& item) {
     return true;
 }
 
-void ignoring_warnings(const std::function<void()>& body) {
-    py::object warnings = import("warnings");
-    py::object guard = call(rt::getattr(warnings, "catch_warnings"));
-    call_method(guard, "__enter__");
-    try {
-        call(rt::getattr(warnings, "simplefilter"), {interned("ignore")});
-        body();
-    } catch (...) {
-        // The guard leaves with the error as a with statement would hand it
-        // over (no traceback: None), then the error goes on.
-        translate_exception();
-        PyObject *type, *value, *traceback;
-        PyErr_Fetch(&type, &value, &traceback);
-        PyErr_NormalizeException(&type, &value, &traceback);
-        if (traceback) PyException_SetTraceback(value, traceback);
-        py::object held_type = py::reinterpret_steal<py::object>(type);
-        py::object held_value = py::reinterpret_steal<py::object>(value);
-        py::object held_traceback = py::reinterpret_steal<py::object>(traceback);
-        call_method(guard, interned("__exit__"),
-                    {held_type, held_value, held_traceback ? held_traceback : py::handle(Py_None)});
-        PyErr_Restore(held_type.release().ptr(), held_value.release().ptr(), held_traceback.release().ptr());
-        throw_current();
-    }
-    call_method(guard, interned("__exit__"), {Py_None, Py_None, Py_None});
-}
-
 py::str type_name(py::handle value) {
     return py::reinterpret_steal<py::str>(
         steal(PyType_GetName(Py_TYPE(value.ptr()))).release());
@@ -359,6 +333,13 @@ std::vector<py::object> import_from(py::handle globals, const char* name, std::i
         values.emplace_back(py::reinterpret_steal<py::object>(value));
     }
     return values;
+}
+
+void with_warnings_ignored(const std::function<void()>& body) {
+    with(call(cached_import_attr("warnings", "catch_warnings")), [&](py::handle) {
+        call(cached_import_attr("warnings", "simplefilter"), {interned("ignore")});
+        body();
+    });
 }
 
 py::object import(const char* name) {

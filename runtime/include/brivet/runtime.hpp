@@ -38,6 +38,8 @@ enum class Convert : std::uint8_t {
     None,
     Float,      // the runtime's float conversion (__float__ / __index__), result is a float
     ExactStr,   // exactly str or None, else TypeError with the kit's fixed message
+    ExactDict,  // exactly dict or None, likewise
+    ExactList,  // exactly list or None, likewise
 };
 
 struct Param {
@@ -53,6 +55,9 @@ struct Param {
     Param&& as_float() && { convert = Convert::Float; return std::move(*this); }
     // Declared `str`: only an exact str or None passes.
     Param&& as_str() && { convert = Convert::ExactStr; return std::move(*this); }
+    // Declared `dict` / `list`: only an exact dict (list) or None passes.
+    Param&& as_dict() && { convert = Convert::ExactDict; return std::move(*this); }
+    Param&& as_list() && { convert = Convert::ExactList; return std::move(*this); }
 };
 
 Param arg(std::string name);
@@ -335,16 +340,27 @@ void warn(py::handle message, py::handle category = py::handle(), int stacklevel
 std::vector<py::object> import_from(py::handle globals, const char* name, std::initializer_list<const char*> names,
                                     int level = 0);
 
-// with warnings.catch_warnings(): warnings.simplefilter("ignore"); body()
-// The filters in force before are back afterwards, also when body fails;
-// its error then goes on unchanged (e.g. the ImportError of a dependency).
-void ignoring_warnings(const std::function<void()>& body);
-
 // logging.getLogger(name).
 py::object get_logger(const char* name);
 
+// Runs `body` inside warnings.catch_warnings() with every warning ignored (for
+// imports whose warnings must not reach the app); the filters in force before
+// are restored afterwards, also when `body` raises.
+void with_warnings_ignored(const std::function<void()>& body);
+
 // import <name>: the module object (the leaf module for a dotted name).
 py::object import(const char* name);
+
+// ---------------------------------------------------------------- statements
+
+// a, b, ... = value for `n` names: the items, with the interpreter's errors
+// (TypeError for a non-iterable, ValueError for too few or too many items).
+std::vector<py::object> unpack(py::handle value, std::size_t n);
+// super() in a method body: super(<defining class>, self).
+py::object super(const Args& a);
+// with manager as entered: body(entered). An error of the body goes to
+// __exit__ (which may suppress it); __exit__(None, None, None) otherwise.
+void with(py::handle manager, const std::function<void(py::handle)>& body);
 
 }  // namespace brivet::rt
 

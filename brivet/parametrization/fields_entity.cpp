@@ -1,0 +1,22 @@
+// The entity-selection fields and the child entity manager.
+#include "bodies.hpp"
+
+namespace brivet::parametrization::body {
+
+BRIVET_FORM_NOT_YET(child_entity_manager_generate_entity_type)
+BRIVET_FORM_NOT_YET(child_entity_manager_init)
+BRIVET_FORM_NOT_YET(entity_field_generate_entity_type)
+BRIVET_FORM_NOT_YET(entity_field_init)
+BRIVET_FORM_NOT_YET(entity_multi_deserialize_param)
+BRIVET_FORM_NOT_YET(entity_multi_select_field_init)
+BRIVET_FORM_NOT_YET(entity_multi_serialize_param)
+BRIVET_FORM_NOT_YET(entity_multi_specific_validation)
+BRIVET_FORM_NOT_YET(entity_option_field_generate_entity_type)
+BRIVET_FORM_NOT_YET(entity_option_field_init)
+BRIVET_FORM_NOT_YET(entity_select_deserialize_param)
+BRIVET_FORM_NOT_YET(entity_select_serialize_param)
+BRIVET_FORM_NOT_YET(entity_select_specific_validation)
+BRIVET_FORM_NOT_YET(subset_entity_field_generate_entity_type)
+BRIVET_FORM_NOT_YET(subset_entity_field_init)
+
+}  // namespace brivet::parametrization::body

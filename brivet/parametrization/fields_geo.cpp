@@ -1,0 +1,21 @@
+// The geographic point, polyline and polygon fields, single and multiple.
+#include "bodies.hpp"
+
+namespace brivet::parametrization::body {
+
+BRIVET_FORM_NOT_YET(geo_field_generate_entity_type)
+BRIVET_FORM_NOT_YET(geo_field_init)
+BRIVET_FORM_NOT_YET(geo_multi_point_deserialize_param)
+BRIVET_FORM_NOT_YET(geo_multi_point_serialize_param)
+BRIVET_FORM_NOT_YET(geo_multi_polygon_deserialize_param)
+BRIVET_FORM_NOT_YET(geo_multi_polygon_serialize_param)
+BRIVET_FORM_NOT_YET(geo_multi_polyline_deserialize_param)
+BRIVET_FORM_NOT_YET(geo_multi_polyline_serialize_param)
+BRIVET_FORM_NOT_YET(geo_point_deserialize_param)
+BRIVET_FORM_NOT_YET(geo_point_serialize_param)
+BRIVET_FORM_NOT_YET(geo_polygon_deserialize_param)
+BRIVET_FORM_NOT_YET(geo_polygon_serialize_param)
+BRIVET_FORM_NOT_YET(geo_polyline_deserialize_param)
+BRIVET_FORM_NOT_YET(geo_polyline_serialize_param)
+
+}  // namespace brivet::parametrization::body

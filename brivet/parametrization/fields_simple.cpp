@@ -1,0 +1,20 @@
+// BooleanField, DateField and ColorField.
+#include "bodies.hpp"
+
+namespace brivet::parametrization::body {
+
+BRIVET_FORM_NOT_YET(boolean_field_generate_entity_type)
+BRIVET_FORM_NOT_YET(boolean_field_init)
+BRIVET_FORM_NOT_YET(boolean_field_specific_validation)
+BRIVET_FORM_NOT_YET(color_field_deserialize_param)
+BRIVET_FORM_NOT_YET(color_field_generate_entity_type)
+BRIVET_FORM_NOT_YET(color_field_init)
+BRIVET_FORM_NOT_YET(color_field_serialize_param)
+BRIVET_FORM_NOT_YET(color_field_specific_validation)
+BRIVET_FORM_NOT_YET(date_field_deserialize_param)
+BRIVET_FORM_NOT_YET(date_field_generate_entity_type)
+BRIVET_FORM_NOT_YET(date_field_init)
+BRIVET_FORM_NOT_YET(date_field_serialize_param)
+BRIVET_FORM_NOT_YET(date_field_specific_validation)
+
+}  // namespace brivet::parametrization::body

@@ -1,0 +1,106 @@
+// Shared by the sources of brivet.parametrization: the objects the load made
+// (classes, imported names, annotation objects) and the declaration helpers of
+// the class statements.
+#pragma once
+
+#include <initializer_list>
+
+#include "brivet/runtime.hpp"
+
+namespace brivet::parametrization {
+
+namespace py = pybind11;
+namespace rt = brivet::rt;
+
+// ------------------------------------------------------------ load state
+
+// Objects made or imported by the load, filled in load order. The module loads
+// once per process, so they live as long as the process.
+struct State {
+    py::object globals;  // the module's namespace
+    py::object logger;
+
+    // Imported names.
+    py::object UserError, ParamNotFoundError, Color, np, Munch, munchify, signature, getfullargspec, date,
+        isclose;
+
+    // The module's classes, bound as each is created.
+    py::object AttrGroup, Interaction, ActionButtonBase, Lookup, FunctionLookup, RowLookup, BoolOperator, And, Or,
+        Not, IsEqual, IsNotEqual, DynamicArrayConstraint, DynamicArray, Field, NumberField, OutputField, LineBreak,
+        SelectField, OptionField, ChildEntityManager, Table, TextAreaField, Text, Image, HiddenField,
+        OptionListElement, Group, Page, Tab, Section;
+};
+State& state();
+
+// A module global looked up when the call runs, as a Python body would (then
+// builtins; NameError when missing).
+py::object global(const char* name);
+
+// Annotation objects, made once while the module loads.
+struct Types {
+    py::object str, int_, float_, bool_, dict, list, tuple, any, callable, munch, params, visible, min_max, api,
+        optional_str, optional_int, optional_dict, optional_float, bound_pair, record;
+};
+const Types& types();
+void make_types(rt::Module& m);
+
+// ------------------------------------------------------------ declarations
+
+namespace decl {
+
+// A parameter annotated plainly `str`: exactly str or None, else the kit's
+// "incorrect type" TypeError before the body runs.
+rt::Param str(const char* name);
+rt::Param str(const char* name, py::object default_value);
+rt::Param str_kw(const char* name);
+rt::Param str_kw(const char* name, py::object default_value);
+// Annotated parameters without a run-time test.
+rt::Param arg(const char* name, py::handle annotation);
+rt::Param arg(const char* name, py::handle annotation, py::object default_value);
+rt::Param kw(const char* name, py::handle annotation);
+rt::Param kw(const char* name, py::handle annotation, py::object default_value);
+
+// `a` followed by `b`.
+rt::Params join(rt::Params a, rt::Params b);
+// The keyword-only identity of the entity whose form is evaluated:
+// entity_id: int, entity_name: str, workspace_id: int.
+rt::Params entity_context();
+// The generation protocol: name: str, params: Munch, *, entity_id, entity_name,
+// workspace_id[, dynamic_array_name: str = None].
+rt::Params generation(bool with_dynamic_array);
+// The value-check protocol: value: Any, params[ = None].
+rt::Params validation(bool params_default);
+// The decoding half of a value codec: value, workspace_id: int = None, api: _API = None.
+rt::Params decoding();
+
+// The class attribute `_type` (or `_button_type`) of a concrete element.
+void type_string(rt::ClassBody& c, const char* text, const char* attribute = "_type");
+// A read-only property marked abstract, like `@property @abstractmethod`.
+void abstract_property(rt::ClassBody& c, const char* name, rt::Body getter, const char* doc = nullptr);
+
+}  // namespace decl
+
+// Body of a member whose behaviour a later part of the module provides.
+py::object not_yet(const rt::Args& a);
+// Body that returns None.
+py::object returns_none(const rt::Args& a);
+
+// ------------------------------------------------------------ load steps
+
+// The class statements, in the order the load runs them (module.cpp).
+void declare_attr_group(rt::Module& m);              // _AttrGroup                          catalogue_constraints.cpp
+void declare_buttons(rt::Module& m);                 // Interaction ... SetParamsButton     catalogue_buttons.cpp
+void declare_constraints(rt::Module& m);             // Lookup ... IsNotNone, DynamicArrayConstraint  catalogue_constraints.cpp
+void declare_dynamic_array(rt::Module& m);           // DynamicArray                        catalogue_constraints.cpp
+void declare_value_fields(rt::Module& m);            // Field ... BooleanField              catalogue_fields.cpp
+void declare_select_fields(rt::Module& m);           // _SelectField ... AutocompleteField  catalogue_select.cpp
+void declare_entity_fields(rt::Module& m);           // _EntityField ... MultiFileField     catalogue_entities.cpp
+void declare_geometry_fields(rt::Module& m);         // _GeometryField ... GeoPolygonField  catalogue_geometry.cpp
+void declare_static_elements(rt::Module& m);         // _GeoMultiField ... HiddenField      catalogue_static.cpp
+void declare_option_list_element(rt::Module& m);     // OptionListElement                   catalogue_select.cpp
+void declare_layout(rt::Module& m);                  // Parametrization ... Section         catalogue_layout.cpp
+void declare_key_functions(rt::Module& m);           // _get_key_recursive ...              catalogue_functions.cpp
+void build_field_type_mapping(rt::Module& m);        // _FIELD_TYPE_MAPPING                 catalogue_functions.cpp
+void declare_codec_functions(rt::Module& m);         // _serialize_params ...               catalogue_functions.cpp
+
+}  // namespace brivet::parametrization

@@ -1,0 +1,101 @@
+// brivet.parametrization: the input form of an entity type. Fields, buttons,
+// static elements, constraints, dynamic arrays, tables and the layout
+// containers, with the parameter encoders the REST client uses.
+//
+// The load: imports, the quiet import of numpy and munch, __all__, the logger,
+// type aliases and constants, then every class in definition order (see the
+// load steps in form.hpp), then the dotted-key functions, the type mapping and
+// the parameter codecs.
+#include "form.hpp"
+
+namespace brivet::parametrization {
+
+namespace {
+
+// typing.Union[a, b, ...] with classes that do not exist yet entered by name.
+py::object union_of(rt::Module& m, std::initializer_list<py::handle> members) {
+    py::tuple key(members.size());
+    std::size_t i = 0;
+    for (py::handle h : members) key[i++] = py::reinterpret_borrow<py::object>(h);
+    return m.get("Union")[key];
+}
+
+void load(rt::Module& m) {
+    State& s = state();
+    s.globals = m.globals();
+
+    for (const char* name : {"copy", "datetime", "logging", "math", "numbers", "warnings"}) m.import(name);
+    m.from_import("abc", {"ABC", "abstractmethod"});
+    m.from_import("collections", {"OrderedDict"});
+    m.from_import("inspect", {"getfullargspec", "signature"});
+    m.from_import("typing", {"Any", "Callable", "cast", "Dict", "List", "Optional", "Union", "Type", "Tuple",
+                             "Sequence", "Literal"});
+    m.from_relative("tollan", {"Entity", "_API", "API", "FileResource"});
+    m.from_relative("core", {"ISCLOSE_ATOL", "_OrderedClass", "Color", "_removed_argument_deprecation"});
+    m.from_relative("errors", {"_ParamNotFoundError", "UserError"});
+    m.from_relative("geometry", {"GeoPoint", "GeoPolyline", "GeoPolygon"});
+    // numpy and munch are imported with their warnings ignored.
+    rt::with_warnings_ignored([&] {
+        m.import("numpy", "np");
+        m.from_import("munch", {"Munch", "munchify"});
+    });
+
+    s.UserError = m.get("UserError");
+    s.ParamNotFoundError = m.get("_ParamNotFoundError");
+    s.Color = m.get("Color");
+    s.np = m.get("np");
+    s.Munch = m.get("Munch");
+    s.munchify = m.get("munchify");
+    s.signature = m.get("signature");
+    s.getfullargspec = m.get("getfullargspec");
+    s.date = m.get("datetime").attr("date");
+    s.isclose = m.get("math").attr("isclose");
+
+    m.all({"ActionButton", "And", "AutocompleteField", "BooleanField", "BoolOperator", "ChildEntityManager",
+           "ChildEntityMultiSelectField", "ChildEntityOptionField", "ColorField", "DateField", "DownloadButton",
+           "DynamicArray", "DynamicArrayConstraint", "EntityMultiSelectField", "EntityOptionField", "FileField",
+           "FunctionLookup", "GeometryMultiSelectField", "GeometrySelectField", "GeoPointField", "GeoPolygonField",
+           "GeoPolylineField", "HiddenField", "Image", "IntegerField", "Interaction", "IsEqual", "IsFalse",
+           "IsNotEqual", "IsNotNone", "IsTrue", "LineBreak", "Lookup", "MapSelectInteraction", "MultiFileField",
+           "MultiSelectField", "Not", "NumberField", "OptimizationButton", "OptionField", "OptionListElement", "Or",
+           "OutputField", "Page", "Parametrization", "BrivetParametrization", "RowLookup", "Section",
+           "SetParamsButton", "SiblingEntityOptionField", "SiblingEntityMultiSelectField", "Step", "Tab", "Table",
+           "Text", "TextAreaField", "TextField"});
+    s.logger = m.get("logging").attr("getLogger")(m.get("__name__"));
+    m.set("logger", s.logger);
+
+    py::dict builtins = py::reinterpret_borrow<py::dict>(PyEval_GetBuiltins());
+    py::object callable = m.get("Callable");
+    m.set("MinMaxType", union_of(m, {builtins["float"], py::str("Lookup"), py::str("FunctionLookup"),
+                                     py::str("RowLookup"), callable}));
+    m.set("VisibleType", union_of(m, {builtins["bool"], py::str("BoolOperator"), py::str("Lookup"),
+                                      py::str("FunctionLookup"), py::str("DynamicArrayConstraint"),
+                                      py::str("RowLookup"), callable}));
+    m.set("_DATE_FORMAT", py::str("%Y-%m-%d"));
+    py::set blacklist;
+    blacklist.add(py::str("name"));
+    blacklist.add(py::str("filename"));
+    m.set("_PARAMS_BLACKLIST", blacklist);
+    make_types(m);
+
+    declare_attr_group(m);
+    declare_buttons(m);
+    declare_constraints(m);
+    declare_dynamic_array(m);
+    declare_value_fields(m);
+    declare_select_fields(m);
+    declare_entity_fields(m);
+    declare_geometry_fields(m);
+    declare_static_elements(m);
+    declare_option_list_element(m);
+    declare_layout(m);
+    declare_key_functions(m);
+    build_field_type_mapping(m);
+    declare_codec_functions(m);
+}
+
+}  // namespace
+
+}  // namespace brivet::parametrization
+
+BRIVET_MODULE(parametrization, "brivet.parametrization", brivet::parametrization::load)

@@ -1,0 +1,469 @@
+// Data views: DataItem and DataGroup, the data sub-result that carries a group
+// in a view payload, and the controller's Summary with its items.
+#include "definitions.hpp"
+
+namespace brivet::views {
+
+namespace {
+
+constexpr Py_ssize_t kMaxDataItemsInGroup = 100;
+constexpr long kMaxDataDepth = 3;
+constexpr Py_ssize_t kMaxSummaryItems = 6;
+
+// ------------------------------------------------------------ DataItem
+
+py::object display_value(py::handle value, py::handle number_of_decimals) {
+    if (value.is_none()) return py::str("");
+    if (number_of_decimals.is_none()) return rt::str(value);
+    if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) {
+        py::str spec = text(".%Sf", rt::str(number_of_decimals).ptr());
+        return rt::steal(PyObject_Format(value.ptr(), spec.ptr()));
+    }
+    rt::raise(PyExc_TypeError, "number_of_decimals can only be used on numeric values");
+}
+
+py::object data_item_init(const rt::Args& a) {
+    // self, label, value, subgroup, prefix, suffix, number_of_decimals, status, status_message, explanation_label
+    py::handle self = a[0];
+    set(self, "_label", a[1]);
+    set(self, "_value", a[2]);
+    set(self, "_subgroup", rt::truthy(a[3]) ? py::reinterpret_borrow<py::object>(a[3]) : rt::call(global("DataGroup")));
+    set(self, "_prefix", a[4]);
+    set(self, "_suffix", a[5]);
+    set(self, "_display_value", display_value(a[2], a[6]));
+    set(self, "_status", a[7]);
+    set(self, "_status_message", a[8]);
+    set(self, "_explanation_label", a[9]);
+    return py::none();
+}
+
+py::object data_item_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict out = new_dict();
+    put(out, "label", get(self, "_label"));
+    put(out, "value", get(self, "_value"));
+    put(out, "display_value", get(self, "_display_value"));
+    put(out, "prefix", get(self, "_prefix"));
+    put(out, "suffix", get(self, "_suffix"));
+    put(out, "children", rt::call_method(get(self, "_subgroup"), "_serialize"));
+    put(out, "status", get(get(self, "_status"), "value"));
+    put(out, "status_message", get(self, "_status_message"));
+    put(out, "explanation_label", get(self, "_explanation_label"));
+    return out;
+}
+
+// Checks one affix (prefix or suffix) of a data item against its summary item.
+void check_affix(py::handle mine, py::handle theirs, py::handle value_path, py::handle key, const char* warning_head,
+                 const char* warning_tail, const char* missing_head, const char* mismatch) {
+    bool mine_set = rt::truthy(mine), theirs_set = rt::truthy(theirs);
+    if (!mine_set && theirs_set) {
+        rt::warn(text("%s%S%s%S%s", warning_head, value_path.ptr(), warning_tail, theirs.ptr(),
+                      "'. This is probably confusing for the user."));
+    } else if (mine_set && !theirs_set) {
+        rt::raise(PyExc_ValueError, text("SummaryItem '%S' should define %s, since corresponding DataItem defines '%S'.",
+                                         key.ptr(), missing_head, mine.ptr()));
+    } else if (mine_set && theirs_set && !rt::equal(mine, theirs)) {
+        rt::raise(PyExc_ValueError, text("%s%S", mismatch, value_path.ptr()));
+    }
+}
+
+py::object data_item_validate(const rt::Args& a) {
+    py::handle self = a[0], summary_item = a[1], key = a[2];
+    py::object value_path = get(summary_item, "_value_path");
+    check_affix(get(self, "_prefix"), get(summary_item, "_prefix"), value_path, key, "DataItem '",
+                "' has no prefix, but the corresponding summary defines '", "prefix",
+                "DataItem prefix does not match prefix on SummaryItem. DataItem path: ");
+    check_affix(get(self, "_suffix"), get(summary_item, "_suffix"), value_path, key, "DataItem '",
+                "' has no suffix, but the corresponding SummaryItem defines '", "suffix",
+                "DataItem suffix does not match SummaryItem. DataItem path: ");
+
+    py::object item_type = get(summary_item, "_item_type");
+    py::object value = get(self, "_value");
+    bool wrong = false;
+    if (rt::equal(item_type, py::str("str"))) {
+        wrong = !PyUnicode_Check(value.ptr());
+    } else if (rt::equal(item_type, py::str("number"))) {
+        wrong = !(value.is_none() || PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()));
+    }
+    if (wrong) {
+        py::object value_type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+        rt::raise(PyExc_ValueError,
+                  text("DataItem '%S' has a different type than the the corresponding SummaryItem. DataItem type: "
+                       "%S, SummaryItem type: %S",
+                       value_path.ptr(), value_type.ptr(), item_type.ptr()));
+    }
+    return py::none();
+}
+
+// ------------------------------------------------------------ DataGroup
+
+py::object data_group_init(const rt::Args& a) {
+    py::handle self = a[0], args = a[1], kwargs = a[2];
+    Py_ssize_t n_args = PyTuple_GET_SIZE(args.ptr()), n_kwargs = PyDict_GET_SIZE(kwargs.ptr());
+    if (n_kwargs > kMaxDataItemsInGroup || n_args > kMaxDataItemsInGroup)
+        rt::raise(PyExc_AttributeError, text("Too many DataItems in DataGroup, maximum is %zd", kMaxDataItemsInGroup));
+    if (n_args && n_kwargs)
+        rt::raise(PyExc_TypeError,
+                  "DataGroup initialization contains both keyword arguments and positional arguments. They cannot "
+                  "be mixed.");
+    if (n_args) {
+        for (Py_ssize_t i = 0; i < n_args; ++i) {
+            py::str key = text("pos%zd", i);
+            if (PyObject_SetItem(self.ptr(), key.ptr(), PyTuple_GET_ITEM(args.ptr(), i)) < 0) rt::throw_current();
+        }
+        return py::none();
+    }
+    PyObject *key, *value;
+    Py_ssize_t pos = 0;
+    py::list pairs;  // held while items are stored (a __setitem__ may run app code)
+    while (PyDict_Next(kwargs.ptr(), &pos, &key, &value)) pairs.append(py::make_tuple(py::handle(key), py::handle(value)));
+    for (py::handle pair : pairs) {
+        if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
+            rt::throw_current();
+    }
+    return py::none();
+}
+
+py::object data_group_from_groups(const rt::Args& a) {
+    py::handle cls = a[0], groups = a[1];
+    py::object match = get(global("re"), "match");
+    py::str pattern("pos(\\d*)");
+    py::list positional;
+    py::dict keywords;
+    for (py::handle group : groups) {
+        for (py::handle pair : items_of(group)) {
+            py::object key, item;
+            unpack_pair(pair, key, item);
+            if (!rt::call(match, {pattern, key}).is_none()) {
+                positional.append(item);
+                continue;
+            }
+            int present = PyDict_Contains(keywords.ptr(), key.ptr());
+            if (present < 0) rt::throw_current();
+            if (present) rt::raise(PyExc_KeyError, text("Key '%S' is already present in another DataGroup.", key.ptr()));
+            if (PyDict_SetItem(keywords.ptr(), key.ptr(), item.ptr()) < 0) rt::throw_current();
+        }
+    }
+    py::object args = rt::steal(PyList_AsTuple(positional.ptr()));
+    return rt::steal(PyObject_Call(cls.ptr(), args.ptr(), keywords.ptr()));
+}
+
+py::object data_group_serialize(const rt::Args& a) {
+    py::list out;
+    py::handle key_name = rt::interned("key");
+    for (py::handle pair : items_of(a[0])) {
+        py::object key, item;
+        unpack_pair(pair, key, item);
+        py::object entry = rt::call_method(item, "_serialize");
+        int has_key = PySequence_Contains(entry.ptr(), key_name.ptr());
+        if (has_key < 0) rt::throw_current();
+        if (has_key) rt::raise(PyExc_KeyError, "Not allowed to have a key named \"key\" in the serialized DataItem");
+        if (PyObject_SetItem(entry.ptr(), key_name.ptr(), key.ptr()) < 0) rt::throw_current();
+        out.append(entry);
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ _DataSubResult
+
+// max(current_depth, max_depth), then one level deeper for every item whose
+// subgroup holds items.
+py::object maximum_depth(py::handle group, py::object current, py::object maximum) {
+    if (Py_EnterRecursiveCall(" while measuring the depth of a DataGroup")) rt::throw_current();
+    struct Leave {
+        ~Leave() { Py_LeaveRecursiveCall(); }
+    } leave;
+    if (rt::compare(maximum, current, Py_GT) == false) maximum = current;
+    static py::object one = py::int_(1);
+    for (py::handle item : rt::call_method(group, "values")) {
+        py::object subgroup = get(item, "subgroup");
+        if (rt::truthy(subgroup)) {
+            py::object deeper = rt::steal(PyNumber_Add(current.ptr(), one.ptr()));
+            maximum = maximum_depth(subgroup, deeper, maximum);
+        }
+    }
+    return maximum;
+}
+
+py::object data_sub_result_serialize(const rt::Args& a) {
+    py::object data = get(a[0], "data");
+    py::object depth = maximum_depth(data, py::int_(1), py::int_(1));
+    if (rt::compare(depth, py::int_(kMaxDataDepth), Py_GT))
+        rt::raise(PyExc_ValueError,
+                  text("Data is not allowed to have more than 3 levels of depth. Currently: %S", depth.ptr()));
+    return rt::call_method(data, "_serialize");
+}
+
+py::object data_sub_result_validate(const rt::Args& a) {
+    py::handle self = a[0], summary = a[1], method_name = a[2];
+    py::object data = get(self, "data");
+    for (py::handle pair : items_of(summary)) {
+        py::object key, summary_item;
+        unpack_pair(pair, key, summary_item);
+        if (rt::compare(get(summary_item, "_source"), method_name, Py_NE)) continue;
+        py::object keys = rt::call_method(get(summary_item, "_value_path"), "split", {py::str(".")});
+        py::object group = data;
+        py::object path = py::str("");
+        py::object data_item = py::none();
+        bool first = true;
+        for (py::handle part : keys) {
+            path = first ? rt::str(part) : py::object(text("%S.%S", path.ptr(), part.ptr()));
+            first = false;
+            data_item = rt::call_method(group, rt::interned("get"), {part, py::none()});
+            if (data_item.is_none())
+                rt::raise(PyExc_ValueError, text("Missing key `%S` for summary", path.ptr()));
+            group = get(data_item, "subgroup");
+        }
+        rt::call_method(data_item, rt::interned("_validate"), {summary_item, key});
+    }
+    return py::none();
+}
+
+// ------------------------------------------------------------ Summary
+
+py::object summary_item_init(const rt::Args& a) {
+    // self, label, item_type, source, value_path, suffix, prefix
+    py::handle self = a[0], item_type = a[2];
+    py::dict allowed;
+    allowed[builtin_type(&PyUnicode_Type)] = py::str("str");
+    allowed[builtin_type(&PyFloat_Type)] = py::str("number");
+    allowed[builtin_type(&PyLong_Type)] = py::str("number");
+    if (rt::equal(item_type, builtin_type(&PyLong_Type))) {
+        rt::warn("SummaryItem type 'int' will be treated as floating type, please use 'float' instead.");
+    } else {
+        int known = PyDict_Contains(allowed.ptr(), item_type.ptr());
+        if (known < 0) rt::throw_current();
+        if (!known) {
+            py::object accepted = rt::steal(PySequence_List(allowed.ptr()));
+            rt::raise(global("SummaryError"),
+                      text("Invalid summary item type: %S, should be one of: %S. E.g. item_type=str.", item_type.ptr(),
+                           accepted.ptr()));
+        }
+    }
+    set(self, "_label", a[1]);
+    set(self, "_item_type", rt::item(allowed, item_type));
+    set(self, "_source", a[3]);
+    set(self, "_value_path", a[4]);
+    set(self, "_suffix", a[5]);
+    set(self, "_prefix", a[6]);
+    return py::none();
+}
+
+py::object summary_item_validate(const rt::Args& a) {
+    py::handle self = a[0], key = a[1], existing_view_methods = a[2];
+    py::object source = get(self, "_source");
+    if (rt::equal(source, py::str("parametrization"))) return py::none();
+    int defined = PySequence_Contains(existing_view_methods.ptr(), source.ptr());
+    if (defined < 0) rt::throw_current();
+    if (defined) return py::none();
+    rt::raise(global("SummaryError"),
+              text("Source '%S' of summary item '%S' is not defined in controller.", source.ptr(), key.ptr()));
+}
+
+py::object summary_item_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict out = new_dict();
+    put(out, "label", get(self, "_label"));
+    put(out, "type", get(self, "_item_type"));
+    put(out, "source", get(self, "_source"));
+    put(out, "value_path", get(self, "_value_path"));
+    put(out, "suffix", get(self, "_suffix"));
+    put(out, "prefix", get(self, "_prefix"));
+    return out;
+}
+
+py::object summary_init(const rt::Args& a) {
+    py::handle self = a[0], items = a[1];
+    if (PyDict_GET_SIZE(items.ptr()) > kMaxSummaryItems)
+        rt::raise(global("SummaryError"), "Maximum 6 items in a summary");
+    py::list pairs;
+    PyObject *key, *value;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(items.ptr(), &pos, &key, &value)) pairs.append(py::make_tuple(py::handle(key), py::handle(value)));
+    for (py::handle pair : pairs) {
+        if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
+            rt::throw_current();
+    }
+    return py::none();
+}
+
+py::object summary_validate(const rt::Args& a) {
+    for (py::handle pair : items_of(a[0])) {
+        py::object key, item;
+        unpack_pair(pair, key, item);
+        rt::call_method(item, rt::interned("_validate"), {key, a[1]});
+    }
+    return py::none();
+}
+
+py::object summary_serialize(const rt::Args& a) {
+    py::list out;
+    py::handle key_name = rt::interned("key");
+    for (py::handle pair : items_of(a[0])) {
+        py::object key, item;
+        unpack_pair(pair, key, item);
+        py::object entry = rt::call_method(item, "_serialize");
+        int has_key = PySequence_Contains(entry.ptr(), key_name.ptr());
+        if (has_key < 0) rt::throw_current();
+        if (has_key)
+            rt::raise(global("SummaryError"), "Not allowed to have a key named \"key\" in serialized SummaryItem.");
+        py::dict merged = new_dict();
+        put(merged, "key", key);
+        if (PyDict_Update(merged.ptr(), entry.ptr()) < 0) rt::throw_current();
+        out.append(merged);
+    }
+    return out;
+}
+
+}  // namespace
+
+void define_data_content(rt::Module& m) {
+    py::object str = str_type();
+    rt::def_class(
+        m, "DataItem", {},
+        "An entry of a DataGroup that fills the data view with a result.\n\n"
+        "A DataItem can hold a further DataGroup as its subgroup, to nest results. When the item feeds a\n"
+        "SummaryItem of the controller's summary, its prefix and suffix must equal those of the SummaryItem.\n\n"
+        "Example::\n\n"
+        "    result = DataGroup(\n"
+        "        DataItem('Length', 12.5, suffix='m', number_of_decimals=1),\n"
+        "        DataItem('Status', 'ok', status=DataStatus.SUCCESS, status_message='All checks passed'),\n"
+        "    )",
+        [&](rt::ClassBody& c) {
+            c.method("__init__",
+                     {rt::arg("label").annot(str).as_str(),
+                      rt::arg("value").annot(of("Union", {str, float_type(), py::none()})),
+                      rt::arg("subgroup", py::none()).annot("DataGroup"),
+                      rt::kwonly("prefix", py::str("")).annot(str).as_str(),
+                      rt::kwonly("suffix", py::str("")).annot(str).as_str(),
+                      rt::kwonly("number_of_decimals", py::none()).annot(int_type()),
+                      rt::kwonly("status", m.get("DataStatus").attr("INFO")).annot(m.get("DataStatus")),
+                      rt::kwonly("status_message", py::str("")).annot(str).as_str(),
+                      rt::kwonly("explanation_label", py::str("")).annot(str).as_str()},
+                     data_item_init)
+                .doc(":param label: text label of the item.\n"
+                     ":param value: value of the item; a number is shown with `number_of_decimals` decimals when\n"
+                     "    given.\n"
+                     ":param subgroup: a DataGroup of sub-items shown underneath.\n"
+                     ":param prefix: text in front of the value, such as a currency sign.\n"
+                     ":param suffix: text behind the value, such as a unit.\n"
+                     ":param number_of_decimals: number of decimals of a numeric value.\n"
+                     ":param status: status of the item, which sets the colour of the status message.\n"
+                     ":param status_message: text shown underneath the value.\n"
+                     ":param explanation_label: text shown between the label and the value (for instance a\n"
+                     "    calculation).");
+            c.method("_serialize", {}, data_item_serialize).returns(dict_type());
+            def_property(c, "subgroup", [](const rt::Args& a) { return get(a[0], "_subgroup"); }, py::str("DataGroup"));
+            c.static_method("_construct_display_value",
+                            {rt::arg("value").annot(of("Union", {py::none(), str, float_type()})),
+                             rt::arg("number_of_decimals").annot(of("Optional", int_type()))},
+                            [](const rt::Args& a) { return display_value(a[0], a[1]); })
+                .returns(str);
+            c.method("_validate", {rt::arg("summary_item").annot("SummaryItem"), rt::arg("summary_item_key").annot(str).as_str()},
+                     data_item_validate)
+                .returns(py::none());
+        });
+
+    py::object data_item = m.get("DataItem");
+    rt::def_class(
+        m, "DataGroup", {m.get("OrderedDict")},
+        "Container of at most 100 DataItems, given all positionally or all by keyword.\n\n"
+        "Keywords are needed where a DataItem is looked up by the summary::\n\n"
+        "    DataGroup(\n"
+        "        length=DataItem('Length', 12.5, suffix='m'),\n"
+        "        width=DataItem('Width', 3.0, suffix='m'),\n"
+        "    )",
+        [&](rt::ClassBody& c) {
+            c.method("__init__", {rt::varargs("args").annot(data_item), rt::varkw("kwargs").annot(data_item)},
+                     data_group_init);
+            c.class_method("from_data_groups", {rt::arg("groups").annot(of("List", py::str("DataGroup")))},
+                           data_group_from_groups)
+                .doc("A new DataGroup holding the items of all `groups`, in order.")
+                .returns(py::str("DataGroup"));
+            c.method("_serialize", {}, data_group_serialize).returns(list_type());
+        });
+}
+
+void define_data_sub_result(rt::Module& m) {
+    py::object str = str_type();
+    rt::def_class(m, "_DataSubResult", {m.get("_SubResult")}, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("data"));
+        c.method("__init__", {rt::arg("data").annot(m.get("DataGroup"))}, [](const rt::Args& a) {
+            set(a[0], "data", a[1]);
+            return py::none();
+        });
+        c.method("_serialize", {}, data_sub_result_serialize).returns(list_type());
+        c.static_method("_deserialize",
+                        {rt::arg("data").annot(dict_type()), rt::kwonly("api").annot("_API"),
+                         rt::kwonly("workspace_id").annot(int_type())},
+                        [](const rt::Args& a) -> py::object {
+                            rt::check_exact(a[0], dict_type(), "data");
+                            return py::reinterpret_borrow<py::object>(a[0]);
+                        })
+            .returns(m.get("Any"));
+        c.static_method("_get_maximum_data_depth",
+                        {rt::arg("data_group").annot(m.get("DataGroup")),
+                         rt::arg("current_depth", py::int_(1)).annot(int_type()),
+                         rt::arg("max_depth", py::int_(1)).annot(int_type())},
+                        [](const rt::Args& a) {
+                            return maximum_depth(a[0], py::reinterpret_borrow<py::object>(a[1]),
+                                                 py::reinterpret_borrow<py::object>(a[2]));
+                        })
+            .doc("The number of layers a DataGroup is nested.")
+            .returns(int_type());
+        c.method("_validate", {rt::arg("summary").annot("Summary"), rt::arg("method_name").annot(str).as_str()},
+                 data_sub_result_validate)
+            .doc("Checks the data result against the entity type's summary: each summary item fed by this view\n"
+                 "method is present, with the prefix and suffix of its DataItem.")
+            .returns(py::none());
+    }, {});
+}
+
+void define_summary(rt::Module& m) {
+    py::object str = str_type();
+    rt::def_class(
+        m, "SummaryItem", {},
+        "One item of a summary, naming which input or result value is shown.\n\n"
+        "Its source is either a view method of the controller, with the key of a DataItem as value path\n"
+        "(keys of nested items joined by dots), or 'parametrization', with the dotted path of a parameter::\n\n"
+        "    SummaryItem('Length', float, 'parametrization', 'geometry.length', suffix='m')\n"
+        "    SummaryItem('Weight', float, 'get_data_view', 'weight', suffix='kg')",
+        [&](rt::ClassBody& c) {
+            c.method("__init__",
+                     {rt::arg("label").annot(str).as_str(),
+                      rt::arg("item_type").annot(of("Union", {of("Type", str), of("Type", float_type())})),
+                      rt::arg("source").annot(str).as_str(), rt::arg("value_path").annot(str).as_str(),
+                      rt::kwonly("suffix", py::str("")).annot(str).as_str(),
+                      rt::kwonly("prefix", py::str("")).annot(str).as_str()},
+                     summary_item_init)
+                .doc(":param label: text label of the item.\n"
+                     ":param item_type: str or float.\n"
+                     ":param source: 'parametrization', or the name of a view method of the controller.\n"
+                     ":param value_path: dotted path of the value in the parameters or in the view's data.\n"
+                     ":param suffix: text behind the value, such as a unit.\n"
+                     ":param prefix: text in front of the value, such as a currency sign.");
+            c.method("_validate",
+                     {rt::arg("key").annot(str).as_str(), rt::arg("existing_view_methods").annot(m.get("OrderedDict"))},
+                     summary_item_validate)
+                .returns(py::none());
+            c.method("_serialize", {}, summary_item_serialize).returns(dict_type());
+        });
+
+    rt::def_class(
+        m, "Summary", {m.get("OrderedDict")},
+        "The summary of result data items, shown in the summary view of an entity.\n\n"
+        "Declared on a controller as its attribute `summary`, built from keyword SummaryItems::\n\n"
+        "    class Controller(BrivetController):\n"
+        "        summary = Summary(\n"
+        "            length=SummaryItem('Length', float, 'parametrization', 'geometry.length', suffix='m'),\n"
+        "        )",
+        [&](rt::ClassBody& c) {
+            c.method("__init__", {rt::varkw("items").annot(m.get("SummaryItem"))}, summary_init)
+                .doc(":param items: at most 6 SummaryItems, by keyword.");
+            c.method("_validate", {rt::arg("existing_view_methods").annot(m.get("OrderedDict"))}, summary_validate)
+                .returns(py::none());
+            c.method("_serialize", {}, summary_serialize).returns(of("List", dict_type()));
+        });
+}
+
+}  // namespace brivet::views

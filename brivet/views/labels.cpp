@@ -1,0 +1,94 @@
+// Label: text placed at a 3D point of a geometry view.
+#include <cmath>
+
+#include "definitions.hpp"
+
+namespace brivet::views {
+
+namespace {
+
+py::object label_init(const rt::Args& a) {
+    // self, point, text, size_factor, color
+    double factor = PyFloat_AS_DOUBLE(a[3].ptr());
+    if (!(factor > 0.0 && factor <= 10.0))
+        rt::raise(PyExc_ValueError, "Size factor must be in range 0 < factor <= 10");
+    set(a[0], "_point", a[1]);
+    set(a[0], "_text", a[2]);
+    set(a[0], "size_factor", a[3]);
+    set(a[0], "color", a[4]);
+    return py::none();
+}
+
+py::object label_text(const rt::Args& a) {
+    py::object lines = get(a[0], "_text");
+    if (rt::length(lines) > 1) return lines;
+    return rt::steal(PySequence_GetItem(lines.ptr(), 0));
+}
+
+py::object label_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object lines = get(self, "_text");
+    py::str closing_tag("</");
+    for (py::handle line : lines) {
+        int found = PySequence_Contains(line.ptr(), closing_tag.ptr());
+        if (found < 0) rt::throw_current();
+        if (found) {
+            rt::warn("Label text seems to be HTML code, will be shown as a plain string.");
+            break;
+        }
+    }
+    py::object point = get(self, "_point");
+    py::dict out = new_dict();
+    put(out, "x", get(point, "x"));
+    put(out, "y", get(point, "y"));
+    put(out, "z", get(point, "z"));
+    put(out, "text", lines);
+    put(out, "html", rt::steal(PyUnicode_Join(py::str(", ").ptr(), lines.ptr())));
+    put(out, "size_factor", get(self, "size_factor"));
+    put(out, "color", get(get(self, "color"), "hex"));
+    return out;
+}
+
+py::object label_deserialize(const rt::Args& a) {
+    py::handle data = a[0];
+    rt::check_exact(data, dict_type(), "data");
+    py::object point = rt::call(global("Point"), {rt::item(data, "x"), rt::item(data, "y"), rt::item(data, "z")});
+    py::list args;
+    args.append(point);
+    for (py::handle line : rt::item(data, "text")) args.append(line);
+    py::dict keywords = new_dict();
+    put(keywords, "size_factor", rt::item(data, "size_factor"));
+    put(keywords, "color", rt::call(get(global("Color"), "from_hex"), {rt::item(data, "color")}));
+    py::object positional = rt::steal(PyList_AsTuple(args.ptr()));
+    return rt::steal(PyObject_Call(global("Label").ptr(), positional.ptr(), keywords.ptr()));
+}
+
+}  // namespace
+
+void define_label(rt::Module& m) {
+    py::object str = str_type();
+    py::object black = rt::call_method(m.get("Color"), "black");
+    rt::def_class(m, "Label", {},
+                  "Text label placed at a 3D point of a geometry view.\n\n"
+                  "Example::\n\n"
+                  "    GeometryResult(objects, labels=[Label(Point(0, 0, 1), 'Top', size_factor=2)])",
+                  [&](rt::ClassBody& c) {
+                      c.method("__init__",
+                               {rt::arg("point").annot(m.get("Point")), rt::varargs("text").annot(str),
+                                rt::kwonly("size_factor", py::float_(1.0)).annot(float_type()).as_float(),
+                                rt::kwonly("color", black).annot(m.get("Color"))},
+                               label_init)
+                          .doc("Text label\n\n"
+                               ":param point: position of the label.\n"
+                               ":param text: text to show; several text arguments are each shown on a new line.\n"
+                               ":param size_factor: factor applied to the font size (0 < size_factor <= 10).\n"
+                               ":param color: colour of the text.");
+                      def_property(c, "point", [](const rt::Args& a) { return get(a[0], "_point"); }, m.get("Point"));
+                      def_property(c, "text", label_text, of("Union", {str, of("Tuple", {str, py::ellipsis()})}));
+                      c.method("serialize", {}, label_serialize).returns(dict_type());
+                      c.static_method("_deserialize", {rt::arg("data").annot(dict_type())}, label_deserialize)
+                          .returns(py::str("Label"));
+                  });
+}
+
+}  // namespace brivet::views

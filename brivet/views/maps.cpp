@@ -1,0 +1,500 @@
+// Map content: features (points, polylines, lines, polygons) that write
+// themselves as GeoJSON Features, links from features to entities, the map
+// legend and text labels.
+#include "definitions.hpp"
+
+namespace brivet::views {
+
+namespace {
+
+const char* const kIcons[] = {
+    "arrow-down",      "arrow-left",          "arrow-right",          "arrow-up",
+    "chevron-down",    "chevron-left",        "chevron-right",        "chevron-up",
+    "circle",          "circle-filled",       "cross",                "diamond",
+    "diamond-horizontal", "drop",             "exclamation-circle",   "exclamation-circle-filled",
+    "message",         "minus",               "minus-circle",         "minus-circle-filled",
+    "pin",             "pin-add",             "pin-edit",             "plus",
+    "plus-circle",     "plus-circle-filled",  "plus-thick",           "question-circle",
+    "question-circle-filled", "square",       "square-filled",        "star",
+    "triangle",        "triangle-down",       "triangle-down-filled", "triangle-filled",
+    "triangle-left",   "triangle-left-filled", "triangle-right",      "triangle-right-filled",
+    "brivet",          "warning",             "warning-filled",       "wye",
+};
+
+// An exact str (the entry check made sure of that) among the icon names.
+bool is_known_icon(py::handle icon) {
+    for (const char* name : kIcons) {
+        if (PyUnicode_CompareWithASCIIString(icon.ptr(), name) == 0) return true;
+    }
+    return false;
+}
+
+py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); }
+
+// [p.lon, p.lat]
+py::object position(py::handle point) {
+    py::object lon = get(point, "lon");
+    py::object lat = get(point, "lat");
+    PyObject* pair = PyList_New(2);
+    if (!pair) rt::throw_current();
+    PyList_SET_ITEM(pair, 0, lon.release().ptr());
+    PyList_SET_ITEM(pair, 1, lat.release().ptr());
+    return rt::steal(pair);
+}
+
+// One position per point, in order; `closed` adds the first point's again.
+py::list positions(py::handle points, bool closed) {
+    py::list out;
+    for (py::handle point : points) out.append(position(point));
+    if (closed) out.append(position(rt::steal(PySequence_GetItem(points.ptr(), 0))));
+    return out;
+}
+
+py::dict geometry(const char* type, py::handle coordinates) {
+    py::dict out = new_dict();
+    put(out, "type", rt::interned(type));
+    put(out, "coordinates", coordinates);
+    return out;
+}
+
+// cls(**fixed, **extra), refusing a key of `extra` that `fixed` holds as the
+// interpreter refuses a repeated keyword argument.
+py::object call_with_keywords(py::handle cls, py::dict fixed, py::handle extra) {
+    PyObject *key, *value;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(extra.ptr(), &pos, &key, &value)) {
+        int repeated = PyDict_Contains(fixed.ptr(), key);
+        if (repeated < 0) rt::throw_current();
+        if (repeated)
+            rt::raise(PyExc_TypeError, text("%S() got multiple values for keyword argument '%U'",
+                                            get(cls, "__qualname__").ptr(), key));
+    }
+    if (PyDict_Update(fixed.ptr(), extra.ptr()) < 0) rt::throw_current();
+    py::tuple no_args;
+    return rt::steal(PyObject_Call(cls.ptr(), no_args.ptr(), fixed.ptr()));
+}
+
+// ------------------------------------------------------------ MapFeature
+
+py::object feature_init(const rt::Args& a) {
+    // self, title, description, color, entity_links, identifier
+    py::handle self = a[0];
+    set(self, "_title", a[1]);
+    set(self, "_description", a[2]);
+    set(self, "_color", a[3]);
+    set(self, "_entity_links", rt::truthy(a[4]) ? to_list(a[4]) : py::list());
+    set(self, "_identifier", a[5]);
+    return py::none();
+}
+
+py::object feature_geojson(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict properties = new_dict();
+    py::object title = get(self, "_title");
+    if (rt::truthy(title)) put(properties, "title", title);
+    py::object description = get(self, "_description");
+    if (rt::truthy(description)) put(properties, "description", description);
+    py::object links = get(self, "_entity_links");
+    if (rt::truthy(links)) {
+        py::list serialized;
+        for (py::handle link : links) serialized.append(rt::call_method(link, "_serialize"));
+        put(properties, "entity-links", serialized);
+    }
+    py::object own = get(self, "_geojson_properties");
+    if (PyDict_Update(properties.ptr(), own.ptr()) < 0) rt::throw_current();
+    py::object geometry_part = get(self, "_geojson_geometry");
+
+    py::dict out = new_dict();
+    put(out, "type", rt::interned("Feature"));
+    put(out, "properties", properties);
+    put(out, "geometry", geometry_part);
+    py::object identifier = get(self, "_identifier");
+    if (rt::truthy(identifier)) put(out, "id", identifier);
+    return out;
+}
+
+py::object color_hex(py::handle self) { return get(get(self, "_color"), "hex"); }
+
+// ------------------------------------------------------------ MapPoint
+
+py::object point_init(const rt::Args& a) {
+    // self, lat, lon, alt, icon, size, kwargs
+    py::handle self = a[0], icon = a[4], size = a[5];
+    call_super(a, "__init__", py::tuple(), a[6]);
+    if (rt::truthy(icon) && !is_known_icon(icon)) {
+        rt::warn(text("'%U' is not a valid icon (see docstring for all available icons). Icon is set to default "
+                      "('pin').",
+                      icon.ptr()));
+    }
+    static py::handle sizes = py::make_tuple("small", "medium", "large").release();
+    int known = PySequence_Contains(sizes.ptr(), size.ptr());
+    if (known < 0) rt::throw_current();
+    if (!known) rt::raise(PyExc_ValueError, "Marker size should be one of 'small', 'medium', 'large'");
+    set(self, "_lat", a[1]);
+    set(self, "_lon", a[2]);
+    set(self, "_alt", a[3]);
+    set(self, "_icon", icon);
+    set(self, "_size", size);
+    return py::none();
+}
+
+py::object point_from_geo_point(const rt::Args& a) {
+    // cls, point, icon, size, kwargs
+    py::dict fixed = new_dict();
+    put(fixed, "lat", get(a[1], "lat"));
+    put(fixed, "lon", get(a[1], "lon"));
+    put(fixed, "icon", a[2]);
+    put(fixed, "size", a[3]);
+    return call_with_keywords(a[0], fixed, a[4]);
+}
+
+// MapPoint.from_geo_point(point) of the module's MapPoint, for every point of a shape.
+py::list map_points(py::handle geo_points) {
+    py::object from_geo_point = get(global("MapPoint"), "from_geo_point");
+    py::list out;
+    for (py::handle point : geo_points) out.append(rt::call(from_geo_point, {point}));
+    return out;
+}
+
+// ------------------------------------------------------------ MapPolyline, MapLine, MapPolygon
+
+py::object polyline_init(const rt::Args& a) {
+    // self, points, kwargs
+    call_super(a, "__init__", py::tuple(), a[2]);
+    if (PyTuple_GET_SIZE(a[1].ptr()) < 2) rt::raise(PyExc_ValueError, "MapPolyline should have at least two points.");
+    set(a[0], "_points", a[1]);
+    return py::none();
+}
+
+py::object polyline_from_geo_polyline(const rt::Args& a) {
+    py::list points = map_points(get(a[1], "points"));
+    py::object args = rt::steal(PyList_AsTuple(points.ptr()));
+    return rt::steal(PyObject_Call(a[0].ptr(), args.ptr(), a[2].ptr()));
+}
+
+py::object polygon_init(const rt::Args& a) {
+    // self, points, holes, kwargs
+    py::handle self = a[0], points = a[1], holes = a[2];
+    call_super(a, "__init__", py::tuple(), a[3]);
+    if (rt::length(points) < 3) rt::raise(PyExc_ValueError, "MapPolygon should have at least three points");
+    bool has_holes = rt::truthy(holes);
+    if (has_holes) {
+        for (py::handle hole : holes) {
+            if (rt::truthy(get(hole, "_holes"))) {
+                rt::warn("The keyword argument 'holes' should not be used on a MapPolygon which is already a hole "
+                         "itself.");
+                break;
+            }
+        }
+    }
+    set(self, "_points", points);
+    set(self, "_holes", has_holes ? py::reinterpret_borrow<py::object>(holes) : py::object(py::list()));
+    return py::none();
+}
+
+py::object polygon_from_geo_polygon(const rt::Args& a) {
+    py::dict fixed = new_dict();
+    put(fixed, "points", map_points(get(a[1], "points")));
+    return call_with_keywords(a[0], fixed, a[2]);
+}
+
+py::object polygon_geometry(const rt::Args& a) {
+    py::list rings;
+    rings.append(positions(get(a[0], "_points"), true));
+    for (py::handle hole : get(a[0], "_holes")) rings.append(positions(get(hole, "_points"), true));
+    return geometry("Polygon", rings);
+}
+
+// ------------------------------------------------------------ MapLegend, MapLabel
+
+py::object legend_from_data(const rt::Args& a) {
+    py::object from_hex = get(global("Color"), "from_hex");
+    py::list entries;
+    for (py::handle item : a[1]) {
+        py::object color = rt::call(from_hex, {rt::item(item, "color")});
+        entries.append(py::make_tuple(color, rt::item(item, "label")));
+    }
+    return rt::call(a[0], {entries});
+}
+
+py::object legend_serialize(const rt::Args& a) {
+    py::list out;
+    for (py::handle entry : get(a[0], "_entries")) {
+        py::object color, label;
+        unpack_pair(entry, color, label);
+        py::dict item = new_dict();
+        put(item, "color", get(color, "hex"));
+        put(item, "label", label);
+        out.append(item);
+    }
+    return out;
+}
+
+py::object label_init(const rt::Args& a) {
+    // self, lat, lon, text, scale, fixed_size
+    py::handle self = a[0];
+    set(self, "_lat", a[1]);
+    set(self, "_lon", a[2]);
+    set(self, "_text", a[3]);
+    set(self, "_scale", a[4]);
+    set(self, "_fixed_size", a[5]);
+    return py::none();
+}
+
+py::object label_from_data(const rt::Args& a) {
+    py::handle data = a[1];
+    rt::check_exact(data, dict_type(), "data");
+    py::object lat = rt::item(data, "lat"), lon = rt::item(data, "lon"), label_text = rt::item(data, "text"),
+               scale = rt::item(data, "scale"), fixed_size = rt::item(data, "fixed_size");
+    static py::handle names = rt::kwnames({"fixed_size"});
+    return rt::call(a[0], {lat, lon, label_text, scale}, names, {fixed_size});
+}
+
+py::object label_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict out = new_dict();
+    put(out, "lat", get(self, "_lat"));
+    put(out, "lon", get(self, "_lon"));
+    put(out, "text", get(self, "_text"));
+    put(out, "scale", get(self, "_scale"));
+    put(out, "fixed_size", get(self, "_fixed_size"));
+    return out;
+}
+
+const char* const kPointDoc =
+    ":param lat: latitude in degrees.\n"
+    ":param lon: longitude in degrees.\n"
+    ":param alt: altitude.\n"
+    ":param icon: name of the icon shown at the point (default 'pin'); one of: arrow-down, arrow-left,\n"
+    "    arrow-right, arrow-up, chevron-down, chevron-left, chevron-right, chevron-up, circle, circle-filled,\n"
+    "    cross, diamond, diamond-horizontal, drop, exclamation-circle, exclamation-circle-filled, message,\n"
+    "    minus, minus-circle, minus-circle-filled, pin, pin-add, pin-edit, plus, plus-circle,\n"
+    "    plus-circle-filled, plus-thick, question-circle, question-circle-filled, square, square-filled, star,\n"
+    "    triangle, triangle-down, triangle-down-filled, triangle-filled, triangle-left, triangle-left-filled,\n"
+    "    triangle-right, triangle-right-filled, brivet, warning, warning-filled, wye.\n"
+    ":param size: size of the marker: 'small', 'medium' or 'large'. ::version(v14.5.0)\n"
+    ":param kwargs: the arguments of MapFeature (title, description, color, entity_links, identifier).";
+
+}  // namespace
+
+void define_map_content(rt::Module& m) {
+    py::object str = str_type();
+    py::object float_t = float_type();
+
+    rt::def_class(m, "MapEntityLink", {},
+                  "A link between a feature in a map view and a specific entity, given by a label shown to the\n"
+                  "user and the entity's id.",
+                  [&](rt::ClassBody& c) {
+                      c.method("__init__", {rt::arg("label").annot(str).as_str(), rt::arg("entity_id").annot(int_type())},
+                               [](const rt::Args& a) {
+                                   set(a[0], "_label", a[1]);
+                                   set(a[0], "_entity_id", a[2]);
+                                   return py::none();
+                               })
+                          .doc(":param label: text shown to the user.\n:param entity_id: id of the linked entity.");
+                      c.method("_serialize", {},
+                               [](const rt::Args& a) {
+                                   py::dict out = new_dict();
+                                   put(out, "id", get(a[0], "_entity_id"));
+                                   put(out, "name", get(a[0], "_label"));
+                                   return py::object(out);
+                               })
+                          .returns(dict_type());
+                  });
+
+    py::object default_color = rt::call_method(m.get("Color"), "brivet_black");
+    rt::def_class(
+        m, "MapFeature", {m.get("ABC")},
+        "Base class of the features that can be shown in a map view; see the subclasses for examples.",
+        [&](rt::ClassBody& c) {
+            c.method("__init__",
+                     {rt::kwonly("title", py::none()).annot(str).as_str(),
+                      rt::kwonly("description", py::none()).annot(str).as_str(),
+                      rt::kwonly("color", default_color).annot(m.get("Color")),
+                      rt::kwonly("entity_links", py::none()).annot(of("List", m.get("MapEntityLink"))),
+                      rt::kwonly("identifier", py::none()).annot(of("Union", {int_type(), str}))},
+                     feature_init)
+                .doc(":param title: title of a clickable map feature.\n"
+                     ":param description: description of a clickable map feature.\n"
+                     ":param color: colour of the feature.\n"
+                     ":param entity_links: links to entities, shown when the feature is clicked.\n"
+                     ":param identifier: identifier of the feature, by which map interactions refer to it.\n"
+                     "    ::version(v13.2.0)");
+            def_property(c, "_geojson", feature_geojson, dict_type(), "The GeoJSON serialisation of the feature.");
+            def_abstract_property(c, "_geojson_properties", dict_type());
+            def_abstract_property(c, "_geojson_geometry", dict_type());
+        });
+
+    py::object sizes = literal({"small", "medium", "large"});
+    rt::def_class(
+        m, "MapPoint", {m.get("MapFeature")},
+        "A geographical point on the Earth's surface described by a latitude/longitude pair.\n\n"
+        "Example::\n\n"
+        "    MapPoint(52.0, 4.0, title='Site', icon='pin', identifier='site')",
+        [&](rt::ClassBody& c) {
+            c.method("__init__",
+                     {rt::arg("lat").annot(float_t).as_float(), rt::arg("lon").annot(float_t).as_float(),
+                      rt::arg("alt", py::float_(0.0)).annot(float_t).as_float(),
+                      rt::kwonly("icon", py::none()).annot(str).as_str(),
+                      rt::kwonly("size", py::str("medium")).annot(sizes), rt::varkw("kwargs").annot(m.get("Any"))},
+                     point_init)
+                .doc(kPointDoc);
+            c.class_method("from_geo_point",
+                           {rt::arg("point").annot(m.get("GeoPoint")), rt::kwonly("icon", py::none()).annot(str).as_str(),
+                            rt::kwonly("size", py::str("medium")).annot(sizes), rt::varkw("kwargs").annot(m.get("Any"))},
+                           point_from_geo_point)
+                .doc("A MapPoint made from a GeoPoint.\n\n"
+                     ":param point: the GeoPoint.\n"
+                     ":param icon: name of the icon (see MapPoint).\n"
+                     ":param size: size of the marker. ::version(v14.5.0)\n"
+                     ":param kwargs: further arguments of MapPoint.")
+                .returns(py::str("MapPoint"));
+            def_property(c, "lat", [](const rt::Args& a) { return get(a[0], "_lat"); }, float_t);
+            def_property(c, "lon", [](const rt::Args& a) { return get(a[0], "_lon"); }, float_t);
+            def_property(c, "alt", [](const rt::Args& a) { return get(a[0], "_alt"); }, float_t);
+            def_property(
+                c, "_geojson_properties",
+                [](const rt::Args& a) {
+                    py::dict out = new_dict();
+                    put(out, "marker-color", color_hex(a[0]));
+                    put(out, "marker-size", get(a[0], "_size"));
+                    put(out, "icon", get(a[0], "_icon"));
+                    return py::object(out);
+                },
+                dict_type());
+            def_property(
+                c, "_geojson_geometry",
+                [](const rt::Args& a) { return py::object(geometry("Point", position(a[0]))); }, dict_type());
+        });
+
+    py::object map_point = m.get("MapPoint");
+    rt::def_class(
+        m, "MapPolyline", {m.get("MapFeature")},
+        "A geographical polyline on the Earth's surface between several latitude/longitude pairs.\n\n"
+        "Example::\n\n"
+        "    MapPolyline(MapPoint(52.0, 4.0), MapPoint(52.1, 4.1), MapPoint(52.2, 4.0), color=Color(255, 0, 0))",
+        [&](rt::ClassBody& c) {
+            c.method("__init__", {rt::varargs("points").annot(map_point), rt::varkw("kwargs").annot(m.get("Any"))},
+                     polyline_init)
+                .doc(":param points: the points of the line, at least 2.\n"
+                     ":param kwargs: the arguments of MapFeature.");
+            c.class_method("from_geo_polyline",
+                           {rt::arg("polyline").annot(m.get("GeoPolyline")), rt::varkw("kwargs").annot(m.get("Any"))},
+                           polyline_from_geo_polyline)
+                .doc("A MapPolyline made from a GeoPolyline.")
+                .returns(py::str("MapPolyline"));
+            def_property(c, "points", [](const rt::Args& a) { return py::object(to_list(get(a[0], "_points"))); },
+                         of("List", map_point));
+            def_property(
+                c, "_geojson_properties",
+                [](const rt::Args& a) {
+                    py::dict out = new_dict();
+                    put(out, "stroke", color_hex(a[0]));
+                    return py::object(out);
+                },
+                dict_type());
+            def_property(
+                c, "_geojson_geometry",
+                [](const rt::Args& a) { return py::object(geometry("LineString", positions(get(a[0], "_points"), false))); },
+                dict_type());
+        });
+
+    rt::def_class(
+        m, "MapLine", {m.get("MapPolyline")},
+        "A geographical line on the Earth's surface between two latitude/longitude pairs. For several segments a\n"
+        "MapPolyline may be preferred.",
+        [&](rt::ClassBody& c) {
+            c.method("__init__",
+                     {rt::arg("start_point").annot(map_point), rt::arg("end_point").annot(map_point),
+                      rt::varkw("kwargs").annot(m.get("Any"))},
+                     [](const rt::Args& a) {
+                         call_super(a, "__init__", py::make_tuple(a[1], a[2]), a[3]);
+                         return py::none();
+                     })
+                .doc(":param start_point: first point.\n:param end_point: second point.\n"
+                     ":param kwargs: the arguments of MapFeature.");
+            def_property(c, "start_point",
+                         [](const rt::Args& a) { return rt::steal(PySequence_GetItem(get(a[0], "_points").ptr(), 0)); },
+                         map_point);
+            def_property(c, "end_point",
+                         [](const rt::Args& a) { return rt::steal(PySequence_GetItem(get(a[0], "_points").ptr(), -1)); },
+                         map_point);
+        });
+
+    rt::def_class(
+        m, "MapPolygon", {m.get("MapFeature")},
+        "A geographical polygon on the Earth's surface formed by a set of latitude/longitude pairs.\n\n"
+        "Example::\n\n"
+        "    MapPolygon([MapPoint(52.0, 4.0), MapPoint(52.1, 4.1), MapPoint(52.2, 4.0)], title='Plot')",
+        [&](rt::ClassBody& c) {
+            c.method("__init__",
+                     {rt::arg("points").annot(of("List", map_point)),
+                      rt::kwonly("holes", py::none()).annot(of("List", py::str("MapPolygon"))),
+                      rt::varkw("kwargs").annot(m.get("Any"))},
+                     polygon_init)
+                .doc(":param points: the outline; it is closed automatically, so the start point need not be\n"
+                     "    repeated at the end.\n"
+                     ":param holes: interior polygons that form holes in this one.\n"
+                     ":param kwargs: the arguments of MapFeature.");
+            c.class_method("from_geo_polygon",
+                           {rt::arg("polygon").annot(m.get("GeoPolygon")), rt::varkw("kwargs").annot(m.get("Any"))},
+                           polygon_from_geo_polygon)
+                .doc("A MapPolygon made from a GeoPolygon.")
+                .returns(py::str("MapPolygon"));
+            def_property(c, "points", [](const rt::Args& a) { return py::object(to_list(get(a[0], "_points"))); },
+                         of("List", map_point));
+            def_property(c, "holes", [](const rt::Args& a) { return py::object(to_list(get(a[0], "_holes"))); },
+                         of("List", py::str("MapPolygon")));
+            def_property(
+                c, "_geojson_properties",
+                [](const rt::Args& a) {
+                    py::object hex = color_hex(a[0]);
+                    py::dict out = new_dict();
+                    put(out, "stroke", hex);
+                    put(out, "fill", hex);
+                    return py::object(out);
+                },
+                dict_type());
+            def_property(c, "_geojson_geometry", polygon_geometry, dict_type());
+        });
+
+    rt::def_class(m, "MapLegend", {},
+                  "A legend placed as an overlay on a map view; its entries pair a colour with a label.\n\n"
+                  "Example::\n\n"
+                  "    MapLegend([(Color(255, 0, 0), 'Road'), (Color(0, 0, 255), 'Water')])",
+                  [&](rt::ClassBody& c) {
+                      c.method("__init__",
+                               {rt::arg("entries").annot(of("List", of("Tuple", {m.get("Color"), str})))},
+                               [](const rt::Args& a) {
+                                   set(a[0], "_entries", a[1]);
+                                   return py::none();
+                               })
+                          .doc(":param entries: (colour, label) pairs, in the order in which they are shown.");
+                      c.class_method("_from_data", {rt::arg("data").annot(of("List", dict_type()))}, legend_from_data)
+                          .returns(py::str("MapLegend"));
+                      c.method("_serialize", {}, legend_serialize).returns(of("List", dict_type()));
+                  });
+
+    rt::def_class(
+        m, "MapLabel", {},
+        "A text placed as an overlay on the map.\n\n"
+        "The scale reads roughly as countries for 0 to 5, cities for 6 to 10, neighbourhoods and streets for\n"
+        "11 to 15, and single houses for 16 to 18.",
+        [&](rt::ClassBody& c) {
+            c.method("__init__",
+                     {rt::arg("lat").annot(float_t).as_float(), rt::arg("lon").annot(float_t).as_float(),
+                      rt::arg("text").annot(str).as_str(), rt::arg("scale").annot(float_t).as_float(),
+                      rt::kwonly("fixed_size", py::bool_(false)).annot(bool_type())},
+                     label_init)
+                .doc(":param lat: latitude of the text in degrees.\n"
+                     ":param lon: longitude of the text in degrees.\n"
+                     ":param text: the text shown.\n"
+                     ":param scale: size of the text on an exponential scale.\n"
+                     ":param fixed_size: True keeps the text's size whatever the zoom level.");
+            c.class_method("_from_data", {rt::arg("data").annot(dict_type())}, label_from_data)
+                .returns(py::str("MapLabel"));
+            c.method("_serialize", {}, label_serialize).returns(dict_type());
+        });
+}
+
+}  // namespace brivet::views

@@ -1,0 +1,376 @@
+// The sub-results of geometry, image, GeoJSON, web, Plotly, PDF and IFC views:
+// each writes its part of a view payload (uploading the file it carries to
+// the platform's temporary storage where the payload holds a URL) and turns
+// a stored payload back into files and objects.
+#include <string>
+
+#include "core/table_types.hpp"
+#include "definitions.hpp"
+
+namespace brivet::views {
+
+namespace {
+
+const char* const kSvgPattern = "(?:<\\?xml\\b[^>]*>[^<]*)?(?:<!--.*?-->[^<]*)*(?:<svg|<!DOCTYPE svg)\\b";
+
+py::object deserialize_keywords_check(py::handle data) {
+    rt::check_exact(data, dict_type(), "data");
+    return py::reinterpret_borrow<py::object>(data);
+}
+
+// The `_deserialize` parameters of every sub-result.
+rt::Params deserialize_params() {
+    return {rt::arg("data").annot(dict_type()), rt::kwonly("api").annot("_API"),
+            rt::kwonly("workspace_id").annot(int_type())};
+}
+
+py::object from_url(py::handle url) { return rt::call_method(global("File"), "from_url", {url}); }
+
+// ------------------------------------------------------------ geometry
+
+bool valid_extension(py::handle lowered) {
+    if (!PyUnicode_Check(lowered.ptr())) {
+        // Not text: the pattern test raises what a regular expression raises.
+        return !rt::call(get(global("re"), "fullmatch"), {py::str("[a-zA-Z0-9]+"), lowered}).is_none();
+    }
+    std::u32string code_points;
+    Py_ssize_t n = PyUnicode_GET_LENGTH(lowered.ptr());
+    code_points.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) code_points.push_back(PyUnicode_READ_CHAR(lowered.ptr(), i));
+    return core::is_file_extension(code_points);
+}
+
+py::object geometry_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object geometry = get(self, "geometry");
+    if (is_instance(geometry, global("TransformableObject"))) {
+        py::list one;
+        one.append(geometry);
+        geometry = one;
+    }
+    py::object file;
+    if (is_instance(geometry, global("File"))) {
+        file = geometry;
+    } else {
+        py::object objects = rt::steal(PySequence_Tuple(geometry.ptr()));
+        file = rt::steal(PyObject_Call(get(global("_GLTF"), "to_gltf").ptr(), objects.ptr(), nullptr));
+    }
+    py::object lowered = rt::call_method(get(self, "geometry_type"), "lower");
+    if (!valid_extension(lowered))
+        rt::raise(PyExc_ValueError, text("geometry_type '%S' is not a valid file extension", lowered.ptr()));
+    py::object url = upload_temporary(file, text("brivet.%S", lowered.ptr()), nullptr);
+
+    py::list labels;
+    py::object given = get(self, "labels");
+    if (rt::truthy(given)) {
+        for (py::handle label : given) labels.append(rt::call_method(label, "serialize"));
+    }
+    py::dict out = new_dict();
+    put(out, "geometry", url);
+    put(out, "geometry_type", lowered);
+    put(out, "labels", labels);
+    return out;
+}
+
+py::object geometry_deserialize(const rt::Args& a) {
+    py::object data = deserialize_keywords_check(a[0]);
+    py::handle geometry_key = rt::interned("geometry"), labels_key = rt::interned("labels");
+    if (PyObject_SetItem(data.ptr(), geometry_key.ptr(), from_url(rt::item(data, geometry_key)).ptr()) < 0)
+        rt::throw_current();
+    py::object rebuild = get(global("Label"), "_deserialize");
+    py::list labels;
+    for (py::handle stored : rt::item(data, labels_key)) labels.append(rt::call(rebuild, {stored}));
+    if (PyObject_SetItem(data.ptr(), labels_key.ptr(), labels.ptr()) < 0) rt::throw_current();
+    return data;
+}
+
+// ------------------------------------------------------------ image
+
+py::object image_validate_type(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object image_type = with_binary_stream(get(self, "image"), "image_type", [](py::handle stream) -> py::object {
+        py::object kind = rt::call(get(global("filetype"), "guess"), {stream});
+        if (kind.is_none()) {
+            static PyObject* pattern = nullptr;
+            if (!pattern) {
+                py::object re = global("re");
+                pattern = rt::call(get(re, "compile"), {py::str(kSvgPattern), get(re, "DOTALL")}).release().ptr();
+            }
+            py::object content = rt::call_method(rt::call_method(stream, "read"), "decode", {py::str("latin-1")});
+            bool svg = !rt::call_method(pattern, "match", {content}).is_none();
+            return svg ? py::object(py::str("svg")) : py::object(py::none());
+        }
+        py::object parts = rt::call_method(get(kind, "mime"), "split", {py::str("/")});
+        if (rt::length(parts) > 1) return rt::item(parts, py::int_(1));
+        return py::none();
+    });
+    if (image_type.is_none()) rt::raise(PyExc_TypeError, "Could not determine the image type.");
+    static py::handle supported = py::make_tuple("svg", "jpeg", "png", "gif").release();
+    int known = PySequence_Contains(supported.ptr(), image_type.ptr());
+    if (known < 0) rt::throw_current();
+    if (!known)
+        rt::raise(PyExc_TypeError, text("Image type '%S' is not one of the supported types %R.", image_type.ptr(),
+                                        supported.ptr()));
+    py::object expected = get(self, "_image_type");
+    if (rt::truthy(expected) && rt::compare(expected, image_type, Py_NE))
+        rt::raise(PyExc_TypeError, text("Expected image of type '%S', but got '%S' instead.", expected.ptr(),
+                                        image_type.ptr()));
+    return image_type;
+}
+
+py::object image_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object image_type = rt::call_method(self, "_validate_type");
+    py::object content = rt::call_method(get(self, "image"), "getvalue_binary");
+    py::object encoded = rt::call(get(global("base64"), "b64encode"), {content});
+    py::dict out = new_dict();
+    put(out, "type", image_type);
+    put(out, "data", rt::call_method(encoded, "decode", {py::str("ascii")}));
+    return out;
+}
+
+py::object image_deserialize(const rt::Args& a) {
+    py::object data = deserialize_keywords_check(a[0]);
+    py::handle key = rt::interned("data");
+    py::object content = rt::call(get(global("base64"), "b64decode"), {rt::item(data, key)});
+    py::object file = rt::call_method(global("File"), "from_data", {content});
+    if (PyObject_SetItem(data.ptr(), key.ptr(), file.ptr()) < 0) rt::throw_current();
+    return data;
+}
+
+// ------------------------------------------------------------ GeoJSON
+
+py::object geojson_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object feature_class = global("MapFeature");
+    py::dict groups = new_dict();
+    py::object given_groups = get(self, "interaction_groups");
+    if (rt::truthy(given_groups)) {
+        for (py::handle pair : items_of(given_groups)) {
+            py::object name, members;
+            unpack_pair(pair, name, members);
+            py::list identifiers;
+            for (py::handle member : members) {
+                if (is_instance(member, feature_class)) {
+                    py::object identifier = get(member, "_identifier");
+                    if (!rt::truthy(identifier))
+                        rt::raise(PyExc_ValueError,
+                                  text("MapFeature added to interaction group '%S' does not have its identifier set.",
+                                       name.ptr()));
+                    identifiers.append(identifier);
+                } else {
+                    identifiers.append(member);
+                }
+            }
+            if (PyObject_SetItem(groups.ptr(), name.ptr(), identifiers.ptr()) < 0) rt::throw_current();
+        }
+    }
+    py::dict out = new_dict();
+    put(out, "geojson", get(self, "geojson"));
+    py::list labels;
+    py::object given_labels = get(self, "labels");
+    if (rt::truthy(given_labels)) {
+        for (py::handle label : given_labels) labels.append(rt::call_method(label, "_serialize"));
+    }
+    put(out, "labels", labels);
+    py::object legend = get(self, "legend");
+    if (!rt::truthy(legend)) legend = rt::call(global("MapLegend"), {py::list()});
+    put(out, "legend", rt::call_method(legend, "_serialize"));
+    put(out, "interaction_groups", groups);
+    return out;
+}
+
+py::object geojson_deserialize(const rt::Args& a) {
+    py::object data = deserialize_keywords_check(a[0]);
+    py::handle labels_key = rt::interned("labels"), legend_key = rt::interned("legend");
+    py::object rebuild = get(global("MapLabel"), "_from_data");
+    py::list labels;
+    for (py::handle stored : rt::item(data, labels_key)) labels.append(rt::call(rebuild, {stored}));
+    if (PyObject_SetItem(data.ptr(), labels_key.ptr(), labels.ptr()) < 0) rt::throw_current();
+    py::object legend = rt::call_method(global("MapLegend"), "_from_data", {rt::item(data, legend_key)});
+    if (PyObject_SetItem(data.ptr(), legend_key.ptr(), legend.ptr()) < 0) rt::throw_current();
+    return data;
+}
+
+// ------------------------------------------------------------ web, PDF, Plotly, IFC
+
+py::dict url_payload(py::handle url) {
+    py::dict out = new_dict();
+    put(out, "url", url);
+    return out;
+}
+
+py::object web_serialize(const rt::Args& a) {
+    py::object html = get(a[0], "html"), url = get(a[0], "url");
+    if (!url.is_none()) {
+        if (!html.is_none()) rt::warn("Both html and url are defined, url is used");
+        return url_payload(url);
+    }
+    if (html.is_none()) rt::raise(PyExc_ValueError, "Either provide html or url named argument");
+    return url_payload(upload_temporary(html, py::str("webview.html"), "web"));
+}
+
+py::object pdf_serialize(const rt::Args& a) {
+    py::object file = get(a[0], "file"), url = get(a[0], "url");
+    if (rt::truthy(url)) {
+        if (rt::truthy(file)) rt::warn("Both file and url are defined, url is used");
+        return url_payload(url);
+    }
+    if (!rt::truthy(file)) rt::raise(PyExc_ValueError, "Either provide file or url named argument");
+    return url_payload(upload_temporary(file, py::str("pdfview.pdf"), "pdf"));
+}
+
+py::object url_deserialize(const rt::Args& a) {
+    py::object data = deserialize_keywords_check(a[0]);
+    return from_url(rt::item(data, "url"));
+}
+
+py::object plotly_serialize(const rt::Args& a) {
+    py::object figure = get(a[0], "figure");
+    py::dict out = new_dict();
+    if (PyDict_Check(figure.ptr())) put(out, "figure", rt::call(get(global("json"), "dumps"), {figure}));
+    else put(out, "figure", figure);
+    return out;
+}
+
+py::object ifc_serialize(const rt::Args& a) {
+    py::object ifc = get(a[0], "ifc");
+    py::dict out = new_dict();
+    if (is_instance(ifc, global("File"))) {
+        put(out, "url", upload_temporary(ifc, py::str("brivet.ifc"), nullptr));
+        put(out, "file_source_id", py::none());
+        return out;
+    }
+    if (is_instance(ifc, global("FileResource"))) {
+        put(out, "url", py::none());
+        put(out, "file_source_id", get(ifc, "_source_id"));
+        return out;
+    }
+    rt::raise(PyExc_NotImplementedError);
+}
+
+py::object ifc_deserialize(const rt::Args& a) {
+    py::object data = deserialize_keywords_check(a[0]);
+    py::object url = rt::item(data, "url");
+    if (rt::truthy(url)) return from_url(url);
+    return rt::call(global("FileResource"), {a[2], rt::item(data, "file_source_id"), a[1]});
+}
+
+}  // namespace
+
+void define_document_sub_results(rt::Module& m) {
+    py::object str = str_type();
+    py::object sub_result = m.get("_SubResult");
+    py::object any = m.get("Any");
+    py::object file = m.get("File");
+
+    rt::def_class(
+        m, "_GeometrySubResult", {sub_result},
+        "The 3D content of a geometry view, uploaded to the platform as one geometry file.",
+        [&](rt::ClassBody& c) {
+            c.attr("_type", py::str("geometry"));
+            py::object objects = m.get("TransformableObject");
+            c.method("__init__",
+                     {rt::arg("geometry").annot(of("Union", {objects, of("Sequence", objects), file})),
+                      rt::arg("labels", py::none()).annot(of("List", m.get("Label"))),
+                      rt::kwonly("geometry_type", py::str("gltf")).annot(str).as_str()},
+                     [](const rt::Args& a) {
+                         set(a[0], "geometry", a[1]);
+                         set(a[0], "geometry_type", a[3]);
+                         set(a[0], "labels", a[2]);
+                         return py::none();
+                     });
+            c.method("_serialize", {}, geometry_serialize).returns(dict_type());
+            c.static_method("_deserialize", deserialize_params(), geometry_deserialize).returns(any);
+        });
+
+    rt::def_class(m, "_ImageSubResult", {sub_result}, "The picture of an image view, written inline as base64.",
+                  [&](rt::ClassBody& c) {
+                      c.attr("_type", py::str("image"));
+                      c.method("__init__", {rt::arg("image").annot(file), rt::arg("image_type").annot(of("Optional", str))},
+                               [](const rt::Args& a) {
+                                   set(a[0], "image", a[1]);
+                                   set(a[0], "_image_type", a[2]);
+                                   return py::none();
+                               });
+                      c.method("_validate_type", {}, image_validate_type)
+                          .doc("Validates the inputted image type.\n\n"
+                               "Binary image types are found by the filetype library's guess, SVG by a regular\n"
+                               "expression.")
+                          .returns(str);
+                      c.method("_serialize", {}, image_serialize).returns(dict_type());
+                      c.static_method("_deserialize", deserialize_params(), image_deserialize).returns(any);
+                  });
+
+    rt::def_class(
+        m, "_GeoJSONSubResult", {sub_result},
+        "The map part of a GeoJSON or map view: the GeoJSON document with its labels, legend and interaction groups.",
+        [&](rt::ClassBody& c) {
+            c.attr("_type", py::str("geojson"));
+            py::object member = of("Union", {int_type(), str, m.get("MapFeature")});
+            c.method("__init__",
+                     {rt::arg("geojson").annot(dict_type()),
+                      rt::arg("labels", py::none()).annot(of("List", m.get("MapLabel"))),
+                      rt::arg("legend", py::none()).annot(m.get("MapLegend")),
+                      rt::arg("interaction_groups", py::none()).annot(of("Dict", {str, of("Sequence", member)}))},
+                     [](const rt::Args& a) {
+                         rt::check_exact(a[1], dict_type(), "geojson");
+                         store_attributes(a, {"geojson", "labels", "legend", "interaction_groups"});
+                         return py::none();
+                     });
+            c.method("_serialize", {}, geojson_serialize).returns(dict_type());
+            c.static_method("_deserialize", deserialize_params(), geojson_deserialize).returns(any);
+        });
+
+    rt::def_class(m, "_WebSubResult", {sub_result}, "One HTML page, written as a URL.", [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("web"));
+        c.method("__init__",
+                 {rt::kwonly("html", py::none()).annot(file), rt::kwonly("url", py::none()).annot(str).as_str()},
+                 [](const rt::Args& a) {
+                     store_attributes(a, {"html", "url"});
+                     return py::none();
+                 });
+        c.method("_serialize", {}, web_serialize).returns(dict_type());
+        c.static_method("_deserialize", deserialize_params(), url_deserialize).returns(any);
+    });
+
+    rt::def_class(m, "_PlotlySubResult", {sub_result}, "A Plotly figure, written as JSON text.", [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("plotly"));
+        c.method("__init__", {rt::arg("figure").annot(of("Union", {str, dict_type()}))}, [](const rt::Args& a) {
+            set(a[0], "figure", a[1]);
+            return py::none();
+        });
+        c.method("_serialize", {}, plotly_serialize).returns(dict_type());
+        c.static_method("_deserialize", deserialize_params(),
+                        [](const rt::Args& a) { return deserialize_keywords_check(a[0]); })
+            .returns(any);
+    });
+
+    rt::def_class(m, "_PDFSubResult", {sub_result}, "One PDF document, written as a URL.", [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("pdf"));
+        c.method("__init__",
+                 {rt::kwonly("file", py::none()).annot(file), rt::kwonly("url", py::none()).annot(str).as_str()},
+                 [](const rt::Args& a) {
+                     store_attributes(a, {"file", "url"});
+                     return py::none();
+                 });
+        c.method("_serialize", {}, pdf_serialize).returns(dict_type());
+        c.static_method("_deserialize", deserialize_params(), url_deserialize).returns(any);
+    });
+
+    rt::def_class(m, "_IFCSubResult", {sub_result},
+                  "One IFC model: a file uploaded and written as a URL, or a file of the platform's file manager "
+                  "written as its source id.",
+                  [&](rt::ClassBody& c) {
+                      c.attr("_type", py::str("ifc"));
+                      c.method("__init__", {rt::arg("ifc").annot(of("Union", {file, m.get("FileResource")}))},
+                               [](const rt::Args& a) {
+                                   set(a[0], "ifc", a[1]);
+                                   return py::none();
+                               });
+                      c.method("_serialize", {}, ifc_serialize).returns(dict_type());
+                      c.static_method("_deserialize", deserialize_params(), ifc_deserialize).returns(any);
+                  });
+}
+
+}  // namespace brivet::views

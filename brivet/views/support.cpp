@@ -1,0 +1,170 @@
+// The helpers of views.hpp.
+#include <cstdarg>
+
+#include "views.hpp"
+
+namespace brivet::views {
+
+namespace {
+PyObject* the_globals = nullptr;
+}  // namespace
+
+void set_globals(py::handle globals) { the_globals = globals.inc_ref().ptr(); }
+
+py::object global(const char* name) { return rt::global(the_globals, name); }
+
+// ------------------------------------------------------------ declarations
+
+py::object builtin_type(PyTypeObject* type) { return rt::borrow(reinterpret_cast<PyObject*>(type)); }
+
+py::object of(const char* generic, std::initializer_list<py::handle> args) {
+    py::tuple key(args.size());
+    std::size_t i = 0;
+    for (py::handle h : args) key[i++] = py::reinterpret_borrow<py::object>(h);
+    return global(generic)[key];
+}
+
+py::object of(const char* generic, py::handle arg) { return global(generic)[arg]; }
+
+py::object literal(std::initializer_list<const char*> values) {
+    py::tuple key(values.size());
+    std::size_t i = 0;
+    for (const char* v : values) key[i++] = py::str(v);
+    return global("Literal")[key];
+}
+
+namespace {
+
+py::object fget_of(rt::ClassBody& c, const char* name) { return c.get(name).attr("fget"); }
+
+[[noreturn]] py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
+
+}  // namespace
+
+void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc) {
+    c.property(name, std::move(getter), nullptr, doc);
+    if (returns) fget_of(c, name).attr("__annotations__")["return"] = returns;
+}
+
+void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, rt::Param value,
+                  rt::Body setter, const char* doc) {
+    py::object fget = rt::make_function(c, name, {rt::arg("self")}, std::move(getter), doc);
+    if (returns) fget.attr("__annotations__")["return"] = returns;
+    c.adopt(fget);
+    py::object fset = rt::make_function(c, name, {rt::arg("self"), std::move(value)}, std::move(setter));
+    fset.attr("__annotations__")["return"] = py::none();
+    c.adopt(fset);
+    c.set(name, builtin_type(&PyProperty_Type)(fget, fset));
+}
+
+void def_abstract_property(rt::ClassBody& c, const char* name, py::handle returns, const char* doc) {
+    def_property(c, name, not_implemented, returns, doc);
+    fget_of(c, name).attr("__isabstractmethod__") = py::bool_(true);
+}
+
+py::object nothing(const rt::Args&) { return py::none(); }
+
+// ------------------------------------------------------------ operations
+
+void set(py::handle obj, const char* name, py::handle value) {
+    if (PyObject_SetAttr(obj.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+bool is_instance(py::handle obj, py::handle cls) {
+    int r = PyObject_IsInstance(obj.ptr(), cls.ptr());
+    if (r < 0) rt::throw_current();
+    return r == 1;
+}
+
+void put(py::handle dict, const char* key, py::handle value) {
+    if (PyDict_SetItem(dict.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+py::list to_list(py::handle value) { return rt::steal(PySequence_List(value.ptr())).cast<py::list>(); }
+
+py::object items_of(py::handle mapping) { return rt::call_method(mapping, "items"); }
+
+py::str text(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PyObject* result = PyUnicode_FromFormatV(format, args);
+    va_end(args);
+    return rt::steal(result).cast<py::str>();
+}
+
+py::object call_super(const rt::Args& a, const char* method, py::handle positional, py::handle keywords) {
+    py::object proxy = rt::call(builtin_type(&PySuper_Type), {a.owner(), a[0]});
+    py::object bound = rt::getattr(proxy, method);
+    py::object args = positional ? py::reinterpret_borrow<py::object>(positional) : py::object(py::tuple());
+    return rt::steal(PyObject_Call(bound.ptr(), args.ptr(), keywords ? keywords.ptr() : nullptr));
+}
+
+void store_attributes(const rt::Args& a, std::initializer_list<const char*> names) {
+    std::size_t i = 1;
+    for (const char* name : names) set(a[0], name, a[i++]);
+}
+
+void init_view_result(const rt::Args& a) {
+    py::dict keywords = new_dict();
+    put(keywords, "version", py::int_(1));
+    call_super(a, "__init__", py::tuple(), keywords);
+}
+
+void unpack_pair(py::handle value, py::object& first, py::object& second) {
+    PyObject* iterator = PyObject_GetIter(value.ptr());
+    if (!iterator) {
+        if (PyErr_ExceptionMatches(PyExc_TypeError)) {
+            PyErr_Clear();
+            PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(value.ptr())->tp_name);
+        }
+        rt::throw_current();
+    }
+    py::object it = rt::steal(iterator);
+    py::object* slots[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        PyObject* item = PyIter_Next(it.ptr());
+        if (!item) {
+            if (PyErr_Occurred()) rt::throw_current();
+            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", i);
+            rt::throw_current();
+        }
+        *slots[i] = py::reinterpret_steal<py::object>(item);
+    }
+    PyObject* extra = PyIter_Next(it.ptr());
+    if (extra) {
+        Py_DECREF(extra);
+        rt::raise(PyExc_ValueError, "too many values to unpack (expected 2)");
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+}
+
+py::object with_binary_stream(py::handle file, const char* variable,
+                              const std::function<py::object(py::handle)>& body) {
+    py::object manager = rt::call_method(file, "open_binary");
+    py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(manager.ptr())));
+    py::object exit = rt::getattr(type, "__exit__");
+    py::object stream = rt::call(rt::getattr(type, "__enter__"), {manager});
+    py::object result;
+    try {
+        result = body(stream);
+    } catch (py::error_already_set& e) {
+        py::object swallowed = rt::call(exit, {manager, e.type(), e.value(), e.trace()});
+        if (!rt::truthy(swallowed)) throw;
+        PyErr_Format(PyExc_UnboundLocalError, "cannot access local variable '%s' where it is not associated with a value",
+                     variable);
+        rt::throw_current();
+    }
+    rt::call(exit, {manager, py::none(), py::none(), py::none()});
+    return result;
+}
+
+py::object upload_temporary(py::handle file, py::handle file_name, const char* view_type) {
+    return with_binary_stream(file, "url", [&](py::handle stream) {
+        py::object api = rt::call(global("API"));
+        if (view_type)
+            return rt::call_method(api, rt::interned("_upload_temporary_file"), {stream, file_name, py::str(view_type)});
+        return rt::call_method(api, rt::interned("_upload_temporary_file"), {stream, file_name});
+    });
+}
+
+}  // namespace brivet::views
