@@ -7,10 +7,8 @@ namespace py = pybind11;
 
 namespace {
 
-const char* const kViolationWarning = "InputViolation field '";
-
 void warn_field(py::handle path, const char* ending) {
-    rt::warn(kViolationWarning + std::string(py::str(path)) + ending);
+    rt::warn(rt::format_text("InputViolation field '%S%s", path.ptr(), ending));
 }
 
 // Resolves every path of a violation against a form step and warns about the

@@ -164,9 +164,12 @@ long list_index(py::handle index, long size);
 // The tolerances of the core module, read from the module's namespace.
 void tolerances(double& rel_tol, double& abs_tol);
 
-// "<name>(x, y, z)" with each value as an f-string writes it (repr for floats),
-// as Python text.
-py::object triple_repr(const char* name, const py::object values[3]);
+// "<name>(x, y, z)" of the three values of `obj`, each read and then written
+// as an f-string writes it (repr for floats) in turn, as Python text.
+py::object triple_repr(const char* name, py::handle obj, const Triple& triple);
+// The three values of `a` and `b` pairwise close within the tolerances, each
+// pair read and converted in turn (False at the first pair that is not).
+bool triples_close(py::handle a, py::handle b, const Triple& triple, double rel_tol, double abs_tol);
 
 // ------------------------------------------------------------ arrays and transforms
 

@@ -35,10 +35,7 @@ py::object point_eq(PyObject* self, PyObject* other) {
         return py::bool_(core::isclose(p.x, q.x, rel_tol, abs_tol) && core::isclose(p.y, q.y, rel_tol, abs_tol) &&
                          core::isclose(p.z, q.z, rel_tol, abs_tol));
     }
-    Coordinates a(self), b(other);
-    for (int i = 0; i < 3; ++i)
-        if (!core::isclose(rt::to_double(a.v[i]), rt::to_double(b.v[i]), rel_tol, abs_tol)) return py::bool_(false);
-    return py::bool_(true);
+    return py::bool_(triples_close(self, other, point_xyz(), rel_tol, abs_tol));
 }
 
 // Item `i` of a Point, Vector or sequence (borrowed for the fast cases).
@@ -98,10 +95,8 @@ void define_point(rt::Module& m) {
                      [](const rt::Args& a) { return point_eq(a[0].ptr(), a[1].ptr()); })
                 .returns(t.bool_);
 
-            c.method("__repr__", {}, [](const rt::Args& a) {
-                 Coordinates p(a[0].ptr());
-                 return triple_repr("Point", p.v);
-             }).returns(t.str_);
+            c.method("__repr__", {}, [](const rt::Args& a) { return triple_repr("Point", a[0], point_xyz()); })
+                .returns(t.str_);
 
             const char* names[3] = {"x", "y", "z"};
             const char* docs[3] = {"X-coordinate.", "Y-coordinate.", "Z-coordinate."};

@@ -191,12 +191,19 @@ void tolerances(double& rel_tol, double& abs_tol) {
     if (rel_tol < 0.0 || abs_tol < 0.0) rt::raise(PyExc_ValueError, "tolerances must be non-negative");
 }
 
-py::object triple_repr(const char* name, const py::object values[3]) {
-    // Each text is held before the next value's __format__ runs.
-    py::str x = rt::format(values[0]);
-    py::str y = rt::format(values[1]);
-    py::str z = rt::format(values[2]);
-    return rt::format_text("%s(%U, %U, %U)", name, x.ptr(), y.ptr(), z.ptr());
+py::object triple_repr(const char* name, py::handle obj, const Triple& triple) {
+    py::str texts[3];
+    for (int i = 0; i < 3; ++i) texts[i] = rt::format(rt::getattr(obj, triple.names()[i]));
+    return rt::format_text("%s(%U, %U, %U)", name, texts[0].ptr(), texts[1].ptr(), texts[2].ptr());
+}
+
+bool triples_close(py::handle a, py::handle b, const Triple& triple, double rel_tol, double abs_tol) {
+    for (int i = 0; i < 3; ++i) {
+        double p = rt::to_double(rt::getattr(a, triple.names()[i]));
+        double q = rt::to_double(rt::getattr(b, triple.names()[i]));
+        if (!core::isclose(p, q, rel_tol, abs_tol)) return false;
+    }
+    return true;
 }
 
 // ------------------------------------------------------------ arrays and transforms

@@ -91,12 +91,11 @@ py::object vector_eq(PyObject* self, PyObject* other) {
     if (!rt::is_instance(other, reinterpret_cast<PyObject*>(refs().vector))) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
     double rel_tol, abs_tol;
     tolerances(rel_tol, abs_tol);
-    Components a(self), b(other);
-    for (int i = 0; i < 3; ++i) {
-        double x = rt::to_double(a.v[i]), y = rt::to_double(b.v[i]);
-        if (!core::isclose(x, y, rel_tol, abs_tol)) return py::bool_(false);
-    }
-    return py::bool_(true);
+    Vec3 p, q;
+    if (both_floats(self, other, p, q))
+        return py::bool_(core::isclose(p.x, q.x, rel_tol, abs_tol) && core::isclose(p.y, q.y, rel_tol, abs_tol) &&
+                         core::isclose(p.z, q.z, rel_tol, abs_tol));
+    return py::bool_(triples_close(self, other, vector_xyz(), rel_tol, abs_tol));
 }
 
 py::object vector_mul(PyObject* self, PyObject* factor) {
@@ -149,10 +148,8 @@ void define_vector(rt::Module& m) {
                  [](const rt::Args& a) { return vector_eq(a[0].ptr(), a[1].ptr()); })
             .returns(t.bool_);
 
-        c.method("__repr__", {}, [](const rt::Args& a) {
-             Components v(a[0].ptr());
-             return triple_repr("Vector", v.v);
-         }).returns(t.str_);
+        c.method("__repr__", {}, [](const rt::Args& a) { return triple_repr("Vector", a[0], vector_xyz()); })
+            .returns(t.str_);
 
         c.method("__neg__", {}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
