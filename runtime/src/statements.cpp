@@ -1,5 +1,6 @@
 // Native forms of Python statements that bodies need often: unpacking
-// assignment, the zero-argument super() and the with statement.
+// assignment, the zero-argument super(), the with statement and a
+// try/finally that silences a logger.
 #include "internal.hpp"
 
 #include <string>
@@ -75,6 +76,20 @@ void with(py::handle manager, const std::function<void(py::handle)>& body) {
         throw_current();
     }
     call(exit, {Py_None, Py_None, Py_None});
+}
+
+SilencedLogger::SilencedLogger(py::object logger) : logger_(std::move(logger)) {
+    previous_ = rt::getattr(logger_, "disabled");
+    if (PyObject_SetAttr(logger_.ptr(), interned("disabled").ptr(), Py_True) < 0) throw_current();
+}
+
+SilencedLogger::~SilencedLogger() {
+    // Runs also while an error is pending: keep it, and lose nothing but a
+    // failure to put the flag back.
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (PyObject_SetAttr(logger_.ptr(), interned("disabled").ptr(), previous_.ptr()) < 0) PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
 }
 
 }  // namespace brivet::rt

@@ -361,6 +361,19 @@ py::object super(const Args& a);
 // with manager as entered: body(entered). An error of the body goes to
 // __exit__ (which may suppress it); __exit__(None, None, None) otherwise.
 void with(py::handle manager, const std::function<void(py::handle)>& body);
+// Sets `logger.disabled` to True for the guard's life and then puts back
+// the value it had, also when an error leaves the scope (try/finally).
+class SilencedLogger {
+public:
+    explicit SilencedLogger(py::object logger);
+    ~SilencedLogger();
+    SilencedLogger(const SilencedLogger&) = delete;
+    SilencedLogger& operator=(const SilencedLogger&) = delete;
+
+private:
+    py::object logger_;
+    py::object previous_;
+};
 
 }  // namespace brivet::rt
 

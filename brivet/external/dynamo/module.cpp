@@ -1,0 +1,334 @@
+// brivet.external.dynamo: Dynamo graph files edited before a run, node
+// results read from Dynamo's output XML, and Dynamo geometry turned into GLB.
+#include "arrays.hpp"
+#include "brivet/runtime.hpp"
+
+#include <string>
+
+namespace rt = brivet::rt;
+namespace py = pybind11;
+namespace dyn = brivet::dynamo;
+
+namespace {
+
+py::object type_object(PyTypeObject* type) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type)); }
+
+// TypeError "Expected <expected>, got <type of value>".
+[[noreturn]] void expected(const char* name, py::handle value) {
+    rt::raise(PyExc_TypeError,
+              rt::steal(PyUnicode_FromFormat("Expected %.16s, got %.200s", name, Py_TYPE(value.ptr())->tp_name)));
+}
+
+// Calls `visit` for the items of an iterable until it returns true; whether it did.
+bool find_first(py::handle iterable, const std::function<bool(py::handle)>& visit) {
+    py::object iterator = rt::steal(PyObject_GetIter(iterable.ptr()));
+    while (PyObject* next = PyIter_Next(iterator.ptr())) {
+        py::object item = rt::steal(next);
+        if (visit(item)) return true;
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    return false;
+}
+
+void for_each(py::handle iterable, const std::function<void(py::handle)>& visit) {
+    find_first(iterable, [&](py::handle item) {
+        visit(item);
+        return false;
+    });
+}
+
+py::str without_dashes(py::handle text) {
+    return py::reinterpret_steal<py::str>(
+        rt::call_method(text, rt::interned("replace"), {rt::interned("-"), rt::interned("")}).release());
+}
+
+// ---------------------------------------------------------------- graph file
+
+py::object file_init(const rt::Args& a) {
+    py::object content = rt::call_method(a[1], "getvalue_binary");
+    a[0].attr("_data") = rt::call(a.global("json").attr("loads"), {content});
+    return py::none();
+}
+
+py::object file_generate(const rt::Args& a) {
+    static py::handle by_indent = rt::kwnames({"indent"});
+    py::object text = rt::call(a.global("json").attr("dumps"), {a[0].attr("_data")}, by_indent, {py::int_(2)});
+    py::object data = rt::call_method(text, "encode", {rt::interned("utf-8")});
+    return rt::call_method(a.global("File"), "from_data", {data});
+}
+
+[[noreturn]] void no_node(py::handle name) {
+    rt::raise(PyExc_ValueError, py::str(py::str("Could not find Node with name '") + rt::str(name) + py::str("'")));
+}
+
+py::object file_get_node_id(const rt::Args& a) {
+    py::handle name = a[1];
+    py::object views = rt::item(rt::item(a[0].attr("_data"), "View"), "NodeViews");
+    py::object found;
+    bool named = find_first(views, [&](py::handle view) {
+        if (!rt::equal(rt::item(view, "Name"), name)) return false;
+        found = rt::item(view, "Id");
+        return true;
+    });
+    if (!named) no_node(name);
+    if (!found.is_none() && !PyUnicode_Check(found.ptr())) expected("unicode", found);
+    return found;
+}
+
+py::object file_update(const rt::Args& a) {
+    py::handle self = a[0], name = a[1], value = a[2];
+    py::object id = rt::call_method(self, "get_node_id", {name});
+    py::object nodes = rt::item(self.attr("_data"), "Nodes");
+    bool updated = find_first(nodes, [&](py::handle node) {
+        if (!rt::equal(rt::item(node, "Id"), id)) return false;
+        if (PyObject_SetItem(node.ptr(), rt::interned("InputValue").ptr(), value.ptr()) < 0) rt::throw_current();
+        return true;
+    });
+    if (!updated) no_node(name);
+    return py::none();
+}
+
+// ---------------------------------------------------------------- output XML
+
+// The "value" of the first "output0" of the first "Node" whose guid, without
+// dashes, equals `id_`. Only nodes that were compared and did not match are
+// cleared, so the matching node's output is always still there.
+py::object get_dynamo_result(const rt::Args& a) {
+    static py::handle by_events = rt::kwnames({"events"});
+    py::handle file = a[0], id = a[1];
+    py::object position = rt::call_method(file, "tell");
+    rt::call_method(file, "seek", {py::int_(0)});
+    py::object events = py::make_tuple(rt::interned("end"));
+    py::object parse = rt::call(a.global("ET").attr("iterparse"), {file}, by_events, {events});
+    py::object result = py::none();
+    py::object iterator = rt::steal(PyObject_GetIter(parse.ptr()));
+    while (PyObject* next = PyIter_Next(iterator.ptr())) {
+        py::object reported = rt::steal(next);
+        py::object element = rt::unpack(reported, 2)[1];
+        py::object tag = element.attr("tag");
+        if (!PyUnicode_Check(tag.ptr()) || PyUnicode_CompareWithASCIIString(tag.ptr(), "Node") != 0) continue;
+        py::object guid = rt::call_method(element, "get", {rt::interned("guid")});
+        bool match = rt::equal(without_dashes(guid), id);
+        if (match) {
+            py::object output = rt::call_method(element, "find", {rt::interned("output0")});
+            result = rt::call_method(output, "get", {rt::interned("value")});
+            break;
+        }
+        rt::call_method(element, "clear");
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    if (result.is_none())
+        rt::raise(PyExc_ValueError, py::str(py::str("Could not find output Node with id '") + rt::str(id) + py::str("'")));
+    rt::call_method(file, "seek", {position});
+    return result;
+}
+
+// ---------------------------------------------------------------- geometry to GLB
+
+struct Conversion {
+    const rt::Args& a;
+    py::object scene;
+    py::object b64decode, trimesh;
+
+    // The bytes of a packed member: Base64 text (or null, which the decoder refuses).
+    py::bytes member(py::handle entry, const char* name) {
+        py::object value = rt::item(entry, name);
+        if (!value.is_none() && !PyUnicode_Check(value.ptr())) expected("unicode", value);
+        py::object data = rt::call(b64decode, {value});
+        if (!dyn::is_packed(static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))))
+            rt::raise(a.global("struct").attr("error"), "unpack requires a buffer of 4 bytes");
+        return py::reinterpret_steal<py::bytes>(data.release());
+    }
+
+    template <typename Reader>
+    auto read(py::handle entry, const char* name, Reader reader) {
+        py::bytes data = member(entry, name);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(PyBytes_AS_STRING(data.ptr()));
+        return reader(bytes, static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
+    }
+
+    void add(py::handle object) { rt::call_method(scene, "add_geometry", {object}); }
+
+    void add_meshes(py::handle entry) {
+        std::vector<dyn::Vertex> vertices = read(entry, "TriangleVertices", dyn::read_vertices);
+        if (vertices.empty()) return;
+        std::vector<dyn::Vertex> normals = read(entry, "TriangleNormals", dyn::read_vertices);
+        std::vector<dyn::Rgba> colours = read(entry, "TriangleVertexColors", dyn::read_colours);
+        std::size_t n_triangles = vertices.size() / 3;
+
+        py::object colour = trimesh.attr("visual").attr("color");
+        py::object face_colours = rt::call(colour.attr("vertex_to_face_color"),
+                                           {dyn::colour_array(colours, colours.size()), dyn::triangle_array(n_triangles)});
+        std::vector<dyn::Rgba> per_triangle = dyn::read_colour_rows(face_colours);
+        if (per_triangle.size() != n_triangles) rt::raise(PyExc_ValueError, "one colour per triangle expected");
+        if (normals.size() < 3 * n_triangles) rt::raise(PyExc_IndexError, "list index out of range");
+
+        static py::handle material_names = rt::kwnames({"alphaMode", "doubleSided", "baseColorFactor"});
+        static py::handle visual_names = rt::kwnames({"material"});
+        static py::handle mesh_names = rt::kwnames({"vertices", "faces", "vertex_normals", "visual"});
+        py::object np = a.global("np");
+        for (const dyn::ColourGroup& group : dyn::group_by_colour(per_triangle)) {
+            const dyn::Rgba& c = group.colour;
+            py::list factor;
+            for (std::uint8_t channel : {c.r, c.g, c.b, c.a}) factor.append(py::float_(channel / 255.0));
+            py::object material =
+                rt::call(trimesh.attr("visual").attr("material").attr("PBRMaterial"), {}, material_names,
+                         {rt::interned(c.a < 255 ? "BLEND" : "OPAQUE"), Py_True, factor});
+            py::object visual = rt::call(trimesh.attr("visual").attr("TextureVisuals"), {}, visual_names, {material});
+            std::size_t n_vertices = 3 * group.triangles.size();
+            visual.attr("uv") = rt::call(np.attr("zeros"), {py::make_tuple(n_vertices, 2)});
+            add(rt::call(trimesh.attr("Trimesh"), {}, mesh_names,
+                         {dyn::triangle_vertex_array(vertices, group.triangles), dyn::triangle_array(group.triangles.size()),
+                          dyn::triangle_vertex_array(normals, group.triangles), visual}));
+        }
+    }
+
+    void add_path(py::handle entry) {
+        std::vector<dyn::Vertex> vertices = read(entry, "LineStripVertices", dyn::read_vertices);
+        if (vertices.empty()) return;
+        std::vector<dyn::Rgba> colours = read(entry, "LineStripColors", dyn::read_colours);
+        std::vector<std::uint32_t> counts = read(entry, "LineStripCounts", dyn::read_words);
+        dyn::StripFault fault;
+        dyn::Strip at{};
+        std::vector<dyn::Strip> strips = dyn::line_strips(counts, vertices.size(), colours.size(), fault, at);
+        if (fault == dyn::StripFault::PastVertices)
+            rt::raise(PyExc_ValueError, "A line strip of " + std::to_string(at.count) + " vertices from vertex " +
+                                            std::to_string(at.first) + " runs past the " +
+                                            std::to_string(vertices.size()) + " line-strip vertices");
+        if (fault == dyn::StripFault::NoColour) rt::raise(PyExc_IndexError, "list index out of range");
+
+        static py::handle line_names = rt::kwnames({"points"});
+        static py::handle path_names = rt::kwnames({"entities", "vertices", "colors"});
+        py::object line = trimesh.attr("path").attr("entities").attr("Line");
+        py::list entities;
+        std::vector<dyn::Rgba> strip_colours;
+        for (const dyn::Strip& strip : strips) {
+            entities.append(rt::call(line, {}, line_names, {dyn::index_range(strip.first, strip.count)}));
+            strip_colours.push_back(colours[strip.first]);
+        }
+        add(rt::call(trimesh.attr("path").attr("Path3D"), {}, path_names,
+                     {entities, dyn::vertex_array(vertices, 0, vertices.size()),
+                      dyn::colour_array(strip_colours, strip_colours.size())}));
+    }
+
+    void add_points(py::handle entry) {
+        std::vector<dyn::Vertex> vertices = read(entry, "PointVertices", dyn::read_vertices);
+        if (vertices.empty()) return;
+        std::vector<dyn::Rgba> colours = read(entry, "PointVertexColors", dyn::read_colours);
+        if (colours.size() < vertices.size())
+            rt::raise(PyExc_ValueError, "Fewer point colours (" + std::to_string(colours.size()) + ") than points (" +
+                                            std::to_string(vertices.size()) + ")");
+        static py::handle names = rt::kwnames({"vertices", "colors"});
+        add(rt::call(trimesh.attr("points").attr("PointCloud"), {}, names,
+                     {dyn::vertex_array(vertices, 0, vertices.size()), dyn::colour_array(colours, vertices.size())}));
+    }
+
+    void add_entry(py::handle entry) {
+        if (!entry.is_none() && !PyDict_Check(entry.ptr())) expected("dict", entry);
+        add_meshes(entry);
+        add_path(entry);
+        add_points(entry);
+    }
+};
+
+py::object convert_geometry_to_glb(const rt::Args& a) {
+    py::handle file = a[0], filter = a[1];
+    rt::SilencedLogger silenced(a.global("trimesh_logger"));
+    py::object trimesh = a.global("trimesh");
+    Conversion conversion{a, rt::call(trimesh.attr("Scene")), a.global("base64").attr("b64decode"), trimesh};
+
+    py::object content = rt::call_method(file, "getvalue_binary");
+    py::object document = rt::call(a.global("json").attr("loads"), {content});
+    if (!document.is_none() && !PyList_Check(document.ptr())) expected("list", document);
+    py::object wanted;
+    if (!filter.is_none()) wanted = rt::steal(PySet_New(filter.ptr()));
+    bool filtering = wanted && PySet_GET_SIZE(wanted.ptr()) > 0;
+
+    for_each(document, [&](py::handle item) {
+        if (filtering) {
+            py::str id = without_dashes(rt::item(item, "Id"));
+            int kept = PySet_Contains(wanted.ptr(), id.ptr());
+            if (kept < 0) rt::throw_current();
+            if (!kept) return;
+        }
+        for_each(rt::item(item, "GeometryEntries"), [&](py::handle entry) { conversion.add_entry(entry); });
+    });
+
+    py::object result = rt::call(a.global("File"));
+    py::object glb = rt::call(trimesh.attr("exchange").attr("gltf").attr("export_glb"), {conversion.scene});
+    rt::with(rt::call_method(result, "open_binary"), [&](py::handle stream) { rt::call_method(stream, "write", {glb}); });
+    return result;
+}
+
+// ---------------------------------------------------------------- load
+
+void body(rt::Module& m) {
+    for (const char* name : {"base64", "json", "logging", "struct"}) m.import(name);
+    m.import("numpy", "np");
+    m.import("trimesh");
+    for (const char* name : {"trimesh.path", "trimesh.points", "trimesh.exchange.gltf", "trimesh.visual.material"})
+        m.import(name);
+    m.import("xml.etree.ElementTree", "ET");
+    m.from_import("typing", {"Any", "BinaryIO", "List", "Tuple", "Dict"});
+    m.from_import("brivet.core", {"File"});
+    m.all({"convert_geometry_to_glb", "DynamoFile", "get_dynamo_result"});
+    m.set("trimesh_logger", m.get("logging").attr("getLogger")("trimesh"));
+
+    py::object str_type = type_object(&PyUnicode_Type);
+    py::object file_type = m.get("File");
+
+    rt::def_class(m, "DynamoFile", {},
+                  "Dynamo file instantiated from an existing input .dyn file; its input nodes can be changed easily\n"
+                  "by means of :meth:`update`.\n\n"
+                  "Example::\n\n"
+                  "    dynamo_file = DynamoFile(file)\n"
+                  "    dynamo_file.update(\"Number of floors\", 3)\n"
+                  "    input_file = dynamo_file.generate()\n"
+                  "    output_id = dynamo_file.get_node_id(\"Area\")",
+                  [&](rt::ClassBody& c) {
+                      c.method("__init__", {rt::arg("file").annot(file_type)}, file_init)
+                          .doc(":param file: Dynamo input file (.dyn).")
+                          .returns(py::none());
+                      c.method("generate", {}, file_generate)
+                          .doc("Generate the (updated) Dynamo input file.")
+                          .returns(file_type);
+                      c.method("update", {rt::arg("name").annot(str_type).as_str(), rt::arg("value").annot(m.get("Any"))},
+                               file_update)
+                          .doc("Update the value of an input node with specified name.\n\n"
+                               ":param name: Name of the input node.\n"
+                               ":param value: New input value.")
+                          .returns(py::none());
+                      c.method("get_node_id", {rt::arg("name").annot(str_type).as_str()}, file_get_node_id)
+                          .doc("Retrieve the unique node id by name.\n\n"
+                               ":param name: Name of the node.")
+                          .returns(str_type);
+                  });
+
+    rt::def_function(m, "get_dynamo_result",
+                     {rt::arg("file").annot(m.get("BinaryIO")), rt::arg("id_").annot(str_type).as_str()},
+                     get_dynamo_result)
+        .doc("Extract results from a Dynamo output file (.xml) by means of a node 'id', which can be obtained by\n"
+             "calling :meth:`DynamoFile.get_node_id`.\n\n"
+             "Example::\n\n"
+             "    output_file = analysis.get_output_file(\"output.xml\")\n"
+             "    area = get_dynamo_result(output_file, id_=dynamo_file.get_node_id(\"Area\"))\n\n"
+             ":param file: Dynamo output file (.xml).\n"
+             ":param id_: Unique identifier of the output result node.")
+        .returns(str_type);
+
+    rt::def_function(m, "convert_geometry_to_glb",
+                     {rt::arg("file").annot(file_type), rt::arg("filter", py::none()).annot(m.get("List")[str_type])},
+                     convert_geometry_to_glb)
+        .doc("Convert a Dynamo geometry file (.json) to a GLB file, which can directly be used in a GeometryResult.\n"
+             "Specific geometric objects can be filtered by id, obtained by calling :meth:`DynamoFile.get_node_id`.\n\n"
+             "Example::\n\n"
+             "    geometry_file = analysis.get_output_file(\"geometry.json\", as_file=True)\n"
+             "    glb_file = convert_geometry_to_glb(geometry_file, filter=[dynamo_file.get_node_id(\"Wall\")])\n\n"
+             ":param file: Dynamo geometry file (.json).\n"
+             ":param filter: Filter geometric objects by id (default: include all).")
+        .returns(file_type);
+}
+
+}  // namespace
+
+BRIVET_MODULE(dynamo, "brivet.external.dynamo", body)

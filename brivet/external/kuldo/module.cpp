@@ -1,0 +1,363 @@
+// brivet.external.kuldo: the actions of the KULDO finite-element program and
+// KULDOAnalysis, which runs a model and its actions on the platform's worker
+// and reads the model and the result summaries back from one zip archive.
+#include "brivet/runtime.hpp"
+
+#include <string>
+
+namespace rt = brivet::rt;
+namespace py = pybind11;
+
+namespace {
+
+const char* const kAnalysisDoc =
+    "Runs KULDO on the platform's worker: the actions are performed on the model one after the other.\n\n"
+    "Start the analysis with :meth:`execute` and an appropriate timeout in seconds. After :meth:`execute`,\n"
+    "retrieve the model with :meth:`get_model` and the results of a load case or combination with\n"
+    ":meth:`get_result`.\n\n"
+    "Example::\n\n"
+    "    optimize_1 = EnergyOptimizationAction([1, 2, 3], goal=10000, accuracy=0.1)\n"
+    "    optimize_2 = EnergyOptimizationAction([4, 5, 6], goal=15000, accuracy=0.1)\n"
+    "    copy_loads = CopyNodalLoadAction([(1, 7), (2, 8), (3, 9)], factor=1.5)\n"
+    "    write_results = WriteResultsAction([1, 2, 3, 4, 5, 6, 7, 8, 9])\n"
+    "    analysis = KULDOAnalysis(rfx_file, [optimize_1, optimize_2, copy_loads, write_results])\n"
+    "    analysis.execute(timeout=300)\n"
+    "    model = analysis.get_model()\n"
+    "    results_load_case_1 = analysis.get_result(1)\n"
+    "    results_load_case_2 = analysis.get_result(2)\n\n"
+    "Errors that the calculation can raise:\n\n"
+    "- :class:`brivet.errors.ExecutionError`: the general error; its message says more.";
+
+const char* const kNoArchive =
+    "Zip-file with results not available. Call .execute() before calling .get_model() or .get_result()";
+const char* const kInputFileError =
+    "Error creating KULDO input file, please check worker installation and permissions";
+
+py::object type_object(PyTypeObject* type) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type)); }
+
+// base64.b64encode(data).decode()
+py::object base64_text(const rt::Args& a, py::handle data) {
+    py::object encoded = rt::call(a.global("base64").attr("b64encode"), {data});
+    return rt::call_method(encoded, "decode", {rt::interned("utf-8")});
+}
+
+// The Base64 text of the UTF-8 of json.dumps(value).
+py::object json_body(const rt::Args& a, py::handle value) {
+    py::object text = rt::call(a.global("json").attr("dumps"), {value});
+    return base64_text(a, rt::call_method(text, "encode", {rt::interned("utf-8")}));
+}
+
+py::dict file_record(py::handle filename, const char* type, py::handle body) {
+    py::dict record;
+    record["filename"] = filename;
+    record["type"] = py::str(type);
+    record["body"] = body;
+    return record;
+}
+
+bool is_key_error(const py::error_already_set& error) { return error.matches(PyExc_KeyError); }
+
+// ---------------------------------------------------------------- actions
+
+py::object action_init(const rt::Args& a) {
+    a[0].attr("_id") = a[1];
+    return py::none();
+}
+
+py::object abstract_config(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
+
+void call_base_init(const rt::Args& a, long id) {
+    rt::call_method(rt::super(a), rt::interned("__init__"), {py::int_(id)});
+}
+
+py::object energy_init(const rt::Args& a) {
+    call_base_init(a, 0);
+    a[0].attr("load_cases") = a[1];
+    a[0].attr("loading_type") = a[2];
+    a[0].attr("goal") = a[3];
+    a[0].attr("accuracy") = a[4];
+    return py::none();
+}
+
+py::object energy_config(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict config;
+    config["goal"] = self.attr("goal");
+    config["accuracy"] = self.attr("accuracy");
+    config["loads"] = self.attr("load_cases");
+    config["loadingType"] = self.attr("loading_type").attr("value");
+    return std::move(config);
+}
+
+py::object copy_init(const rt::Args& a) {
+    call_base_init(a, 5);
+    a[0].attr("factor") = a[3];
+    a[0].attr("copy_from_to") = a[1];
+    a[0].attr("loading_type") = a[2];
+    return py::none();
+}
+
+// The element at `index` of every pair of `pairs`, in order.
+py::list pair_elements(py::handle pairs, std::size_t index) {
+    py::list elements;
+    py::object iterator = rt::steal(PyObject_GetIter(pairs.ptr()));
+    while (PyObject* next = PyIter_Next(iterator.ptr())) {
+        py::object pair = rt::steal(next);
+        elements.append(rt::unpack(pair, 2)[index]);
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    return elements;
+}
+
+py::object copy_config(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict config;
+    config["Factor"] = self.attr("factor");
+    config["SlsLoads"] = pair_elements(self.attr("copy_from_to"), 0);
+    config["UlsLoads"] = pair_elements(self.attr("copy_from_to"), 1);
+    config["loadingType"] = self.attr("loading_type").attr("value");
+    return std::move(config);
+}
+
+py::object write_results_init(const rt::Args& a) {
+    call_base_init(a, 4);
+    a[0].attr("load_cases") = a[1];
+    a[0].attr("loading_type") = a[2];
+    return py::none();
+}
+
+py::object write_results_config(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict config;
+    config["FilenamePrefix"] = py::str("summary");
+    config["LoadingType"] = self.attr("loading_type").attr("value");
+    py::object load_cases = self.attr("load_cases");
+    if (rt::truthy(load_cases)) config["Loads"] = load_cases;
+    return std::move(config);
+}
+
+// ---------------------------------------------------------------- analysis
+
+py::object analysis_init(const rt::Args& a) {
+    rt::call_method(rt::super(a), rt::interned("__init__"), {rt::interned("kuldo"), py::int_(1)});
+    a[0].attr("_rfx_file") = a[1];
+    a[0].attr("_actions") = a[2];
+    return py::none();
+}
+
+py::object generate_job_content(const rt::Args& a) {
+    static py::handle names = rt::kwnames({"model", "kuldo_configs", "actions"});
+    py::handle self = a[0];
+    py::object rfx_file = self.attr("_rfx_file");
+    py::object model_bytes = py::isinstance(rfx_file, a.global("BytesIO")) ? rt::call_method(rfx_file, "getvalue")
+                                                                            : rt::call_method(rfx_file, "getvalue_binary");
+    py::dict model = file_record(py::str("input.rfx"), "rfx", base64_text(a, model_bytes));
+
+    // The actions are taken once, so that any iterable gives configurations
+    // and action types alike.
+    // The list is this function's own: nothing else can change it.
+    py::list actions = py::reinterpret_steal<py::list>(rt::steal(PySequence_List(self.attr("_actions").ptr())).release());
+    py::list configs, ids;
+    for (std::size_t p = 0; p < actions.size(); ++p) {
+        py::str filename("config" + std::to_string(p + 1) + ".json");
+        configs.append(file_record(filename, "json", json_body(a, actions[p].attr("_config"))));
+    }
+    for (std::size_t p = 0; p < actions.size(); ++p) ids.append(actions[p].attr("_id"));
+    py::dict action_list = file_record(py::str("actions.json"), "json", json_body(a, ids));
+    return rt::call(a.global("_JobContent"), {}, names, {model, configs, action_list});
+}
+
+py::object handle_execution_error(const rt::Args& a, py::handle table) {
+    py::object pair = rt::dict_get(table, a[1], py::make_tuple("", py::none()));
+    std::vector<py::object> mapped = rt::unpack(pair, 2);
+    if (!mapped[1].is_none()) rt::raise(rt::call(mapped[1], {mapped[0]}));
+    return py::none();
+}
+
+py::object result_archive(const rt::Args& a) {
+    py::object body;
+    try {
+        py::object content = rt::call_method(a[0], "_get_result_content");
+        py::object model = rt::item(content, "model");
+        body = rt::call(a.global("_get_file_body"), {rt::item(model, "body")});
+    } catch (py::error_already_set& error) {
+        if (!is_key_error(error)) throw;
+    }
+    // A missing archive is the kit's error, without the key error attached.
+    if (!body || body.is_none()) rt::raise(a.global("ExecutionError"), kNoArchive);
+    return body;
+}
+
+py::object file_from_zip(const rt::Args& a) {
+    py::handle self = a[0], file_name = a[1], as_file = a[2];
+    py::object archive = rt::call_method(self, "_get_kuldo_result_content");
+    py::object content;
+    rt::with(rt::call(a.global("ZipFile"), {archive}), [&](py::handle zip) {
+        rt::with(rt::call_method(zip, "open", {file_name}), [&](py::handle entry) {
+            content = rt::call_method(entry, "read");
+        });
+    });
+    if (rt::truthy(as_file)) return rt::call_method(a.global("File"), "from_data", {content});
+    return rt::call(a.global("BytesIO"), {content});
+}
+
+py::object zip_entry(py::handle self, py::handle name, py::handle as_file) {
+    static py::handle by_as_file = rt::kwnames({"as_file"});
+    return rt::call_method(self, rt::interned("_get_file_from_zip"), {name}, by_as_file, {as_file});
+}
+
+py::object get_model(const rt::Args& a) {
+    try {
+        return zip_entry(a[0], rt::interned("results.rfx"), a[1]);
+    } catch (py::error_already_set& error) {
+        if (!is_key_error(error)) throw;
+    }
+    rt::raise(a.global("ExecutionError"), "Could not find model within the result file");
+}
+
+py::object get_result(const rt::Args& a) {
+    py::str case_text = rt::str(a[1]);
+    py::object name = py::str("summary_") + case_text + py::str(".json");
+    try {
+        return zip_entry(a[0], name, a[2]);
+    } catch (py::error_already_set& error) {
+        if (!is_key_error(error)) throw;
+    }
+    rt::raise(PyExc_ValueError, py::str(py::str("Could not find results for load case/combination ") + case_text +
+                                        py::str(". Perform a 'WriteResultsAction' on the desired load cases to make "
+                                                "it available here.")));
+}
+
+void declare_actions(rt::Module& m) {
+    py::object int_type = type_object(&PyLong_Type);
+    py::object float_type = type_object(&PyFloat_Type);
+    py::object dict_type = type_object(&PyDict_Type);
+    py::object property = rt::import("builtins").attr("property");
+
+    py::object loading_type = rt::def_class(m, "LoadingType", {m.get("Enum")}, nullptr, [](rt::ClassBody& c) {
+        c.attr("LOAD_CASE", py::int_(1));
+        c.attr("LOAD_COMBINATION", py::int_(2));
+    });
+    py::object load_case = loading_type.attr("LOAD_CASE");
+    py::object int_list = m.get("List")[int_type];
+
+    rt::def_class(m, "KULDOAction", {m.get("ABC")}, " Abstract base class of all KULDO action objects. ",
+                  [&](rt::ClassBody& c) {
+                      c.method("__init__", {rt::arg("id_").annot(int_type)}, action_init).returns(py::none());
+                      c.method("_config", {}, abstract_config).returns(dict_type).abstract().decorate(property);
+                  });
+    py::object action = m.get("KULDOAction");
+
+    rt::def_class(m, "EnergyOptimizationAction", {action}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("load_cases").annot(int_list), rt::arg("loading_type", load_case).annot(loading_type),
+                  rt::kwonly("goal").annot(float_type).as_float(), rt::kwonly("accuracy").annot(float_type).as_float()},
+                 energy_init)
+            .doc("Iterative analysis, a series of KULDO analyses, that solves for the magnitude of the first nodal load\n"
+                 "of each listed load case or combination, so that the energy at that node approximately equals the\n"
+                 "goal. The iteration ends when the change in displacement at that node falls below the accuracy.\n\n"
+                 ":param load_cases: numbers of the load cases or combinations; None for all of them.\n"
+                 ":param loading_type: whether the numbers name load cases or load combinations.\n"
+                 ":param goal: energy level [Nm] for which the first nodal load is solved, the same for all cases.\n"
+                 ":param accuracy: change in displacement [m] of the node of the first nodal load at which the\n"
+                 "    iteration returns successfully; a lower accuracy means more iterations as a rule.")
+            .returns(py::none());
+        c.method("_config", {}, energy_config).returns(dict_type).decorate(property);
+    });
+
+    rt::def_class(m, "CopyNodalLoadAction", {action}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("copy_from_to").annot(m.get("List")[m.get("Tuple")[py::make_tuple(int_type, int_type)]]),
+                  rt::arg("loading_type", load_case).annot(loading_type),
+                  rt::kwonly("factor", py::float_(1.0)).annot(float_type).as_float()},
+                 copy_init)
+            .doc("Copies the nodal load of one load case or combination to another, multiplying its magnitude by a\n"
+                 "factor. Only the first nodal load of each case is copied from and to; other loads are ignored. At\n"
+                 "least one nodal load must exist in both the copy-from and the copy-to case.\n\n"
+                 ":param copy_from_to: pairs of numbers (from, to).\n"
+                 ":param loading_type: whether the numbers name load cases or load combinations.\n"
+                 ":param factor: factor applied to the magnitude of the nodal load.")
+            .returns(py::none());
+        c.method("_config", {}, copy_config).returns(dict_type).decorate(property);
+    });
+
+    rt::def_class(m, "WriteResultsAction", {action}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("load_cases", py::none()).annot(int_list),
+                  rt::arg("loading_type", load_case).annot(loading_type)},
+                 write_results_init)
+            .doc("Writes all nodal deformations (X, Y, Z) and member internal forces (Location, My, Mz, Fy, Fz) of the\n"
+                 "model in its current state for each listed load case or combination, to be read with\n"
+                 ":meth:`KULDOAnalysis.get_result`.\n\n"
+                 ":param load_cases: numbers of the load cases or combinations; None for all of them.\n"
+                 ":param loading_type: whether the numbers name load cases or load combinations.")
+            .returns(py::none());
+        c.method("_config", {}, write_results_config).returns(dict_type).decorate(property);
+    });
+}
+
+void declare_analysis(rt::Module& m) {
+    py::object str_type = type_object(&PyUnicode_Type);
+    py::object bool_type = type_object(&PyBool_Type);
+    py::object int_type = type_object(&PyLong_Type);
+    py::object stream_or_file = m.get("Union")[py::make_tuple(m.get("BytesIO"), m.get("File"))];
+
+    py::object execution_error = m.get("ExecutionError");
+    py::dict errors;
+    for (const char* message : {"Error creating KULDO input", "Error creating signature file", "Error hashing file",
+                                "Error signing hash"})
+        errors[message] = py::make_tuple(kInputFileError, execution_error);
+    errors["Error running KULDO analysis"] =
+        py::make_tuple("Error running KULDO analysis, please check all inputs, license and server", execution_error);
+
+    const char* const as_file_doc = ":param as_file: Return as BytesIO (default) or File ::version(v13.5.0)";
+    rt::def_class(m, "KULDOAnalysis", {m.get("ExternalProgram")}, kAnalysisDoc, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("rfx_file").annot(stream_or_file), rt::arg("actions").annot(m.get("List")[m.get("KULDOAction")])},
+                 analysis_init)
+            .doc(":param rfx_file: the KULDO model (.rfx).\n"
+                 ":param actions: the actions, performed in this order.")
+            .returns(py::none());
+        c.method("_generate_job_content", {}, generate_job_content).returns(m.get("_JobContent"));
+        c.method("_handle_execution_error", {rt::arg("message").annot(str_type).as_str()},
+                 [errors](const rt::Args& a) { return handle_execution_error(a, errors); })
+            .returns(py::none());
+        c.method("get_model", {rt::kwonly("as_file", py::bool_(false)).annot(bool_type)}, get_model)
+            .doc((std::string("Returns the model after all actions; call :meth:`execute` first.\n\n") + as_file_doc).c_str())
+            .returns(stream_or_file);
+        c.method("get_result",
+                 {rt::arg("load_case").annot(int_type), rt::kwonly("as_file", py::bool_(false)).annot(bool_type)},
+                 get_result)
+            .doc((std::string("Returns the results of a load case or combination that a WriteResultsAction wrote;\n"
+                              "call :meth:`execute` first.\n\n"
+                              ":param load_case: number of the load case or combination.\n") +
+                  as_file_doc)
+                     .c_str())
+            .returns(stream_or_file);
+        c.method("_get_kuldo_result_content", {}, result_archive).returns(m.get("BytesIO"));
+        c.method("_get_file_from_zip", {rt::arg("file_name").annot(str_type).as_str(), rt::kwonly("as_file").annot(bool_type)},
+                 file_from_zip)
+            .returns(stream_or_file);
+    });
+}
+
+void body(rt::Module& m) {
+    m.import("base64");
+    m.import("json");
+    m.from_import("abc", {"ABC", "abstractmethod"});
+    m.from_import("enum", {"Enum"});
+    m.from_import("io", {"BytesIO"});
+    m.from_import("typing", {"List", "Tuple", "cast", "Union"});
+    m.from_import("zipfile", {"ZipFile"});
+    m.from_relative("external_program", {"ExternalProgram", "_JobContent", "_get_file_body"});
+    m.from_import("brivet.core", {"File"});
+    m.from_import("brivet.errors", {"ExecutionError"});
+    m.all({"CopyNodalLoadAction", "EnergyOptimizationAction", "LoadingType", "KULDOAction", "KULDOAnalysis",
+           "WriteResultsAction"});
+    declare_actions(m);
+    declare_analysis(m);
+}
+
+}  // namespace
+
+BRIVET_MODULE(kuldo, "brivet.external.kuldo", body)
