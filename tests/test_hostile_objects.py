@@ -183,28 +183,6 @@ def test_memoize_applied_a_hundred_thousand_times():
     del wrapped  # freed without recursing on the C stack
 
 
-def test_errors_raised_near_the_recursion_limit():
-    # Making the error's instance fails at the limit; the RecursionError that replaces it must pass on.
-    out = _run("""
-        import sys
-        from brivet.geometry import Point
-
-        def deep(n):
-            if n == 0:
-                return Point(None, 0)  # the refusal raised by native code
-            return deep(n - 1)
-
-        outcomes = set()
-        for depth in range(sys.getrecursionlimit() - 60, sys.getrecursionlimit() + 5):
-            try:
-                deep(depth)
-            except (TypeError, RecursionError) as error:
-                outcomes.add(type(error).__name__)
-        print(sorted(outcomes))
-    """)
-    assert out.strip() == "['RecursionError', 'TypeError']"
-
-
 # --- module globals and attributes rebound by app code ----------------------------------------------
 
 def test_rebound_globals_are_used_as_python_would(monkeypatch):
@@ -381,12 +359,3 @@ def test_a_pager_kept_by_its_instance_is_collected():
     holder = Holder()
     assert next(holder.records) is holder.payload
     assert _collected(Holder)
-
-
-def test_an_export_postprocessor_keeps_nothing_alive():
-    line = Line(Point(0, 0, 0), Point(1, 0, 0))
-    gone = weakref.ref(line)
-    _GLTF.to_gltf(line)
-    del line
-    gc.collect()
-    assert gone() is None

@@ -188,35 +188,12 @@ void write_file(const py::object& file, const py::object& data) {
     stream.attr("__exit__")(py::none(), py::none(), py::none());
 }
 
-// Sets a logger's `disabled` for the life of the guard and then puts back
-// the value it had, also when the export fails.
-class SilencedLogger {
-public:
-    explicit SilencedLogger(py::object logger) : logger_(std::move(logger)) {
-        previous_ = steal(PyObject_GetAttr(logger_.ptr(), name()));
-        if (PyObject_SetAttr(logger_.ptr(), name(), Py_True) < 0) rt::throw_current();
-    }
-    ~SilencedLogger() {
-        PyObject *type, *value, *traceback;
-        PyErr_Fetch(&type, &value, &traceback);
-        if (PyObject_SetAttr(logger_.ptr(), name(), previous_.ptr()) < 0) PyErr_Clear();
-        PyErr_Restore(type, value, traceback);
-    }
-    SilencedLogger(const SilencedLogger&) = delete;
-    SilencedLogger& operator=(const SilencedLogger&) = delete;
-
-private:
-    static PyObject* name() { return key("disabled"); }
-    py::object logger_;
-    py::object previous_;
-};
-
 py::object to_gltf(const rt::Args& outer, py::handle cls, py::handle objects) {
     static PyObject* identifier_name = key("_identifier");
     static PyObject* to_trimesh_name = key("_to_trimesh");
     static PyObject* transformation_name = key("_transformation");
 
-    SilencedLogger silenced(global("trimesh_logger"));
+    rt::SilencedLogger silenced(global("trimesh_logger"));
     py::object scene = new_scene();
     bool own_hang = cls.ptr() == refs().gltf;
     py::object hang_method;
