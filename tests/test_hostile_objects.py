@@ -17,7 +17,6 @@ import brivet.geometry as geometry
 import brivet.tollan as tollan
 from brivet.errors import ComputeError, UserError
 from brivet.geometry import GeoPoint, GeoPolyline, Group, Line, Point, Vector, _GLTF
-from platform_server import Reply
 from tollan_support import api, parametrization, personal_api  # noqa: F401
 
 SURROGATE = "\ud800"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds every module with AddressSanitizer and UndefinedBehaviorSanitizer into
+# Builds the modules with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build/sanitize/ (apart from the ordinary builds) and runs the tests under it:
 #
-#     tools/sanitize.sh                         # the whole test suite
+#     tools/sanitize.sh                           # every module, the whole test suite
 #     tools/sanitize.sh tests/test_runtime.py -x  # pytest arguments as usual
+#     tools/sanitize.sh --core                    # the runtime and geometry only, and their tests
 #
 # The interpreter itself is not instrumented: the sanitizer runtime is
 # preloaded, Python allocates with plain malloc (so a freed object is caught
@@ -14,14 +15,21 @@ cd "$(dirname "$0")/.."
 
 python=${PYTHON:-python}
 build=build/sanitize
+modules=()
+if [[ "${1:-}" == "--core" ]]; then
+    shift
+    build=build/sanitize-core
+    modules=(-Ccmake.define.BRIVET_MODULES="_runtime_test;geometry")
+    set -- tests/test_runtime.py tests/test_geometry_*.py "$@"
+fi
 stage=$build/stage
 
 # Without build isolation when the build tools are at hand (the fast inner loop).
 isolation=()
 if "$python" -c "import scikit_build_core, pybind11" 2>/dev/null; then isolation=(--no-build-isolation); fi
 rm -rf "$stage"
-"$python" -m pip install -q "${isolation[@]}" --no-deps --target "$stage" \
-    -Cbuild-dir="$build/cmake" -Ccmake.build-type=RelWithDebInfo -Ccmake.define.BRIVET_SANITIZE=ON .
+"$python" -m pip install -q "${isolation[@]}" --no-deps --target "$stage" -Cbuild-dir="$build/cmake" \
+    -Ccmake.build-type=RelWithDebInfo -Ccmake.define.BRIVET_SANITIZE=ON "${modules[@]}" .
 
 # An editable install of the kit puts its own finder first on sys.meta_path;
 # drop it in this run (and in the interpreters the tests start) so the
