@@ -246,7 +246,21 @@ _VIEW_RESULT_TYPES = {}
 _BUTTON_RESULT_TYPES = {}
 
 
+# The sub-result classes of brivet.views, registered under their type strings when the registry
+# is first read (the views module itself registers nothing at its load).
+_VIEW_SUB_RESULT_CLASSES = ("_GeometrySubResult", "_ImageSubResult", "_GeoJSONSubResult", "_WebSubResult",
+                            "_PlotlySubResult", "_PDFSubResult", "_IFCSubResult", "_DataSubResult",
+                            "_TableSubResult")
+
+
 def _get_view_result_types():
+    try:
+        from brivet import views
+    except ImportError:
+        return _VIEW_RESULT_TYPES
+    for name in _VIEW_SUB_RESULT_CLASSES:
+        cls = getattr(views, name)
+        _VIEW_RESULT_TYPES.setdefault(cls._type, cls)
     return _VIEW_RESULT_TYPES
 
 

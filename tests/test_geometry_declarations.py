@@ -191,17 +191,18 @@ IDENTIFIER_CALLS = [
     lambda v: g.Polyline([], identifier=v),
     lambda v: g.Arc((0, 0, 0), (1, 0, 0), (0, 1, 0), identifier=v),
     lambda v: g.Cone(1, 2, identifier=v),
-    lambda v: g.Cone.from_line(1, None, identifier=v),
-    lambda v: g.Sphere(None, 1, identifier=v),
+    lambda v: g.Cone.from_line(1, g.Line((0, 0, 0), (0, 0, 1)), identifier=v),
+    lambda v: g.Sphere(g.Point(0, 0, 0), 1, identifier=v),
     lambda v: g.Torus(1, 2, identifier=v),
     lambda v: g.LineRevolve(g.Line((0, 0, 0), (1, 0, 0)), identifier=v),
     lambda v: g.ArcRevolve(None, identifier=v),
-    lambda v: g.Polygon([], identifier=v),
+    lambda v: g.Polygon([g.Point(0, 0), g.Point(1, 0), g.Point(0, 1)], identifier=v),
     lambda v: g.TriangleAssembly([], identifier=v),
-    lambda v: g.Extrusion([], None, identifier=v),
-    lambda v: g.RectangularExtrusion(1, 2, None, identifier=v),
+    lambda v: g.Extrusion([g.Point(0, 0), g.Point(0, 1), g.Point(1, 0), g.Point(0, 0)],
+                          g.Line((0, 0, 0), (0, 0, 1)), identifier=v),
+    lambda v: g.RectangularExtrusion(1, 2, g.Line((0, 0, 0), (0, 0, 1)), identifier=v),
     lambda v: g.SquareBeam(1, 2, 3, identifier=v),
-    lambda v: g.CircularExtrusion(1, None, identifier=v),
+    lambda v: g.CircularExtrusion(1, g.Line((0, 0, 0), (0, 0, 1)), identifier=v),
     lambda v: g._Mesh([], [], identifier=v),
     lambda v: g._MeshAssembly([], identifier=v),
 ]
@@ -257,10 +258,8 @@ def test_float_parameters_are_converted_before_the_body(call):
 def test_members_are_callable_where_declared():
     assert g.x_between_bounds(1, 0, 2) is True  # converted, then the body
     assert g.RDWGSConverter.from_rd_to_wgs((155000, 463000)) == [52.1551744, 5.38720621]
-    with pytest.raises(NotImplementedError):
-        g.Polyline._concatenate(None, None)
-    with pytest.raises(NotImplementedError):
-        g.Polygon._is_simple([])
+    assert g.Polyline._concatenate(g.Polyline([]), g.Polyline([])).points == []  # on the class, no instance
+    assert g.Polygon._is_simple([g.Point(0, 0), g.Point(1, 0), g.Point(0, 1)]) is True
     try:
         g.Line((0, 0, 0), (1, 0, 0)).revolve(material=None, colour="extra")  # further keywords are accepted
     except NotImplementedError as error:  # the revolved solid itself is still to come

@@ -210,7 +210,7 @@ def test_a_line_transformation_that_is_no_4x4_matrix(transformation):
     line = Line(Point(0, 0, 0), Point(1, 0, 0))
     line._transformation = transformation
     for read in (lambda: line.start_point, lambda: line.length, lambda: line == line):
-        with pytest.raises(ValueError, match="^The transformation of a line must be a 4x4 matrix$"):
+        with pytest.raises(ValueError, match="^The transformation of a geometry object must be a 4x4 matrix$"):
             read()
 
 

@@ -384,12 +384,7 @@ def test_exact_type_checks(call, name):
 def test_geometry_multi_select_default_may_be_a_list():
     # The field's value is a list of identifiers, so its default may be one; a single identifier stays accepted.
     for default in (None, "a", ["a", "b"]):
-        try:
-            form.GeometryMultiSelectField("Objects", default=default)
-        except TypeError as error:  # pragma: no cover - shows the refusal
-            pytest.fail(f"default {default!r} refused: {error}")
-        except NotImplementedError:
-            pass
+        assert form.GeometryMultiSelectField("Objects", default=default)._default == default
 
 
 def run_python(code, **env):

@@ -39,6 +39,12 @@ py::object new_float64_array(const double* data, std::initializer_list<py::ssize
     return out;
 }
 
+py::object new_int64_array(const std::int64_t* data, std::initializer_list<py::ssize_t> shape) {
+    py::array_t<std::int64_t> out{std::vector<py::ssize_t>(shape)};
+    std::copy(data, data + out.size(), out.mutable_data());
+    return out;
+}
+
 bool read_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out) {
     static PyObject* float64 = py::dtype::of<double>().release().ptr();
     if (!py::isinstance<py::array>(value)) return false;
@@ -53,8 +59,12 @@ bool read_float64_array(py::handle value, std::initializer_list<py::ssize_t> sha
 }
 
 bool convert_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out) {
-    // numpy's own conversion error (ValueError, TypeError ...) goes on as it is.
-    py::array_t<double, py::array::c_style | py::array::forcecast> array(py::reinterpret_borrow<py::object>(value));
+    auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(value);
+    if (!array) {
+        // ensure() clears numpy's error: a value without a float conversion is not such an array.
+        if (!PyErr_Occurred()) return false;
+        rt::throw_current();
+    }
     if (array.ndim() > 2 || !shape_matches(array, shape)) return false;
     copy_out(array, out);
     return true;

@@ -5,6 +5,7 @@
 #include "brivet/runtime.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 namespace brivet::geometry {
@@ -14,6 +15,8 @@ namespace rt = brivet::rt;
 
 // A new float64 array of the given shape filled from `data` (row-major).
 py::object new_float64_array(const double* data, std::initializer_list<py::ssize_t> shape);
+// A new int64 array of the given shape filled from `data` (row-major).
+py::object new_int64_array(const std::int64_t* data, std::initializer_list<py::ssize_t> shape);
 
 // Copies a float64 array of exactly `shape` into `out` (row-major); false,
 // without an error, when `value` is not such an array.

@@ -1,10 +1,165 @@
-// Coordinate axes and the extrusions along lines and arcs: their declared
-// interface. Members whose behaviour is not provided yet raise
-// NotImplementedError.
+// Coordinate axes and the solids swept along a line or an arc: Extrusion with
+// its rectangular forms, CircularExtrusion and ArcExtrusion. Each solid is
+// built in a local frame (profile in the xy plane, axis along +z) and placed by
+// its own transformation, computed by core/placement.hpp.
+#include <numbers>
+
+#include "core/placement.hpp"
 #include "definitions.hpp"
 #include "geometry.hpp"
+#include "polygon_access.hpp"
+#include "scene.hpp"
 
 namespace brivet::geometry {
+
+namespace {
+
+core::Vec3 vec_of(const lc::XYZ& p) { return {p.x, p.y, p.z}; }
+
+// The end points of a line as its start_point and end_point report them.
+std::pair<core::Vec3, core::Vec3> ends_of(py::handle line) {
+    const lc::Segment s = segment_of(line);
+    return {vec_of(s.start), vec_of(s.end)};
+}
+
+py::object length_of(py::handle line) { return rt::getattr(line, "length"); }
+
+// The scene of a composite solid: its parts below one base frame, each with
+// its own transformation and no node metadata.
+py::object parts_scene(py::handle solid) {
+    static PyObject* children_name = rt::interned("_children").ptr();
+    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
+    static PyObject* transformation_name = rt::interned("_transformation").ptr();
+    py::object scene = new_scene();
+    py::object children = rt::getattr(solid, children_name);
+    py::object iterator = rt::steal(PyObject_GetIter(children.ptr()));
+    while (PyObject* raw = PyIter_Next(iterator.ptr())) {
+        py::object child = py::reinterpret_steal<py::object>(raw);
+        py::object content = rt::call_method(child, to_trimesh_name);
+        hang(scene, content, rt::getattr(child, transformation_name), py::dict());
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    return scene;
+}
+
+// ------------------------------------------------------------ Extrusion
+
+void warn_about_profile(py::handle profile) {
+    static PyObject* warning_name = rt::interned("warning").ptr();
+    py::object first = rt::steal(PySequence_GetItem(profile.ptr(), 0));
+    py::object last = rt::steal(PySequence_GetItem(profile.ptr(), -1));
+    const char* message = nullptr;
+    if (!rt::truthy(rt::steal(PyObject_RichCompare(first.ptr(), last.ptr(), Py_EQ)))) {
+        message = "An Extrusion is made with non-matching start and end-point. This is not supported.";
+    } else {
+        const PointList points = read_points(profile);
+        const lc::Tolerances tol = current_tolerances();
+        if (!guarded([&] { return pc::is_clockwise(points.xyz, tol); }))
+            message = "An Extrusion is made with a counter-clockwise circumference. This is not supported.";
+    }
+    if (message) rt::call_method(global("logger"), warning_name, {py::str(message)});
+}
+
+// (start cap, side mesh, end cap) in the local frame.
+py::object visualisation_elements(py::handle self) {
+    static py::handle polygon_keywords = rt::kwnames({"surface_orientation", "material"});
+    static py::handle assembly_keywords = rt::kwnames({"material"});
+    py::object profile = rt::getattr(self, "_profile");
+    py::object material = rt::getattr(self, "_material");
+    const double length = rt::to_double(length_of(rt::getattr(self, "_line")));
+
+    py::object open = rt::steal(PySequence_GetSlice(profile.ptr(), 0, -1));
+    py::object reversed = rt::steal(PySequence_List(open.ptr()));
+    if (PyList_Reverse(reversed.ptr()) < 0) rt::throw_current();
+    py::object polygon = global("Polygon");
+    py::object start = rt::call(polygon, {reversed}, polygon_keywords, {Py_True, material});
+    py::object end = rt::call(polygon, {open}, polygon_keywords, {Py_True, material});
+    rt::call_method(end, "translate", {py::make_tuple(0, 0, float_object(length))});
+
+    // Two triangles per profile edge, facing out of a clockwise profile.
+    const PointList points = read_points(profile);
+    py::list sides;
+    for (std::size_t k = 0; k + 1 < points.xyz.size(); ++k) {
+        const lc::XYZ& c = points.xyz[k];
+        const lc::XYZ& n = points.xyz[k + 1];
+        py::object top_next = make_point({n.x, n.y, n.z + length});
+        py::object top_current = make_point({c.x, c.y, c.z + length});
+        sides.append(make_triangle(points[k + 1], points[k], top_next));
+        sides.append(make_triangle(top_next, points[k], top_current));
+    }
+    py::object assembly = rt::call(global("TriangleAssembly"), {sides}, assembly_keywords, {material});
+    return py::make_tuple(start, assembly, end);
+}
+
+py::object extrusion_matrix(py::handle self) {
+    const auto [start, end] = ends_of(rt::getattr(self, "_line"));
+    const double rotation = rt::to_double(rt::getattr(self, "_profile_rotation"));
+    return to_array(core::extrusion_placement(start, end, rotation));
+}
+
+void init_extrusion(const rt::Args& a, py::handle profile, py::handle line, py::handle rotation,
+                    py::handle material, py::handle identifier) {
+    py::handle self = a[0];
+    warn_about_profile(profile);
+    self.attr("_uuid") = rt::call_method(global("uuid"), "uuid1");
+    self.attr("_profile") = profile;
+    self.attr("_line") = line;
+    self.attr("_profile_rotation") = rt::to_float(rotation);
+    self.attr("_material") = material_or_default(material);
+    py::object parts = rt::steal(PySequence_List(rt::call_method(self, "_create_visualisation_elements").ptr()));
+    init_base_class(a, {parts}, identifier);
+    self.attr("_transformation") = rt::call_method(self, "_generate_transformation_matrix");
+}
+
+// ------------------------------------------------------------ CircularExtrusion
+
+py::object circular_matrix(py::handle self) {
+    const auto [start, end] = ends_of(rt::getattr(self, "_line"));
+    return to_array(core::rod_placement(start, end));
+}
+
+py::object circular_mesh(py::handle self) {
+    static py::handle annulus_keywords = rt::kwnames({"r_min", "r_max", "height", "transform"});
+    py::object height = length_of(rt::getattr(self, "_line"));
+    py::object r_max = rt::getattr(self, "radius");
+    py::object shell = rt::getattr(self, "_shell_thickness");
+    py::object r_min;
+    if (shell.is_none()) r_min = float_object(0.0);
+    else if (rt::truthy(rt::steal(PyObject_RichCompare(shell.ptr(), py::int_(0).ptr(), Py_EQ)))) r_min = r_max;
+    else r_min = rt::steal(PyNumber_Subtract(r_max.ptr(), shell.ptr()));
+    py::object trimesh = global("trimesh");
+    py::object z_to_y = trimesh.attr("geometry").attr("align_vectors")(py::make_tuple(0, 0, 1), py::make_tuple(0, 1, 0));
+    py::object mesh = rt::call(trimesh.attr("creation").attr("annulus"), {}, annulus_keywords,
+                               {r_min, r_max, height, z_to_y});
+    py::object count = rt::steal(PyLong_FromSsize_t(rt::length(rt::getattr(mesh, "vertices"))));
+    mesh.attr("visual") = rt::call_method(rt::getattr(self, "material"), "_to_trimesh", {count});
+    return mesh;
+}
+
+// ------------------------------------------------------------ ArcExtrusion
+
+py::object arc_segments(py::handle self, py::handle n_segments, py::handle material) {
+    static py::handle extrusion_keywords = rt::kwnames({"profile_rotation", "material"});
+    py::object one = py::int_(1);
+    py::object count = rt::steal(PyNumber_Add(n_segments.ptr(), one.ptr()));
+    py::object points = rt::call_method(rt::getattr(self, "_arc"), "discretize", {count});
+    const Py_ssize_t n = PyNumber_AsSsize_t(rt::steal(PyNumber_Index(n_segments.ptr())).ptr(), PyExc_OverflowError);
+    if (n == -1 && PyErr_Occurred()) rt::throw_current();
+    py::object profile = rt::getattr(self, "_profile");
+    py::object rotation = rt::getattr(self, "_profile_rotation");
+    py::object line_class = global("Line");
+    py::object extrusion_class = global("Extrusion");
+    py::list segments;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        py::object start = rt::steal(PySequence_GetItem(points.ptr(), i));
+        py::object end = rt::steal(PySequence_GetItem(points.ptr(), i + 1));
+        py::object line = rt::call(line_class, {start, end});
+        segments.append(rt::call(extrusion_class, {profile, line}, extrusion_keywords, {rotation, material}));
+    }
+    return segments;
+}
+
+}  // namespace
 
 void define_cartesian_axes(rt::Module& m) {
     const Annotations& t = annotations();
@@ -14,7 +169,24 @@ void define_cartesian_axes(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("origin", origin).annot(point), rt::arg("axis_length", py::float_(1.0)).annot(t.float_).as_float(),
                   rt::arg("axis_diameter", py::float_(0.05)).annot(t.float_).as_float()},
-                 not_yet)
+                 [](const rt::Args& a) {
+                     static py::handle material_keywords = rt::kwnames({"color"});
+                     static py::handle rod_keywords = rt::kwnames({"material"});
+                     const lc::XYZ o = xyz_of(a[1]);
+                     const double length = PyFloat_AS_DOUBLE(a[2].ptr());
+                     const lc::XYZ ends[3] = {{o.x + length, o.y, o.z}, {o.x, o.y + length, o.z}, {o.x, o.y, o.z + length}};
+                     const int colors[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+                     py::list axes;
+                     for (int k = 0; k < 3; ++k) {
+                         py::object line = rt::call(global("Line"), {a[1], make_point(ends[k])});
+                         py::object color = rt::call(global("Color"), {py::int_(colors[k][0]), py::int_(colors[k][1]),
+                                                                      py::int_(colors[k][2])});
+                         py::object material = rt::call(global("Material"), {py::str("line")}, material_keywords, {color});
+                         axes.append(rt::call(global("CircularExtrusion"), {a[3], line}, rod_keywords, {material}));
+                     }
+                     init_base_class(a, {axes}, py::none());
+                     return py::none();
+                 })
             .doc("A visual aid that shows the positive x (red), y (green) and z (blue) axes from an origin.\n\n"
                  ":param origin: origin of the axes.\n"
                  ":param axis_length: length of the axes.\n"
@@ -35,7 +207,10 @@ void define_extrusions(rt::Module& m) {
                  {rt::arg("profile").annot(profile), rt::arg("line").annot(line),
                   rt::arg("profile_rotation", py::float_(0.0)).annot(t.float_).as_float(),
                   rt::kwonly("material", py::none()).annot(material), identifier_param()},
-                 not_yet)
+                 [](const rt::Args& a) {
+                     init_extrusion(a, a[1], a[2], a[3], a[4], a[5]);
+                     return py::none();
+                 })
             .doc("A solid made by extruding a profile of points along a line.\n\n"
                  "The profile is closed (its start point repeated at the end), lies in the z=0 plane and runs\n"
                  "clockwise; its coordinates are local, relative to the start point of the line.\n\n"
@@ -45,20 +220,39 @@ void define_extrusions(rt::Module& m) {
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
         def_property(c, "children", hidden_children, t.none, ":meta private:");
-        def_property(c, "profile", not_yet, profile, "The points of the profile.");
-        def_property(c, "material", not_yet, material, rt::arg("material").annot(material), not_yet,
-                     "Material of the extrusion.");
-        def_property(c, "line", not_yet, line, "The line along which the profile is extruded.");
-        def_property(c, "length", not_yet, t.float_, "Length of the extrusion.");
-        def_property(c, "uuid", not_yet, t.str_, ":meta private:");
-        def_property(c, "geometries", not_yet, line, ":meta private:");
-        def_property(c, "transformation", not_yet, t.ndarray, ":meta private:");
-        c.method("_generate_transformation_matrix", {}, not_yet)
+        def_property(c, "profile", [](const rt::Args& a) { return rt::getattr(a[0], "_profile"); }, profile,
+                     "The points of the profile.");
+        def_property(
+            c, "material", [](const rt::Args& a) { return rt::getattr(a[0], "_material"); }, material,
+            rt::arg("material").annot(material),
+            [](const rt::Args& a) {
+                a[0].attr("_material") = a[1];
+                py::object children = rt::getattr(a[0], "_children");
+                py::object iterator = rt::steal(PyObject_GetIter(children.ptr()));
+                while (PyObject* raw = PyIter_Next(iterator.ptr())) {
+                    py::object child = py::reinterpret_steal<py::object>(raw);
+                    child.attr("material") = a[1];
+                }
+                if (PyErr_Occurred()) rt::throw_current();
+                return py::none();
+            },
+            "Material of the extrusion; assigning it gives every part the material.");
+        def_property(c, "line", [](const rt::Args& a) { return rt::getattr(a[0], "_line"); }, line,
+                     "The line along which the profile is extruded.");
+        def_property(c, "length", [](const rt::Args& a) { return length_of(rt::getattr(a[0], "_line")); }, t.float_,
+                     "Length of the extrusion.");
+        def_property(c, "uuid", [](const rt::Args& a) { return rt::str(rt::getattr(a[0], "_uuid")); }, t.str_,
+                     ":meta private:");
+        def_property(c, "geometries", [](const rt::Args& a) { return rt::getattr(a[0], "_line"); }, line,
+                     ":meta private:");
+        def_property(c, "transformation", [](const rt::Args& a) { return rt::getattr(a[0], "_transformation"); },
+                     t.ndarray, ":meta private:");
+        c.method("_generate_transformation_matrix", {}, [](const rt::Args& a) { return extrusion_matrix(a[0]); })
             .doc("Turns the extrusion, drawn in +z with the profile in the x-y plane, into the line's direction.")
             .returns(t.ndarray);
-        c.method("_create_visualisation_elements", {}, not_yet)
+        c.method("_create_visualisation_elements", {}, [](const rt::Args& a) { return visualisation_elements(a[0]); })
             .returns(sub(m.get("Tuple"), {py::str("Polygon"), py::str("TriangleAssembly"), py::str("Polygon")}));
-        c.method("_to_trimesh", {}, not_yet).returns(t.geometry3d);
+        c.method("_to_trimesh", {}, [](const rt::Args& a) { return parts_scene(a[0]); }).returns(t.geometry3d);
     });
 
     rt::def_class(m, "ArcExtrusion", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
@@ -67,23 +261,32 @@ void define_extrusions(rt::Module& m) {
                   rt::arg("profile_rotation", py::float_(0.0)).annot(t.float_).as_float(),
                   rt::arg("n_segments", py::int_(50)).annot(t.int_),
                   rt::kwonly("material", py::none()).annot(material), identifier_param()},
-                 not_yet)
-            .doc("A profile extruded along an arc as a row of straight extrusion segments.\n\n"
+                 [](const rt::Args& a) {
+                     py::handle self = a[0];
+                     self.attr("_profile") = a[1];
+                     self.attr("_arc") = a[2];
+                     self.attr("_profile_rotation") = a[3];
+                     py::object segments = rt::call_method(self, "_construct_segments", {a[4], a[5]});
+                     init_base_class(a, {segments}, a[6]);
+                     return py::none();
+                 })
+            .doc("A profile extruded along an arc as a row of straight extrusion segments: given an Arc and a\n"
+                 "cross-section, a discretized extrusion object is returned.\n\n"
                  "The profile's coordinates are local to the arc: the z-axis runs along the arc from its start to\n"
                  "its end, the x-axis is the global +z axis and the y-axis follows from the right-hand rule.\n\n"
-                 ":param profile: the points of the profile.\n"
-                 ":param arc: the arc along which the profile is extruded.\n"
-                 ":param profile_rotation: rotation of the profile about the local z-axis (right-hand rule), in\n"
-                 "    degrees.\n"
-                 ":param n_segments: number of straight segments the arc is divided into.\n"
+                 ":param profile: Coordinates of cross-section.\n"
+                 ":param arc: An Arc object is used to define the direction of the extrusion.\n"
+                 ":param profile_rotation: Rotation of the profile around its local Z-axis in degrees.\n"
+                 ":param n_segments: Number of discrete segments of the arc, which is 50 by default.\n"
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
         def_property(c, "children", hidden_children, t.none, ":meta private:");
         c.method("_construct_segments",
-                 {rt::arg("n_segments").annot(t.int_), rt::arg("material", py::none()).annot(material)}, not_yet)
-            .doc("The n extrusions along the arc.")
+                 {rt::arg("n_segments").annot(t.int_), rt::arg("material", py::none()).annot(material)},
+                 [](const rt::Args& a) { return arc_segments(a[0], a[1], a[2]); })
+            .doc("Returns a list of n extrusions along the arc.")
             .returns(t.list_);
-        c.method("_to_trimesh", {}, not_yet).returns(t.geometry3d);
+        c.method("_to_trimesh", {}, [](const rt::Args& a) { return parts_scene(a[0]); }).returns(t.geometry3d);
     });
 
     rt::def_class(m, "CircularExtrusion", {m.get("TransformableObject")}, nullptr, [&](rt::ClassBody& c) {
@@ -91,24 +294,68 @@ void define_extrusions(rt::Module& m) {
                  {rt::arg("diameter").annot(t.float_).as_float(), rt::arg("line").annot(line),
                   rt::kwonly("shell_thickness", py::none()).annot(t.float_),
                   rt::kwonly("material", py::none()).annot(material), identifier_param()},
-                 not_yet)
+                 [](const rt::Args& a) {
+                     py::handle self = a[0];
+                     py::handle shell = a[3];
+                     init_base_class(a, {}, a[5]);
+                     if (!shell.is_none()) {
+                         py::object zero = py::int_(0);
+                         if (rt::compare(shell, zero, Py_LT))
+                             rt::raise(PyExc_ValueError, "'shell_thickness' of CircularExtrusion cannot be smaller than 0");
+                         py::object radius = float_object(PyFloat_AS_DOUBLE(a[1].ptr()) * 0.5);
+                         if (rt::compare(shell, radius, Py_GT)) {
+                             py::object text = rt::steal(PyUnicode_FromFormat(
+                                 "'shell_thickness' of CircularExtrusion cannot be larger than its radius (%S/%S)",
+                                 shell.ptr(), radius.ptr()));
+                             rt::raise(PyExc_ValueError, text);
+                         }
+                     }
+                     self.attr("_line") = a[2];
+                     self.attr("_diameter") = a[1];
+                     self.attr("material") = material_or_default(a[4]);
+                     self.attr("_shell_thickness") = shell;
+                     rt::call_method(self, "_generate_transformation_matrix");
+                     return py::none();
+                 })
             .doc("An extrusion with a circular cross-section along a line, such as a circular foundation pile:\n"
                  "solid, or hollow with a shell thickness.\n\n"
-                 ":param diameter: outer diameter.\n"
-                 ":param line: the axis along which the cross-section is extruded.\n"
-                 ":param shell_thickness: thickness of the shell; None means solid (new in v13.6.0).\n"
-                 ":param material: material of the extrusion.\n"
+                 ":param diameter: Outer diameter of the cross-section.\n"
+                 ":param line: Line object along which the circular cross-section is extruded.\n"
+                 ":param shell_thickness: Optional shell thickness. None for solid (default: None)\n"
+                 "    ::version(v13.6.0)\n"
+                 ":param material: Optional material.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        def_property(c, "line", not_yet, line, "The axis of the extrusion.");
-        def_property(c, "length", not_yet, t.float_, "Length of the extrusion.");
-        def_property(c, "diameter", not_yet, t.float_, "Outer diameter.");
-        def_property(c, "radius", not_yet, t.float_, "Outer radius.");
-        def_property(c, "shell_thickness", not_yet, sub(m.get("Optional"), t.float_), "Thickness of the shell.");
-        def_property(c, "cross_sectional_area", not_yet, t.float_, "Area of the cross-section.");
-        c.method("_generate_transformation_matrix", {}, not_yet)
-            .doc("Builds the transformation matrix from the line.")
+        def_property(c, "line", [](const rt::Args& a) { return rt::getattr(a[0], "_line"); }, line,
+                     "The axis of the extrusion.");
+        def_property(c, "length", [](const rt::Args& a) { return length_of(rt::getattr(a[0], "_line")); }, t.float_,
+                     "Length of the extrusion.");
+        def_property(c, "diameter", [](const rt::Args& a) { return rt::getattr(a[0], "_diameter"); }, t.float_,
+                     "Outer diameter.");
+        def_property(
+            c, "radius",
+            [](const rt::Args& a) {
+                py::object two = py::int_(2);
+                return rt::steal(PyNumber_TrueDivide(rt::getattr(a[0], "_diameter").ptr(), two.ptr()));
+            },
+            t.float_, "Outer radius.");
+        def_property(c, "shell_thickness", [](const rt::Args& a) { return rt::getattr(a[0], "_shell_thickness"); },
+                     sub(m.get("Optional"), t.float_), "Thickness of the shell; None for a solid rod.");
+        def_property(
+            c, "cross_sectional_area",
+            [](const rt::Args& a) {
+                const double radius = rt::to_double(rt::getattr(a[0], "radius"));
+                const lc::Result<double> squared = lc::py_pow(radius, 2.0);
+                if (!squared.ok()) raise_fault(squared.fault);
+                return float_object(std::numbers::pi * squared.value);
+            },
+            t.float_, "Area of the full outer disc (a shell does not reduce it).");
+        c.method("_generate_transformation_matrix", {}, [](const rt::Args& a) {
+             a[0].attr("_transformation") = circular_matrix(a[0]);
+             return py::none();
+         })
+            .doc("From the line definition of the extrusion, the transformation matrix is constructed.")
             .returns(py::none());
-        c.method("_to_trimesh", {}, not_yet).returns(t.geometry3d);
+        c.method("_to_trimesh", {}, [](const rt::Args& a) { return circular_mesh(a[0]); }).returns(t.geometry3d);
     });
 
     py::object rectangular = rt::def_class(m, "RectangularExtrusion", {extrusion}, nullptr, [&](rt::ClassBody& c) {
@@ -116,11 +363,39 @@ void define_extrusions(rt::Module& m) {
                  {rt::arg("width").annot(t.float_).as_float(), rt::arg("height").annot(t.float_).as_float(),
                   rt::arg("line").annot(line), rt::arg("profile_rotation", py::float_(0.0)).annot(t.float_).as_float(),
                   rt::kwonly("material", py::none()).annot(material), identifier_param()},
-                 not_yet);
-        def_property(c, "width", not_yet, t.float_, "Width of the extrusion.");
-        def_property(c, "height", not_yet, t.float_, "Height of the extrusion.");
-        def_property(c, "cross_sectional_area", not_yet, t.float_, "Width x height.");
-        def_property(c, "inner_volume", not_yet, t.float_, "Inner volume of the extruded object.");
+                 [](const rt::Args& a) {
+                     py::handle self = a[0];
+                     self.attr("_width") = a[1];
+                     self.attr("_height") = a[2];
+                     const double w = PyFloat_AS_DOUBLE(a[1].ptr()), h = PyFloat_AS_DOUBLE(a[2].ptr());
+                     const double left = w * -0.5, right = w * 0.5, top = h * 0.5, bottom = h * -0.5;
+                     py::list profile;
+                     for (const lc::XYZ& p : {lc::XYZ{left, top, 0.0}, lc::XYZ{right, top, 0.0},
+                                              lc::XYZ{right, bottom, 0.0}, lc::XYZ{left, bottom, 0.0},
+                                              lc::XYZ{left, top, 0.0}})
+                         profile.append(make_point(p));
+                     static py::handle keywords = rt::kwnames({"material", "identifier"});
+                     rt::call(rt::getattr(rt::super(a), "__init__"), {profile, a[3], a[4]}, keywords, {a[5], a[6]});
+                     return py::none();
+                 });
+        def_property(c, "width", [](const rt::Args& a) { return rt::getattr(a[0], "_width"); }, t.float_,
+                     "Width of the extrusion.");
+        def_property(c, "height", [](const rt::Args& a) { return rt::getattr(a[0], "_height"); }, t.float_,
+                     "Height of the extrusion.");
+        def_property(
+            c, "cross_sectional_area",
+            [](const rt::Args& a) {
+                return rt::steal(PyNumber_Multiply(rt::getattr(a[0], "_width").ptr(), rt::getattr(a[0], "_height").ptr()));
+            },
+            t.float_, "Returns the area of the cross-section (width x height).");
+        def_property(
+            c, "inner_volume",
+            [](const rt::Args& a) {
+                py::object area = rt::getattr(a[0], "cross_sectional_area");
+                py::object length = length_of(rt::getattr(a[0], "line"));
+                return rt::steal(PyNumber_Multiply(area.ptr(), length.ptr()));
+            },
+            t.float_, "Returns the inner volume of the extruded object.");
     });
 
     rt::def_class(m, "SquareBeam", {rectangular},
@@ -131,11 +406,19 @@ void define_extrusions(rt::Module& m) {
                                 rt::arg("length_y").annot(t.float_).as_float(),
                                 rt::arg("length_z").annot(t.float_).as_float(),
                                 rt::kwonly("material", py::none()).annot(material), identifier_param()},
-                               not_yet)
-                          .doc(":param length_x: width in x.\n"
-                               ":param length_y: length in y.\n"
-                               ":param length_z: height in z.\n"
-                               ":param material: material of the beam.\n"
+                               [](const rt::Args& a) {
+                                   const double half = -PyFloat_AS_DOUBLE(a[3].ptr()) / 2;
+                                   py::object line = rt::call(global("Line"), {make_point({0.0, 0.0, half}),
+                                                                                make_point({0.0, 0.0, -half})});
+                                   static py::handle keywords = rt::kwnames({"material", "identifier"});
+                                   rt::call(rt::getattr(rt::super(a), "__init__"), {a[1], a[2], line, float_object(0.0)},
+                                            keywords, {a[4], a[5]});
+                                   return py::none();
+                               })
+                          .doc(":param length_x: Width of the extrusion in x-direction.\n"
+                               ":param length_y: Length of the extrusion in y-direction.\n"
+                               ":param length_z: Height of the extrusion in z-direction.\n"
+                               ":param material: optional material.\n"
                                ":param identifier: object identifier (new in v14.10.0).");
                   });
 }

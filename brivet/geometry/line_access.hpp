@@ -13,6 +13,9 @@ namespace lc = lines_core;
 // The package tolerances as read now (ValueError when one is negative).
 lc::Tolerances current_tolerances();
 
+// An object's `_transformation` as a row-major 4x4 of doubles (ValueError for another shape).
+core::Mat4 transformation_of(py::handle object);
+
 // Whether `obj` is a Line (subclasses count).
 bool is_line(py::handle obj);
 

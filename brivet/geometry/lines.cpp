@@ -29,24 +29,6 @@ py::object float_of(double v) { return steal(PyFloat_FromDouble(v)); }
 
 py::object attribute(py::handle obj, PyObject* name) { return steal(PyObject_GetAttr(obj.ptr(), name)); }
 
-// The line's `_transformation` as a row-major 4x4 of doubles. Anything that is
-// not a 4x4 matrix of numbers gets one ValueError; when numpy could not
-// convert it at all, numpy's own error is its cause.
-core::Mat4 transformation_of(py::handle line) {
-    static PyObject* name = key("_transformation");
-    static const char* const message = "The transformation of a line must be a 4x4 matrix";
-    py::object value = attribute(line, name);
-    core::Mat4 m;
-    if (from_array(value, m)) return m;
-    try {
-        if (convert_float64_array(value, {4, 4}, m.data())) return m;
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_TypeError) && !e.matches(PyExc_ValueError)) throw;
-        rt::raise_from(PyExc_ValueError, message, e.value());
-    }
-    rt::raise(PyExc_ValueError, message);
-}
-
 lc::XYZ local_point(py::handle line, bool end) {
     static PyObject* start_name = key("_orig_start_point");
     static PyObject* end_name = key("_orig_end_point");
@@ -217,6 +199,14 @@ bool points_are_coplanar(py::handle points) {
 }  // namespace
 
 // ------------------------------------------------------------ shared access
+
+core::Mat4 transformation_of(py::handle object) {
+    static PyObject* name = key("_transformation");
+    py::object value = attribute(object, name);
+    core::Mat4 m;
+    if (from_array(value, m) || convert_float64_array(value, {4, 4}, m.data())) return m;
+    rt::raise(PyExc_ValueError, "The transformation of a geometry object must be a 4x4 matrix");
+}
 
 lc::Tolerances current_tolerances() {
     double rel_tol, abs_tol;

@@ -39,7 +39,7 @@ const char* const kActionButtonInit =
     ":param description: more information for the user, shown as a tooltip on hover (max. 200 characters).\n"
     ":param interaction: enables view interaction through the button ::version(v13.2.0).";
 
-const char* const kButtonTypeDoc = "Type definition necessary for the frontend.";
+const char* const kButtonTypeDoc = "Type definition necessary for frontend";
 
 struct ButtonClass {
     const char* name;
@@ -98,8 +98,8 @@ void declare_buttons(rt::Module& m) {
         c.method("__init__", {str("view"), arg("selection", sequence_of_str, py::none())}, body::interaction_init)
             .doc(kInteractionInit)
             .abstract();
-        abstract_property(c, "_type", returns_none, "Type of interaction required by the frontend.");
-        c.method("_serialize", {}, returns_none).returns(t.dict).abstract();
+        abstract_property(c, "_type", returns_none, " Type of interaction, required for frontend. ");
+        c.method("_serialize", {}, body::interaction_serialize).returns(t.dict).abstract();
     });
 
     rt::def_class(m, "MapSelectInteraction", {s.Interaction}, nullptr, [&](rt::ClassBody& c) {

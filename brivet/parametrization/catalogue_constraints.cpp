@@ -225,13 +225,13 @@ void declare_constraints(rt::Module& m) {
     s.IsNotEqual = rt::def_class(m, "IsNotEqual", {s.IsEqual}, kIsNotEqual, [&](rt::ClassBody& c) {
         c.method("_evaluate", {arg("params", t.munch)}, body::is_not_equal_evaluate).returns(t.bool_);
     });
-    rt::def_class(m, "IsTrue", {s.IsEqual}, kIsTrue, [&](rt::ClassBody& c) {
+    s.IsTrue = rt::def_class(m, "IsTrue", {s.IsEqual}, kIsTrue, [&](rt::ClassBody& c) {
         c.method("__init__", {arg("operand", any_operand)}, body::is_true_init);
     });
-    rt::def_class(m, "IsFalse", {s.IsEqual}, kIsFalse, [&](rt::ClassBody& c) {
+    s.IsFalse = rt::def_class(m, "IsFalse", {s.IsEqual}, kIsFalse, [&](rt::ClassBody& c) {
         c.method("__init__", {arg("operand", any_operand)}, body::is_false_init);
     });
-    rt::def_class(m, "IsNotNone", {s.IsNotEqual}, kIsNotNone, [&](rt::ClassBody& c) {
+    s.IsNotNone = rt::def_class(m, "IsNotNone", {s.IsNotEqual}, kIsNotNone, [&](rt::ClassBody& c) {
         c.method("__init__", {arg("operand", any_operand)}, body::is_not_none_init);
     });
 

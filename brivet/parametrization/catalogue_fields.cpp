@@ -1,6 +1,7 @@
 // Class statements of the field base and the value fields: colour, date,
 // number, integer, text, output, line break and boolean.
 #include "bodies.hpp"
+#include "evaluation.hpp"
 
 namespace brivet::parametrization {
 
@@ -161,6 +162,7 @@ void declare_value_fields(rt::Module& m) {
             .returns(t.dict)
             .doc("Default generation of a field.");
     });
+    remember_field_members();
 
     rt::def_class(m, "ColorField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
         type_string(c, "color");

@@ -170,7 +170,7 @@ void declare_layout(rt::Module& m) {
         c.method("_generate_entity_type", {str("name")}, body::page_generate_entity_type).returns(t.dict);
     });
 
-    rt::def_class(m, "Step", {s.Page}, kStep, [&](rt::ClassBody& c) {
+    s.Step = rt::def_class(m, "Step", {s.Page}, kStep, [&](rt::ClassBody& c) {
         type_string(c, "step");
         c.method("__init__",
                  {str("title"), kw("views", views, none), str_kw("description", none), kw("enabled", enabled, yes),

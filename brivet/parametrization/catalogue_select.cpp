@@ -71,10 +71,10 @@ const char* const kAutocompleteFieldInit =
     "Data: the value of the chosen option (integer, float or string), None when nothing is chosen.";
 
 const char* const kOptionListElementInit =
-    ":param value: identifier that is stored and returned when the option is chosen.\n"
-    ":param label: text shown to the user; by default the value converted to a string (value 'apple' gives label "
-    "'apple', value 33 gives label '33').\n"
-    ":param visible: whether the option is shown; mostly given as a constraint.";
+    ":param value: The identifier which is used to store and retrieve chosen option.\n"
+    ":param label: The identifier which is shown to the user. If no label is specified, the value is cast to a "
+    "string (value 'apple' gives label 'apple', value 33 gives label '33').\n"
+    ":param visible: Determines whether option is visible. Will mostly be used with Constraint.";
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void declare_select_fields(rt::Module& m) {
                   kw("flex", t.optional_int), kw("visible", t.visible), kw("multiple", t.bool_, yes),
                   str_kw("description", none)},
                  body::select_field_init);
-        abstract_property(c, "_type", returns_none, "Type of select field required for frontend.");
+        abstract_property(c, "_type", returns_none, " Type of select field required for frontend. ");
         c.method("_generate_entity_type", {str("name")}, body::select_field_generate_entity_type).returns(t.dict);
         c.method("_generate", generation(true), body::select_field_generate)
             .returns(m.get("Dict")[py::make_tuple(t.str, t.any)]);
@@ -173,7 +173,7 @@ void declare_option_list_element(rt::Module& m) {
             .doc("Returns the visibility of the option.");
         c.method("_serialize", {arg("params", params)}, body::option_list_element_serialize)
             .returns(t.dict)
-            .doc("Converts the option to the dictionary used in the communication with the frontend.");
+            .doc(" Convert option to a dictionary format which is used for communication with the frontend. ");
     });
 }
 

@@ -72,7 +72,7 @@ void declare_static_elements(rt::Module& m) {
 
     py::object multi = rt::def_class(m, "_GeoMultiField", {geo_field}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", geo_params(union_[py::make_tuple(point_list, polyline_list, polygon_list)]),
-                 body::geo_field_init)
+                 body::geo_multi_field_init)
             .abstract();
         abstract_property(c, "_type", returns_none, "Type of select field required for frontend.");
         c.method("_specific_validation", validation(true), returns_none).returns(none);
@@ -95,7 +95,7 @@ void declare_static_elements(rt::Module& m) {
     for (const Geo& g : kinds) {
         rt::def_class(m, g.name, {multi}, nullptr, [&](rt::ClassBody& c) {
             type_string(c, g.type);
-            c.method("__init__", geo_params(g.shapes), body::geo_field_init).doc(kMultiGeoInit);
+            c.method("__init__", geo_params(g.shapes), body::geo_multi_field_init).doc(kMultiGeoInit);
             c.static_method("_serialize_param", {arg("value", g.shapes)}, g.serialize).returns(t.list);
             c.static_method("_deserialize_param", decoding(), g.deserialize).returns(g.shapes);
         });

@@ -1,10 +1,218 @@
 // The parameter codecs: encoding and decoding of parameter values.
+#include <cmath>
+#include <vector>
+
 #include "bodies.hpp"
+#include "evaluation.hpp"
 
-namespace brivet::parametrization::body {
+namespace brivet::parametrization {
 
-BRIVET_FORM_NOT_YET(serialize_params)
-BRIVET_FORM_NOT_YET(deserialize_params)
-BRIVET_FORM_NOT_YET(deserialize_summary)
+namespace {
 
-}  // namespace brivet::parametrization::body
+// `cls._serialize_param(value)` of the field class bound to `cls_name` in the module.
+py::object field_codec(const char* cls_name, py::handle value) {
+    return rt::call_method(global(cls_name), "_serialize_param", {value});
+}
+
+py::object encode(py::handle value);
+
+py::list encode_items(py::handle sequence) {
+    py::list result;
+    for (py::handle item : sequence) result.append(encode(item));
+    return result;
+}
+
+// A new plain dict with the same keys in the same order and each value
+// encoded. The items are taken first: encoding a value may run app code.
+py::dict encode_mapping(py::handle mapping) {
+    py::object items = PyDict_CheckExact(mapping.ptr())
+                           ? rt::steal(PyDict_Items(mapping.ptr()))
+                           : rt::steal(PySequence_List(rt::call_method(mapping, "items").ptr()));
+    py::dict result;
+    for (py::handle item : items) {
+        if (PyTuple_CheckExact(item.ptr()) && PyTuple_GET_SIZE(item.ptr()) == 2) {
+            py::object encoded = encode(PyTuple_GET_ITEM(item.ptr(), 1));
+            if (PyDict_SetItem(result.ptr(), PyTuple_GET_ITEM(item.ptr(), 0), encoded.ptr()) < 0) rt::throw_current();
+        } else {
+            std::vector<py::object> pair = rt::unpack(item, 2);
+            result[pair[0]] = encode(pair[1]);
+        }
+    }
+    return result;
+}
+
+py::object encode_value(py::handle value) {
+    const State& s = state();
+    PyObject* v = value.ptr();
+    // The plain JSON leaves need no rule but the NaN test.
+    if (v == Py_None || PyUnicode_CheckExact(v) || PyBool_Check(v) || PyLong_CheckExact(v))
+        return py::reinterpret_borrow<py::object>(value);
+    if (PyFloat_CheckExact(v)) {
+        if (std::isnan(PyFloat_AS_DOUBLE(v))) return py::none();
+        return py::reinterpret_borrow<py::object>(value);
+    }
+    if (is_instance(value, s.Color)) return encode(field_codec("ColorField", value));
+    if (is_instance(value, s.GeoPoint)) return encode(field_codec("GeoPointField", value));
+    if (is_instance(value, s.GeoPolyline)) return encode(field_codec("GeoPolylineField", value));
+    if (is_instance(value, s.GeoPolygon)) return encode(field_codec("GeoPolygonField", value));
+    if (is_instance(value, s.Entity)) return field_codec("_EntityOptionField", value);
+    if (is_instance(value, s.FileResource)) return field_codec("FileField", value);
+    if (PyList_Check(v) || PyTuple_Check(v)) return encode_items(value);
+    if (PyDict_Check(v)) return encode_mapping(value);
+    if (is_instance(value, s.ndarray)) return encode(rt::call_method(value, "tolist"));
+    // A numpy float becomes a runtime float, NaN becoming None like any NaN
+    // (NaN is no JSON).
+    if (is_instance(value, s.floating)) {
+        py::object number = rt::steal(PyNumber_Float(v));
+        if (std::isnan(PyFloat_AS_DOUBLE(number.ptr()))) return py::none();
+        return number;
+    }
+    if (is_instance(value, s.integer)) return rt::steal(PyNumber_Long(v));
+    if (is_instance(value, s.date)) return rt::call_method(value, "isoformat");
+    // Anything else: None when it is (or holds) NaN, else unchanged.
+    PyObject* nan = PyObject_CallOneArg(s.isnan.ptr(), v);
+    if (!nan) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
+        PyErr_Clear();
+        return py::reinterpret_borrow<py::object>(value);
+    }
+    py::object any = rt::call_method(rt::steal(nan), "any");
+    return rt::truthy(any) ? py::none() : py::reinterpret_borrow<py::object>(value);
+}
+
+py::object encode(py::handle value) {
+    if (Py_EnterRecursiveCall(" while encoding parameters")) rt::throw_current();
+    struct Leave {
+        ~Leave() { Py_LeaveRecursiveCall(); }
+    } leave;
+    return encode_value(value);
+}
+
+}  // namespace
+
+py::object serialize_params(py::handle params) {
+    // Any mapping that offers `items` (None: AttributeError).
+    py::object items = rt::steal(PySequence_List(rt::call_method(params, "items").ptr()));
+    py::dict result;
+    for (py::handle item : items) {
+        std::vector<py::object> pair = rt::unpack(item, 2);
+        result[pair[0]] = encode(pair[1]);
+    }
+    return result;
+}
+
+namespace {
+
+// The decoding of one value by the codec of its type string, stored back at
+// `key` of `container`. A type without codec, and a KeyError or AttributeError
+// of the lookup, the codec or the store, leave the value as it is.
+void decode_at(py::handle codecs, py::handle container, py::handle key, py::handle value, py::handle type,
+               py::handle workspace_id, py::handle api) {
+    try {
+        py::object codec;
+        if (PyDict_CheckExact(codecs.ptr())) {
+            PyObject* found = PyDict_GetItemWithError(codecs.ptr(), type.ptr());
+            if (!found) {
+                if (PyErr_Occurred()) rt::throw_current();
+                return;
+            }
+            codec = rt::borrow(found);
+        } else {
+            codec = rt::item(codecs, type);
+        }
+        py::object decoded = rt::call_method(codec, rt::interned("_deserialize_param"), {value, workspace_id, api});
+        set_key(container, key, decoded);
+    } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_KeyError) && !e.matches(PyExc_AttributeError)) throw;
+    }
+}
+
+// get_key(params, key), or an empty object when the key is not found.
+py::object value_at(py::handle params, py::handle key) {
+    try {
+        return get_key(params, key);
+    } catch (py::error_already_set& e) {
+        if (!e.matches(state().ParamNotFoundError)) throw;
+    }
+    return py::object();
+}
+
+// The rows of a dynamic array or table: per sub type (outer), per row (inner).
+void decode_rows(py::handle codecs, py::handle record, py::handle rows, py::handle workspace_id, py::handle api) {
+    py::object sub_types = rt::item(record, "sub_types");
+    py::object entries = rt::steal(PySequence_List(rt::call_method(sub_types, "items").ptr()));
+    for (py::handle entry : entries) {
+        std::vector<py::object> pair = rt::unpack(entry, 2);
+        const py::object &sub_key = pair[0], &sub_record = pair[1];
+        for (py::handle row : rows) {
+            py::object value = value_at(row, sub_key);
+            if (!value) continue;
+            py::object type;
+            try {
+                type = rt::item(sub_record, "type");
+            } catch (py::error_already_set& e) {
+                if (!e.matches(PyExc_KeyError) && !e.matches(PyExc_AttributeError)) throw;
+                continue;
+            }
+            decode_at(codecs, row, sub_key, value, type, workspace_id, api);
+        }
+    }
+}
+
+}  // namespace
+
+py::object deserialize_params(py::handle param_types, py::handle params, py::handle workspace_id, py::handle api) {
+    const State& s = state();
+    if (param_types.is_none()) return rt::call(s.munchify, {params});
+    py::object copy = rt::call(rt::getattr(global("copy"), "deepcopy"), {params});
+    py::object codecs = global("_FIELD_TYPE_MAPPING");
+    py::object entries = rt::steal(PySequence_List(rt::call_method(param_types, "items").ptr()));
+    for (py::handle entry : entries) {
+        std::vector<py::object> pair = rt::unpack(entry, 2);
+        const py::object &key = pair[0], &record = pair[1];
+        py::object value = value_at(copy, key);
+        if (!value) continue;
+        py::object type = rt::item(record, "type");
+        if (rt::equal(type, rt::interned("DynamicArray")) || rt::equal(type, rt::interned("table")))
+            decode_rows(codecs, record, value, workspace_id, api);
+        else
+            decode_at(codecs, copy, key, value, type, workspace_id, api);
+    }
+    return rt::call(s.munchify, {copy});
+}
+
+py::object deserialize_summary(py::handle summary) {
+    static py::handle kept = [] {
+        py::set names;
+        names.add(py::str("value"));
+        return py::frozenset(names).release();
+    }();
+    py::dict reduced;
+    py::object items = rt::steal(PySequence_List(rt::call_method(summary, "items").ptr()));
+    for (py::handle item : items) {
+        std::vector<py::object> pair = rt::unpack(item, 2);
+        py::dict values;
+        py::object fields = rt::steal(PySequence_List(rt::call_method(pair[1], "items").ptr()));
+        for (py::handle field : fields) {
+            std::vector<py::object> entry = rt::unpack(field, 2);
+            int keep = PySet_Contains(kept.ptr(), entry[0].ptr());
+            if (keep < 0) rt::throw_current();
+            if (keep) values[entry[0]] = entry[1];
+        }
+        reduced[pair[0]] = values;
+    }
+    return rt::call(state().Munch, {reduced});
+}
+
+namespace body {
+
+py::object serialize_params(const rt::Args& a) { return parametrization::serialize_params(a[0]); }
+
+// Slots: param_types, params, workspace_id, api.
+py::object deserialize_params(const rt::Args& a) { return parametrization::deserialize_params(a[0], a[1], a[2], a[3]); }
+
+py::object deserialize_summary(const rt::Args& a) { return parametrization::deserialize_summary(a[0]); }
+
+}  // namespace body
+
+}  // namespace brivet::parametrization

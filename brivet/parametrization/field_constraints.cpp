@@ -1,12 +1,308 @@
-// Field's evaluation of visibility and min/max constraints.
+// Field's evaluation of visibility and min/max constraints. A misused
+// constraint warns and falls back (visible True, bound None); any other
+// exception goes to the guarded handler (visibility) or to the caller's own
+// guard (bounds).
 #include "bodies.hpp"
+#include "evaluation.hpp"
 
-namespace brivet::parametrization::body {
+namespace brivet::parametrization {
 
-BRIVET_FORM_NOT_YET(field_get_min_max)
-BRIVET_FORM_NOT_YET(field_get_valid_min_max_evaluation)
-BRIVET_FORM_NOT_YET(field_get_valid_visible_evaluation)
-BRIVET_FORM_NOT_YET(field_get_visibility)
-BRIVET_FORM_NOT_YET(field_handle_visible_constraint)
+namespace {
 
-}  // namespace brivet::parametrization::body
+// Field's own members, to tell whether a class inherits them unchanged.
+struct Members {
+    PyObject* handle_visible_constraint = nullptr;
+    PyObject* get_visibility = nullptr;
+    PyObject* get_valid_visible_evaluation = nullptr;
+    PyObject* get_min_max = nullptr;
+    PyObject* get_valid_min_max_evaluation = nullptr;
+};
+Members members;
+
+bool inherits_member(py::handle cls, const char* name, PyObject* original) {
+    return original && PyType_Check(cls.ptr()) &&
+           _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(name).ptr()) == original;
+}
+
+// cls.<name>(*positional, entity_id=..., entity_name=..., workspace_id=...).
+py::object call_operation(py::handle cls, const char* name, std::initializer_list<py::handle> positional,
+                          const Context& context) {
+    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
+    return rt::call_method(cls, rt::interned(name), positional, names,
+                           {context.entity_id, context.entity_name, context.workspace_id});
+}
+
+py::object valid_visible(py::handle cls, bool native, py::handle operand, py::handle params, const Context& context) {
+    if (native) return get_valid_visible_evaluation(operand, params, context);
+    return call_operation(cls, "_get_valid_visible_evaluation", {operand, params}, context);
+}
+
+py::object valid_min_max(py::handle cls, bool native, py::handle operand, py::handle params, const Context& context) {
+    if (native) return get_valid_min_max_evaluation(operand, params, context);
+    return call_operation(cls, "_get_valid_min_max_evaluation", {operand, params}, context);
+}
+
+py::list repeated(py::handle value, Py_ssize_t n) {
+    py::list result(n);
+    for (Py_ssize_t i = 0; i < n; ++i) PyList_SET_ITEM(result.ptr(), i, Py_NewRef(value.ptr()));
+    return result;
+}
+
+bool is_exact_number(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
+
+void warn_format(const char* format, py::handle value) {
+    rt::warn(rt::steal(PyUnicode_FromFormat(format, value.ptr())));
+}
+
+py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"); }
+
+PyObject* validating_row = nullptr;
+
+}  // namespace
+
+py::object guarded_value(py::handle operand, py::handle params, const Context& context, const char* wrong_type,
+                         const char* not_found, py::handle fallback) {
+    try {
+        if (PyCallable_Check(operand.ptr())) return call_callback(operand, params, context);
+        return evaluate(operand, params);
+    } catch (py::error_already_set& e) {
+        if (e.matches(PyExc_TypeError))
+            warn_format(wrong_type, operand);
+        else if (e.matches(state().ParamNotFoundError))
+            warn_format(not_found, lookup_key(e));
+        else
+            throw;
+    }
+    return py::reinterpret_borrow<py::object>(fallback);
+}
+
+void remember_field_members() {
+    py::object namespace_ = rt::getattr(state().Field, "__dict__");
+    auto keep = [&](const char* name) { return rt::item(namespace_, name).release().ptr(); };
+    members.handle_visible_constraint = keep("_handle_visible_constraint");
+    members.get_visibility = keep("_get_visibility");
+    members.get_valid_visible_evaluation = keep("_get_valid_visible_evaluation");
+    members.get_min_max = keep("_get_min_max");
+    members.get_valid_min_max_evaluation = keep("_get_valid_min_max_evaluation");
+}
+
+ValidatingRow::ValidatingRow(py::handle row) : previous_(validating_row) { validating_row = Py_NewRef(row.ptr()); }
+
+ValidatingRow::~ValidatingRow() {
+    PyObject* row = validating_row;
+    validating_row = previous_;
+    Py_DECREF(row);
+}
+
+bool ValidatingRow::is(py::handle params) { return validating_row && params.ptr() == validating_row; }
+
+py::tuple handle_visible_constraint(py::handle cls, py::handle constraint, py::handle params,
+                                    py::handle dynamic_array_name, const Context& context) {
+    py::object visible;
+    try {
+        if (inherits_member(cls, "_get_visibility", members.get_visibility))
+            visible = get_visibility(cls, constraint, params, dynamic_array_name, context);
+        else
+            visible = call_operation(cls, "_get_visibility", {constraint, params, dynamic_array_name}, context);
+    } catch (py::error_already_set& e) {
+        only_exceptions(e);
+        return py::make_tuple(py::none(), exception_record("visible", e));
+    }
+    return py::make_tuple(visible, py::none());
+}
+
+py::object get_visibility(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
+                          const Context& context) {
+    const State& s = state();
+    bool native = inherits_member(cls, "_get_valid_visible_evaluation", members.get_valid_visible_evaluation);
+    bool row_lookup = is_instance(visible, s.RowLookup);
+    if (dynamic_array_name.is_none()) {
+        if (row_lookup || is_instance(visible, s.DynamicArrayConstraint)) {
+            warn_format("Operand %S is used on a field which is not part of a dynamic array. Constraint is ignored "
+                        "and visibility will be set to True.",
+                        visible);
+            return py::bool_(true);
+        }
+        return valid_visible(cls, native, visible, params, context);
+    }
+    py::object rows = get_key(params, dynamic_array_name);
+    if (rows.is_none()) return py::list();
+    if (row_lookup) {
+        py::list result;
+        for (py::handle row : rows) result.append(valid_visible(cls, native, visible, row, context));
+        return result;
+    }
+    py::object value = valid_visible(cls, native, visible, params, context);
+    Py_ssize_t n = rt::length(rows);
+    if (PyBool_Check(value.ptr())) return repeated(value, n);
+    if (PyList_Check(value.ptr())) {
+        if (PyList_GET_SIZE(value.ptr()) == n) return value;
+        if (PyCallable_Check(visible.ptr()))
+            warn_format("Callback function '%S' used to set the visibility of a field within a dynamic array does "
+                        "not evaluate to the correct amount of rows. Constraint is ignored and will be set to True "
+                        "for each row.",
+                        rt::getattr(visible, "__name__"));
+        else
+            warn_format("Operand %S that is used to set the visibility of a field within a dynamic array does not "
+                        "evaluate to the correct amount of rows. Constraint is ignored and will be set to True for "
+                        "each row.",
+                        visible);
+        return repeated(Py_True, n);
+    }
+    return value;
+}
+
+py::object get_valid_visible_evaluation(py::handle operand, py::handle params, const Context& context) {
+    static const char* const kNotBoolean =
+        "Operand '%S' that is used to set visibility of an input field does not evaluate to a boolean, please check "
+        "your logic. Visibility will be set to True.";
+    if (PyBool_Check(operand.ptr())) return py::reinterpret_borrow<py::object>(operand);
+    py::object value = guarded_value(
+        operand, params, context, kNotBoolean,
+        "Operand 'Lookup(%S)' that is used to set visibility of an input field points to a target which cannot be "
+        "found in the parametrization, please check your logic. Visibility will be set to True.",
+        Py_True);
+    if (PyList_Check(value.ptr())) {
+        for (py::handle item : value) {
+            if (PyBool_Check(item.ptr())) continue;
+            warn_format("Operand '%S' that is used to set visibility of an input field does not evaluate to a list "
+                        "of booleans, please check your logic. Visibility will be set to True.",
+                        operand);
+            return repeated(Py_True, rt::length(value));
+        }
+        return value;
+    }
+    if (!PyBool_Check(value.ptr())) {
+        warn_format(kNotBoolean, operand);
+        return py::bool_(true);
+    }
+    return value;
+}
+
+py::object get_min_max(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
+                       const Context& context) {
+    const State& s = state();
+    if (constraint.is_none()) return py::none();
+    bool native = inherits_member(cls, "_get_valid_min_max_evaluation", members.get_valid_min_max_evaluation);
+    bool row_lookup = is_instance(constraint, s.RowLookup);
+    bool lookup = is_instance(constraint, s.Lookup) || is_instance(constraint, s.FunctionLookup);
+    if (dynamic_array_name.is_none()) {
+        if (row_lookup) {
+            // The value check of a field inside a dynamic array receives the row
+            // being validated: the bound of that row applies.
+            if (ValidatingRow::is(params)) return valid_min_max(cls, native, constraint, params, context);
+            warn_format("Operand %S is used on a field which is not part of a dynamic array. Constraint is ignored "
+                        "and will be set to None.",
+                        constraint);
+            return py::none();
+        }
+        if (lookup || PyCallable_Check(constraint.ptr())) return valid_min_max(cls, native, constraint, params, context);
+        return py::reinterpret_borrow<py::object>(constraint);
+    }
+    py::object rows = get_key(params, dynamic_array_name);
+    if (lookup) {
+        py::object value = valid_min_max(cls, native, constraint, params, context);
+        if (PyList_Check(value.ptr()) && PyList_GET_SIZE(value.ptr()) != rt::length(rows))
+            warn_format("Constraint '%S' used to set the min or max of a field within a dynamic array does not "
+                        "evaluate to the correct amount of rows.",
+                        constraint);
+        return value;
+    }
+    if (PyCallable_Check(constraint.ptr())) {
+        py::object value = valid_min_max(cls, native, constraint, params, context);
+        if (PyList_Check(value.ptr())) {
+            Py_ssize_t n = rt::length(rows);
+            if (PyList_GET_SIZE(value.ptr()) != n) {
+                warn_format("Callback function '%S' used to set the min or max of a field within a dynamic array "
+                            "does not evaluate to the correct amount of rows. Constraint is ignored and will be set "
+                            "to None for each row.",
+                            rt::getattr(constraint, "__name__"));
+                return repeated(Py_None, n);
+            }
+        }
+        return value;
+    }
+    if (row_lookup) {
+        py::list result;
+        for (py::handle row : rows) result.append(valid_min_max(cls, native, constraint, row, context));
+        return result;
+    }
+    return py::reinterpret_borrow<py::object>(constraint);
+}
+
+py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, const Context& context) {
+    static const char* const kNotNumber =
+        "Operand '%S' that is used to set the min / max of an input field does not evaluate to a number, please "
+        "check your logic. Boundary will be set to None.";
+    py::object value = guarded_value(
+        operand, params, context, kNotNumber,
+        "Operand '%S' that is used to set the min / max of an input field points to a target which cannot be found in "
+        "the parametrization, please check your logic. Boundary will be set to None.",
+        Py_None);
+    if (value.is_none()) return value;
+    if (PyList_Check(value.ptr())) {
+        for (py::handle item : value) {
+            if (is_exact_number(item)) continue;
+            warn_format("Operand '%S' that is used to set the min / max of an input field does not evaluate to a "
+                        "list of numbers, please check your logic. Boundary will be set to None.",
+                        operand);
+            return repeated(Py_None, rt::length(value));
+        }
+        return value;
+    }
+    if (!value.is_none() && !is_exact_number(value)) {
+        warn_format(kNotNumber, operand);
+        return py::none();
+    }
+    return value;
+}
+
+py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handle params,
+                                py::handle dynamic_array_name, const Context& context) {
+    if (inherits_member(cls, "_handle_visible_constraint", members.handle_visible_constraint))
+        return handle_visible_constraint(cls, constraint, params, dynamic_array_name, context);
+    py::object pair = call_operation(cls, "_handle_visible_constraint", {constraint, params, dynamic_array_name},
+                                     context);
+    return py::make_tuple(rt::item(pair, py::int_(0)), rt::item(pair, py::int_(1)));
+}
+
+py::object visibility_of(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
+                         const Context& context) {
+    if (inherits_member(cls, "_get_visibility", members.get_visibility))
+        return get_visibility(cls, visible, params, dynamic_array_name, context);
+    return call_operation(cls, "_get_visibility", {visible, params, dynamic_array_name}, context);
+}
+
+py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
+                      const Context& context) {
+    if (inherits_member(cls, "_get_min_max", members.get_min_max))
+        return get_min_max(cls, constraint, params, dynamic_array_name, context);
+    return call_operation(cls, "_get_min_max", {constraint, params, dynamic_array_name}, context);
+}
+
+namespace body {
+
+// Slots: cls, constraint, params, dynamic_array_name, entity_id, entity_name, workspace_id.
+py::object field_handle_visible_constraint(const rt::Args& a) {
+    return handle_visible_constraint(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]});
+}
+
+// Slots: cls, visible, params, dynamic_array_name, entity_id, entity_name, workspace_id.
+py::object field_get_visibility(const rt::Args& a) { return get_visibility(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]}); }
+
+// Slots: operand, params, entity_id, entity_name, workspace_id.
+py::object field_get_valid_visible_evaluation(const rt::Args& a) {
+    return get_valid_visible_evaluation(a[0], a[1], {a[2], a[3], a[4]});
+}
+
+// Slots: cls, constraint, params, dynamic_array_name, entity_id, entity_name, workspace_id.
+py::object field_get_min_max(const rt::Args& a) { return get_min_max(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]}); }
+
+// Slots: operand, params, entity_id, entity_name, workspace_id.
+py::object field_get_valid_min_max_evaluation(const rt::Args& a) {
+    return get_valid_min_max_evaluation(a[0], a[1], {a[2], a[3], a[4]});
+}
+
+}  // namespace body
+
+}  // namespace brivet::parametrization

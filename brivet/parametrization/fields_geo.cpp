@@ -1,21 +1,150 @@
 // The geographic point, polyline and polygon fields, single and multiple.
+// A point travels as {"lat", "lon"}, a line as its points in order and an area
+// as the closed ring of its points (the first repeated at the end). Content
+// that makes no valid shape decodes to None (a multiple field: to no shapes).
 #include "bodies.hpp"
+#include "evaluation.hpp"
 
-namespace brivet::parametrization::body {
+namespace brivet::parametrization {
 
-BRIVET_FORM_NOT_YET(geo_field_generate_entity_type)
-BRIVET_FORM_NOT_YET(geo_field_init)
-BRIVET_FORM_NOT_YET(geo_multi_point_deserialize_param)
-BRIVET_FORM_NOT_YET(geo_multi_point_serialize_param)
-BRIVET_FORM_NOT_YET(geo_multi_polygon_deserialize_param)
-BRIVET_FORM_NOT_YET(geo_multi_polygon_serialize_param)
-BRIVET_FORM_NOT_YET(geo_multi_polyline_deserialize_param)
-BRIVET_FORM_NOT_YET(geo_multi_polyline_serialize_param)
-BRIVET_FORM_NOT_YET(geo_point_deserialize_param)
-BRIVET_FORM_NOT_YET(geo_point_serialize_param)
-BRIVET_FORM_NOT_YET(geo_polygon_deserialize_param)
-BRIVET_FORM_NOT_YET(geo_polygon_serialize_param)
-BRIVET_FORM_NOT_YET(geo_polyline_deserialize_param)
-BRIVET_FORM_NOT_YET(geo_polyline_serialize_param)
+namespace {
 
-}  // namespace brivet::parametrization::body
+py::object encode_point(py::handle point) {
+    py::dict encoded;
+    put(encoded, "lat", attribute(point, "lat"));
+    put(encoded, "lon", attribute(point, "lon"));
+    return encoded;
+}
+
+py::list encode_points(py::handle shape, bool closed) {
+    py::object points = attribute(shape, "_points");
+    py::list encoded = encode_each(points, encode_point);
+    if (closed) encoded.append(encode_point(rt::item(points, py::int_(0))));
+    return encoded;
+}
+
+// A coordinate qualifies when its type is exactly int or float.
+bool is_coordinate(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
+
+// shape_class(*arguments), None when the shape refuses them with ValueError.
+py::object make_shape(py::handle shape_class, py::handle arguments) {
+    PyObject* shape = PyObject_Call(shape_class.ptr(), arguments.ptr(), nullptr);
+    if (shape) return rt::steal(shape);
+    if (!PyErr_ExceptionMatches(PyExc_ValueError)) rt::throw_current();
+    PyErr_Clear();
+    return py::none();
+}
+
+py::object decode_point(py::handle value) {
+    if (value.is_none()) return py::none();
+    py::object lat = rt::item(value, "lat");
+    if (!is_coordinate(lat)) return py::none();
+    py::object lon = rt::item(value, "lon");
+    if (!is_coordinate(lon)) return py::none();
+    return make_shape(state().GeoPoint, py::make_tuple(lat, lon));
+}
+
+// The shape of the points that `points` (an iterator) decodes to; None at the
+// first that decodes to None.
+py::object decode_shape(py::handle shape_class, py::handle points) {
+    py::list decoded;
+    while (PyObject* raw = PyIter_Next(points.ptr())) {
+        py::object point = decode_point(rt::steal(raw));
+        if (point.is_none()) return py::none();
+        decoded.append(point);
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    return make_shape(shape_class, rt::steal(PyList_AsTuple(decoded.ptr())));
+}
+
+py::object decode_polyline(py::handle value) {
+    if (value.is_none()) return py::none();
+    py::object points = iterate(value, "GeoPolyline must be constructed from a sequence of GeoPoints.");
+    return decode_shape(state().GeoPolyline, points);
+}
+
+// The ring's closing point (its last entry) is dropped, not compared.
+py::object decode_polygon(py::handle value) {
+    static const char* const kRefused = "GeoPolygon must be constructed from a sequence of GeoPoints.";
+    if (value.is_none()) return py::none();
+    py::object all_but_last = rt::steal(PySlice_New(Py_None, py::int_(-1).ptr(), Py_None));
+    PyObject* ring = PyObject_GetItem(value.ptr(), all_but_last.ptr());
+    if (!ring) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
+        PyErr_Clear();
+        raise_without_context(PyExc_TypeError, kRefused);
+    }
+    py::object points = iterate(rt::steal(ring), kRefused);
+    return decode_shape(state().GeoPolygon, points);
+}
+
+py::object encode_polyline(py::handle shape) { return encode_points(shape, false); }
+py::object encode_polygon(py::handle shape) { return encode_points(shape, true); }
+
+// The shapes in order; no shapes at all when one of them decodes to None.
+py::list decode_all(py::handle value, const char* kind, Decoder decode) {
+    require_sequence(value, kind);
+    py::list decoded;
+    for (py::handle element : value) {
+        py::object shape = decode(element, Py_None, Py_None);
+        if (shape.is_none()) return py::list();
+        decoded.append(shape);
+    }
+    return decoded;
+}
+
+}  // namespace
+
+namespace body {
+
+// Slots: self, ui_name, name, default, visible, description.
+py::object geo_field_init(const rt::Args& a) {
+    init_field(a[0], a[1], a[2], Py_None, Py_None, a[3], Py_None, a[4], a[5]);
+    return py::none();
+}
+
+// A multiple field's default is a list, empty when none is given.
+py::object geo_multi_field_init(const rt::Args& a) {
+    py::object default_value = rt::truthy(a[3]) ? py::reinterpret_borrow<py::object>(a[3]) : py::list();
+    init_field(a[0], a[1], a[2], Py_None, Py_None, default_value, Py_None, a[4], a[5]);
+    return py::none();
+}
+
+py::object geo_field_generate_entity_type(const rt::Args& a) {
+    py::handle self = a[0], name = a[1];
+    py::dict element = field_element(self, name);
+    py::object default_value = attribute(self, "_default");
+    put(element, "default", default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
+    return element;
+}
+
+py::object geo_point_serialize_param(const rt::Args& a) { return encode_point(a[0]); }
+py::object geo_polyline_serialize_param(const rt::Args& a) { return encode_polyline(a[0]); }
+py::object geo_polygon_serialize_param(const rt::Args& a) { return encode_polygon(a[0]); }
+
+// Slots: value, workspace_id, api (neither is used).
+py::object geo_point_deserialize_param(const rt::Args& a) { return decode_point(a[0]); }
+py::object geo_polyline_deserialize_param(const rt::Args& a) { return decode_polyline(a[0]); }
+py::object geo_polygon_deserialize_param(const rt::Args& a) { return decode_polygon(a[0]); }
+
+py::object geo_multi_point_serialize_param(const rt::Args& a) {
+    return encode_each(a[0], encode_point);
+}
+py::object geo_multi_polyline_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_polyline); }
+py::object geo_multi_polygon_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_polygon); }
+
+py::object geo_multi_point_deserialize_param(const rt::Args& a) {
+    return decode_all(a[0], "GeoPoint", [](py::handle v, py::handle, py::handle) { return decode_point(v); });
+}
+py::object geo_multi_polyline_deserialize_param(const rt::Args& a) {
+    return decode_all(a[0], "GeoPolyline", [](py::handle v, py::handle, py::handle) { return decode_polyline(v); });
+}
+py::object geo_multi_polygon_deserialize_param(const rt::Args& a) {
+    return decode_all(a[0], "GeoPolygon", [](py::handle v, py::handle, py::handle) { return decode_polygon(v); });
+}
+
+}  // namespace body
+
+}  // namespace brivet::parametrization

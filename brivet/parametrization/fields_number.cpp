@@ -1,16 +1,202 @@
-// NumberField and IntegerField.
+// NumberField and IntegerField: a numeric input with fixed or computed bounds,
+// a step for the spinner buttons, a number of decimals and a display variant.
 #include "bodies.hpp"
+#include "evaluation.hpp"
 
-namespace brivet::parametrization::body {
+namespace brivet::parametrization {
 
-BRIVET_FORM_NOT_YET(integer_field_init)
-BRIVET_FORM_NOT_YET(number_field_generate)
-BRIVET_FORM_NOT_YET(number_field_generate_entity_type)
-BRIVET_FORM_NOT_YET(number_field_handle_max)
-BRIVET_FORM_NOT_YET(number_field_handle_min)
-BRIVET_FORM_NOT_YET(number_field_handle_min_max)
-BRIVET_FORM_NOT_YET(number_field_init)
-BRIVET_FORM_NOT_YET(number_field_specific_validation)
-BRIVET_FORM_NOT_YET(number_field_validate_parameters)
+namespace {
 
-}  // namespace brivet::parametrization::body
+bool is_text(py::handle value, const char* text) {
+    return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;
+}
+
+// An int or a float, subclasses (bool) included: a bound written into the static options.
+bool is_static_bound(py::handle value) { return PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()); }
+
+struct NumberSettings {
+    py::handle self, ui_name, name, prefix, suffix, default_value, step, min, max, num_decimals, visible, flex,
+        variant, description;
+};
+
+void init_number(const NumberSettings& n) {
+    init_field(n.self, n.ui_name, n.name, n.prefix, n.suffix, n.default_value, n.flex, n.visible, n.description);
+    check_callback_signature(n.min, n.ui_name);
+    check_callback_signature(n.max, n.ui_name);
+    if (!n.variant.is_none() && !is_text(n.variant, "standard") && !is_text(n.variant, "slider")) {
+        PyErr_Format(PyExc_ValueError, "NumberField '%S' is not a valid variant.", n.variant.ptr());
+        rt::throw_current();
+    }
+    if (is_text(n.variant, "slider")) {
+        if (n.min.is_none() || n.max.is_none())
+            rt::raise(PyExc_ValueError, "Both 'min' and 'max' need to be defined if variant is 'slider'");
+        if (!is_static_bound(n.min) || !is_static_bound(n.max))
+            rt::raise(PyExc_TypeError, "Both 'min' and 'max' need to be static if variant is 'slider'");
+    }
+    set_attribute(n.self, "_step", n.step);
+    set_attribute(n.self, "_min", n.min);
+    set_attribute(n.self, "_max", n.max);
+    set_attribute(n.self, "_num_decimals", n.num_decimals);
+    set_attribute(n.self, "_variant", n.variant);
+}
+
+void validate_parameters(py::handle self) {
+    py::object min = attribute(self, "_min"), max = attribute(self, "_max");
+    if (PyUnicode_Check(min.ptr()) || PyUnicode_Check(max.ptr())) rt::raise(PyExc_ValueError, "Min or max is of type str!");
+    if (!is_number(min) || !is_number(max)) return;
+    if (rt::compare(min, max, Py_GT)) rt::raise(PyExc_ValueError, "min is larger than max");
+    py::object step = attribute(self, "_step");
+    if (step.is_none()) return;
+    py::object span = rt::steal(PyNumber_Subtract(max.ptr(), min.ptr()));
+    py::object remainder = rt::steal(PyNumber_Remainder(span.ptr(), step.ptr()));
+    static py::handle names = rt::kwnames({"abs_tol"});
+    py::object tolerance = global("ISCLOSE_ATOL");
+    auto close = [&](py::handle a, py::handle b) {
+        return rt::truthy(rt::call(state().isclose, {a, b}, names, {tolerance}));
+    };
+    if (!close(remainder, py::int_(0)) && !close(remainder, step)) rt::raise(PyExc_ValueError, "Provided step not valid");
+}
+
+// self._validate_parameters(), straight to the native body for the module's own classes.
+void run_validate_parameters(py::handle self) {
+    if (inherits(class_of(self), state().NumberField, "_validate_parameters"))
+        validate_parameters(self);
+    else
+        rt::call_method(self, "_validate_parameters");
+}
+
+py::tuple min_max(py::handle self, py::handle params, py::handle dynamic_array_name, py::handle origin,
+                  const Context& context) {
+    bool minimum = is_text(origin, "min");
+    if (!minimum && !is_text(origin, "max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
+    py::object constraint = attribute(self, minimum ? "_min" : "_max");
+    py::object bound;
+    try {
+        bound = min_max_of(class_of(self), constraint, params, dynamic_array_name, context);
+    } catch (py::error_already_set& e) {
+        only_exceptions(e);
+        return py::make_tuple(py::none(), exception_record(minimum ? "min" : "max", e));
+    }
+    return py::make_tuple(bound, py::none());
+}
+
+// self._handle_<which>_constraint(params, dynamic_array_name, entity_id=..., ...).
+py::object call_handler(py::handle self, const char* handler, py::handle params, py::handle dynamic_array_name,
+                        const Context& context) {
+    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
+    return rt::call_method(self, rt::interned(handler), {params, dynamic_array_name}, names,
+                           {context.entity_id, context.entity_name, context.workspace_id});
+}
+
+[[noreturn]] void refuse_value(const char* format, py::handle value, py::handle other) {
+    PyErr_Format(PyExc_ValueError, format, value.ptr(), other.ptr());
+    rt::throw_current();
+}
+
+}  // namespace
+
+namespace body {
+
+// Slots: self, ui_name, name, prefix, suffix, default, step, min, max, num_decimals, visible, flex, variant,
+// description.
+py::object number_field_init(const rt::Args& a) {
+    init_number({a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13]});
+    return py::none();
+}
+
+// Slots: self, ui_name, name, prefix, suffix, default, step, min, max, visible, flex, description: the number
+// field's settings with no decimals and no variant.
+py::object integer_field_init(const rt::Args& a) {
+    static py::handle zero = py::int_(0).release();
+    init_number({a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], zero, a[9], a[10], Py_None, a[11]});
+    return py::none();
+}
+
+py::object number_field_validate_parameters(const rt::Args& a) {
+    validate_parameters(a[0]);
+    return py::none();
+}
+
+// Slots: self, value, params.
+py::object number_field_specific_validation(const rt::Args& a) {
+    py::handle self = a[0], value = a[1], params = a[2];
+    py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+    if (!is_number(value))
+        refuse_value("NumberField value %S is not a number but %S", value, type);
+    if (is_text(attribute(self, "_type"), "integer") && !PyLong_Check(value.ptr()))
+        refuse_value("IntegerField value %S is not an integer but %S", value, type);
+    run_validate_parameters(self);
+    Context context = placeholder_context();
+    py::object low = min_max_of(class_of(self), attribute(self, "_min"), params, py::none(), context);
+    py::object high = min_max_of(class_of(self), attribute(self, "_max"), params, py::none(), context);
+    if (!low.is_none() && rt::compare(value, low, Py_LT)) refuse_value("NumberField value %S is lower than minimum %S", value, low);
+    if (!high.is_none() && rt::compare(value, high, Py_GT))
+        refuse_value("NumberField value %S is higher than maximum %S", value, high);
+    return py::none();
+}
+
+py::object number_field_generate_entity_type(const rt::Args& a) {
+    py::handle self = a[0], name = a[1];
+    run_validate_parameters(self);
+    py::dict options;
+    py::object min = attribute(self, "_min"), max = attribute(self, "_max");
+    if (is_static_bound(min)) options["min"] = min;
+    if (is_static_bound(max)) options["max"] = max;
+    py::dict element = field_element(self, name);
+    put(element, "prefix", attribute(self, "_prefix"));
+    put(element, "suffix", attribute(self, "_suffix"));
+    put(element, "options", options);
+    put(element, "default", attribute(self, "_default"));
+    put(element, "num_decimals", attribute(self, "_num_decimals"));
+    put(element, "flex", attribute(self, "_flex"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
+    py::object step = attribute(self, "_step");
+    if (!step.is_none()) element["step"] = step;
+    py::object variant = attribute(self, "_variant");
+    if (!variant.is_none()) element["variant"] = variant;
+    return element;
+}
+
+// Slots: self, name, params, entity_id, entity_name, workspace_id, dynamic_array_name.
+py::object number_field_generate(const rt::Args& a) {
+    py::handle self = a[0], name = a[1], params = a[2], array_name = a[6];
+    Context context{a[3], a[4], a[5]};
+    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    py::list records;
+    py::tuple visibility =
+        visible_constraint_of(class_of(self), attribute(self, "_visible"), params, array_name, context);
+    if (rt::truthy(visibility[1])) records.append(visibility[1]);
+    py::dict options;
+    if (rt::truthy(visibility[0])) {
+        py::object low = call_handler(self, "_handle_min_constraint", params, array_name, context);
+        py::object low_record = rt::item(low, py::int_(1));
+        if (rt::truthy(low_record)) records.append(low_record);
+        py::object high = call_handler(self, "_handle_max_constraint", params, array_name, context);
+        py::object high_record = rt::item(high, py::int_(1));
+        if (rt::truthy(high_record)) records.append(high_record);
+        py::object low_bound = rt::item(low, py::int_(0)), high_bound = rt::item(high, py::int_(0));
+        if (!low_bound.is_none()) options["min"] = low_bound;
+        if (!high_bound.is_none()) options["max"] = high_bound;
+    }
+    element[rt::interned("options")] = options;
+    return finish_generation(self, element, visibility[0], records, name, array_name);
+}
+
+// Slots: self, params, dynamic_array_name, origin, entity_id, entity_name, workspace_id.
+py::object number_field_handle_min_max(const rt::Args& a) {
+    return min_max(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]});
+}
+
+// Slots: self, params, dynamic_array_name, entity_id, entity_name, workspace_id.
+py::object number_field_handle_min(const rt::Args& a) {
+    return min_max(a[0], a[1], a[2], rt::interned("min"), {a[3], a[4], a[5]});
+}
+
+py::object number_field_handle_max(const rt::Args& a) {
+    return min_max(a[0], a[1], a[2], rt::interned("max"), {a[3], a[4], a[5]});
+}
+
+}  // namespace body
+
+}  // namespace brivet::parametrization

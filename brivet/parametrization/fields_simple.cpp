@@ -1,20 +1,125 @@
-// BooleanField, DateField and ColorField.
+// BooleanField, DateField and ColorField, with the date and colour codecs.
 #include "bodies.hpp"
+#include "evaluation.hpp"
 
-namespace brivet::parametrization::body {
+namespace brivet::parametrization {
 
-BRIVET_FORM_NOT_YET(boolean_field_generate_entity_type)
-BRIVET_FORM_NOT_YET(boolean_field_init)
-BRIVET_FORM_NOT_YET(boolean_field_specific_validation)
-BRIVET_FORM_NOT_YET(color_field_deserialize_param)
-BRIVET_FORM_NOT_YET(color_field_generate_entity_type)
-BRIVET_FORM_NOT_YET(color_field_init)
-BRIVET_FORM_NOT_YET(color_field_serialize_param)
-BRIVET_FORM_NOT_YET(color_field_specific_validation)
-BRIVET_FORM_NOT_YET(date_field_deserialize_param)
-BRIVET_FORM_NOT_YET(date_field_generate_entity_type)
-BRIVET_FORM_NOT_YET(date_field_init)
-BRIVET_FORM_NOT_YET(date_field_serialize_param)
-BRIVET_FORM_NOT_YET(date_field_specific_validation)
+namespace {
 
-}  // namespace brivet::parametrization::body
+py::object encode_date(py::handle value) { return rt::call_method(value, "isoformat"); }
+
+py::dict encode_color(py::handle value) {
+    py::dict encoded;
+    put(encoded, "r", attribute(value, "r"));
+    put(encoded, "g", attribute(value, "g"));
+    put(encoded, "b", attribute(value, "b"));
+    return encoded;
+}
+
+}  // namespace
+
+namespace body {
+
+// Slots: self, ui_name, name, default, visible, flex, always_available, description.
+py::object boolean_field_init(const rt::Args& a) {
+    py::handle default_value = a[3].is_none() ? py::handle(Py_False) : a[3];
+    init_field(a[0], a[1], a[2], Py_None, Py_None, default_value, a[5], a[4], a[7]);
+    return py::none();
+}
+
+py::object boolean_field_generate_entity_type(const rt::Args& a) {
+    py::dict element = field_element(a[0], a[1]);
+    put(element, "options", py::list());
+    put(element, "default", attribute(a[0], "_default"));
+    put(element, "flex", attribute(a[0], "_flex"));
+    put(element, "alwaysAvailable", py::bool_(false));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
+    return element;
+}
+
+py::object boolean_field_specific_validation(const rt::Args& a) {
+    py::handle value = a[1];
+    if (PyBool_Check(value.ptr())) return py::none();
+    PyErr_Format(PyExc_ValueError, "Value %S is not a boolean but %S", value.ptr(),
+                 reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+    rt::throw_current();
+}
+
+// Slots: self, ui_name, name, default, flex, visible, description.
+py::object date_field_init(const rt::Args& a) {
+    init_field(a[0], a[1], a[2], Py_None, Py_None, a[3], a[4], a[5], a[6]);
+    return py::none();
+}
+
+py::object color_field_init(const rt::Args& a) { return date_field_init(a); }
+
+py::object date_field_specific_validation(const rt::Args&) { return py::none(); }
+py::object color_field_specific_validation(const rt::Args&) { return py::none(); }
+
+py::object date_field_generate_entity_type(const rt::Args& a) {
+    py::dict element = field_element(a[0], a[1]);
+    put(element, "prefix", py::none());
+    put(element, "suffix", py::none());
+    put(element, "options", py::list());
+    py::object default_value = attribute(a[0], "_default");
+    put(element, "default", default_value.is_none() ? py::none() : encode_date(default_value));
+    put(element, "flex", attribute(a[0], "_flex"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
+    return element;
+}
+
+py::object color_field_generate_entity_type(const rt::Args& a) {
+    py::dict element = field_element(a[0], a[1]);
+    py::object default_value = attribute(a[0], "_default");
+    put(element, "default", default_value.is_none() ? py::object(py::none()) : py::object(encode_color(default_value)));
+    put(element, "flex", attribute(a[0], "_flex"));
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
+    return element;
+}
+
+py::object date_field_serialize_param(const rt::Args& a) { return encode_date(a[0]); }
+
+// The date at "%Y-%m-%d"; None for None and for text of another form.
+py::object date_field_deserialize_param(const rt::Args& a) {
+    py::handle value = a[0];
+    if (value.is_none()) return py::none();
+    py::object parse = rt::getattr(rt::getattr(global("datetime"), "datetime"), "strptime");
+    PyObject* parsed = PyObject_CallFunctionObjArgs(parse.ptr(), value.ptr(), global("_DATE_FORMAT").ptr(), nullptr);
+    if (!parsed) {
+        if (!PyErr_ExceptionMatches(PyExc_ValueError)) rt::throw_current();
+        PyErr_Clear();
+        return py::none();
+    }
+    return rt::call_method(rt::steal(parsed), "date");
+}
+
+py::object color_field_serialize_param(const rt::Args& a) { return encode_color(a[0]); }
+
+// A Color from a plain dict with exactly the keys "r", "g" and "b"; None for anything else.
+py::object color_field_deserialize_param(const rt::Args& a) {
+    py::handle value = a[0];
+    if (!PyDict_CheckExact(value.ptr()) || PyDict_GET_SIZE(value.ptr()) != 3) return py::none();
+    PyObject* channels[3];
+    const char* names[3] = {"r", "g", "b"};
+    for (int i = 0; i < 3; ++i) {
+        channels[i] = PyDict_GetItemWithError(value.ptr(), rt::interned(names[i]).ptr());
+        if (!channels[i]) {
+            if (PyErr_Occurred()) rt::throw_current();
+            return py::none();
+        }
+    }
+    py::object r = rt::borrow(channels[0]), g = rt::borrow(channels[1]), b = rt::borrow(channels[2]);
+    try {
+        return rt::call(state().Color, {r, g, b});
+    } catch (py::error_already_set& e) {
+        only_exceptions(e);
+        return py::none();
+    }
+}
+
+}  // namespace body
+
+}  // namespace brivet::parametrization

@@ -22,13 +22,13 @@ struct State {
 
     // Imported names.
     py::object UserError, ParamNotFoundError, Color, np, Munch, munchify, signature, getfullargspec, date,
-        isclose;
+        isclose, GeoPoint, GeoPolyline, GeoPolygon, Entity, FileResource, ndarray, floating, integer, isnan, Number;
 
     // The module's classes, bound as each is created.
     py::object AttrGroup, Interaction, ActionButtonBase, Lookup, FunctionLookup, RowLookup, BoolOperator, And, Or,
-        Not, IsEqual, IsNotEqual, DynamicArrayConstraint, DynamicArray, Field, NumberField, OutputField, LineBreak,
+        Not, IsEqual, IsNotEqual, IsTrue, IsFalse, IsNotNone, DynamicArrayConstraint, DynamicArray, Field, NumberField, OutputField, LineBreak,
         SelectField, OptionField, ChildEntityManager, Table, TextAreaField, Text, Image, HiddenField,
-        OptionListElement, Group, Page, Tab, Section;
+        OptionListElement, Group, Page, Step, Tab, Section;
 };
 State& state();
 

@@ -1,28 +1,406 @@
 // The form root and the layout containers: Parametrization, Page, Step, Tab,
-// Section.
+// Section. A group keeps its settings and children in the attribute group's
+// `_attrs`; children are the entries whose names do not begin with "_".
 #include "bodies.hpp"
+#include "evaluation.hpp"
 
-namespace brivet::parametrization::body {
+namespace brivet::parametrization {
 
-BRIVET_FORM_NOT_YET(group_generate)
-BRIVET_FORM_NOT_YET(group_generate_entity_type)
-BRIVET_FORM_NOT_YET(group_init)
-BRIVET_FORM_NOT_YET(group_validate)
-BRIVET_FORM_NOT_YET(page_generate_entity_type)
-BRIVET_FORM_NOT_YET(page_init)
-BRIVET_FORM_NOT_YET(page_specific_validation)
-BRIVET_FORM_NOT_YET(parametrization_create_valid_params)
-BRIVET_FORM_NOT_YET(parametrization_generate)
-BRIVET_FORM_NOT_YET(parametrization_generate_entity_type)
-BRIVET_FORM_NOT_YET(parametrization_init)
-BRIVET_FORM_NOT_YET(parametrization_validate_field_name)
-BRIVET_FORM_NOT_YET(section_specific_validation)
-BRIVET_FORM_NOT_YET(step_generate)
-BRIVET_FORM_NOT_YET(step_generate_entity_type)
-BRIVET_FORM_NOT_YET(step_get_enabled)
-BRIVET_FORM_NOT_YET(step_handle_enabled_constraint)
-BRIVET_FORM_NOT_YET(step_init)
-BRIVET_FORM_NOT_YET(tab_init)
-BRIVET_FORM_NOT_YET(tab_specific_validation)
+namespace {
 
-}  // namespace brivet::parametrization::body
+// The dotted path of a group's child: "{name}.{child}" (a name of None gives "None.").
+py::object child_path(py::handle name, py::handle child) { return concat({rt::str(name), rt::interned("."), child}); }
+
+py::handle context_names() {
+    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
+    return names;
+}
+
+// The width of the input side, in percent: None, or an int from 20 to 80.
+void check_width(py::handle width, const char* owner) {
+    if (width.is_none()) return;
+    if (!PyLong_CheckExact(width.ptr())) {
+        PyErr_Format(PyExc_TypeError, "%s input argument 'width' should be of type 'int'.", owner);
+        rt::throw_current();
+    }
+    if (rt::compare(width, py::int_(20), Py_LT) || rt::compare(width, py::int_(80), Py_GT)) {
+        PyErr_Format(PyExc_ValueError, "%s input argument 'width' should be between 20 and 80.", owner);
+        rt::throw_current();
+    }
+}
+
+// A declared `dict` result: exactly a dict, or None.
+py::object checked_dict(py::object value) {
+    if (!value.is_none() && !PyDict_CheckExact(value.ptr())) {
+        PyErr_Format(PyExc_TypeError, "Expected dict, got %U", rt::type_name(value).ptr());
+        rt::throw_current();
+    }
+    return value;
+}
+
+void delete_item(py::handle mapping, const char* key) {
+    if (PyObject_DelItem(mapping.ptr(), rt::interned(key).ptr()) < 0) rt::throw_current();
+}
+
+// ------------------------------------------------------------ groups
+
+// Slots of the group part: self, title, description, visible.
+void init_group(const rt::Args& a, py::handle title, py::handle description, py::handle visible) {
+    py::handle self = a[0];
+    body::attr_group_init(a);
+    if (!description.is_none() && rt::length(description) > 200)
+        check_length(description, 200, "description", attribute(self, "_type"), rt::str(title));
+    check_callback_signature(visible, title);
+    set_attribute(self, "_title", title);
+    set_attribute(self, "_description", description);
+    set_attribute(self, "_visible", visible);
+}
+
+// The static element of a group: its nesting rule first, then its children's elements.
+py::dict group_element(py::handle self, py::handle name) {
+    rt::call_method(self, "_specific_validation", {name});
+    py::list content;
+    for (const auto& [child_name, child] : entries_of(self, false))
+        content.append(rt::call_method(child, "_generate_entity_type", {child_path(name, child_name)}));
+    py::dict element;
+    put(element, "title", attribute(self, "_title"));
+    put(element, "type", attribute(self, "_type"));
+    put(element, "name", name);
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "content", content);
+    put(element, "visible", py::none());
+    return element;
+}
+
+// The generation of a group: the children's generated elements and callback
+// entries, the group's own element with its evaluated visibility, and its own
+// entry behind its children's.
+py::dict generate_group(py::handle self, py::handle name, py::handle params, const Context& context) {
+    py::list content, entries;
+    for (const auto& [child_name, child] : entries_of(self, false)) {
+        py::object result = rt::call_method(child, rt::interned("_generate"), {child_path(name, child_name), params},
+                                            context_names(), {context.entity_id, context.entity_name,
+                                                              context.workspace_id});
+        content.append(rt::item(result, "parametrization"));
+        for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
+    }
+    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    put(element, "content", content);
+    py::tuple visibility =
+        visible_constraint_of(state().Field, attribute(self, "_visible"), params, Py_None, context);
+    py::handle record = visibility[1];
+    py::list records;
+    if (!record.is_none()) records.append(record);
+    put(element, "callback_exceptions", records);
+    put(element, "visible", visibility[0]);
+    if (!record.is_none()) entries.append(callback_entry(attribute(self, "_title"), name, rt::item(record, "message")));
+    py::dict result;
+    put(result, "parametrization", element);
+    put(result, "callback_exceptions", entries);
+    return result;
+}
+
+// The nesting rule of a container: the first child (in attribute order) that is
+// an instance of one of the refused classes raises TypeError "{message}{name}.{child}')".
+struct Refused {
+    const py::object& cls;
+    const char* message;
+};
+void refuse_children(py::handle self, py::handle name, std::initializer_list<Refused> refused) {
+    for (const auto& [child_name, child] : entries_of(self, false)) {
+        for (const Refused& r : refused) {
+            if (!is_instance(child, r.cls)) continue;
+            PyErr_Format(PyExc_TypeError, "%s%U')", r.message, child_path(name, child_name).ptr());
+            rt::throw_current();
+        }
+    }
+}
+
+// ------------------------------------------------------------ pages and steps
+
+// Slots of the page part: self, title, views, description, visible, width.
+void init_page(const rt::Args& a, py::handle title, py::handle views, py::handle description, py::handle visible,
+               py::handle width) {
+    py::handle self = a[0];
+    init_group(a, title, description, visible);
+    check_width(width, "Page/Step");
+    set_attribute(self, "_width", width);
+    py::object names;
+    if (views.is_none()) {
+        names = py::list();
+    } else if (PyUnicode_CheckExact(views.ptr())) {
+        py::list one;
+        one.append(views);
+        names = one;
+    } else {
+        PyObject* iterator = PyObject_GetIter(views.ptr());
+        if (!iterator) {
+            if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
+            PyErr_Clear();
+            raise_without_context(PyExc_TypeError, rt::steal(PyUnicode_FromFormat(
+                "Page/Step input 'views' should be of type 'str' or 'Sequence[str]', got %S",
+                reinterpret_cast<PyObject*>(Py_TYPE(views.ptr())))));
+        }
+        Py_DECREF(iterator);
+        names = rt::steal(PySequence_List(views.ptr()));
+    }
+    set_attribute(self, "_views", names);
+}
+
+py::dict page_element(py::handle self, py::handle name) {
+    py::dict element = group_element(self, name);
+    put(element, "views", attribute(self, "_views"));
+    put(element, "width", attribute(self, "_width"));
+    return element;
+}
+
+const char* const kNotBoolean =
+    "Operand '%S' that is used to set step enabled property does not evaluate to a boolean, please check your "
+    "logic. Step will be enabled.";
+
+// A step's enablement as a bool; a misused constraint or a value that is no
+// bool warns and enables the step. Other errors pass on.
+py::object step_enabled(py::handle operand, py::handle params, const Context& context) {
+    if (PyBool_Check(operand.ptr())) return py::reinterpret_borrow<py::object>(operand);
+    py::object value = guarded_value(operand, params, context, kNotBoolean,
+                                     "Operand 'Lookup(%S)' that is used to set set step enabled property points to a "
+                                     "target which cannot be found in the parametrization, please check your logic. "
+                                     "Step will be enabled.",
+                                     Py_True);
+    if (PyBool_Check(value.ptr())) return value;
+    rt::warn(rt::steal(PyUnicode_FromFormat(kNotBoolean, operand.ptr())));
+    return py::bool_(true);
+}
+
+// (enabled, exception record): an error of the evaluation is logged and
+// returned as the record, with enabled None.
+py::tuple handle_step_enabled(py::handle cls, py::handle constraint, py::handle params, const Context& context) {
+    py::object enabled;
+    try {
+        if (inherits(cls, state().Step, "_get_step_enabled"))
+            enabled = step_enabled(constraint, params, context);
+        else
+            enabled = rt::call_method(cls, rt::interned("_get_step_enabled"), {constraint, params}, context_names(),
+                                      {context.entity_id, context.entity_name, context.workspace_id});
+    } catch (py::error_already_set& e) {
+        only_exceptions(e);
+        return py::make_tuple(py::none(), exception_record("enabled", e));
+    }
+    return py::make_tuple(enabled, py::none());
+}
+
+// Refuses a callable whose signature text lacks "**kwargs":
+// TypeError "Signature of `{what}` callback '{name}' in Step '{title}' should be of format func(..., **kwargs)".
+void check_step_callback(py::handle callback, const char* what, py::handle title) {
+    if (takes_kwargs(callback)) return;
+    py::object name = rt::getattr(callback, "__name__");
+    PyErr_Format(PyExc_TypeError, "Signature of `%s` callback '%S' in Step '%S' should be of format func(..., **kwargs)",
+                 what, name.ptr(), title.ptr());
+    rt::throw_current();
+}
+
+// ------------------------------------------------------------ the form root
+
+// The elements of a form: (attribute name, element) for every name of the
+// class's `__fields__` that does not begin with "_".
+Entries elements_of(py::handle self) {
+    Entries elements;
+    py::object names = rt::getattr(class_of(self), "__fields__");
+    for (py::handle name : names) {
+        if (is_private(name)) continue;
+        elements.emplace_back(py::reinterpret_borrow<py::object>(name), rt::getattr(self, name));
+    }
+    return elements;
+}
+
+void check_field_names(py::handle specs, py::handle refused) {
+    if (Py_EnterRecursiveCall(" while checking field names")) rt::throw_current();
+    struct Leave {
+        ~Leave() { Py_LeaveRecursiveCall(); }
+    } leave;
+    static py::handle no_content = py::tuple().release();
+    for (py::handle spec : specs) {
+        py::object name = rt::call_method(spec, rt::interned("get"), {rt::interned("name")});
+        int found = PySequence_Contains(refused.ptr(), name.ptr());
+        if (found < 0) rt::throw_current();
+        if (found) {
+            PyErr_Format(PyExc_ValueError, "Not allowed to use '%S' as field name.", name.ptr());
+            rt::throw_current();
+        }
+        check_field_names(rt::call_method(spec, rt::interned("get"), {rt::interned("content"), no_content}), refused);
+    }
+}
+
+}  // namespace
+
+namespace body {
+
+// Slots: self, title, description, visible.
+py::object group_init(const rt::Args& a) {
+    init_group(a, a[1], a[2], a[3]);
+    return py::none();
+}
+
+py::object tab_init(const rt::Args& a) { return group_init(a); }
+
+py::object group_generate_entity_type(const rt::Args& a) { return group_element(a[0], a[1]); }
+
+// Slots: self, name, params, entity_id, entity_name, workspace_id.
+py::object group_generate(const rt::Args& a) { return generate_group(a[0], a[1], a[2], {a[3], a[4], a[5]}); }
+
+// Slots: self, name, params, valid_params. Settings and children under names
+// beginning with "_" are walked too; what takes no part is skipped.
+py::object group_validate(const rt::Args& a) {
+    py::handle self = a[0], name = a[1], params = a[2];
+    py::object valid = py::reinterpret_borrow<py::object>(a[3]);
+    for (const auto& [key, child] : entries_of(self, true)) {
+        if (!validates(child)) continue;
+        valid = checked_dict(rt::call_method(child, "_validate", {child_path(name, key), params, valid}));
+    }
+    return valid;
+}
+
+// Slots: self, title, views, description, visible, width.
+py::object page_init(const rt::Args& a) {
+    init_page(a, a[1], a[2], a[3], a[4], a[5]);
+    return py::none();
+}
+
+py::object page_specific_validation(const rt::Args& a) {
+    refuse_children(a[0], a[1], {{state().Page, "Not allowed to add a Page/Step as attribute of a Page/Step ('"}});
+    return py::none();
+}
+
+py::object page_generate_entity_type(const rt::Args& a) { return page_element(a[0], a[1]); }
+
+py::object tab_specific_validation(const rt::Args& a) {
+    const State& s = state();
+    refuse_children(a[0], a[1],
+                    {{s.Page, "Not allowed to add a Page/Step as attribute of a Tab ('"},
+                     {s.Tab, "Not allowed to add a Tab as attribute of a Tab ('"}});
+    return py::none();
+}
+
+py::object section_specific_validation(const rt::Args& a) {
+    const State& s = state();
+    refuse_children(a[0], a[1],
+                    {{s.Page, "Not allowed to add a Page/Step as attribute of a Section ('"},
+                     {s.Tab, "Not allowed to add a Tab as attribute of a Section ('"},
+                     {s.Section, "Not allowed to add a Section as attribute of a Section ('"}});
+    return py::none();
+}
+
+// Slots: self, title, views, description, enabled, previous_label, next_label, on_next, width.
+py::object step_init(const rt::Args& a) {
+    py::handle self = a[0], title = a[1], enabled = a[4], previous_label = a[5], next_label = a[6], on_next = a[7];
+    init_page(a, title, a[2], a[3], Py_True, a[8]);
+    py::object type = attribute(self, "_type");
+    py::str label = rt::str(title);
+    check_length(previous_label, 30, "previous_label", type, label);
+    check_length(next_label, 30, "next_label", type, label);
+    if (rt::truthy(on_next)) check_step_callback(on_next, "on_next", label);
+    if (PyCallable_Check(enabled.ptr())) check_step_callback(enabled, "enabled", label);
+    set_attribute(self, "_previous_label", previous_label);
+    set_attribute(self, "_next_label", next_label);
+    set_attribute(self, "_on_next", on_next);
+    set_attribute(self, "_enabled", enabled);
+    return py::none();
+}
+
+py::object step_generate_entity_type(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict element = page_element(self, a[1]);
+    put(element, "previous_label", attribute(self, "_previous_label"));
+    put(element, "next_label", attribute(self, "_next_label"));
+    put(element, "has_on_next", py::bool_(PyCallable_Check(attribute(self, "_on_next").ptr())));
+    put(element, "enabled", py::none());
+    delete_item(element, "visible");
+    return element;
+}
+
+// Slots: self, name, params, entity_id, entity_name, workspace_id. A step is
+// always visible; its element carries the evaluated enablement instead.
+py::object step_generate(const rt::Args& a) {
+    py::handle self = a[0], name = a[1], params = a[2];
+    Context context{a[3], a[4], a[5]};
+    py::dict result = generate_group(self, name, params, context);
+    py::object element = result["parametrization"];
+    delete_item(element, "visible");
+    delete_item(element, "callback_exceptions");
+    py::tuple enabled = handle_step_enabled(state().Step, attribute(self, "_enabled"), params, context);
+    put(element, "enabled", enabled[0]);
+    py::handle record = enabled[1];
+    if (!record.is_none()) {
+        py::list entries = result["callback_exceptions"];
+        entries.append(callback_entry(attribute(self, "_title"), name, rt::item(record, "message")));
+    }
+    return result;
+}
+
+// Slots: cls, constraint, params, entity_id, entity_name, workspace_id.
+py::object step_handle_enabled_constraint(const rt::Args& a) {
+    return handle_step_enabled(a[0], a[1], a[2], {a[3], a[4], a[5]});
+}
+
+// Slots: operand, params, entity_id, entity_name, workspace_id.
+py::object step_get_enabled(const rt::Args& a) { return step_enabled(a[0], a[1], {a[2], a[3], a[4]}); }
+
+// Slots: self, width.
+py::object parametrization_init(const rt::Args& a) {
+    check_width(a[1], "Parametrization");
+    set_attribute(a[0], "_width", a[1]);
+    return py::none();
+}
+
+py::object parametrization_generate_entity_type(const rt::Args& a) {
+    py::handle self = a[0];
+    py::list specs;
+    for (const auto& [name, element] : elements_of(self))
+        specs.append(rt::call_method(element, "_generate_entity_type", {name}));
+    rt::call_method(self, "_validate_field_name", {specs});
+    return specs;
+}
+
+// Slots: self, parametrization.
+py::object parametrization_validate_field_name(const rt::Args& a) {
+    check_field_names(a[1], global("_PARAMS_BLACKLIST"));
+    return py::none();
+}
+
+// Slots: self, params, entity_id, entity_name, workspace_id.
+py::object parametrization_generate(const rt::Args& a) {
+    py::handle self = a[0], params = a[1];
+    py::list specs, entries;
+    for (const auto& [name, element] : elements_of(self)) {
+        py::object result = rt::call_method(element, rt::interned("_generate"), {name, params}, context_names(),
+                                            {a[2], a[3], a[4]});
+        specs.append(rt::item(result, "parametrization"));
+        for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
+    }
+    py::dict form;
+    put(form, "parametrization", specs);
+    put(form, "callback_exceptions", entries);
+    return form;
+}
+
+// Slots: self, params. Elements that hold no value (buttons, line breaks) are
+// skipped as they are inside a group.
+py::object parametrization_create_valid_params(const rt::Args& a) {
+    py::handle self = a[0], params = a[1];
+    py::object valid = py::dict();
+    for (const auto& [name, element] : elements_of(self)) {
+        if (!validates(element)) continue;
+        valid = checked_dict(rt::call_method(element, "_validate", {name, params, valid}));
+    }
+    for (const char* key : {"name", "url", "_is_processed"}) {
+        int held = PySequence_Contains(params.ptr(), rt::interned(key).ptr());
+        if (held < 0) rt::throw_current();
+        if (held) put(valid, key, rt::item(params, key));
+    }
+    return valid;
+}
+
+}  // namespace body
+
+}  // namespace brivet::parametrization

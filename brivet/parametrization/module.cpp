@@ -50,6 +50,16 @@ void load(rt::Module& m) {
     s.getfullargspec = m.get("getfullargspec");
     s.date = m.get("datetime").attr("date");
     s.isclose = m.get("math").attr("isclose");
+    s.GeoPoint = m.get("GeoPoint");
+    s.GeoPolyline = m.get("GeoPolyline");
+    s.GeoPolygon = m.get("GeoPolygon");
+    s.Entity = m.get("Entity");
+    s.FileResource = m.get("FileResource");
+    s.ndarray = s.np.attr("ndarray");
+    s.floating = s.np.attr("floating");
+    s.integer = s.np.attr("integer");
+    s.isnan = s.np.attr("isnan");
+    s.Number = m.get("numbers").attr("Number");
 
     m.all({"ActionButton", "And", "AutocompleteField", "BooleanField", "BoolOperator", "ChildEntityManager",
            "ChildEntityMultiSelectField", "ChildEntityOptionField", "ColorField", "DateField", "DownloadButton",

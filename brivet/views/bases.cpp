@@ -6,15 +6,15 @@ namespace brivet::views {
 namespace {
 
 py::object view_result_validate(const rt::Args& a) {
-    for (py::handle sub_result : get(a[0], "_sub_results"))
+    for (py::handle sub_result : get(a[0], VIEWS_NAME("_sub_results")))
         rt::call_method(sub_result, rt::interned("_validate"), {a[1], a[2]});
     return py::none();
 }
 
 py::object view_result_serialize(const rt::Args& a) {
     py::dict out = new_dict();
-    for (py::handle sub_result : get(a[0], "_sub_results")) {
-        py::object type = get(sub_result, "_type");
+    for (py::handle sub_result : get(a[0], VIEWS_NAME("_sub_results"))) {
+        py::object type = get(sub_result, VIEWS_NAME("_type"));
         py::object payload = rt::call_method(sub_result, "_serialize");
         if (PyDict_SetItem(out.ptr(), type.ptr(), payload.ptr()) < 0) rt::throw_current();
     }
@@ -41,7 +41,7 @@ void define_bases(rt::Module& m) {
                   "Base class of a view result; a subclass consists of the visualisation results.",
                   [&](rt::ClassBody& c) {
                       c.method("__init__", {rt::arg("version").annot(int_type())}, [](const rt::Args& a) {
-                          set(a[0], "_version", a[1]);
+                          set(a[0], VIEWS_NAME("_version"), a[1]);
                           return py::none();
                       });
                       def_abstract_property(c, "_view_type_name", str);

@@ -10,14 +10,24 @@ constexpr Py_ssize_t kMaxDataItemsInGroup = 100;
 constexpr long kMaxDataDepth = 3;
 constexpr Py_ssize_t kMaxSummaryItems = 6;
 
+// self[key] = value for the keyword arguments of a mapping's constructor, in
+// order (through the mapping's own item assignment).
+void store_items(py::handle self, py::handle keywords) {
+    py::list pairs = to_list(items_of(keywords));  // held while a __setitem__ may run app code
+    for (py::handle pair : pairs) {
+        if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
+            rt::throw_current();
+    }
+}
+
 // ------------------------------------------------------------ DataItem
 
 py::object display_value(py::handle value, py::handle number_of_decimals) {
     if (value.is_none()) return py::str("");
     if (number_of_decimals.is_none()) return rt::str(value);
     if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) {
-        py::str spec = text(".%Sf", rt::str(number_of_decimals).ptr());
-        return rt::steal(PyObject_Format(value.ptr(), spec.ptr()));
+        py::str fixed_point = text(".%Sf", rt::str(number_of_decimals).ptr());
+        return rt::steal(PyObject_Format(value.ptr(), fixed_point.ptr()));
     }
     rt::raise(PyExc_TypeError, "number_of_decimals can only be used on numeric values");
 }
@@ -25,30 +35,30 @@ py::object display_value(py::handle value, py::handle number_of_decimals) {
 py::object data_item_init(const rt::Args& a) {
     // self, label, value, subgroup, prefix, suffix, number_of_decimals, status, status_message, explanation_label
     py::handle self = a[0];
-    set(self, "_label", a[1]);
-    set(self, "_value", a[2]);
-    set(self, "_subgroup", rt::truthy(a[3]) ? py::reinterpret_borrow<py::object>(a[3]) : rt::call(global("DataGroup")));
-    set(self, "_prefix", a[4]);
-    set(self, "_suffix", a[5]);
-    set(self, "_display_value", display_value(a[2], a[6]));
-    set(self, "_status", a[7]);
-    set(self, "_status_message", a[8]);
-    set(self, "_explanation_label", a[9]);
+    set(self, VIEWS_NAME("_label"), a[1]);
+    set(self, VIEWS_NAME("_value"), a[2]);
+    set(self, VIEWS_NAME("_subgroup"), rt::truthy(a[3]) ? py::reinterpret_borrow<py::object>(a[3]) : rt::call(global("DataGroup")));
+    set(self, VIEWS_NAME("_prefix"), a[4]);
+    set(self, VIEWS_NAME("_suffix"), a[5]);
+    set(self, VIEWS_NAME("_display_value"), display_value(a[2], a[6]));
+    set(self, VIEWS_NAME("_status"), a[7]);
+    set(self, VIEWS_NAME("_status_message"), a[8]);
+    set(self, VIEWS_NAME("_explanation_label"), a[9]);
     return py::none();
 }
 
 py::object data_item_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::dict out = new_dict();
-    put(out, "label", get(self, "_label"));
-    put(out, "value", get(self, "_value"));
-    put(out, "display_value", get(self, "_display_value"));
-    put(out, "prefix", get(self, "_prefix"));
-    put(out, "suffix", get(self, "_suffix"));
-    put(out, "children", rt::call_method(get(self, "_subgroup"), "_serialize"));
-    put(out, "status", get(get(self, "_status"), "value"));
-    put(out, "status_message", get(self, "_status_message"));
-    put(out, "explanation_label", get(self, "_explanation_label"));
+    put(out, VIEWS_NAME("label"), get(self, VIEWS_NAME("_label")));
+    put(out, VIEWS_NAME("value"), get(self, VIEWS_NAME("_value")));
+    put(out, VIEWS_NAME("display_value"), get(self, VIEWS_NAME("_display_value")));
+    put(out, VIEWS_NAME("prefix"), get(self, VIEWS_NAME("_prefix")));
+    put(out, VIEWS_NAME("suffix"), get(self, VIEWS_NAME("_suffix")));
+    put(out, VIEWS_NAME("children"), rt::call_method(get(self, VIEWS_NAME("_subgroup")), "_serialize"));
+    put(out, VIEWS_NAME("status"), get(get(self, "_status"), VIEWS_NAME("value")));
+    put(out, VIEWS_NAME("status_message"), get(self, VIEWS_NAME("_status_message")));
+    put(out, VIEWS_NAME("explanation_label"), get(self, VIEWS_NAME("_explanation_label")));
     return out;
 }
 
@@ -69,16 +79,16 @@ void check_affix(py::handle mine, py::handle theirs, py::handle value_path, py::
 
 py::object data_item_validate(const rt::Args& a) {
     py::handle self = a[0], summary_item = a[1], key = a[2];
-    py::object value_path = get(summary_item, "_value_path");
-    check_affix(get(self, "_prefix"), get(summary_item, "_prefix"), value_path, key, "DataItem '",
+    py::object value_path = get(summary_item, VIEWS_NAME("_value_path"));
+    check_affix(get(self, VIEWS_NAME("_prefix")), get(summary_item, VIEWS_NAME("_prefix")), value_path, key, "DataItem '",
                 "' has no prefix, but the corresponding summary defines '", "prefix",
                 "DataItem prefix does not match prefix on SummaryItem. DataItem path: ");
-    check_affix(get(self, "_suffix"), get(summary_item, "_suffix"), value_path, key, "DataItem '",
+    check_affix(get(self, VIEWS_NAME("_suffix")), get(summary_item, VIEWS_NAME("_suffix")), value_path, key, "DataItem '",
                 "' has no suffix, but the corresponding SummaryItem defines '", "suffix",
                 "DataItem suffix does not match SummaryItem. DataItem path: ");
 
-    py::object item_type = get(summary_item, "_item_type");
-    py::object value = get(self, "_value");
+    py::object item_type = get(summary_item, VIEWS_NAME("_item_type"));
+    py::object value = get(self, VIEWS_NAME("_value"));
     bool wrong = false;
     if (rt::equal(item_type, py::str("str"))) {
         wrong = !PyUnicode_Check(value.ptr());
@@ -113,20 +123,13 @@ py::object data_group_init(const rt::Args& a) {
         }
         return py::none();
     }
-    PyObject *key, *value;
-    Py_ssize_t pos = 0;
-    py::list pairs;  // held while items are stored (a __setitem__ may run app code)
-    while (PyDict_Next(kwargs.ptr(), &pos, &key, &value)) pairs.append(py::make_tuple(py::handle(key), py::handle(value)));
-    for (py::handle pair : pairs) {
-        if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
-            rt::throw_current();
-    }
+    store_items(self, kwargs);
     return py::none();
 }
 
 py::object data_group_from_groups(const rt::Args& a) {
     py::handle cls = a[0], groups = a[1];
-    py::object match = get(global("re"), "match");
+    py::object match = get(global("re"), VIEWS_NAME("match"));
     py::str pattern("pos(\\d*)");
     py::list positional;
     py::dict keywords;
@@ -148,20 +151,35 @@ py::object data_group_from_groups(const rt::Args& a) {
     return rt::steal(PyObject_Call(cls.ptr(), args.ptr(), keywords.ptr()));
 }
 
-py::object data_group_serialize(const rt::Args& a) {
+// The `_serialize` of each item of a mapping, each with the item's key under
+// "key": last in the item's dict, or first in a new one. An item that writes
+// "key" itself raises `error` with `message`.
+py::list serialize_keyed(py::handle mapping, py::handle error, const char* message, bool key_first) {
     py::list out;
-    py::handle key_name = rt::interned("key");
-    for (py::handle pair : items_of(a[0])) {
+    py::handle key_name = VIEWS_NAME("key");
+    for (py::handle pair : items_of(mapping)) {
         py::object key, item;
         unpack_pair(pair, key, item);
         py::object entry = rt::call_method(item, "_serialize");
         int has_key = PySequence_Contains(entry.ptr(), key_name.ptr());
         if (has_key < 0) rt::throw_current();
-        if (has_key) rt::raise(PyExc_KeyError, "Not allowed to have a key named \"key\" in the serialized DataItem");
-        if (PyObject_SetItem(entry.ptr(), key_name.ptr(), key.ptr()) < 0) rt::throw_current();
+        if (has_key) rt::raise(error, message);
+        if (key_first) {
+            py::dict keyed = new_dict();
+            put(keyed, key_name, key);
+            if (PyDict_Update(keyed.ptr(), entry.ptr()) < 0) rt::throw_current();
+            entry = keyed;
+        } else if (PyObject_SetItem(entry.ptr(), key_name.ptr(), key.ptr()) < 0) {
+            rt::throw_current();
+        }
         out.append(entry);
     }
     return out;
+}
+
+py::object data_group_serialize(const rt::Args& a) {
+    return serialize_keyed(a[0], PyExc_KeyError, "Not allowed to have a key named \"key\" in the serialized DataItem",
+                           false);
 }
 
 // ------------------------------------------------------------ _DataSubResult
@@ -176,7 +194,7 @@ py::object maximum_depth(py::handle group, py::object current, py::object maximu
     if (rt::compare(maximum, current, Py_GT) == false) maximum = current;
     static py::object one = py::int_(1);
     for (py::handle item : rt::call_method(group, "values")) {
-        py::object subgroup = get(item, "subgroup");
+        py::object subgroup = get(item, VIEWS_NAME("subgroup"));
         if (rt::truthy(subgroup)) {
             py::object deeper = rt::steal(PyNumber_Add(current.ptr(), one.ptr()));
             maximum = maximum_depth(subgroup, deeper, maximum);
@@ -186,7 +204,7 @@ py::object maximum_depth(py::handle group, py::object current, py::object maximu
 }
 
 py::object data_sub_result_serialize(const rt::Args& a) {
-    py::object data = get(a[0], "data");
+    py::object data = get(a[0], VIEWS_NAME("data"));
     py::object depth = maximum_depth(data, py::int_(1), py::int_(1));
     if (rt::compare(depth, py::int_(kMaxDataDepth), Py_GT))
         rt::raise(PyExc_ValueError,
@@ -196,12 +214,12 @@ py::object data_sub_result_serialize(const rt::Args& a) {
 
 py::object data_sub_result_validate(const rt::Args& a) {
     py::handle self = a[0], summary = a[1], method_name = a[2];
-    py::object data = get(self, "data");
+    py::object data = get(self, VIEWS_NAME("data"));
     for (py::handle pair : items_of(summary)) {
         py::object key, summary_item;
         unpack_pair(pair, key, summary_item);
-        if (rt::compare(get(summary_item, "_source"), method_name, Py_NE)) continue;
-        py::object keys = rt::call_method(get(summary_item, "_value_path"), "split", {py::str(".")});
+        if (rt::compare(get(summary_item, VIEWS_NAME("_source")), method_name, Py_NE)) continue;
+        py::object keys = rt::call_method(get(summary_item, VIEWS_NAME("_value_path")), "split", {py::str(".")});
         py::object group = data;
         py::object path = py::str("");
         py::object data_item = py::none();
@@ -212,7 +230,7 @@ py::object data_sub_result_validate(const rt::Args& a) {
             data_item = rt::call_method(group, rt::interned("get"), {part, py::none()});
             if (data_item.is_none())
                 rt::raise(PyExc_ValueError, text("Missing key `%S` for summary", path.ptr()));
-            group = get(data_item, "subgroup");
+            group = get(data_item, VIEWS_NAME("subgroup"));
         }
         rt::call_method(data_item, rt::interned("_validate"), {summary_item, key});
     }
@@ -240,18 +258,18 @@ py::object summary_item_init(const rt::Args& a) {
                            accepted.ptr()));
         }
     }
-    set(self, "_label", a[1]);
-    set(self, "_item_type", rt::item(allowed, item_type));
-    set(self, "_source", a[3]);
-    set(self, "_value_path", a[4]);
-    set(self, "_suffix", a[5]);
-    set(self, "_prefix", a[6]);
+    set(self, VIEWS_NAME("_label"), a[1]);
+    set(self, VIEWS_NAME("_item_type"), rt::item(allowed, item_type));
+    set(self, VIEWS_NAME("_source"), a[3]);
+    set(self, VIEWS_NAME("_value_path"), a[4]);
+    set(self, VIEWS_NAME("_suffix"), a[5]);
+    set(self, VIEWS_NAME("_prefix"), a[6]);
     return py::none();
 }
 
 py::object summary_item_validate(const rt::Args& a) {
     py::handle self = a[0], key = a[1], existing_view_methods = a[2];
-    py::object source = get(self, "_source");
+    py::object source = get(self, VIEWS_NAME("_source"));
     if (rt::equal(source, py::str("parametrization"))) return py::none();
     int defined = PySequence_Contains(existing_view_methods.ptr(), source.ptr());
     if (defined < 0) rt::throw_current();
@@ -263,12 +281,12 @@ py::object summary_item_validate(const rt::Args& a) {
 py::object summary_item_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::dict out = new_dict();
-    put(out, "label", get(self, "_label"));
-    put(out, "type", get(self, "_item_type"));
-    put(out, "source", get(self, "_source"));
-    put(out, "value_path", get(self, "_value_path"));
-    put(out, "suffix", get(self, "_suffix"));
-    put(out, "prefix", get(self, "_prefix"));
+    put(out, VIEWS_NAME("label"), get(self, VIEWS_NAME("_label")));
+    put(out, VIEWS_NAME("type"), get(self, VIEWS_NAME("_item_type")));
+    put(out, VIEWS_NAME("source"), get(self, VIEWS_NAME("_source")));
+    put(out, VIEWS_NAME("value_path"), get(self, VIEWS_NAME("_value_path")));
+    put(out, VIEWS_NAME("suffix"), get(self, VIEWS_NAME("_suffix")));
+    put(out, VIEWS_NAME("prefix"), get(self, VIEWS_NAME("_prefix")));
     return out;
 }
 
@@ -276,14 +294,7 @@ py::object summary_init(const rt::Args& a) {
     py::handle self = a[0], items = a[1];
     if (PyDict_GET_SIZE(items.ptr()) > kMaxSummaryItems)
         rt::raise(global("SummaryError"), "Maximum 6 items in a summary");
-    py::list pairs;
-    PyObject *key, *value;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(items.ptr(), &pos, &key, &value)) pairs.append(py::make_tuple(py::handle(key), py::handle(value)));
-    for (py::handle pair : pairs) {
-        if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
-            rt::throw_current();
-    }
+    store_items(self, items);
     return py::none();
 }
 
@@ -297,22 +308,8 @@ py::object summary_validate(const rt::Args& a) {
 }
 
 py::object summary_serialize(const rt::Args& a) {
-    py::list out;
-    py::handle key_name = rt::interned("key");
-    for (py::handle pair : items_of(a[0])) {
-        py::object key, item;
-        unpack_pair(pair, key, item);
-        py::object entry = rt::call_method(item, "_serialize");
-        int has_key = PySequence_Contains(entry.ptr(), key_name.ptr());
-        if (has_key < 0) rt::throw_current();
-        if (has_key)
-            rt::raise(global("SummaryError"), "Not allowed to have a key named \"key\" in serialized SummaryItem.");
-        py::dict merged = new_dict();
-        put(merged, "key", key);
-        if (PyDict_Update(merged.ptr(), entry.ptr()) < 0) rt::throw_current();
-        out.append(merged);
-    }
-    return out;
+    return serialize_keyed(a[0], global("SummaryError"),
+                           "Not allowed to have a key named \"key\" in serialized SummaryItem.", true);
 }
 
 }  // namespace
@@ -353,7 +350,7 @@ void define_data_content(rt::Module& m) {
                      ":param explanation_label: text shown between the label and the value (for instance a\n"
                      "    calculation).");
             c.method("_serialize", {}, data_item_serialize).returns(dict_type());
-            def_property(c, "subgroup", [](const rt::Args& a) { return get(a[0], "_subgroup"); }, py::str("DataGroup"));
+            def_property(c, "subgroup", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_subgroup")); }, py::str("DataGroup"));
             c.static_method("_construct_display_value",
                             {rt::arg("value").annot(of("Union", {py::none(), str, float_type()})),
                              rt::arg("number_of_decimals").annot(of("Optional", int_type()))},
@@ -389,18 +386,11 @@ void define_data_sub_result(rt::Module& m) {
     rt::def_class(m, "_DataSubResult", {m.get("_SubResult")}, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("data"));
         c.method("__init__", {rt::arg("data").annot(m.get("DataGroup"))}, [](const rt::Args& a) {
-            set(a[0], "data", a[1]);
+            set(a[0], VIEWS_NAME("data"), a[1]);
             return py::none();
         });
         c.method("_serialize", {}, data_sub_result_serialize).returns(list_type());
-        c.static_method("_deserialize",
-                        {rt::arg("data").annot(dict_type()), rt::kwonly("api").annot("_API"),
-                         rt::kwonly("workspace_id").annot(int_type())},
-                        [](const rt::Args& a) -> py::object {
-                            rt::check_exact(a[0], dict_type(), "data");
-                            return py::reinterpret_borrow<py::object>(a[0]);
-                        })
-            .returns(m.get("Any"));
+        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(m.get("Any"));
         c.static_method("_get_maximum_data_depth",
                         {rt::arg("data_group").annot(m.get("DataGroup")),
                          rt::arg("current_depth", py::int_(1)).annot(int_type()),

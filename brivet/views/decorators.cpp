@@ -34,18 +34,18 @@ py::object view_init(const rt::Args& a) {
         rt::raise(global("ViewError"), "Input argument 'label' should be of type string.");
     if (!PyLong_CheckExact(duration_guess.ptr()))
         rt::raise(global("ViewError"), "Input argument 'duration_guess' should be an integer.");
-    set(self, "_label", label);
-    set(self, "_duration_guess", duration_guess);
-    set(self, "_description", a[3]);
-    set(self, "_update_label", a[4]);
-    set(self, "_view_settings", a[5]);
+    set(self, VIEWS_NAME("_label"), label);
+    set(self, VIEWS_NAME("_duration_guess"), duration_guess);
+    set(self, VIEWS_NAME("_description"), a[3]);
+    set(self, VIEWS_NAME("_update_label"), a[4]);
+    set(self, VIEWS_NAME("_view_settings"), a[5]);
     return py::none();
 }
 
 py::object view_wrapper(const rt::Args& a) {
     // self, args, kwargs
     py::handle self = a[0], args = a[1], kwargs = a[2];
-    py::object view_function = get(self, "_view_function");
+    py::object view_function = get(self, VIEWS_NAME("_view_function"));
     py::object signature = rt::call(global("signature"), {view_function});
     py::str rendered = rt::str(signature);
     int has_kwargs = PySequence_Contains(rendered.ptr(), py::str("**kwargs").ptr());
@@ -53,8 +53,8 @@ py::object view_wrapper(const rt::Args& a) {
     if (!has_kwargs)
         rt::raise(global("ViewError"),
                   text("Signature of view method '%S' should be of format func(self, ..., **kwargs)",
-                       get(view_function, "__name__").ptr()));
-    py::object parameters = rt::steal(PyObject_GetIter(get(signature, "parameters").ptr()));
+                       get(view_function, VIEWS_NAME("__name__")).ptr()));
+    py::object parameters = rt::steal(PyObject_GetIter(get(signature, VIEWS_NAME("parameters")).ptr()));
     PyObject* first = PyIter_Next(parameters.ptr());
     if (!first) {
         if (PyErr_Occurred()) rt::throw_current();
@@ -63,22 +63,22 @@ py::object view_wrapper(const rt::Args& a) {
     bool bound = rt::equal(rt::steal(first), py::str("self"));
     py::object result = bound ? rt::steal(PyObject_Call(view_function.ptr(), args.ptr(), kwargs.ptr()))
                               : rt::steal(PyObject_Call(view_function.ptr(), py::tuple().ptr(), kwargs.ptr()));
-    py::object result_type = get(self, "_result_type");
+    py::object result_type = get(self, VIEWS_NAME("_result_type"));
     if (!is_instance(result, result_type))
         rt::raise(global("ViewError"), text("Result of view method '%S' should be of type '%S'.",
-                                            get(view_function, "__name__").ptr(), get(result_type, "__name__").ptr()));
+                                            get(view_function, VIEWS_NAME("__name__")).ptr(), get(result_type, VIEWS_NAME("__name__")).ptr()));
     return result;
 }
 
 py::object view_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::dict out = new_dict();
-    put(out, "label", get(self, "_label"));
-    put(out, "duration_guess", get(self, "_duration_guess"));
-    put(out, "description", get(self, "_description"));
-    put(out, "update_label", get(self, "_update_label"));
-    put(out, "view_settings", get(self, "_view_settings"));
-    put(out, "view_type", get(get(self, "_result_type"), "_view_type_name"));
+    put(out, VIEWS_NAME("label"), get(self, VIEWS_NAME("_label")));
+    put(out, VIEWS_NAME("duration_guess"), get(self, VIEWS_NAME("_duration_guess")));
+    put(out, VIEWS_NAME("description"), get(self, VIEWS_NAME("_description")));
+    put(out, VIEWS_NAME("update_label"), get(self, VIEWS_NAME("_update_label")));
+    put(out, VIEWS_NAME("view_settings"), get(self, VIEWS_NAME("_view_settings")));
+    put(out, VIEWS_NAME("view_type"), get(get(self, "_result_type"), VIEWS_NAME("_view_type_name")));
     return out;
 }
 
@@ -127,12 +127,12 @@ py::object geometry_view_init(const rt::Args& a) {
     }
 
     py::dict keywords = new_dict();
-    put(keywords, "description", a[3]);
-    put(keywords, "update_label", a[4]);
-    put(keywords, "view_mode", view_mode);
-    put(keywords, "default_shadow", a[6]);
-    put(keywords, "up_axis", up);
-    put(keywords, "x_axis_to_right", to_right);
+    put(keywords, VIEWS_NAME("description"), a[3]);
+    put(keywords, VIEWS_NAME("update_label"), a[4]);
+    put(keywords, VIEWS_NAME("view_mode"), view_mode);
+    put(keywords, VIEWS_NAME("default_shadow"), a[6]);
+    put(keywords, VIEWS_NAME("up_axis"), up);
+    put(keywords, VIEWS_NAME("x_axis_to_right"), to_right);
     call_super(a, "__init__", py::make_tuple(a[1], a[2]), keywords);
     return py::none();
 }
@@ -200,7 +200,6 @@ void define_decorator(rt::Module& m, const Decorator& d, bool geometry_settings)
 
 py::object event_from_dict(const rt::Args& a) {
     py::handle event = a[1];
-    rt::check_exact(event, dict_type(), "event");
     py::object type = rt::item(event, "type");
     py::object value = rt::item(event, "value");
     return rt::call(a[0], {type, value});
@@ -229,8 +228,8 @@ void define_views(rt::Module& m) {
                  ":param update_label: text of the update button of a slow view (at most 30 characters).");
         c.method("__call__", {rt::arg("view_function").annot(m.get("Callable"))},
                  [](const rt::Args& a) {
-                     set(a[0], "_view_function", a[1]);
-                     return get(a[0], "_wrapper");
+                     set(a[0], VIEWS_NAME("_view_function"), a[1]);
+                     return get(a[0], VIEWS_NAME("_wrapper"));
                  })
             .returns(m.get("Callable"));
         c.method("_wrapper", {rt::varargs("args"), rt::varkw("kwargs")}, view_wrapper)
@@ -291,14 +290,14 @@ void define_interaction_event(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.method("__init__", {rt::arg("event_type").annot(str_type()).as_str(), rt::arg("value").annot(m.get("Any"))},
                      [](const rt::Args& a) {
-                         set(a[0], "type", a[1]);
-                         set(a[0], "value", a[2]);
+                         set(a[0], VIEWS_NAME("type"), a[1]);
+                         set(a[0], VIEWS_NAME("value"), a[2]);
                          return py::none();
                      })
                 .doc(":param event_type: type of the event, e.g. 'map_select'.\n"
                      ":param value: value of the user's interaction; for 'map_select' a list of the identifiers of\n"
                      "    the selected features.");
-            c.class_method("_from_dict", {rt::arg("event").annot(dict_type())}, event_from_dict)
+            c.class_method("_from_dict", {rt::arg("event").annot(dict_type()).as_dict()}, event_from_dict)
                 .returns(py::str("InteractionEvent"));
         });
 }

@@ -12,22 +12,22 @@ py::object label_init(const rt::Args& a) {
     double factor = PyFloat_AS_DOUBLE(a[3].ptr());
     if (!(factor > 0.0 && factor <= 10.0))
         rt::raise(PyExc_ValueError, "Size factor must be in range 0 < factor <= 10");
-    set(a[0], "_point", a[1]);
-    set(a[0], "_text", a[2]);
-    set(a[0], "size_factor", a[3]);
-    set(a[0], "color", a[4]);
+    set(a[0], VIEWS_NAME("_point"), a[1]);
+    set(a[0], VIEWS_NAME("_text"), a[2]);
+    set(a[0], VIEWS_NAME("size_factor"), a[3]);
+    set(a[0], VIEWS_NAME("color"), a[4]);
     return py::none();
 }
 
 py::object label_text(const rt::Args& a) {
-    py::object lines = get(a[0], "_text");
+    py::object lines = get(a[0], VIEWS_NAME("_text"));
     if (rt::length(lines) > 1) return lines;
     return rt::steal(PySequence_GetItem(lines.ptr(), 0));
 }
 
 py::object label_serialize(const rt::Args& a) {
     py::handle self = a[0];
-    py::object lines = get(self, "_text");
+    py::object lines = get(self, VIEWS_NAME("_text"));
     py::str closing_tag("</");
     for (py::handle line : lines) {
         int found = PySequence_Contains(line.ptr(), closing_tag.ptr());
@@ -37,28 +37,27 @@ py::object label_serialize(const rt::Args& a) {
             break;
         }
     }
-    py::object point = get(self, "_point");
+    py::object point = get(self, VIEWS_NAME("_point"));
     py::dict out = new_dict();
-    put(out, "x", get(point, "x"));
-    put(out, "y", get(point, "y"));
-    put(out, "z", get(point, "z"));
-    put(out, "text", lines);
-    put(out, "html", rt::steal(PyUnicode_Join(py::str(", ").ptr(), lines.ptr())));
-    put(out, "size_factor", get(self, "size_factor"));
-    put(out, "color", get(get(self, "color"), "hex"));
+    put(out, VIEWS_NAME("x"), get(point, VIEWS_NAME("x")));
+    put(out, VIEWS_NAME("y"), get(point, VIEWS_NAME("y")));
+    put(out, VIEWS_NAME("z"), get(point, VIEWS_NAME("z")));
+    put(out, VIEWS_NAME("text"), lines);
+    put(out, VIEWS_NAME("html"), rt::steal(PyUnicode_Join(py::str(", ").ptr(), lines.ptr())));
+    put(out, VIEWS_NAME("size_factor"), get(self, VIEWS_NAME("size_factor")));
+    put(out, VIEWS_NAME("color"), get(get(self, "color"), VIEWS_NAME("hex")));
     return out;
 }
 
 py::object label_deserialize(const rt::Args& a) {
     py::handle data = a[0];
-    rt::check_exact(data, dict_type(), "data");
     py::object point = rt::call(global("Point"), {rt::item(data, "x"), rt::item(data, "y"), rt::item(data, "z")});
     py::list args;
     args.append(point);
     for (py::handle line : rt::item(data, "text")) args.append(line);
     py::dict keywords = new_dict();
-    put(keywords, "size_factor", rt::item(data, "size_factor"));
-    put(keywords, "color", rt::call(get(global("Color"), "from_hex"), {rt::item(data, "color")}));
+    put(keywords, VIEWS_NAME("size_factor"), rt::item(data, "size_factor"));
+    put(keywords, VIEWS_NAME("color"), rt::call(get(global("Color"), VIEWS_NAME("from_hex")), {rt::item(data, "color")}));
     py::object positional = rt::steal(PyList_AsTuple(args.ptr()));
     return rt::steal(PyObject_Call(global("Label").ptr(), positional.ptr(), keywords.ptr()));
 }
@@ -83,10 +82,10 @@ void define_label(rt::Module& m) {
                                ":param text: text to show; several text arguments are each shown on a new line.\n"
                                ":param size_factor: factor applied to the font size (0 < size_factor <= 10).\n"
                                ":param color: colour of the text.");
-                      def_property(c, "point", [](const rt::Args& a) { return get(a[0], "_point"); }, m.get("Point"));
+                      def_property(c, "point", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_point")); }, m.get("Point"));
                       def_property(c, "text", label_text, of("Union", {str, of("Tuple", {str, py::ellipsis()})}));
                       c.method("serialize", {}, label_serialize).returns(dict_type());
-                      c.static_method("_deserialize", {rt::arg("data").annot(dict_type())}, label_deserialize)
+                      c.static_method("_deserialize", {rt::arg("data").annot(dict_type()).as_dict()}, label_deserialize)
                           .returns(py::str("Label"));
                   });
 }

@@ -33,8 +33,8 @@ py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); }
 
 // [p.lon, p.lat]
 py::object position(py::handle point) {
-    py::object lon = get(point, "lon");
-    py::object lat = get(point, "lat");
+    py::object lon = get(point, VIEWS_NAME("lon"));
+    py::object lat = get(point, VIEWS_NAME("lat"));
     PyObject* pair = PyList_New(2);
     if (!pair) rt::throw_current();
     PyList_SET_ITEM(pair, 0, lon.release().ptr());
@@ -52,8 +52,8 @@ py::list positions(py::handle points, bool closed) {
 
 py::dict geometry(const char* type, py::handle coordinates) {
     py::dict out = new_dict();
-    put(out, "type", rt::interned(type));
-    put(out, "coordinates", coordinates);
+    put(out, VIEWS_NAME("type"), rt::interned(type));
+    put(out, VIEWS_NAME("coordinates"), coordinates);
     return out;
 }
 
@@ -67,7 +67,7 @@ py::object call_with_keywords(py::handle cls, py::dict fixed, py::handle extra) 
         if (repeated < 0) rt::throw_current();
         if (repeated)
             rt::raise(PyExc_TypeError, text("%S() got multiple values for keyword argument '%U'",
-                                            get(cls, "__qualname__").ptr(), key));
+                                            get(cls, VIEWS_NAME("__qualname__")).ptr(), key));
     }
     if (PyDict_Update(fixed.ptr(), extra.ptr()) < 0) rt::throw_current();
     py::tuple no_args;
@@ -79,41 +79,41 @@ py::object call_with_keywords(py::handle cls, py::dict fixed, py::handle extra) 
 py::object feature_init(const rt::Args& a) {
     // self, title, description, color, entity_links, identifier
     py::handle self = a[0];
-    set(self, "_title", a[1]);
-    set(self, "_description", a[2]);
-    set(self, "_color", a[3]);
-    set(self, "_entity_links", rt::truthy(a[4]) ? to_list(a[4]) : py::list());
-    set(self, "_identifier", a[5]);
+    set(self, VIEWS_NAME("_title"), a[1]);
+    set(self, VIEWS_NAME("_description"), a[2]);
+    set(self, VIEWS_NAME("_color"), a[3]);
+    set(self, VIEWS_NAME("_entity_links"), rt::truthy(a[4]) ? to_list(a[4]) : py::list());
+    set(self, VIEWS_NAME("_identifier"), a[5]);
     return py::none();
 }
 
 py::object feature_geojson(const rt::Args& a) {
     py::handle self = a[0];
     py::dict properties = new_dict();
-    py::object title = get(self, "_title");
-    if (rt::truthy(title)) put(properties, "title", title);
-    py::object description = get(self, "_description");
-    if (rt::truthy(description)) put(properties, "description", description);
-    py::object links = get(self, "_entity_links");
+    py::object title = get(self, VIEWS_NAME("_title"));
+    if (rt::truthy(title)) put(properties, VIEWS_NAME("title"), title);
+    py::object description = get(self, VIEWS_NAME("_description"));
+    if (rt::truthy(description)) put(properties, VIEWS_NAME("description"), description);
+    py::object links = get(self, VIEWS_NAME("_entity_links"));
     if (rt::truthy(links)) {
         py::list serialized;
         for (py::handle link : links) serialized.append(rt::call_method(link, "_serialize"));
-        put(properties, "entity-links", serialized);
+        put(properties, VIEWS_NAME("entity-links"), serialized);
     }
-    py::object own = get(self, "_geojson_properties");
+    py::object own = get(self, VIEWS_NAME("_geojson_properties"));
     if (PyDict_Update(properties.ptr(), own.ptr()) < 0) rt::throw_current();
-    py::object geometry_part = get(self, "_geojson_geometry");
+    py::object geometry_part = get(self, VIEWS_NAME("_geojson_geometry"));
 
     py::dict out = new_dict();
-    put(out, "type", rt::interned("Feature"));
-    put(out, "properties", properties);
-    put(out, "geometry", geometry_part);
-    py::object identifier = get(self, "_identifier");
-    if (rt::truthy(identifier)) put(out, "id", identifier);
+    put(out, VIEWS_NAME("type"), rt::interned("Feature"));
+    put(out, VIEWS_NAME("properties"), properties);
+    put(out, VIEWS_NAME("geometry"), geometry_part);
+    py::object identifier = get(self, VIEWS_NAME("_identifier"));
+    if (rt::truthy(identifier)) put(out, VIEWS_NAME("id"), identifier);
     return out;
 }
 
-py::object color_hex(py::handle self) { return get(get(self, "_color"), "hex"); }
+py::object color_hex(py::handle self) { return get(get(self, "_color"), VIEWS_NAME("hex")); }
 
 // ------------------------------------------------------------ MapPoint
 
@@ -130,27 +130,27 @@ py::object point_init(const rt::Args& a) {
     int known = PySequence_Contains(sizes.ptr(), size.ptr());
     if (known < 0) rt::throw_current();
     if (!known) rt::raise(PyExc_ValueError, "Marker size should be one of 'small', 'medium', 'large'");
-    set(self, "_lat", a[1]);
-    set(self, "_lon", a[2]);
-    set(self, "_alt", a[3]);
-    set(self, "_icon", icon);
-    set(self, "_size", size);
+    set(self, VIEWS_NAME("_lat"), a[1]);
+    set(self, VIEWS_NAME("_lon"), a[2]);
+    set(self, VIEWS_NAME("_alt"), a[3]);
+    set(self, VIEWS_NAME("_icon"), icon);
+    set(self, VIEWS_NAME("_size"), size);
     return py::none();
 }
 
 py::object point_from_geo_point(const rt::Args& a) {
     // cls, point, icon, size, kwargs
     py::dict fixed = new_dict();
-    put(fixed, "lat", get(a[1], "lat"));
-    put(fixed, "lon", get(a[1], "lon"));
-    put(fixed, "icon", a[2]);
-    put(fixed, "size", a[3]);
+    put(fixed, VIEWS_NAME("lat"), get(a[1], VIEWS_NAME("lat")));
+    put(fixed, VIEWS_NAME("lon"), get(a[1], VIEWS_NAME("lon")));
+    put(fixed, VIEWS_NAME("icon"), a[2]);
+    put(fixed, VIEWS_NAME("size"), a[3]);
     return call_with_keywords(a[0], fixed, a[4]);
 }
 
 // MapPoint.from_geo_point(point) of the module's MapPoint, for every point of a shape.
 py::list map_points(py::handle geo_points) {
-    py::object from_geo_point = get(global("MapPoint"), "from_geo_point");
+    py::object from_geo_point = get(global("MapPoint"), VIEWS_NAME("from_geo_point"));
     py::list out;
     for (py::handle point : geo_points) out.append(rt::call(from_geo_point, {point}));
     return out;
@@ -162,12 +162,12 @@ py::object polyline_init(const rt::Args& a) {
     // self, points, kwargs
     call_super(a, "__init__", py::tuple(), a[2]);
     if (PyTuple_GET_SIZE(a[1].ptr()) < 2) rt::raise(PyExc_ValueError, "MapPolyline should have at least two points.");
-    set(a[0], "_points", a[1]);
+    set(a[0], VIEWS_NAME("_points"), a[1]);
     return py::none();
 }
 
 py::object polyline_from_geo_polyline(const rt::Args& a) {
-    py::list points = map_points(get(a[1], "points"));
+    py::list points = map_points(get(a[1], VIEWS_NAME("points")));
     py::object args = rt::steal(PyList_AsTuple(points.ptr()));
     return rt::steal(PyObject_Call(a[0].ptr(), args.ptr(), a[2].ptr()));
 }
@@ -180,35 +180,35 @@ py::object polygon_init(const rt::Args& a) {
     bool has_holes = rt::truthy(holes);
     if (has_holes) {
         for (py::handle hole : holes) {
-            if (rt::truthy(get(hole, "_holes"))) {
+            if (rt::truthy(get(hole, VIEWS_NAME("_holes")))) {
                 rt::warn("The keyword argument 'holes' should not be used on a MapPolygon which is already a hole "
                          "itself.");
                 break;
             }
         }
     }
-    set(self, "_points", points);
-    set(self, "_holes", has_holes ? py::reinterpret_borrow<py::object>(holes) : py::object(py::list()));
+    set(self, VIEWS_NAME("_points"), points);
+    set(self, VIEWS_NAME("_holes"), has_holes ? py::reinterpret_borrow<py::object>(holes) : py::object(py::list()));
     return py::none();
 }
 
 py::object polygon_from_geo_polygon(const rt::Args& a) {
     py::dict fixed = new_dict();
-    put(fixed, "points", map_points(get(a[1], "points")));
+    put(fixed, VIEWS_NAME("points"), map_points(get(a[1], VIEWS_NAME("points"))));
     return call_with_keywords(a[0], fixed, a[2]);
 }
 
 py::object polygon_geometry(const rt::Args& a) {
     py::list rings;
-    rings.append(positions(get(a[0], "_points"), true));
-    for (py::handle hole : get(a[0], "_holes")) rings.append(positions(get(hole, "_points"), true));
+    rings.append(positions(get(a[0], VIEWS_NAME("_points")), true));
+    for (py::handle hole : get(a[0], VIEWS_NAME("_holes"))) rings.append(positions(get(hole, VIEWS_NAME("_points")), true));
     return geometry("Polygon", rings);
 }
 
 // ------------------------------------------------------------ MapLegend, MapLabel
 
 py::object legend_from_data(const rt::Args& a) {
-    py::object from_hex = get(global("Color"), "from_hex");
+    py::object from_hex = get(global("Color"), VIEWS_NAME("from_hex"));
     py::list entries;
     for (py::handle item : a[1]) {
         py::object color = rt::call(from_hex, {rt::item(item, "color")});
@@ -219,12 +219,12 @@ py::object legend_from_data(const rt::Args& a) {
 
 py::object legend_serialize(const rt::Args& a) {
     py::list out;
-    for (py::handle entry : get(a[0], "_entries")) {
+    for (py::handle entry : get(a[0], VIEWS_NAME("_entries"))) {
         py::object color, label;
         unpack_pair(entry, color, label);
         py::dict item = new_dict();
-        put(item, "color", get(color, "hex"));
-        put(item, "label", label);
+        put(item, VIEWS_NAME("color"), get(color, VIEWS_NAME("hex")));
+        put(item, VIEWS_NAME("label"), label);
         out.append(item);
     }
     return out;
@@ -233,17 +233,16 @@ py::object legend_serialize(const rt::Args& a) {
 py::object label_init(const rt::Args& a) {
     // self, lat, lon, text, scale, fixed_size
     py::handle self = a[0];
-    set(self, "_lat", a[1]);
-    set(self, "_lon", a[2]);
-    set(self, "_text", a[3]);
-    set(self, "_scale", a[4]);
-    set(self, "_fixed_size", a[5]);
+    set(self, VIEWS_NAME("_lat"), a[1]);
+    set(self, VIEWS_NAME("_lon"), a[2]);
+    set(self, VIEWS_NAME("_text"), a[3]);
+    set(self, VIEWS_NAME("_scale"), a[4]);
+    set(self, VIEWS_NAME("_fixed_size"), a[5]);
     return py::none();
 }
 
 py::object label_from_data(const rt::Args& a) {
     py::handle data = a[1];
-    rt::check_exact(data, dict_type(), "data");
     py::object lat = rt::item(data, "lat"), lon = rt::item(data, "lon"), label_text = rt::item(data, "text"),
                scale = rt::item(data, "scale"), fixed_size = rt::item(data, "fixed_size");
     static py::handle names = rt::kwnames({"fixed_size"});
@@ -253,11 +252,11 @@ py::object label_from_data(const rt::Args& a) {
 py::object label_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::dict out = new_dict();
-    put(out, "lat", get(self, "_lat"));
-    put(out, "lon", get(self, "_lon"));
-    put(out, "text", get(self, "_text"));
-    put(out, "scale", get(self, "_scale"));
-    put(out, "fixed_size", get(self, "_fixed_size"));
+    put(out, VIEWS_NAME("lat"), get(self, VIEWS_NAME("_lat")));
+    put(out, VIEWS_NAME("lon"), get(self, VIEWS_NAME("_lon")));
+    put(out, VIEWS_NAME("text"), get(self, VIEWS_NAME("_text")));
+    put(out, VIEWS_NAME("scale"), get(self, VIEWS_NAME("_scale")));
+    put(out, VIEWS_NAME("fixed_size"), get(self, VIEWS_NAME("_fixed_size")));
     return out;
 }
 
@@ -287,16 +286,16 @@ void define_map_content(rt::Module& m) {
                   [&](rt::ClassBody& c) {
                       c.method("__init__", {rt::arg("label").annot(str).as_str(), rt::arg("entity_id").annot(int_type())},
                                [](const rt::Args& a) {
-                                   set(a[0], "_label", a[1]);
-                                   set(a[0], "_entity_id", a[2]);
+                                   set(a[0], VIEWS_NAME("_label"), a[1]);
+                                   set(a[0], VIEWS_NAME("_entity_id"), a[2]);
                                    return py::none();
                                })
                           .doc(":param label: text shown to the user.\n:param entity_id: id of the linked entity.");
                       c.method("_serialize", {},
                                [](const rt::Args& a) {
                                    py::dict out = new_dict();
-                                   put(out, "id", get(a[0], "_entity_id"));
-                                   put(out, "name", get(a[0], "_label"));
+                                   put(out, VIEWS_NAME("id"), get(a[0], VIEWS_NAME("_entity_id")));
+                                   put(out, VIEWS_NAME("name"), get(a[0], VIEWS_NAME("_label")));
                                    return py::object(out);
                                })
                           .returns(dict_type());
@@ -349,16 +348,16 @@ void define_map_content(rt::Module& m) {
                      ":param size: size of the marker. ::version(v14.5.0)\n"
                      ":param kwargs: further arguments of MapPoint.")
                 .returns(py::str("MapPoint"));
-            def_property(c, "lat", [](const rt::Args& a) { return get(a[0], "_lat"); }, float_t);
-            def_property(c, "lon", [](const rt::Args& a) { return get(a[0], "_lon"); }, float_t);
-            def_property(c, "alt", [](const rt::Args& a) { return get(a[0], "_alt"); }, float_t);
+            def_property(c, "lat", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_lat")); }, float_t);
+            def_property(c, "lon", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_lon")); }, float_t);
+            def_property(c, "alt", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_alt")); }, float_t);
             def_property(
                 c, "_geojson_properties",
                 [](const rt::Args& a) {
                     py::dict out = new_dict();
-                    put(out, "marker-color", color_hex(a[0]));
-                    put(out, "marker-size", get(a[0], "_size"));
-                    put(out, "icon", get(a[0], "_icon"));
+                    put(out, VIEWS_NAME("marker-color"), color_hex(a[0]));
+                    put(out, VIEWS_NAME("marker-size"), get(a[0], VIEWS_NAME("_size")));
+                    put(out, VIEWS_NAME("icon"), get(a[0], VIEWS_NAME("_icon")));
                     return py::object(out);
                 },
                 dict_type());
@@ -383,19 +382,19 @@ void define_map_content(rt::Module& m) {
                            polyline_from_geo_polyline)
                 .doc("A MapPolyline made from a GeoPolyline.")
                 .returns(py::str("MapPolyline"));
-            def_property(c, "points", [](const rt::Args& a) { return py::object(to_list(get(a[0], "_points"))); },
+            def_property(c, "points", [](const rt::Args& a) { return py::object(to_list(get(a[0], VIEWS_NAME("_points")))); },
                          of("List", map_point));
             def_property(
                 c, "_geojson_properties",
                 [](const rt::Args& a) {
                     py::dict out = new_dict();
-                    put(out, "stroke", color_hex(a[0]));
+                    put(out, VIEWS_NAME("stroke"), color_hex(a[0]));
                     return py::object(out);
                 },
                 dict_type());
             def_property(
                 c, "_geojson_geometry",
-                [](const rt::Args& a) { return py::object(geometry("LineString", positions(get(a[0], "_points"), false))); },
+                [](const rt::Args& a) { return py::object(geometry("LineString", positions(get(a[0], VIEWS_NAME("_points")), false))); },
                 dict_type());
         });
 
@@ -414,10 +413,10 @@ void define_map_content(rt::Module& m) {
                 .doc(":param start_point: first point.\n:param end_point: second point.\n"
                      ":param kwargs: the arguments of MapFeature.");
             def_property(c, "start_point",
-                         [](const rt::Args& a) { return rt::steal(PySequence_GetItem(get(a[0], "_points").ptr(), 0)); },
+                         [](const rt::Args& a) { return rt::steal(PySequence_GetItem(get(a[0], VIEWS_NAME("_points")).ptr(), 0)); },
                          map_point);
             def_property(c, "end_point",
-                         [](const rt::Args& a) { return rt::steal(PySequence_GetItem(get(a[0], "_points").ptr(), -1)); },
+                         [](const rt::Args& a) { return rt::steal(PySequence_GetItem(get(a[0], VIEWS_NAME("_points")).ptr(), -1)); },
                          map_point);
         });
 
@@ -441,17 +440,17 @@ void define_map_content(rt::Module& m) {
                            polygon_from_geo_polygon)
                 .doc("A MapPolygon made from a GeoPolygon.")
                 .returns(py::str("MapPolygon"));
-            def_property(c, "points", [](const rt::Args& a) { return py::object(to_list(get(a[0], "_points"))); },
+            def_property(c, "points", [](const rt::Args& a) { return py::object(to_list(get(a[0], VIEWS_NAME("_points")))); },
                          of("List", map_point));
-            def_property(c, "holes", [](const rt::Args& a) { return py::object(to_list(get(a[0], "_holes"))); },
+            def_property(c, "holes", [](const rt::Args& a) { return py::object(to_list(get(a[0], VIEWS_NAME("_holes")))); },
                          of("List", py::str("MapPolygon")));
             def_property(
                 c, "_geojson_properties",
                 [](const rt::Args& a) {
                     py::object hex = color_hex(a[0]);
                     py::dict out = new_dict();
-                    put(out, "stroke", hex);
-                    put(out, "fill", hex);
+                    put(out, VIEWS_NAME("stroke"), hex);
+                    put(out, VIEWS_NAME("fill"), hex);
                     return py::object(out);
                 },
                 dict_type());
@@ -466,7 +465,7 @@ void define_map_content(rt::Module& m) {
                       c.method("__init__",
                                {rt::arg("entries").annot(of("List", of("Tuple", {m.get("Color"), str})))},
                                [](const rt::Args& a) {
-                                   set(a[0], "_entries", a[1]);
+                                   set(a[0], VIEWS_NAME("_entries"), a[1]);
                                    return py::none();
                                })
                           .doc(":param entries: (colour, label) pairs, in the order in which they are shown.");
@@ -491,7 +490,7 @@ void define_map_content(rt::Module& m) {
                      ":param text: the text shown.\n"
                      ":param scale: size of the text on an exponential scale.\n"
                      ":param fixed_size: True keeps the text's size whatever the zoom level.");
-            c.class_method("_from_data", {rt::arg("data").annot(dict_type())}, label_from_data)
+            c.class_method("_from_data", {rt::arg("data").annot(dict_type()).as_dict()}, label_from_data)
                 .returns(py::str("MapLabel"));
             c.method("_serialize", {}, label_serialize).returns(dict_type());
         });

@@ -13,16 +13,7 @@ namespace {
 
 const char* const kSvgPattern = "(?:<\\?xml\\b[^>]*>[^<]*)?(?:<!--.*?-->[^<]*)*(?:<svg|<!DOCTYPE svg)\\b";
 
-py::object deserialize_keywords_check(py::handle data) {
-    rt::check_exact(data, dict_type(), "data");
-    return py::reinterpret_borrow<py::object>(data);
-}
 
-// The `_deserialize` parameters of every sub-result.
-rt::Params deserialize_params() {
-    return {rt::arg("data").annot(dict_type()), rt::kwonly("api").annot("_API"),
-            rt::kwonly("workspace_id").annot(int_type())};
-}
 
 py::object from_url(py::handle url) { return rt::call_method(global("File"), "from_url", {url}); }
 
@@ -31,7 +22,7 @@ py::object from_url(py::handle url) { return rt::call_method(global("File"), "fr
 bool valid_extension(py::handle lowered) {
     if (!PyUnicode_Check(lowered.ptr())) {
         // Not text: the pattern test raises what a regular expression raises.
-        return !rt::call(get(global("re"), "fullmatch"), {py::str("[a-zA-Z0-9]+"), lowered}).is_none();
+        return !rt::call(get(global("re"), VIEWS_NAME("fullmatch")), {py::str("[a-zA-Z0-9]+"), lowered}).is_none();
     }
     std::u32string code_points;
     Py_ssize_t n = PyUnicode_GET_LENGTH(lowered.ptr());
@@ -42,7 +33,7 @@ bool valid_extension(py::handle lowered) {
 
 py::object geometry_serialize(const rt::Args& a) {
     py::handle self = a[0];
-    py::object geometry = get(self, "geometry");
+    py::object geometry = get(self, VIEWS_NAME("geometry"));
     if (is_instance(geometry, global("TransformableObject"))) {
         py::list one;
         one.append(geometry);
@@ -53,31 +44,31 @@ py::object geometry_serialize(const rt::Args& a) {
         file = geometry;
     } else {
         py::object objects = rt::steal(PySequence_Tuple(geometry.ptr()));
-        file = rt::steal(PyObject_Call(get(global("_GLTF"), "to_gltf").ptr(), objects.ptr(), nullptr));
+        file = rt::steal(PyObject_Call(get(global("_GLTF"), VIEWS_NAME("to_gltf")).ptr(), objects.ptr(), nullptr));
     }
-    py::object lowered = rt::call_method(get(self, "geometry_type"), "lower");
+    py::object lowered = rt::call_method(get(self, VIEWS_NAME("geometry_type")), "lower");
     if (!valid_extension(lowered))
         rt::raise(PyExc_ValueError, text("geometry_type '%S' is not a valid file extension", lowered.ptr()));
     py::object url = upload_temporary(file, text("brivet.%S", lowered.ptr()), nullptr);
 
     py::list labels;
-    py::object given = get(self, "labels");
+    py::object given = get(self, VIEWS_NAME("labels"));
     if (rt::truthy(given)) {
         for (py::handle label : given) labels.append(rt::call_method(label, "serialize"));
     }
     py::dict out = new_dict();
-    put(out, "geometry", url);
-    put(out, "geometry_type", lowered);
-    put(out, "labels", labels);
+    put(out, VIEWS_NAME("geometry"), url);
+    put(out, VIEWS_NAME("geometry_type"), lowered);
+    put(out, VIEWS_NAME("labels"), labels);
     return out;
 }
 
 py::object geometry_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     py::handle geometry_key = rt::interned("geometry"), labels_key = rt::interned("labels");
     if (PyObject_SetItem(data.ptr(), geometry_key.ptr(), from_url(rt::item(data, geometry_key)).ptr()) < 0)
         rt::throw_current();
-    py::object rebuild = get(global("Label"), "_deserialize");
+    py::object rebuild = get(global("Label"), VIEWS_NAME("_deserialize"));
     py::list labels;
     for (py::handle stored : rt::item(data, labels_key)) labels.append(rt::call(rebuild, {stored}));
     if (PyObject_SetItem(data.ptr(), labels_key.ptr(), labels.ptr()) < 0) rt::throw_current();
@@ -88,19 +79,19 @@ py::object geometry_deserialize(const rt::Args& a) {
 
 py::object image_validate_type(const rt::Args& a) {
     py::handle self = a[0];
-    py::object image_type = with_binary_stream(get(self, "image"), "image_type", [](py::handle stream) -> py::object {
-        py::object kind = rt::call(get(global("filetype"), "guess"), {stream});
+    py::object image_type = with_binary_stream(get(self, VIEWS_NAME("image")), "image_type", [](py::handle stream) -> py::object {
+        py::object kind = rt::call(get(global("filetype"), VIEWS_NAME("guess")), {stream});
         if (kind.is_none()) {
             static PyObject* pattern = nullptr;
             if (!pattern) {
                 py::object re = global("re");
-                pattern = rt::call(get(re, "compile"), {py::str(kSvgPattern), get(re, "DOTALL")}).release().ptr();
+                pattern = rt::call(get(re, VIEWS_NAME("compile")), {py::str(kSvgPattern), get(re, VIEWS_NAME("DOTALL"))}).release().ptr();
             }
             py::object content = rt::call_method(rt::call_method(stream, "read"), "decode", {py::str("latin-1")});
             bool svg = !rt::call_method(pattern, "match", {content}).is_none();
             return svg ? py::object(py::str("svg")) : py::object(py::none());
         }
-        py::object parts = rt::call_method(get(kind, "mime"), "split", {py::str("/")});
+        py::object parts = rt::call_method(get(kind, VIEWS_NAME("mime")), "split", {py::str("/")});
         if (rt::length(parts) > 1) return rt::item(parts, py::int_(1));
         return py::none();
     });
@@ -111,7 +102,7 @@ py::object image_validate_type(const rt::Args& a) {
     if (!known)
         rt::raise(PyExc_TypeError, text("Image type '%S' is not one of the supported types %R.", image_type.ptr(),
                                         supported.ptr()));
-    py::object expected = get(self, "_image_type");
+    py::object expected = get(self, VIEWS_NAME("_image_type"));
     if (rt::truthy(expected) && rt::compare(expected, image_type, Py_NE))
         rt::raise(PyExc_TypeError, text("Expected image of type '%S', but got '%S' instead.", expected.ptr(),
                                         image_type.ptr()));
@@ -121,16 +112,16 @@ py::object image_validate_type(const rt::Args& a) {
 py::object image_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::object image_type = rt::call_method(self, "_validate_type");
-    py::object content = rt::call_method(get(self, "image"), "getvalue_binary");
+    py::object content = rt::call_method(get(self, VIEWS_NAME("image")), "getvalue_binary");
     py::object encoded = rt::call(get(global("base64"), "b64encode"), {content});
     py::dict out = new_dict();
-    put(out, "type", image_type);
-    put(out, "data", rt::call_method(encoded, "decode", {py::str("ascii")}));
+    put(out, VIEWS_NAME("type"), image_type);
+    put(out, VIEWS_NAME("data"), rt::call_method(encoded, "decode", {py::str("ascii")}));
     return out;
 }
 
 py::object image_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     py::handle key = rt::interned("data");
     py::object content = rt::call(get(global("base64"), "b64decode"), {rt::item(data, key)});
     py::object file = rt::call_method(global("File"), "from_data", {content});
@@ -144,7 +135,7 @@ py::object geojson_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::object feature_class = global("MapFeature");
     py::dict groups = new_dict();
-    py::object given_groups = get(self, "interaction_groups");
+    py::object given_groups = get(self, VIEWS_NAME("interaction_groups"));
     if (rt::truthy(given_groups)) {
         for (py::handle pair : items_of(given_groups)) {
             py::object name, members;
@@ -152,7 +143,7 @@ py::object geojson_serialize(const rt::Args& a) {
             py::list identifiers;
             for (py::handle member : members) {
                 if (is_instance(member, feature_class)) {
-                    py::object identifier = get(member, "_identifier");
+                    py::object identifier = get(member, VIEWS_NAME("_identifier"));
                     if (!rt::truthy(identifier))
                         rt::raise(PyExc_ValueError,
                                   text("MapFeature added to interaction group '%S' does not have its identifier set.",
@@ -166,24 +157,24 @@ py::object geojson_serialize(const rt::Args& a) {
         }
     }
     py::dict out = new_dict();
-    put(out, "geojson", get(self, "geojson"));
+    put(out, VIEWS_NAME("geojson"), get(self, VIEWS_NAME("geojson")));
     py::list labels;
-    py::object given_labels = get(self, "labels");
+    py::object given_labels = get(self, VIEWS_NAME("labels"));
     if (rt::truthy(given_labels)) {
         for (py::handle label : given_labels) labels.append(rt::call_method(label, "_serialize"));
     }
-    put(out, "labels", labels);
-    py::object legend = get(self, "legend");
+    put(out, VIEWS_NAME("labels"), labels);
+    py::object legend = get(self, VIEWS_NAME("legend"));
     if (!rt::truthy(legend)) legend = rt::call(global("MapLegend"), {py::list()});
-    put(out, "legend", rt::call_method(legend, "_serialize"));
-    put(out, "interaction_groups", groups);
+    put(out, VIEWS_NAME("legend"), rt::call_method(legend, "_serialize"));
+    put(out, VIEWS_NAME("interaction_groups"), groups);
     return out;
 }
 
 py::object geojson_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     py::handle labels_key = rt::interned("labels"), legend_key = rt::interned("legend");
-    py::object rebuild = get(global("MapLabel"), "_from_data");
+    py::object rebuild = get(global("MapLabel"), VIEWS_NAME("_from_data"));
     py::list labels;
     for (py::handle stored : rt::item(data, labels_key)) labels.append(rt::call(rebuild, {stored}));
     if (PyObject_SetItem(data.ptr(), labels_key.ptr(), labels.ptr()) < 0) rt::throw_current();
@@ -196,12 +187,12 @@ py::object geojson_deserialize(const rt::Args& a) {
 
 py::dict url_payload(py::handle url) {
     py::dict out = new_dict();
-    put(out, "url", url);
+    put(out, VIEWS_NAME("url"), url);
     return out;
 }
 
 py::object web_serialize(const rt::Args& a) {
-    py::object html = get(a[0], "html"), url = get(a[0], "url");
+    py::object html = get(a[0], VIEWS_NAME("html")), url = get(a[0], VIEWS_NAME("url"));
     if (!url.is_none()) {
         if (!html.is_none()) rt::warn("Both html and url are defined, url is used");
         return url_payload(url);
@@ -211,7 +202,7 @@ py::object web_serialize(const rt::Args& a) {
 }
 
 py::object pdf_serialize(const rt::Args& a) {
-    py::object file = get(a[0], "file"), url = get(a[0], "url");
+    py::object file = get(a[0], VIEWS_NAME("file")), url = get(a[0], VIEWS_NAME("url"));
     if (rt::truthy(url)) {
         if (rt::truthy(file)) rt::warn("Both file and url are defined, url is used");
         return url_payload(url);
@@ -221,36 +212,36 @@ py::object pdf_serialize(const rt::Args& a) {
 }
 
 py::object url_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     return from_url(rt::item(data, "url"));
 }
 
 py::object plotly_serialize(const rt::Args& a) {
-    py::object figure = get(a[0], "figure");
+    py::object figure = get(a[0], VIEWS_NAME("figure"));
     py::dict out = new_dict();
-    if (PyDict_Check(figure.ptr())) put(out, "figure", rt::call(get(global("json"), "dumps"), {figure}));
-    else put(out, "figure", figure);
+    if (PyDict_Check(figure.ptr())) put(out, VIEWS_NAME("figure"), rt::call(get(global("json"), VIEWS_NAME("dumps")), {figure}));
+    else put(out, VIEWS_NAME("figure"), figure);
     return out;
 }
 
 py::object ifc_serialize(const rt::Args& a) {
-    py::object ifc = get(a[0], "ifc");
+    py::object ifc = get(a[0], VIEWS_NAME("ifc"));
     py::dict out = new_dict();
     if (is_instance(ifc, global("File"))) {
-        put(out, "url", upload_temporary(ifc, py::str("brivet.ifc"), nullptr));
-        put(out, "file_source_id", py::none());
+        put(out, VIEWS_NAME("url"), upload_temporary(ifc, py::str("brivet.ifc"), nullptr));
+        put(out, VIEWS_NAME("file_source_id"), py::none());
         return out;
     }
     if (is_instance(ifc, global("FileResource"))) {
-        put(out, "url", py::none());
-        put(out, "file_source_id", get(ifc, "_source_id"));
+        put(out, VIEWS_NAME("url"), py::none());
+        put(out, VIEWS_NAME("file_source_id"), get(ifc, VIEWS_NAME("_source_id")));
         return out;
     }
     rt::raise(PyExc_NotImplementedError);
 }
 
 py::object ifc_deserialize(const rt::Args& a) {
-    py::object data = deserialize_keywords_check(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[0]);
     py::object url = rt::item(data, "url");
     if (rt::truthy(url)) return from_url(url);
     return rt::call(global("FileResource"), {a[2], rt::item(data, "file_source_id"), a[1]});
@@ -275,9 +266,9 @@ void define_document_sub_results(rt::Module& m) {
                       rt::arg("labels", py::none()).annot(of("List", m.get("Label"))),
                       rt::kwonly("geometry_type", py::str("gltf")).annot(str).as_str()},
                      [](const rt::Args& a) {
-                         set(a[0], "geometry", a[1]);
-                         set(a[0], "geometry_type", a[3]);
-                         set(a[0], "labels", a[2]);
+                         set(a[0], VIEWS_NAME("geometry"), a[1]);
+                         set(a[0], VIEWS_NAME("geometry_type"), a[3]);
+                         set(a[0], VIEWS_NAME("labels"), a[2]);
                          return py::none();
                      });
             c.method("_serialize", {}, geometry_serialize).returns(dict_type());
@@ -289,8 +280,8 @@ void define_document_sub_results(rt::Module& m) {
                       c.attr("_type", py::str("image"));
                       c.method("__init__", {rt::arg("image").annot(file), rt::arg("image_type").annot(of("Optional", str))},
                                [](const rt::Args& a) {
-                                   set(a[0], "image", a[1]);
-                                   set(a[0], "_image_type", a[2]);
+                                   set(a[0], VIEWS_NAME("image"), a[1]);
+                                   set(a[0], VIEWS_NAME("_image_type"), a[2]);
                                    return py::none();
                                });
                       c.method("_validate_type", {}, image_validate_type)
@@ -309,12 +300,11 @@ void define_document_sub_results(rt::Module& m) {
             c.attr("_type", py::str("geojson"));
             py::object member = of("Union", {int_type(), str, m.get("MapFeature")});
             c.method("__init__",
-                     {rt::arg("geojson").annot(dict_type()),
+                     {rt::arg("geojson").annot(dict_type()).as_dict(),
                       rt::arg("labels", py::none()).annot(of("List", m.get("MapLabel"))),
                       rt::arg("legend", py::none()).annot(m.get("MapLegend")),
                       rt::arg("interaction_groups", py::none()).annot(of("Dict", {str, of("Sequence", member)}))},
                      [](const rt::Args& a) {
-                         rt::check_exact(a[1], dict_type(), "geojson");
                          store_attributes(a, {"geojson", "labels", "legend", "interaction_groups"});
                          return py::none();
                      });
@@ -337,13 +327,11 @@ void define_document_sub_results(rt::Module& m) {
     rt::def_class(m, "_PlotlySubResult", {sub_result}, "A Plotly figure, written as JSON text.", [&](rt::ClassBody& c) {
         c.attr("_type", py::str("plotly"));
         c.method("__init__", {rt::arg("figure").annot(of("Union", {str, dict_type()}))}, [](const rt::Args& a) {
-            set(a[0], "figure", a[1]);
+            set(a[0], VIEWS_NAME("figure"), a[1]);
             return py::none();
         });
         c.method("_serialize", {}, plotly_serialize).returns(dict_type());
-        c.static_method("_deserialize", deserialize_params(),
-                        [](const rt::Args& a) { return deserialize_keywords_check(a[0]); })
-            .returns(any);
+        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(any);
     });
 
     rt::def_class(m, "_PDFSubResult", {sub_result}, "One PDF document, written as a URL.", [&](rt::ClassBody& c) {
@@ -365,7 +353,7 @@ void define_document_sub_results(rt::Module& m) {
                       c.attr("_type", py::str("ifc"));
                       c.method("__init__", {rt::arg("ifc").annot(of("Union", {file, m.get("FileResource")}))},
                                [](const rt::Args& a) {
-                                   set(a[0], "ifc", a[1]);
+                                   set(a[0], VIEWS_NAME("ifc"), a[1]);
                                    return py::none();
                                });
                       c.method("_serialize", {}, ifc_serialize).returns(dict_type());

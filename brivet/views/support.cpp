@@ -64,10 +64,19 @@ void def_abstract_property(rt::ClassBody& c, const char* name, py::handle return
 
 py::object nothing(const rt::Args&) { return py::none(); }
 
+rt::Params deserialize_params() {
+    return {rt::arg("data").annot(dict_type()).as_dict(), rt::kwonly("api").annot("_API"),
+            rt::kwonly("workspace_id").annot(int_type())};
+}
+
+py::object data_unchanged(const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[0]); }
+
 // ------------------------------------------------------------ operations
 
-void set(py::handle obj, const char* name, py::handle value) {
-    if (PyObject_SetAttr(obj.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+void set(py::handle obj, const char* name, py::handle value) { set(obj, rt::interned(name), value); }
+
+void set(py::handle obj, py::handle name, py::handle value) {
+    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
 bool is_instance(py::handle obj, py::handle cls) {
@@ -76,8 +85,10 @@ bool is_instance(py::handle obj, py::handle cls) {
     return r == 1;
 }
 
-void put(py::handle dict, const char* key, py::handle value) {
-    if (PyDict_SetItem(dict.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
+void put(py::handle dict, const char* key, py::handle value) { put(dict, rt::interned(key), value); }
+
+void put(py::handle dict, py::handle key, py::handle value) {
+    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
 py::list to_list(py::handle value) { return rt::steal(PySequence_List(value.ptr())).cast<py::list>(); }
@@ -93,10 +104,8 @@ py::str text(const char* format, ...) {
 }
 
 py::object call_super(const rt::Args& a, const char* method, py::handle positional, py::handle keywords) {
-    py::object proxy = rt::call(builtin_type(&PySuper_Type), {a.owner(), a[0]});
-    py::object bound = rt::getattr(proxy, method);
-    py::object args = positional ? py::reinterpret_borrow<py::object>(positional) : py::object(py::tuple());
-    return rt::steal(PyObject_Call(bound.ptr(), args.ptr(), keywords ? keywords.ptr() : nullptr));
+    py::object bound = rt::getattr(rt::super(a), method);
+    return rt::steal(PyObject_Call(bound.ptr(), positional.ptr(), keywords ? keywords.ptr() : nullptr));
 }
 
 void store_attributes(const rt::Args& a, std::initializer_list<const char*> names) {
@@ -111,50 +120,21 @@ void init_view_result(const rt::Args& a) {
 }
 
 void unpack_pair(py::handle value, py::object& first, py::object& second) {
-    PyObject* iterator = PyObject_GetIter(value.ptr());
-    if (!iterator) {
-        if (PyErr_ExceptionMatches(PyExc_TypeError)) {
-            PyErr_Clear();
-            PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(value.ptr())->tp_name);
-        }
-        rt::throw_current();
-    }
-    py::object it = rt::steal(iterator);
-    py::object* slots[2] = {&first, &second};
-    for (int i = 0; i < 2; ++i) {
-        PyObject* item = PyIter_Next(it.ptr());
-        if (!item) {
-            if (PyErr_Occurred()) rt::throw_current();
-            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", i);
-            rt::throw_current();
-        }
-        *slots[i] = py::reinterpret_steal<py::object>(item);
-    }
-    PyObject* extra = PyIter_Next(it.ptr());
-    if (extra) {
-        Py_DECREF(extra);
-        rt::raise(PyExc_ValueError, "too many values to unpack (expected 2)");
-    }
-    if (PyErr_Occurred()) rt::throw_current();
+    std::vector<py::object> items = rt::unpack(value, 2);
+    first = std::move(items[0]);
+    second = std::move(items[1]);
 }
 
 py::object with_binary_stream(py::handle file, const char* variable,
                               const std::function<py::object(py::handle)>& body) {
-    py::object manager = rt::call_method(file, "open_binary");
-    py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(manager.ptr())));
-    py::object exit = rt::getattr(type, "__exit__");
-    py::object stream = rt::call(rt::getattr(type, "__enter__"), {manager});
     py::object result;
-    try {
-        result = body(stream);
-    } catch (py::error_already_set& e) {
-        py::object swallowed = rt::call(exit, {manager, e.type(), e.value(), e.trace()});
-        if (!rt::truthy(swallowed)) throw;
+    rt::with(rt::call_method(file, "open_binary"), [&](py::handle stream) { result = body(stream); });
+    if (!result) {
+        // The stream's __exit__ swallowed the error of the body.
         PyErr_Format(PyExc_UnboundLocalError, "cannot access local variable '%s' where it is not associated with a value",
                      variable);
         rt::throw_current();
     }
-    rt::call(exit, {manager, py::none(), py::none(), py::none()});
     return result;
 }
 

@@ -24,11 +24,11 @@ struct Types {
     py::object values[core::kKnownTypes];
 
     Types() {
-        py::object enumeration = get(global("TableHeader"), "_TYPE");
+        py::object enumeration = get(global("TableHeader"), VIEWS_NAME("_TYPE"));
         static const char* const names[] = {"STRING", "NUMBER", "BOOLEAN", "DATE", "MIXED"};
         for (int i = 0; i < core::kKnownTypes; ++i) {
             members[i] = get(enumeration, names[i]);
-            values[i] = get(members[i], "value");
+            values[i] = get(members[i], VIEWS_NAME("value"));
         }
     }
     py::object member(DataType t) const { return members[static_cast<int>(t)]; }
@@ -53,6 +53,12 @@ struct TypeRef {
         t.other = py::reinterpret_borrow<py::object>(value);
         return t;
     }
+    // The text the header writes as its "data_type".
+    py::object text(const Types& types) const {
+        if (kind == DataType::none) return py::reinterpret_borrow<py::object>(rt::interned("mixed"));
+        if (kind == DataType::other) return get(other, VIEWS_NAME("value"));
+        return types.values[static_cast<int>(kind)];
+    }
     py::object object(const Types& types) const {
         if (kind == DataType::none) return py::none();
         if (kind == DataType::other) return other;
@@ -65,7 +71,14 @@ struct TypeRef {
     }
 };
 
-py::object date_class() { return get(global("datetime"), "date"); }
+py::object date_class() { return get(global("datetime"), VIEWS_NAME("date")); }
+
+// Values of these exact types are plain: no TableCell, no date.
+inline bool plain_type(PyObject* v) {
+    PyTypeObject* type = Py_TYPE(v);
+    return v == Py_None || type == &PyFloat_Type || type == &PyLong_Type || type == &PyUnicode_Type ||
+           type == &PyBool_Type;
+}
 
 // The inferred type of a plain cell value.
 DataType infer(py::handle value, py::handle date) {
@@ -87,33 +100,31 @@ DataType infer(py::handle value, py::handle date) {
 py::object serialize_cell(py::handle value, py::handle date, py::handle text_color, py::handle background_color,
                           py::handle text_style) {
     py::dict out = new_dict();
-    PyTypeObject* type = Py_TYPE(value.ptr());
-    bool plain = value.is_none() || type == &PyFloat_Type || type == &PyLong_Type || type == &PyUnicode_Type ||
-                 type == &PyBool_Type;
-    if (!plain && is_instance(value, date)) put(out, "value", rt::call_method(value, "isoformat"));
-    else put(out, "value", value);
-    if (text_color && rt::truthy(text_color)) put(out, "text_color", get(text_color, "hex"));
-    if (background_color && rt::truthy(background_color)) put(out, "background_color", get(background_color, "hex"));
-    if (text_style && rt::truthy(text_style)) put(out, "text_style", text_style);
+    if (!plain_type(value.ptr()) && is_instance(value, date)) put(out, VIEWS_NAME("value"), rt::call_method(value, "isoformat"));
+    else put(out, VIEWS_NAME("value"), value);
+    if (text_color && rt::truthy(text_color)) put(out, VIEWS_NAME("text_color"), get(text_color, VIEWS_NAME("hex")));
+    if (background_color && rt::truthy(background_color)) put(out, VIEWS_NAME("background_color"), get(background_color, VIEWS_NAME("hex")));
+    if (text_style && rt::truthy(text_style)) put(out, VIEWS_NAME("text_style"), text_style);
     return out;
 }
 
-// The header's JSON object; the "id" only with a column index.
-py::object serialize_header(py::handle data_type, py::handle title, py::handle align, py::handle num_decimals,
+// The header's JSON object, with the text of its data type; the "id" only
+// with a column index.
+py::object serialize_header(py::handle type_text, py::handle title, py::handle align, py::handle num_decimals,
                             py::handle column_index) {
     py::dict out = new_dict();
-    put(out, "data_type", data_type.is_none() ? py::object(py::str("mixed")) : get(data_type, "value"));
+    put(out, VIEWS_NAME("data_type"), type_text);
     if (!column_index.is_none()) {
         py::str index_text = rt::format(column_index);
         py::object key = rt::truthy(title) ? py::object(text("%U%U", index_text.ptr(), rt::format(title).ptr()))
                                            : py::object(index_text);
         py::object encoded = rt::steal(PyUnicode_AsUTF8String(key.ptr()));
         py::object digest = rt::call(get(global("hashlib"), "md5"), {encoded});
-        put(out, "id", rt::call_method(digest, "hexdigest"));
+        put(out, VIEWS_NAME("id"), rt::call_method(digest, "hexdigest"));
     }
-    if (rt::truthy(title)) put(out, "title", title);
-    if (rt::truthy(align)) put(out, "align", align);
-    if (!num_decimals.is_none()) put(out, "num_decimals", num_decimals);
+    if (rt::truthy(title)) put(out, VIEWS_NAME("title"), title);
+    if (rt::truthy(align)) put(out, VIEWS_NAME("align"), align);
+    if (!num_decimals.is_none()) put(out, VIEWS_NAME("num_decimals"), num_decimals);
     return out;
 }
 
@@ -128,51 +139,52 @@ py::object cell_init(const rt::Args& a) {
         if (known < 0) rt::throw_current();
         if (!known) rt::raise(PyExc_ValueError, "text_style must be either 'bold' or 'italic'");
     }
-    set(a[0], "value", a[1]);
-    set(a[0], "text_color", a[2]);
-    set(a[0], "background_color", a[3]);
-    set(a[0], "_text_style", text_style);
+    set(a[0], VIEWS_NAME("value"), a[1]);
+    set(a[0], VIEWS_NAME("text_color"), a[2]);
+    set(a[0], VIEWS_NAME("background_color"), a[3]);
+    set(a[0], VIEWS_NAME("_text_style"), text_style);
     return py::none();
 }
 
 py::object cell_inferred_type(const rt::Args& a) {
-    DataType t = infer(get(a[0], "value"), date_class());
+    DataType t = infer(get(a[0], VIEWS_NAME("value")), date_class());
     if (t == DataType::none) return py::none();
     return Types().member(t);
 }
 
 py::object cell_serialize(const rt::Args& a) {
     py::handle self = a[0];
-    return serialize_cell(get(self, "value"), date_class(), get(self, "text_color"), get(self, "background_color"),
-                          get(self, "_text_style"));
+    return serialize_cell(get(self, VIEWS_NAME("value")), date_class(), get(self, VIEWS_NAME("text_color")), get(self, VIEWS_NAME("background_color")),
+                          get(self, VIEWS_NAME("_text_style")));
 }
 
 py::object header_init(const rt::Args& a) {
     // self, title, align, num_decimals
     py::handle self = a[0], align = a[2], num_decimals = a[3];
-    set(self, "title", a[1]);
-    set(self, "_data_type", py::none());
+    set(self, VIEWS_NAME("title"), a[1]);
+    set(self, VIEWS_NAME("_data_type"), py::none());
     if (!num_decimals.is_none() && rt::compare(num_decimals, py::int_(0), Py_LT))
         rt::raise(PyExc_ValueError, "num_decimals must be > 0");
-    set(self, "_num_decimals", num_decimals);
+    set(self, VIEWS_NAME("_num_decimals"), num_decimals);
     if (rt::truthy(align)) {
-        PyObject* member = PyObject_CallOneArg(get(self, "_ALIGN").ptr(), align.ptr());
+        PyObject* member = PyObject_CallOneArg(get(self, VIEWS_NAME("_ALIGN")).ptr(), align.ptr());
         if (!member) {
             if (!PyErr_ExceptionMatches(PyExc_ValueError)) rt::throw_current();
             PyErr_Clear();
             rt::raise(PyExc_ValueError, "align must be 'center', 'left' or 'right'");
         }
-        set(self, "_align", get(rt::steal(member), "value"));
+        set(self, VIEWS_NAME("_align"), get(rt::steal(member), VIEWS_NAME("value")));
     } else {
-        set(self, "_align", py::none());
+        set(self, VIEWS_NAME("_align"), py::none());
     }
     return py::none();
 }
 
 py::object header_serialize(const rt::Args& a) {
     py::handle self = a[0];
-    return serialize_header(get(self, "_data_type"), get(self, "title"), get(self, "_align"),
-                            get(self, "_num_decimals"), a[1]);
+    py::object data_type = get(self, VIEWS_NAME("_data_type"));
+    py::object type_text = data_type.is_none() ? py::reinterpret_borrow<py::object>(rt::interned("mixed")) : get(data_type, VIEWS_NAME("value"));
+    return serialize_header(type_text, get(self, VIEWS_NAME("title")), get(self, VIEWS_NAME("_align")), get(self, VIEWS_NAME("_num_decimals")), a[1]);
 }
 
 // ------------------------------------------------------------ _TableSubResult
@@ -200,14 +212,14 @@ struct Header {
             align = py::none();
         }
     }
-    py::object display_title() const { return copy ? get(copy, "title") : title; }
+    py::object display_title() const { return copy ? get(copy, VIEWS_NAME("title")) : title; }
     py::object serialize(py::handle column_index, const Types& types) const {
         if (copy) {
-            set(copy, "_data_type", type.object(types));
+            set(copy, VIEWS_NAME("_data_type"), type.object(types));
             static py::handle names = rt::kwnames({"column_index"});
-            return rt::call(get(copy, "_serialize"), {}, names, {column_index});
+            return rt::call(get(copy, VIEWS_NAME("_serialize")), {}, names, {column_index});
         }
-        return serialize_header(type.object(types), title, align, num_decimals, column_index);
+        return serialize_header(type.text(types), title, align, num_decimals, column_index);
     }
 };
 
@@ -228,24 +240,24 @@ std::vector<Header> convert_headers(py::handle explicit_headers, Py_ssize_t coun
         return out;
     }
     py::object header_class = global("TableHeader");
-    py::object copy = get(global("copy"), "copy");
+    py::object copy = get(global("copy"), VIEWS_NAME("copy"));
     for (py::handle entry : explicit_headers) {
-        if (is_instance(entry, header_class)) {
+        if (entry.is_none() || PyUnicode_CheckExact(entry.ptr())) {
+            out.push_back(plain_header(py::reinterpret_borrow<py::object>(entry)));
+        } else if (is_instance(entry, header_class)) {
             if (Py_TYPE(entry.ptr()) == reinterpret_cast<PyTypeObject*>(header_class.ptr())) {
                 Header h;
-                h.title = get(entry, "title");
-                h.num_decimals = get(entry, "_num_decimals");
-                h.align = get(entry, "_align");
-                h.type = TypeRef::of(get(entry, "_data_type"), types);
+                h.title = get(entry, VIEWS_NAME("title"));
+                h.num_decimals = get(entry, VIEWS_NAME("_num_decimals"));
+                h.align = get(entry, VIEWS_NAME("_align"));
+                h.type = TypeRef::of(get(entry, VIEWS_NAME("_data_type")), types);
                 out.push_back(std::move(h));
             } else {
                 Header h;
                 h.copy = rt::call(copy, {entry});
-                h.type = TypeRef::of(get(h.copy, "_data_type"), types);
+                h.type = TypeRef::of(get(h.copy, VIEWS_NAME("_data_type")), types);
                 out.push_back(std::move(h));
             }
-        } else if (entry.is_none() || PyUnicode_CheckExact(entry.ptr())) {
-            out.push_back(plain_header(py::reinterpret_borrow<py::object>(entry)));
         } else {
             rt::refuse_type("title", "str", entry);
         }
@@ -256,18 +268,16 @@ std::vector<Header> convert_headers(py::handle explicit_headers, Py_ssize_t coun
 // One cell: a plain value, or a TableCell (whose methods write it unless it
 // is of the exact class).
 struct Cell {
-    PyObject* value;      // borrowed from the padded rows, which outlive the cells
-    py::object table_cell;  // set for a TableCell
-    bool exact = false;     // a TableCell of the exact class
+    py::object value;      // the plain value, or the TableCell
+    bool table_cell = false;
+    bool exact = false;    // a TableCell of the exact class
     TypeRef type;
 };
 
-py::object cell_value(const Cell& c) {
-    return c.table_cell ? get(c.table_cell, "value") : py::reinterpret_borrow<py::object>(c.value);
-}
+py::object cell_value(const Cell& c) { return c.table_cell ? get(c.value, VIEWS_NAME("value")) : c.value; }
 
 void resolve_conflicts(const std::vector<Header>& columns, std::vector<Header>& rows) {
-    py::object props = get(global("TableHeader"), "_conflicting_props");
+    py::object props = get(global("TableHeader"), VIEWS_NAME("_conflicting_props"));
     for (py::handle pair : items_of(props)) {
         py::object name, attribute;
         unpack_pair(pair, name, attribute);
@@ -292,41 +302,50 @@ void resolve_conflicts(const std::vector<Header>& columns, std::vector<Header>& 
 }
 
 py::object table_sub_result_serialize(const rt::Args& a) {
+    rt::GcPause pause;  // one dict per cell
     py::handle self = a[0];
-    py::object data = get(self, "data");
-    py::object column_headers = get(self, "column_headers");
-    py::object row_headers = get(self, "row_headers");
-    py::object requested = get(self, "enable_sorting_and_filtering");
+    py::object data = get(self, VIEWS_NAME("data"));
+    py::object column_headers = get(self, VIEWS_NAME("column_headers"));
+    py::object row_headers = get(self, VIEWS_NAME("row_headers"));
+    py::object requested = get(self, VIEWS_NAME("enable_sorting_and_filtering"));
     py::object sorting = requested.is_none() ? py::object(py::bool_(true)) : requested;
 
     // Rows padded with None to the longest one. A table without rows takes
     // its width from the column headers.
-    std::vector<py::list> rows;
+    std::vector<py::object> rows;
     Py_ssize_t n_columns = 0;
     for (py::handle row : data) {
         Py_ssize_t length = rt::length(row);
-        py::list values = to_list(row);
         n_columns = std::max(n_columns, length);
-        rows.push_back(std::move(values));
+        rows.push_back(PyList_CheckExact(row.ptr()) || PyTuple_CheckExact(row.ptr())
+                           ? py::reinterpret_borrow<py::object>(row)
+                           : py::object(to_list(row)));
     }
     if (rows.empty() && !column_headers.is_none()) n_columns = rt::length(column_headers);
-    for (py::list& row : rows) {
-        for (Py_ssize_t i = PyList_GET_SIZE(row.ptr()); i < n_columns; ++i) row.append(py::none());
-    }
     auto n_rows = static_cast<Py_ssize_t>(rows.size());
 
+    // Every value is held here, so app code that runs while the table is
+    // written (a cell's own methods) cannot pull it away by changing a row.
     py::object cell_class = global("TableCell");
-    std::vector<Cell> cells;
-    cells.reserve(static_cast<std::size_t>(n_rows * n_columns));
-    for (py::list& row : rows) {
-        for (Py_ssize_t i = 0; i < n_columns; ++i) {
-            Cell c;
-            c.value = PyList_GET_ITEM(row.ptr(), i);
-            if (is_instance(c.value, cell_class)) {
-                c.table_cell = py::reinterpret_borrow<py::object>(c.value);
-                c.exact = Py_TYPE(c.value) == reinterpret_cast<PyTypeObject*>(cell_class.ptr());
+    std::vector<Cell> cells(static_cast<std::size_t>(n_rows * n_columns));
+    std::size_t index = 0;
+    for (const py::object& row : rows) {
+        Py_ssize_t length = PySequence_Fast_GET_SIZE(row.ptr());
+        for (Py_ssize_t i = 0; i < n_columns; ++i, ++index) {
+            Cell& c = cells[index];
+            if (i >= length) {
+                c.value = py::none();
+                continue;
             }
-            cells.push_back(std::move(c));
+            // A row may change its own length when a cell's methods run;
+            // read it afresh.
+            if (i >= PySequence_Fast_GET_SIZE(row.ptr())) rt::raise(PyExc_RuntimeError, "table row changed size");
+            c.value = py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(row.ptr(), i));
+            if (plain_type(c.value.ptr())) continue;
+            if (is_instance(c.value, cell_class)) {
+                c.table_cell = true;
+                c.exact = Py_TYPE(c.value.ptr()) == reinterpret_cast<PyTypeObject*>(cell_class.ptr());
+            }
         }
     }
 
@@ -345,23 +364,24 @@ py::object table_sub_result_serialize(const rt::Args& a) {
     // error when they were asked for), then row types.
     py::object date = date_class();
     bool strict = rt::truthy(requested);
-    for (std::size_t index = 0; index < cells.size(); ++index) {
-        Cell& c = cells[index];
-        if (!c.table_cell || c.exact) {
-            py::object value = cell_value(c);
-            c.type.kind = infer(value, date);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        Cell& c = cells[k];
+        if (!c.table_cell) {
+            c.type.kind = infer(c.value, date);
+        } else if (c.exact) {
+            c.type.kind = infer(get(c.value, VIEWS_NAME("value")), date);
         } else {
-            c.type = TypeRef::of(rt::call_method(c.table_cell, "_get_inferred_type"), types);
+            c.type = TypeRef::of(rt::call_method(c.value, "_get_inferred_type"), types);
         }
         if (c.type.kind == DataType::none) continue;
-        Header& column = column_records[index % static_cast<std::size_t>(n_columns)];
+        Header& column = column_records[k % static_cast<std::size_t>(n_columns)];
         if (column.type.kind == DataType::none) {
             column.type = c.type;
         } else if (column.type.differs(c.type, types)) {
             if (strict) {
                 py::object value = cell_value(c);
                 py::object value_type = rt::borrow(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
-                py::object column_type = get(column.type.object(types), "value");
+                py::object column_type = get(column.type.object(types), VIEWS_NAME("value"));
                 rt::raise(PyExc_ValueError,
                           text("value %R is of type %S, whereas the column is of type %R. Mixed-type columns are not "
                                "allowed with enable_sorting_and_filtering=True",
@@ -371,16 +391,16 @@ py::object table_sub_result_serialize(const rt::Args& a) {
             sorting = py::bool_(false);
         }
     }
-    for (std::size_t index = 0; index < cells.size(); ++index) {
-        const Cell& c = cells[index];
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const Cell& c = cells[k];
         if (c.type.kind == DataType::none) continue;
-        Header& row = row_records[index / static_cast<std::size_t>(n_columns)];
+        Header& row = row_records[k / static_cast<std::size_t>(n_columns)];
         if (row.type.kind == DataType::none) row.type = c.type;
         else if (row.type.differs(c.type, types)) row.type = TypeRef{DataType::mixed, {}};
     }
 
     py::list out_rows;
-    std::size_t index = 0;
+    index = 0;
     for (Py_ssize_t r = 0; r < n_rows; ++r) {
         PyObject* row = PyList_New(n_columns);
         if (!row) rt::throw_current();
@@ -391,10 +411,10 @@ py::object table_sub_result_serialize(const rt::Args& a) {
             if (!c.table_cell) {
                 serialized = serialize_cell(c.value, date, {}, {}, {});
             } else if (c.exact) {
-                serialized = serialize_cell(get(c.table_cell, "value"), date, get(c.table_cell, "text_color"),
-                                            get(c.table_cell, "background_color"), get(c.table_cell, "_text_style"));
+                serialized = serialize_cell(get(c.value, VIEWS_NAME("value")), date, get(c.value, VIEWS_NAME("text_color")),
+                                            get(c.value, VIEWS_NAME("background_color")), get(c.value, VIEWS_NAME("_text_style")));
             } else {
-                serialized = rt::call_method(c.table_cell, "_serialize");
+                serialized = rt::call_method(c.value, "_serialize");
             }
             PyList_SET_ITEM(row, i, serialized.release().ptr());
         }
@@ -407,10 +427,10 @@ py::object table_sub_result_serialize(const rt::Args& a) {
     for (const Header& h : row_records) out_row_headers.append(h.serialize(py::none(), types));
 
     py::dict out = new_dict();
-    put(out, "data", out_rows);
-    put(out, "column_headers", out_columns);
-    put(out, "row_headers", out_row_headers);
-    put(out, "enable_sorting_and_filtering", sorting);
+    put(out, VIEWS_NAME("data"), out_rows);
+    put(out, VIEWS_NAME("column_headers"), out_columns);
+    put(out, VIEWS_NAME("row_headers"), out_row_headers);
+    put(out, VIEWS_NAME("enable_sorting_and_filtering"), sorting);
     return out;
 }
 
@@ -418,10 +438,11 @@ py::object table_sub_result_serialize(const rt::Args& a) {
 
 // frame.replace({NaN: None}).values.tolist()
 py::object frame_rows(py::handle frame) {
+    rt::GcPause pause;  // one list per row
     py::dict nan_to_none;
     nan_to_none[py::float_(std::nan(""))] = py::none();
     py::object replaced = rt::call_method(frame, "replace", {nan_to_none});
-    return rt::call_method(get(replaced, "values"), "tolist");
+    return rt::call_method(get(replaced, VIEWS_NAME("values")), "tolist");
 }
 
 // [str(label) for label in labels.tolist()]
@@ -433,13 +454,13 @@ py::list label_texts(py::handle labels) {
 
 py::object convert_styler(const rt::Args& a) {
     py::handle styler = a[0];
-    py::object converter_class = get(rt::import("pandas.io.formats.excel"), "CSSToExcelConverter");
-    py::object frame = get(styler, "data");
+    py::object converter_class = get(rt::import("pandas.io.formats.excel"), VIEWS_NAME("CSSToExcelConverter"));
+    py::object frame = get(styler, VIEWS_NAME("data"));
     py::object rows = frame_rows(frame);
     py::object header_class = global("TableHeader");
     py::list column_headers, row_headers;
-    for (py::handle title : label_texts(get(frame, "columns"))) column_headers.append(rt::call(header_class, {title}));
-    for (py::handle title : label_texts(get(frame, "index"))) row_headers.append(rt::call(header_class, {title}));
+    for (py::handle title : label_texts(get(frame, VIEWS_NAME("columns")))) column_headers.append(rt::call(header_class, {title}));
+    for (py::handle title : label_texts(get(frame, VIEWS_NAME("index")))) row_headers.append(rt::call(header_class, {title}));
     Py_ssize_t n_rows = PyList_GET_SIZE(row_headers.ptr()), n_columns = PyList_GET_SIZE(column_headers.ptr());
     py::list grid;
     for (Py_ssize_t r = 0; r < n_rows; ++r) {
@@ -459,7 +480,7 @@ py::object convert_styler(const rt::Args& a) {
         if (hex.is_none()) return py::none();
         return rt::call_method(color_class, "from_hex", {hex});
     };
-    for (py::handle pair : items_of(get(styler, "ctx"))) {
+    for (py::handle pair : items_of(get(styler, VIEWS_NAME("ctx")))) {
         py::object position, declarations;
         unpack_pair(pair, position, declarations);
         py::object r, c;
@@ -485,14 +506,14 @@ py::object convert_styler(const rt::Args& a) {
         py::object first = row[0];
         bool same = true;
         for (Py_ssize_t c = 1; c < n_columns && same; ++c) same = rt::equal(row[c], first);
-        if (same) set(row_headers[r], "_align", first);
+        if (same) set(row_headers[r], VIEWS_NAME("_align"), first);
     }
     for (Py_ssize_t c = 0; c < n_columns; ++c) {
         if (n_rows == 0) continue;
         py::object first = py::list(grid[0])[c];
         bool same = true;
         for (Py_ssize_t r = 1; r < n_rows && same; ++r) same = rt::equal(py::list(grid[r])[c], first);
-        if (same) set(column_headers[c], "_align", first);
+        if (same) set(column_headers[c], VIEWS_NAME("_align"), first);
     }
     return py::make_tuple(rows, column_headers, row_headers);
 }
@@ -513,24 +534,24 @@ py::object table_result_init(const rt::Args& a) {
         if (column_headers.is_none()) column_headers = rt::item(converted, py::int_(1));
         if (row_headers.is_none()) row_headers = rt::item(converted, py::int_(2));
         data = rows;
-    } else if (!pandas.is_none() && is_instance(data, get(pandas, "DataFrame"))) {
+    } else if (!pandas.is_none() && is_instance(data, get(pandas, VIEWS_NAME("DataFrame")))) {
         py::object frame = data;
         data = frame_rows(frame);
-        if (column_headers.is_none()) column_headers = label_texts(get(frame, "columns"));
-        if (row_headers.is_none()) row_headers = label_texts(get(frame, "index"));
+        if (column_headers.is_none()) column_headers = label_texts(get(frame, VIEWS_NAME("columns")));
+        if (row_headers.is_none()) row_headers = label_texts(get(frame, VIEWS_NAME("index")));
     }
-    set(self, "data", data);
-    set(self, "column_headers", column_headers);
-    set(self, "row_headers", row_headers);
-    set(self, "enable_sorting_and_filtering", a[4]);
+    set(self, VIEWS_NAME("data"), data);
+    set(self, VIEWS_NAME("column_headers"), column_headers);
+    set(self, VIEWS_NAME("row_headers"), row_headers);
+    set(self, VIEWS_NAME("enable_sorting_and_filtering"), a[4]);
     return py::none();
 }
 
 py::object table_result_sub_results(const rt::Args& a) {
     py::handle self = a[0];
     py::list out;
-    out.append(rt::call(global("_TableSubResult"), {get(self, "data"), get(self, "column_headers"),
-                                                    get(self, "row_headers"), get(self, "enable_sorting_and_filtering")}));
+    out.append(rt::call(global("_TableSubResult"), {get(self, VIEWS_NAME("data")), get(self, VIEWS_NAME("column_headers")),
+                                                    get(self, VIEWS_NAME("row_headers")), get(self, VIEWS_NAME("enable_sorting_and_filtering"))}));
     return out;
 }
 
@@ -549,8 +570,8 @@ TableAnnotations table_annotations(rt::Module& m) {
 
 void define_table_content(rt::Module& m) {
     py::object datetime = m.get("datetime");
-    m.set("TableCellValue", of("Union", {str_type(), float_type(), int_type(), bool_type(), get(datetime, "datetime"),
-                                         get(datetime, "date"), py::none()}));
+    m.set("TableCellValue", of("Union", {str_type(), float_type(), int_type(), bool_type(), get(datetime, VIEWS_NAME("datetime")),
+                                         get(datetime, VIEWS_NAME("date")), py::none()}));
 
     py::object optional_color = of("Optional", m.get("Color"));
     rt::def_class(m, "TableCell", {}, [&](rt::ClassBody& c) {
@@ -584,8 +605,8 @@ void define_table_content(rt::Module& m) {
             e.attr("RIGHT", py::str("right"));
         }, {});
         py::dict conflicting = new_dict();
-        put(conflicting, "num_decimals", py::str("_num_decimals"));
-        put(conflicting, "align", py::str("_align"));
+        put(conflicting, VIEWS_NAME("num_decimals"), py::str("_num_decimals"));
+        put(conflicting, VIEWS_NAME("align"), py::str("_align"));
         c.attr("_conflicting_props", conflicting);
         c.method("__init__",
                  {rt::arg("title").annot(str_type()).as_str(),
@@ -610,21 +631,14 @@ void define_table_sub_result(rt::Module& m) {
                   rt::arg("row_headers").annot(t.headers),
                   rt::arg("enable_sorting_and_filtering").annot(of("Optional", bool_type()))},
                  [](const rt::Args& a) {
-                     set(a[0], "data", a[1]);
-                     set(a[0], "column_headers", a[2]);
-                     set(a[0], "row_headers", a[3]);
-                     set(a[0], "enable_sorting_and_filtering", a[4]);
+                     set(a[0], VIEWS_NAME("data"), a[1]);
+                     set(a[0], VIEWS_NAME("column_headers"), a[2]);
+                     set(a[0], VIEWS_NAME("row_headers"), a[3]);
+                     set(a[0], VIEWS_NAME("enable_sorting_and_filtering"), a[4]);
                      return py::none();
                  });
         c.method("_serialize", {}, table_sub_result_serialize).returns(dict_type());
-        c.static_method("_deserialize",
-                        {rt::arg("data").annot(dict_type()), rt::kwonly("api").annot("_API"),
-                         rt::kwonly("workspace_id").annot(int_type())},
-                        [](const rt::Args& a) -> py::object {
-                            rt::check_exact(a[0], dict_type(), "data");
-                            return py::reinterpret_borrow<py::object>(a[0]);
-                        })
-            .returns(m.get("Any"));
+        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(m.get("Any"));
     }, {});
 }
 

@@ -50,16 +50,33 @@ void def_abstract_property(rt::ClassBody& c, const char* name, py::handle return
 // A body that returns None after nothing (for hooks that check nothing).
 py::object nothing(const rt::Args& a);
 
+// The parameters of every sub-result's static `_deserialize`: `data` (exactly
+// a dict or None) and the keyword-only `api` and `workspace_id`.
+rt::Params deserialize_params();
+// The `_deserialize` of a payload that is its own read-back form: `data` itself.
+py::object data_unchanged(const rt::Args& a);
+
 // ------------------------------------------------------------ operations
+
+// The interned text `literal`, made once per use site: for hot paths, where
+// looking the text up by its content each time would cost more than the work.
+#define VIEWS_NAME(literal)                                                            \
+    ([]() -> ::pybind11::handle {                                                      \
+        static const ::pybind11::handle interned_name = ::brivet::rt::interned(literal); \
+        return interned_name;                                                          \
+    }())
 
 // obj.name / obj.name = value with interned names.
 inline py::object get(py::handle obj, const char* name) { return rt::getattr(obj, name); }
+inline py::object get(py::handle obj, py::handle name) { return rt::getattr(obj, name); }
 void set(py::handle obj, const char* name, py::handle value);
+void set(py::handle obj, py::handle name, py::handle value);
 // isinstance(obj, cls) with the error of a failing check passed on.
 bool is_instance(py::handle obj, py::handle cls);
 // A new dict; put(d, "key", value) stores under an interned key.
 inline py::dict new_dict() { return rt::steal(PyDict_New()).cast<py::dict>(); }
 void put(py::handle dict, const char* key, py::handle value);
+void put(py::handle dict, py::handle key, py::handle value);
 // list(value) as a new list (the iteration's errors pass on).
 py::list to_list(py::handle value);
 // The items of a mapping in its own order: mapping.items() iterated.

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 namespace brivet::rt {
@@ -359,13 +360,17 @@ void prepare_object_layer() {
 }
 
 py::handle interned(const char* text) {
-    // The strings live as long as the process; hot paths keep the handle in a static.
-    static std::unordered_map<std::string, PyObject*> cache;
-    auto it = cache.find(text);
+    // The strings live as long as the process; each key views the UTF-8 form
+    // that its string keeps, so a lookup allocates nothing.
+    static std::unordered_map<std::string_view, PyObject*> cache;
+    auto it = cache.find(std::string_view(text));
     if (it != cache.end()) return it->second;
     PyObject* s = PyUnicode_InternFromString(text);
     if (!s) throw_current();
-    cache.emplace(text, s);
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(s, &size);
+    if (!utf8) throw_current();
+    cache.emplace(std::string_view(utf8, static_cast<std::size_t>(size)), s);
     return s;
 }
 

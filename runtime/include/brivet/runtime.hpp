@@ -330,6 +330,22 @@ py::str check_id(py::handle value, const char* arg_name);
 double to_double(py::handle value);
 py::float_ to_float(py::handle value);
 
+// While it lives, the collector does not run by itself (it ran on allocation
+// counts otherwise): for bulk building of many short-lived containers, such as
+// a payload of thousands of dicts. Restores the previous state when it ends.
+class GcPause {
+public:
+    GcPause() : was_enabled_(PyGC_Disable() == 1) {}
+    ~GcPause() {
+        if (was_enabled_) PyGC_Enable();
+    }
+    GcPause(const GcPause&) = delete;
+    GcPause& operator=(const GcPause&) = delete;
+
+private:
+    bool was_enabled_;
+};
+
 // ---------------------------------------------------------------- modules
 
 // warnings.warn(message, category, stacklevel) through the warnings module.

@@ -1,0 +1,97 @@
+// PelwickAnalysis: runs the program on an input file on the platform's worker
+// and hands back its output files.
+#include "pelwick.hpp"
+
+namespace brivet::pelwick {
+
+namespace {
+
+// The job's one member: "body", the input file as base64 text.
+py::object write_job_content(const rt::Args& a) {
+    py::handle self = a[0], w = a[1];
+    py::object input_file = rt::getattr(self, "input_file");
+    py::object bytes_io = a.global("BytesIO");
+    py::object stream;
+    if (py::isinstance(input_file, a.global("File"))) stream = rt::call_method(input_file, "open_binary");
+    else if (py::isinstance(input_file, bytes_io)) stream = input_file;
+    else rt::raise(PyExc_NotImplementedError);
+    // A stream opened here is closed again; a BytesIO (the caller's own, or
+    // one that open_binary gave) stays open.
+    bool close = !py::isinstance(stream, bytes_io);
+    try {
+        rt::call_method(w, "write", {py::str("\"body\": \"")});
+        rt::call(rt::getattr(self, "_write_file_content_to_file"), {w, stream}, PELWICK_KWNAMES("base64_encoding"),
+                 {py::bool_(true)});
+        rt::call_method(w, "write", {py::str("\"")});
+    } catch (...) {
+        if (close) {
+            // The write's own error goes on; one from closing is dropped.
+            PyObject* closed = PyObject_CallMethod(stream.ptr(), "close", nullptr);
+            if (closed) Py_DECREF(closed);
+            else PyErr_Clear();
+        }
+        throw;
+    }
+    if (close) rt::call_method(stream, "close");
+    return py::none();
+}
+
+py::object handle_execution_error(const rt::Args& a) {
+    py::object fallback = py::make_tuple(py::str(""), py::none());
+    py::object entry = rt::call_method(a.global("_dseries_exception_map"), "get", {a[1], fallback});
+    std::vector<py::object> text_and_class = rt::unpack(entry, 2);
+    if (text_and_class[1].is_none()) return py::none();
+    rt::raise(rt::call(text_and_class[1], {text_and_class[0]}));
+}
+
+py::object get_output_file(const rt::Args& a) {
+    py::object content = rt::call_method(a[0], "_get_result_content");
+    py::object file = rt::call(a.global("_get_dseries_file_body"), {content, a[1]});
+    if (rt::truthy(file) && rt::truthy(a[2]))
+        return rt::call_method(a.global("File"), "from_data", {rt::call_method(file, "getvalue")});
+    return file;
+}
+
+}  // namespace
+
+void define_analysis(rt::Module& m) {
+    py::object str = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyUnicode_Type));
+    py::object boolean = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyBool_Type));
+    py::object file_or_stream = m.get("Union")[py::make_tuple(m.get("File"), m.get("BytesIO"))];
+    rt::def_class(
+        m, "PelwickAnalysis", {m.get("ExternalProgram")},
+        "Runs R-Ezoderoduzi on an input file (.foi) on the worker.\n\n"
+        "Example::\n\n"
+        "    analysis = PelwickAnalysis(input_file)\n"
+        "    analysis.execute(timeout=300)\n"
+        "    fod_file = analysis.get_output_file(as_file=True)\n\n"
+        "Exceptions raised by `execute`: ExecutionError, the generic error of a failed calculation, whose message "
+        "says more; LicenseError when no license is available.",
+        [&](rt::ClassBody& c) {
+            c.method("__init__", {rt::arg("input_file").annot(file_or_stream)},
+                     [](const rt::Args& a) {
+                         rt::call(super_attr(a, "__init__"), {py::str("pelwick")}, PELWICK_KWNAMES("version"),
+                                  {py::int_(1)});
+                         a[0].attr("input_file") = a[1];
+                         return py::none();
+                     })
+                .doc(":param input_file: the R-Ezoderoduzi input file (.foi).")
+                .returns(py::none());
+            c.method("_write_job_content", {rt::arg("w").annot(m.get("TextIO"))}, write_job_content)
+                .returns(py::none());
+            c.method("_handle_execution_error", {rt::arg("message").annot(str).as_str()}, handle_execution_error)
+                .returns(py::none());
+            c.method("get_output_file",
+                     {rt::arg("extension", py::str(".fod")).annot(str).as_str(),
+                      rt::kwonly("as_file", py::bool_(false)).annot(boolean)},
+                     get_output_file)
+                .doc("An output file of the analysis.\n\n"
+                     ":param extension: extension of the file: \".fos\", \".fod\" (default), \".error.log\" or "
+                     "\".err\".\n"
+                     ":param as_file: return a File in place of a BytesIO.\n"
+                     ":returns: the file, or None when the result holds no file with that extension.")
+                .returns(m.get("Optional")[file_or_stream]);
+        });
+}
+
+}  // namespace brivet::pelwick

@@ -1,0 +1,368 @@
+// _Model: what the bearing-piles and tension-piles models share: their
+// settings, the four named collections with their rules, the CPT import from
+// parsed GEF data, the payload for the template service and the input file.
+#include "pelwick.hpp"
+
+namespace brivet::pelwick {
+
+namespace {
+
+py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
+
+void store(py::handle self, const char* name, py::handle value) {
+    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+bool contains(py::handle container, py::handle value) {
+    int found = PySequence_Contains(container.ptr(), value.ptr());
+    if (found < 0) rt::throw_current();
+    return found;
+}
+
+void set_item(py::handle mapping, py::handle key, py::handle value) {
+    if (PyObject_SetItem(mapping.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+// getattr(obj, name, default)
+py::object attribute_or(py::handle obj, const char* name, py::handle fallback) {
+    PyObject* value = PyObject_GetAttr(obj.ptr(), rt::interned(name).ptr());
+    if (value) return py::reinterpret_steal<py::object>(value);
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
+    PyErr_Clear();
+    return py::reinterpret_borrow<py::object>(fallback);
+}
+
+// A name of the registrations: only text names are stored (None included
+// would file the record under the key None).
+void refuse_none_name(py::handle name) {
+    if (name.is_none()) rt::refuse_type("name", "str", name);
+}
+
+constexpr Py_ssize_t kMaxMaterialName = 25;
+constexpr Py_ssize_t kMaxPileName = 10;
+constexpr Py_ssize_t kMaxProfiles = 350;
+constexpr Py_ssize_t kMaxPiles = 200;
+
+// ------------------------------------------------------------- construction
+
+py::object model_init(const rt::Args& a) {
+    py::handle self = a[0];
+    store(self, "_construction_sequence", a[1]);
+    store(self, "_calculation_options", a[2]);
+    store(self, "_excavation_level", a[3]);
+    store(self, "_reduction_cone_resistance", a[4]);
+    for (const char* map : {"_materials", "_profiles", "_pile_types", "_piles"}) store(self, map, py::dict());
+    if (rt::truthy(a[5])) rt::call_method(self, "_create_default_materials");
+    return py::none();
+}
+
+py::object create_default_materials(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object rows = rt::getattr(self, "_default_materials");
+    py::object material_class = a.global("_Material");
+    py::handle keywords = PELWICK_KWNAMES("phi", "cohesion", "e0", "cu", "cc", "ca", "color");
+    for (py::handle row : rows) {
+        std::vector<py::object> v = rt::unpack(row, 11);
+        // name, soil type, dry and wet unit weight, phi, cohesion, cu, cc, ca, e0, colour
+        py::object material = rt::call(material_class, {v[1], v[2], v[3]}, keywords, {v[4], v[5], v[9], v[6], v[7], v[8], v[10]});
+        rt::call_method(self, "_create_material", {v[0], material});
+    }
+    return py::none();
+}
+
+// ------------------------------------------------------------- registrations
+
+py::object create_material(const rt::Args& a) {
+    py::handle name = a[1];
+    refuse_none_name(name);
+    py::object materials = rt::getattr(a[0], "_materials");
+    if (contains(materials, name)) model_error(a, Message() << "Material with name '" << name << "' already exists");
+    if (rt::length(name) > kMaxMaterialName) model_error(a, "Name of material can be max. 25 characters long");
+    set_item(materials, name, a[2]);
+    return py::none();
+}
+
+py::object create_profile(const rt::Args& a) {
+    py::handle name = a[1], profile = a[2];
+    refuse_none_name(name);
+    py::object profiles = rt::getattr(a[0], "_profiles");
+    Py_ssize_t count = rt::length(profiles);
+    if (count >= kMaxProfiles)
+        model_error(a, Message() << "Maximum number of profiles is 350 (currently: " << py::int_(count) << ")");
+    if (contains(profiles, name)) model_error(a, Message() << "Profile with name '" << name << "' already exists");
+    py::object materials = rt::getattr(a[0], "_materials");
+    long number = 0;
+    for (py::handle layer : rt::getattr(profile, "layers")) {
+        ++number;
+        py::object material = rt::getattr(layer, "_material");
+        if (!contains(materials, material))
+            model_error(a, Message() << "Material with name '" << material << "' does not exist (layer "
+                                     << py::int_(number) << ").");
+    }
+    set_item(profiles, name, profile);
+    return py::none();
+}
+
+py::object create_pile_type(const rt::Args& a) {
+    py::handle name = a[1];
+    refuse_none_name(name);
+    py::object pile_types = rt::getattr(a[0], "_pile_types");
+    if (contains(pile_types, name)) model_error(a, Message() << "Pile type with name '" << name << "' already exists");
+    set_item(pile_types, name, a[2]);
+    return py::none();
+}
+
+py::object create_pile(const rt::Args& a) {
+    py::handle name = a[1];
+    refuse_none_name(name);
+    py::object piles = rt::getattr(a[0], "_piles");
+    if (contains(piles, name)) model_error(a, Message() << "Pile with name '" << name << "' already exists");
+    if (rt::length(name) > kMaxPileName) model_error(a, "Name of pile can be max. 10 characters long");
+    if (rt::length(piles) >= kMaxPiles) model_error(a, "Maximum number of piles reached (200)");
+    set_item(piles, name, a[2]);
+    return py::none();
+}
+
+py::object validate(const rt::Args& a) {
+    if (!rt::truthy(rt::getattr(a[0], "_profiles"))) model_error(a, "Invalid model: create or import at least 1 profile.");
+    if (!rt::truthy(rt::getattr(a[0], "_pile_types"))) model_error(a, "Invalid model: create at least 1 pile type.");
+    if (!rt::truthy(rt::getattr(a[0], "_piles"))) model_error(a, "Invalid model: create at least 1 pile.");
+    return py::none();
+}
+
+// ------------------------------------------------------------- CPT import
+
+py::object cpt_from_gef_data(const rt::Args& a) {
+    py::handle gef = a[0], manual_ground_level = a[1];
+    py::object nothing = py::list();
+    py::object fs = attribute_or(gef, "fs", nothing);
+    py::object rf = attribute_or(gef, "Rf", nothing);
+    py::object elevation = rt::getattr(gef, "elevation");
+    py::object qc = rt::getattr(gef, "qc");
+
+    py::object thousand = py::int_(1000), hundred = py::int_(100), placeholder = py::float_(987000000.0);
+    py::list rows;
+    py::object pairs = rt::call(reinterpret_cast<PyObject*>(&PyZip_Type), {elevation, qc});
+    Py_ssize_t i = 0;
+    for (py::handle pair : pairs) {
+        py::tuple level_and_qc = py::reinterpret_borrow<py::tuple>(pair);
+        py::list row;
+        row.append(rt::steal(PyNumber_TrueDivide(level_and_qc[0].ptr(), thousand.ptr())));
+        row.append(level_and_qc[1]);
+        py::object index = py::int_(i++);
+        if (rt::truthy(fs)) row.append(rt::item(fs, index));
+        if (rt::truthy(rf)) {
+            row.append(placeholder);
+            py::object ratio = rt::item(rf, index);
+            row.append(ratio.is_none() ? ratio : rt::steal(PyNumber_Multiply(ratio.ptr(), hundred.ptr())));
+        }
+        bool complete = true;
+        for (py::handle value : row) complete = complete && !value.is_none();
+        if (complete) rows.append(row);
+    }
+
+    // A manual ground level is taken whenever it is given (0.0 too).
+    py::object ground_level;
+    if (!manual_ground_level.is_none()) {
+        ground_level = py::reinterpret_borrow<py::object>(manual_ground_level);
+    } else {
+        py::object from_file = rt::getattr(gef, "ground_level_wrt_reference");
+        if (!PyLong_Check(from_file.ptr()) && !PyFloat_Check(from_file.ptr()))
+            model_error(a, "Could not read ground level from cpt. Please provide a manual ground level.");
+        ground_level = rt::steal(PyNumber_TrueDivide(from_file.ptr(), thousand.ptr()));
+    }
+
+    py::dict header;
+    py::object none = py::none();
+    for (auto [attribute, keyword] : {std::pair<const char*, const char*>{"project_name", "project_name"},
+                                      {"project_id", "project_id"},
+                                      {"client", "client_name"}}) {
+        py::object value = attribute_or(gef, attribute, none);
+        if (rt::truthy(value)) header[keyword] = value;
+    }
+    py::object coordinates = attribute_or(gef, "x_y_coordinates", none);
+    if (rt::truthy(coordinates)) {
+        header["x"] = rt::item(coordinates, py::int_(0));
+        header["y"] = rt::item(coordinates, py::int_(1));
+    }
+    for (auto [attribute, keyword] : {std::pair<const char*, const char*>{"excavation_depth", "excavation_depth"},
+                                      {"gef_version_number", "gef_version"}}) {
+        py::object value = attribute_or(gef, attribute, none);
+        if (rt::truthy(value)) header[keyword] = value;
+    }
+    py::object file_date = attribute_or(gef, "gef_file_date", none);
+    if (rt::truthy(file_date)) {
+        PyObject* parsed = PyObject_CallMethod(a.global("datetime").ptr(), "strptime", "Os", file_date.ptr(), "%Y-%m-%d");
+        if (parsed) {
+            header["file_date"] = py::reinterpret_steal<py::object>(parsed);
+        } else if (PyErr_ExceptionMatches(PyExc_ValueError)) {
+            PyErr_Clear();  // not a date of that form: the record's default date
+        } else {
+            rt::throw_current();
+        }
+    }
+    py::object name = rt::getattr(gef, "name");
+
+    py::tuple positional = py::make_tuple(rows, ground_level, a[2], a[3]);
+    header["imported"] = py::bool_(true);
+    py::object record = rt::steal(PyObject_Call(a.global("_CPT").ptr(), positional.ptr(), header.ptr()));
+    return py::make_tuple(name, record);
+}
+
+// ------------------------------------------------------------- payload
+
+py::object serialize_map(const rt::Args& a, const char* map, bool as_list) {
+    py::object items = rt::call_method(rt::getattr(a[0], map), "items");
+    if (!as_list) {
+        py::dict out;
+        for (py::handle item : items) {
+            py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+            set_item(out, pair[0], rt::call_method(pair[1], "serialize"));
+        }
+        return out;
+    }
+    py::list out;
+    for (py::handle item : items) {
+        py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+        out.append(rt::call_method(pair[1], "serialize", {pair[0]}));
+    }
+    return out;
+}
+
+py::object reduction_type(const rt::Args& a) {
+    py::object reduction = rt::getattr(a[0], "_reduction_cone_resistance");
+    py::object kinds = a.global("_ReductionConeResistance");
+    if (reduction.is_none()) return rt::getattr(kinds, "SAFE");
+    if (PyFloat_Check(reduction.ptr()) || PyLong_Check(reduction.ptr())) return rt::getattr(kinds, "BEGEMANN");
+    return rt::getattr(kinds, "MANUAL");
+}
+
+py::object serialize_model(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict out;
+    out["construction_sequence"] = rt::getattr(rt::getattr(self, "_construction_sequence"), "value");
+    out["calculation_options"] = rt::call_method(rt::getattr(self, "_calculation_options"), "_serialize");
+    out["excavation_level"] = rt::getattr(self, "_excavation_level");
+    out["cone_resistance_reduction_type"] = rt::getattr(rt::getattr(self, "_cone_resistance_reduction_type"), "value");
+    py::object reduction = rt::getattr(self, "_reduction_cone_resistance");
+    out["reduction_cone_resistance"] = reduction.is_none() ? py::int_(0) : reduction;
+    py::list names = rt::steal(PySequence_List(rt::getattr(self, "_materials").ptr()));
+    if (PyList_Sort(names.ptr()) < 0) rt::throw_current();
+    out["soil_names"] = names;
+    out["soils"] = rt::call_method(self, "_serialize_materials");
+    out["profiles"] = rt::call_method(self, "_serialize_profiles");
+    out["pile_types"] = rt::call_method(self, "_serialize_pile_types");
+    out["piles"] = rt::call_method(self, "_serialize_piles");
+    return out;
+}
+
+py::object generate_input(const rt::Args& a) {
+    py::object metadata = rt::truthy(a[1]) ? py::reinterpret_borrow<py::object>(a[1]) : rt::call(a.global("Metadata"));
+    py::object payload = rt::call(reinterpret_cast<PyObject*>(&PyDict_Type), {rt::call_method(a[0], "_serialize")});
+    set_item(payload, rt::interned("metadata"), rt::call_method(metadata, "_serialize"));
+    return payload;
+}
+
+py::object generate_input_file(const rt::Args& a) {
+    py::handle self = a[0];
+    rt::call_method(self, "_validate");
+    py::object payload = rt::call_method(self, "_generate_input", {a[1]});
+    py::object api = rt::call(a.global("API"));
+    py::object text = rt::call_method(a.global("json"), "dumps", {payload});
+    py::object stream = rt::call(a.global("BytesIO"), {rt::call_method(text, "encode", {py::str("utf-8")})});
+    py::object input_url = rt::call_method(api, "_upload_temporary_file", {stream});
+    std::vector<py::object> urls = rt::unpack(rt::call_method(api, "_generate_temporary_file_urls"), 3);
+    py::dict body = ordered({{"input_url", input_url}, {"upload_url", urls[0]}, {"upload_data", urls[1]}});
+    try {
+        rt::call(a.global("_post_on_addon_endpoint"), {py::str("fillpelwicktemplate/v2/jobs/"), body},
+                 PELWICK_KWNAMES("timeout"), {py::int_(60)});
+    } catch (py::error_already_set& e) {
+        if (!e.matches(a.global("InternalError"))) throw;
+        rt::raise_from(PyExc_Exception, "Input file could not be generated, please check your model", e.value());
+    }
+    py::object file = rt::call_method(a.global("File"), "from_url", {urls[2]});
+    if (rt::truthy(a[2])) return file;
+    return rt::call(a.global("BytesIO"), {rt::call_method(file, "getvalue_binary")});
+}
+
+}  // namespace
+
+void define_model_base(rt::Module& m) {
+    py::object str = builtin_type(&PyUnicode_Type), real = builtin_type(&PyFloat_Type),
+               boolean = builtin_type(&PyBool_Type);
+    py::object any = m.get("Any");
+    py::object serialized = m.get("Dict")[py::make_tuple(str, any)];
+    py::object serialized_list = m.get("List")[serialized];
+    rt::ClassOptions abstract;
+    abstract.keywords["metaclass"] = m.get("ABCMeta");
+
+    rt::def_class(
+        m, "_Model", {},
+        [&](rt::ClassBody& c) {
+            c.method("__init__",
+                     {rt::arg("construction_sequence").annot(m.get("ConstructionSequence")),
+                      rt::arg("calculation_options").annot(m.get("_CalculationOptions")),
+                      rt::arg("excavation_level").annot(real).as_float(),
+                      rt::arg("reduction_cone_resistance", py::none()).annot(real),
+                      rt::kwonly("create_default_materials", py::bool_(true)).annot(boolean)},
+                     model_init)
+                .returns(py::none());
+            c.property("materials", [](const rt::Args& a) { return rt::call_method(a[0], "_serialize_materials"); },
+                       nullptr, "Lists all materials currently in the model.");
+            c.property("profiles", [](const rt::Args& a) { return rt::call_method(a[0], "_serialize_profiles"); },
+                       nullptr, "Lists all profiles currently in the model.");
+            c.property("pile_types", [](const rt::Args& a) { return rt::call_method(a[0], "_serialize_pile_types"); },
+                       nullptr, "Lists all pile types currently in the model.");
+            c.property("piles", [](const rt::Args& a) { return rt::call_method(a[0], "_serialize_piles"); }, nullptr,
+                       "Lists all piles currently in the model.");
+            abstract_property(c, "_default_materials",
+                              [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); });
+            c.property("_cone_resistance_reduction_type", reduction_type);
+            c.method("generate_input_file",
+                     {rt::arg("metadata", py::none()).annot(m.get("Metadata")),
+                      rt::kwonly("as_file", py::bool_(false)).annot(boolean)},
+                     generate_input_file)
+                .doc("Generate a R-Ezoderoduzi input file.\n\n"
+                     ":param metadata: header data written to the input file; default data is used when no "
+                     "metadata is provided.\n"
+                     ":param as_file: return as BytesIO (default) or File")
+                .returns(m.get("Union")[py::make_tuple(m.get("File"), m.get("BytesIO"))]);
+            c.method("_generate_input", {rt::arg("metadata", py::none()).annot(m.get("Metadata"))}, generate_input)
+                .returns(serialized);
+            c.method("_validate", {}, validate).returns(py::none());
+            c.method("_create_material", {rt::arg("name").annot(str).as_str(), rt::arg("material").annot(m.get("_Material"))},
+                     create_material)
+                .returns(py::none());
+            c.method("_create_default_materials", {}, create_default_materials).returns(py::none());
+            c.method("_create_profile", {rt::arg("name").annot(str).as_str(), rt::arg("profile").annot(m.get("_Profile"))},
+                     create_profile)
+                .returns(py::none());
+            py::object cpt_rule = m.get("CPTRule");
+            c.static_method("_cpt_from_gef_data",
+                            {rt::arg("gef_data").annot(m.get("GEFData")),
+                             rt::arg("manual_ground_level", py::none()).annot(real),
+                             rt::kwonly("cpt_rule", cpt_rule.attr("NEN")).annot(cpt_rule),
+                             rt::kwonly("min_layer_thickness", py::float_(0.1)).annot(real).as_float()},
+                            cpt_from_gef_data)
+                .returns(m.get("Tuple")[py::make_tuple(str, m.get("_CPT"))]);
+            c.method("_create_pile_type",
+                     {rt::arg("name").annot(str).as_str(), rt::arg("pile_type").annot(m.get("_PileType"))},
+                     create_pile_type)
+                .returns(py::none());
+            c.method("_create_pile", {rt::arg("name").annot(str).as_str(), rt::arg("pile").annot(m.get("_Pile"))},
+                     create_pile)
+                .returns(py::none());
+            c.method("_serialize", {}, serialize_model).returns(serialized).abstract();
+            c.method("_serialize_materials", {}, [](const rt::Args& a) { return serialize_map(a, "_materials", false); })
+                .returns(m.get("Dict")[py::make_tuple(str, serialized)]);
+            c.method("_serialize_profiles", {}, [](const rt::Args& a) { return serialize_map(a, "_profiles", true); })
+                .returns(serialized_list);
+            c.method("_serialize_pile_types", {}, [](const rt::Args& a) { return serialize_map(a, "_pile_types", true); })
+                .returns(serialized_list);
+            c.method("_serialize_piles", {}, [](const rt::Args& a) { return serialize_map(a, "_piles", true); })
+                .returns(serialized_list);
+        },
+        abstract);
+}
+
+}  // namespace brivet::pelwick

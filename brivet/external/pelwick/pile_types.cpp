@@ -1,0 +1,342 @@
+// Pile-type configurations (shared, bearing and tension), pile types and piles.
+#include "pelwick.hpp"
+
+namespace brivet::pelwick {
+
+namespace {
+
+py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
+
+void store(py::handle self, const char* name, py::handle value) {
+    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+py::object member(const rt::Args& a, const char* enumeration, const char* name) {
+    return rt::getattr(a.global(enumeration), name);
+}
+
+bool contains(py::handle container, py::handle value) {
+    int found = PySequence_Contains(container.ptr(), value.ptr());
+    if (found < 0) rt::throw_current();
+    return found;
+}
+
+// 0 <= value <= high, as the interpreter's chained comparison evaluates it.
+bool within(py::handle value, int high) {
+    return rt::compare(py::int_(0), value, Py_LE) && rt::compare(value, py::int_(high), Py_LE);
+}
+
+// A user-defined factor: set, and between 0 and 9.
+void check_factor(const rt::Args& a, py::handle factor, const char* name, const Message& missing) {
+    if (factor.is_none()) model_error(a, missing);
+    if (!within(factor, 9))
+        model_error(a, Message() << "'" << name << "' must be between 0 and 9 (currently " << factor << ")");
+}
+
+py::tuple user_defined_types(const rt::Args& a, bool with_plain_user_defined) {
+    py::object types = a.global("PileType");
+    if (with_plain_user_defined)
+        return py::make_tuple(types.attr("USER_DEFINED_VIBRATING"), types.attr("USER_DEFINED_LOW_VIBRATING"),
+                              types.attr("USER_DEFINED"));
+    return py::make_tuple(types.attr("USER_DEFINED_VIBRATING"), types.attr("USER_DEFINED_LOW_VIBRATING"));
+}
+
+// (value, label) of a member, None for None.
+py::object named(py::handle value, py::handle table) {
+    if (value.is_none()) return py::none();
+    return py::make_tuple(rt::getattr(value, "value"), rt::item(table, value));
+}
+
+// ----------------------------------------------------------- _PileTypeConfig
+
+py::object config_init(const rt::Args& a) {
+    py::handle type_sand_gravel = a[1], type_clay_loam_peat = a[2], material = a[3];
+    py::tuple user_defined = user_defined_types(a, true);
+    if (contains(user_defined, type_sand_gravel))
+        check_factor(a, a[4], "factor_sand_gravel",
+                     Message() << "'factor_sand_gravel' must be set if 'type_sand_gravel' is one of " << user_defined);
+    if (rt::equal(type_clay_loam_peat, member(a, "PileTypeClayLoamPeat", "USER_DEFINED")))
+        check_factor(a, a[5], "factor_clay_loam_peat",
+                     Message() << "'factor_clay_loam_peat' must be set if 'type_clay_loam_peat' is "
+                                  "PileTypeClayLoamPeat.USER_DEFINED");
+    if (rt::equal(material, member(a, "PileMaterial", "USER_DEFINED")) && a[6].is_none())
+        model_error(a, "'unit_weight_material/e_modulus_material' must be set if 'material' is PileMaterial.USER_DEFINED");
+    const char* names[] = {"_type_sand_gravel", "_type_clay_loam_peat", "_material",
+                           "_factor_sand_gravel", "_factor_clay_loam_peat", "_material_property"};
+    for (std::size_t i = 0; i < std::size(names); ++i) store(a[0], names[i], a[i + 1]);
+    return py::none();
+}
+
+py::object config_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    return ordered({{"type_sand_gravel", named(rt::getattr(self, "_type_sand_gravel"), a.global("_TYPE_NAMING"))},
+                    {"factor_sand_gravel", rt::getattr(self, "_factor_sand_gravel")},
+                    {"type_clay_loam_peat",
+                     named(rt::getattr(self, "_type_clay_loam_peat"), rt::getattr(self, "_type_clay_naming"))},
+                    {"factor_clay_loam_peat", rt::getattr(self, "_factor_clay_loam_peat")},
+                    {"material", named(rt::getattr(self, "_material"), a.global("_MATERIAL_NAMING"))},
+                    {"material_property", rt::getattr(self, "_material_property")}});
+}
+
+// The valid pile types of a shape class: its entry of _VALID_TYPES and the
+// two vibrating user-defined types. An unknown class raises KeyError.
+py::list valid_types(const rt::Args& a, py::handle shape) {
+    py::list valid = rt::steal(PySequence_List(rt::item(rt::getattr(a[0], "_VALID_TYPES"), shape).ptr()));
+    for (py::handle t : user_defined_types(a, false)) valid.append(t);
+    return valid;
+}
+
+// The configuration's check against a shape class: `refused` is not valid for
+// the model at all; otherwise the pile type in `field` must be one of the
+// shape's valid types.
+void validate_shape(const rt::Args& a, const char* refused, const char* model, const char* field,
+                    const char* parameter) {
+    py::handle shape = a[1];
+    if (shape.is(a.global(refused)))
+        model_error(a, Message() << "Shape '" << rt::getattr(shape, "__name__") << "' is not a valid option for "
+                                 << model << " model");
+    py::list valid = valid_types(a, shape);
+    py::object current = rt::getattr(a[0], field);
+    if (!contains(valid, current))
+        model_error(a, Message() << "'" << parameter << "' for " << model << " model must be one of " << valid
+                                 << " (currently: " << current << ")");
+}
+
+// ------------------------------------------------------ _BearingPileTypeConfig
+
+py::object bearing_init(const rt::Args& a) {
+    py::handle pile_type = a[1], slip_layer = a[2], type_sand_gravel = a[3], type_clay_loam_peat = a[4], type_p = a[5],
+               load_settlement_curve = a[6], material = a[7];
+    rt::call(super_attr(a, "__init__"), {type_sand_gravel, type_clay_loam_peat, material, a[8], a[9], a[11]});
+    py::tuple vibrating = user_defined_types(a, false);
+    const char* option = " option for Bearing Piles (EC7-NL) model";
+    if (contains(vibrating, type_sand_gravel))
+        model_error(a, Message() << "'" << type_sand_gravel << "' is not a valid 'type_sand_gravel'" << option);
+    if (contains(vibrating, type_p))
+        model_error(a, Message() << "'" << type_p << "' is not a valid 'type_p'" << option);
+    if (contains(vibrating, pile_type)) {
+        const std::pair<const char*, py::handle> required[] = {{"type_sand_gravel", type_sand_gravel},
+                                                               {"type_clay_loam_peat", type_clay_loam_peat},
+                                                               {"material", material},
+                                                               {"type_p", type_p},
+                                                               {"load_settlement_curve", load_settlement_curve}};
+        for (const auto& [name, value] : required)
+            if (value.is_none())
+                model_error(a, Message() << "'" << name << "' must be set if 'pile_type' is one of " << vibrating);
+    }
+    if (rt::equal(type_p, member(a, "PileType", "USER_DEFINED")))
+        check_factor(a, a[10], "factor_pile_class",
+                     Message() << "'factor_pile_class' must be set if 'type_p' is PileType.USER_DEFINED");
+    if (rt::equal(slip_layer, member(a, "PileSlipLayer", "USER_DEFINED")) && a[12].is_none())
+        model_error(a, "'slip_layer_adhesion' must be set if 'slip_layer' is PileSlipLayer.USER_DEFINED");
+    for (auto [slot, name] : {std::pair<std::size_t, const char*>{16, "overrule_tip_section_factor"},
+                              {17, "overrule_tip_shape_factor"}})
+        if (!a[slot].is_none() && !within(a[slot], 10))
+            model_error(a, Message() << "'" << name << "' must be between 0 and 10 (currently " << a[slot] << ")");
+
+    const std::pair<const char*, std::size_t> stored[] = {
+        {"_pile_type", 1},       {"_slip_layer", 2},           {"_slip_layer_adhesion", 12},
+        {"_type_p", 5},          {"_factor_pile_class", 10},   {"_load_settlement_curve", 6},
+        {"_use_pre_2016", 13},   {"_as_prefab", 14},           {"_qciii_reduction", 15},
+        {"_overrule_tip_section_factor", 16}, {"_overrule_tip_shape_factor", 17}};
+    for (const auto& [name, slot] : stored) store(a[0], name, a[slot]);
+    return py::none();
+}
+
+py::object bearing_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object curve = rt::getattr(self, "_load_settlement_curve");
+    py::dict out = ordered(
+        {{"pile_type", named(rt::getattr(self, "_pile_type"), a.global("_TYPE_NAMING"))},
+         {"slip_layer", named(rt::getattr(self, "_slip_layer"), a.global("_SLIP_LAYER_NAMING"))},
+         {"slip_layer_adhesion", rt::getattr(self, "_slip_layer_adhesion")},
+         {"type_p", named(rt::getattr(self, "_type_p"), a.global("_TYPE_NAMING"))},
+         {"factor_pile_class", rt::getattr(self, "_factor_pile_class")},
+         {"load_settlement_curve", curve.is_none() ? curve : rt::getattr(curve, "value")},
+         {"use_pre_2016", rt::getattr(self, "_use_pre_2016")},
+         {"as_prefab", rt::getattr(self, "_as_prefab")},
+         {"qciii_reduction", rt::getattr(self, "_qciii_reduction")},
+         {"overrule_tip_section_factor", rt::getattr(self, "_overrule_tip_section_factor")},
+         {"overrule_tip_shape_factor", rt::getattr(self, "_overrule_tip_shape_factor")}});
+    rt::call_method(out, "update", {rt::call(super_attr(a, "serialize"))});
+    return out;
+}
+
+// ------------------------------------------------------ _TensionPileTypeConfig
+
+// The labels of the clay/loam/peat choice.
+rt::Body clay_naming(const char* according_to_standard) {
+    return [according_to_standard](const rt::Args& a) {
+        py::object choice = a.global("PileTypeClayLoamPeat");
+        py::dict out;
+        out[choice.attr("ACCORDING_TO_STANDARD")] = py::str(according_to_standard);
+        out[choice.attr("USER_DEFINED")] = py::str("User defined");
+        return out;
+    };
+}
+
+}  // namespace
+
+void define_pile_type_configs(rt::Module& m) {
+    py::object str = builtin_type(&PyUnicode_Type), real = builtin_type(&PyFloat_Type),
+               boolean = builtin_type(&PyBool_Type);
+    py::object optional_float = m.get("Optional")[real];
+    py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
+    py::object pile_type = m.get("PileType"), clay = m.get("PileTypeClayLoamPeat"), material = m.get("PileMaterial"),
+               slip_layer = m.get("PileSlipLayer"), curve = m.get("PileLoadSettlementCurve");
+    py::object shape_class = m.get("Type")[m.get("_PileShape")];
+    rt::ClassOptions abstract;
+    abstract.keywords["metaclass"] = m.get("ABCMeta");
+
+    py::dict valid_types;
+    const std::pair<const char*, std::vector<const char*>> table[] = {
+        {"RectPile", {"PREFAB_CONCRETE", "BORED_DRILLING"}},
+        {"RectEnlPile", {"PREFAB_CONCRETE"}},
+        {"UserPile", {"STEEL", "MV"}},
+        {"SectionPile", {"STEEL"}},
+        {"RoundPile",
+         {"DRIVEN_TUBE_BACK_DRIVING", "DRIVEN_TUBE_BACK_VIBRATION", "STRAIGHT_TIMBER", "SCREW_WITH_GROUT",
+          "CONTINUOUS_FLIGHT_AUGER", "BORED_DRILLING", "BORED_SHELLING", "MICRO_DOUBLE_EXTORTED",
+          "MICRO_DOUBLE_NOT_EXTORTED", "MICRO_SINGLE_EXTORTED", "MICRO_SINGLE_NOT_EXTORTED", "MICRO_ANCHOR_BORED",
+          "MICRO_ANCHOR_SCREWED", "MICRO_VIBRATED"}},
+        {"TaperPile", {"TAPERED_TIMBER"}},
+        {"HollowPile",
+         {"CLOSED_STEEL", "PREFAB_WITH_GROUT", "PREFAB_WITHOUT_GROUT", "GROUTED_STEEL_PROFILE", "GROUTED_STEEL_PIPE"}},
+        {"HollowOpenPile", {"OPEN_STEEL"}},
+        {"RoundEnlPile", {"PREFAB_CONCRETE"}},
+        {"LostTipPile", {"SCREW_LOST_TIP"}},
+        {"DrivenBasePile", {"DRIVEN_TUBE_BACK_DRIVING", "DRIVEN_TUBE_BACK_VIBRATION"}},
+        {"HShapedPile", {"STEEL"}},
+    };
+    for (const auto& [shape, types] : table) {
+        py::list members;
+        for (const char* t : types) members.append(pile_type.attr(t));
+        valid_types[m.get(shape)] = members;
+    }
+
+    py::object base = rt::def_class(
+        m, "_PileTypeConfig", {},
+        [&](rt::ClassBody& c) {
+            c.attr("_VALID_TYPES", valid_types);
+            c.method("__init__",
+                     {rt::arg("type_sand_gravel", py::none()).annot(m.get("Optional")[pile_type]),
+                      rt::arg("type_clay_loam_peat", py::none()).annot(m.get("Optional")[clay]),
+                      rt::arg("material", py::none()).annot(m.get("Optional")[material]),
+                      rt::arg("factor_sand_gravel", py::none()).annot(optional_float),
+                      rt::arg("factor_clay_loam_peat", py::none()).annot(optional_float),
+                      rt::arg("material_property", py::none()).annot(optional_float)},
+                     config_init)
+                .returns(py::none());
+            abstract_property(c, "_type_clay_naming",
+                              [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); });
+            c.method("validate", {rt::arg("shape").annot(shape_class)},
+                     [](const rt::Args&) { return py::none(); })
+                .returns(py::none())
+                .abstract();
+            c.method("serialize", {}, config_serialize).returns(serialized);
+        },
+        abstract);
+
+    rt::def_class(m, "_BearingPileTypeConfig", {base}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("pile_type").annot(pile_type), rt::arg("slip_layer").annot(slip_layer),
+                  rt::arg("type_sand_gravel", py::none()).annot(m.get("Optional")[pile_type]),
+                  rt::arg("type_clay_loam_peat", py::none()).annot(m.get("Optional")[clay]),
+                  rt::arg("type_p", py::none()).annot(m.get("Optional")[pile_type]),
+                  rt::arg("load_settlement_curve", py::none()).annot(m.get("Optional")[curve]),
+                  rt::arg("material", py::none()).annot(m.get("Optional")[material]),
+                  rt::arg("factor_sand_gravel", py::none()).annot(optional_float),
+                  rt::arg("factor_clay_loam_peat", py::none()).annot(optional_float),
+                  rt::arg("factor_pile_class", py::none()).annot(optional_float),
+                  rt::arg("e_modulus_material", py::none()).annot(optional_float),
+                  rt::arg("slip_layer_adhesion", py::none()).annot(optional_float),
+                  rt::arg("use_pre_2016", py::bool_(false)).annot(boolean),
+                  rt::arg("as_prefab", py::bool_(false)).annot(boolean),
+                  rt::arg("qciii_reduction", py::none()).annot(optional_float),
+                  rt::arg("overrule_tip_section_factor", py::none()).annot(optional_float),
+                  rt::arg("overrule_tip_shape_factor", py::none()).annot(optional_float)},
+                 bearing_init)
+            .returns(py::none());
+        c.property("_type_clay_naming",
+                   clay_naming("alpha_s clay/loam/peat according to table 7.f, art. 7.6.2.3 NEN 9997-1:2016 (i)"));
+        c.method("validate", {rt::arg("shape").annot(shape_class)},
+                 [](const rt::Args& a) {
+                     validate_shape(a, "UserPile", "Bearing Piles (EC7-NL)", "_pile_type", "pile_type");
+                     return py::none();
+                 })
+            .returns(py::none());
+        c.method("serialize", {}, bearing_serialize).returns(serialized);
+    });
+
+    rt::def_class(m, "_TensionPileTypeConfig", {base}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("type_sand_gravel").annot(pile_type), rt::arg("type_clay_loam_peat").annot(clay),
+                  rt::arg("material").annot(material), rt::arg("factor_sand_gravel", py::none()).annot(optional_float),
+                  rt::arg("factor_clay_loam_peat", py::none()).annot(optional_float),
+                  rt::arg("unit_weight_material", py::none()).annot(optional_float)},
+                 [](const rt::Args& a) {
+                     rt::call(super_attr(a, "__init__"), {a[1], a[2], a[3], a[4], a[5], a[6]});
+                     return py::none();
+                 })
+            .returns(py::none());
+        c.property("_type_clay_naming", clay_naming("According to standard"));
+        c.method("validate", {rt::arg("shape").annot(shape_class)},
+                 [](const rt::Args& a) {
+                     validate_shape(a, "SectionPile", "Tension Piles (EC7-NL)", "_type_sand_gravel", "type_sand_gravel");
+                     return py::none();
+                 })
+            .returns(py::none());
+    });
+}
+
+void define_piles(rt::Module& m) {
+    py::object str = builtin_type(&PyUnicode_Type), real = builtin_type(&PyFloat_Type);
+    py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
+
+    rt::def_class(m, "_PileType", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {rt::arg("shape").annot(m.get("_PileShape")), rt::arg("config").annot(m.get("_PileTypeConfig"))},
+                 [](const rt::Args& a) {
+                     rt::call_method(a[2], "validate", {py::type::handle_of(a[1])});
+                     store(a[0], "_shape", a[1]);
+                     store(a[0], "_config", a[2]);
+                     return py::none();
+                 })
+            .returns(py::none());
+        c.method("serialize", {rt::arg("name").annot(str).as_str()},
+                 [](const rt::Args& a) {
+                     py::object shape = rt::call_method(rt::getattr(a[0], "_shape"), "_serialize");
+                     py::object config = rt::call_method(rt::getattr(a[0], "_config"), "serialize");
+                     return ordered({{"name", a[1]}, {"shape", shape}, {"config", config}});
+                 })
+            .returns(serialized);
+    });
+
+    rt::def_class(m, "_Pile", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("x").annot(real).as_float(), rt::arg("y").annot(real).as_float(),
+                  rt::kwonly("pile_head_level", py::float_(0.0)).annot(real).as_float(),
+                  rt::kwonly("surcharge", py::float_(0.0)).annot(real).as_float(),
+                  rt::kwonly("limit_state_str_geo", py::float_(0.0)).annot(real).as_float(),
+                  rt::kwonly("serviceability_limit_state", py::float_(0.0)).annot(real).as_float(),
+                  rt::kwonly("load_max_min", py::none())
+                      .annot(m.get("Optional")[m.get("Tuple")[py::make_tuple(real, real)]])},
+                 [](const rt::Args& a) {
+                     const char* names[] = {"_x", "_y", "_pile_head_level", "_surcharge", "_limit_state_str_geo",
+                                            "_serviceability_limit_state", "_load_max_min"};
+                     for (std::size_t i = 0; i < std::size(names); ++i) store(a[0], names[i], a[i + 1]);
+                     return py::none();
+                 })
+            .returns(py::none());
+        c.method("serialize", {rt::arg("name").annot(str).as_str()},
+                 [](const rt::Args& a) {
+                     py::dict out = ordered({{"name", a[1]}});
+                     for (const char* key : {"x", "y", "pile_head_level", "surcharge", "limit_state_str_geo",
+                                             "serviceability_limit_state", "load_max_min"})
+                         out[key] = rt::getattr(a[0], (std::string("_") + key).c_str());
+                     return out;
+                 })
+            .returns(serialized);
+    });
+}
+
+}  // namespace brivet::pelwick

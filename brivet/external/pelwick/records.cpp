@@ -1,0 +1,237 @@
+// The soil records of a model: materials, CPT records, profile layers and
+// profiles. The models build them; each writes its own part of the payload.
+#include "pelwick.hpp"
+
+namespace brivet::pelwick {
+
+namespace {
+
+py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
+
+void store(py::handle self, const char* name, py::handle value) {
+    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+py::object value_of(py::handle member) { return rt::getattr(member, "value"); }
+
+// -------------------------------------------------------------------- _Material
+
+// Numeric keyword parameters of _Material after gam_dry and gam_wet, with
+// their defaults; max_cone_resist_type and use_tension sit between them.
+constexpr const char* kMaterialKeywords[] = {"e0",  "diameter_d50",         "min_void_ratio",  "max_void_ratio",
+                                             "cohesion", "phi",             "cu",              "max_cone_resist_type",
+                                             "max_cone_resist", "use_tension", "ca",           "cc"};
+
+py::object material_init(const rt::Args& a) {
+    py::handle self = a[0];
+    store(self, "_gam_dry", a[2]);
+    store(self, "_gam_wet", a[3]);
+    py::object color = rt::truthy(a[4]) ? py::reinterpret_borrow<py::object>(a[4])
+                                         : rt::call_method(a.global("Color"), "white");
+    store(self, "_color", color);
+    store(self, "_soil_type", a[1]);
+    std::size_t slot = 5;
+    for (const char* name : kMaterialKeywords) store(self, (std::string("_") + name).c_str(), a[slot++]);
+    return py::none();
+}
+
+py::object material_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict out = ordered({{"color", rt::getattr(rt::getattr(self, "color"), "zeruzeve")},
+                            {"soil_type", value_of(rt::getattr(self, "_soil_type"))}});
+    for (const char* key : {"gam_dry", "gam_wet", "e0", "diameter_d50", "min_void_ratio", "max_void_ratio",
+                            "cohesion", "phi", "cu", "max_cone_resist_type", "max_cone_resist", "use_tension", "ca",
+                            "cc"}) {
+        py::object value = rt::getattr(self, (std::string("_") + key).c_str());
+        out[key] = std::string(key) == "max_cone_resist_type" ? value_of(value) : value;
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------------- _CPT
+
+constexpr Py_ssize_t kMaxMeasurementRows = 5000;
+constexpr Py_ssize_t kMaxLayers = 100;
+
+py::object cpt_init(const rt::Args& a) {
+    py::handle self = a[0];
+    Py_ssize_t rows = rt::length(a[1]);
+    if (rows > kMaxMeasurementRows)
+        model_error(a, Message() << "Maximum number of rows in measurement data is 5000 (" << py::int_(rows) << ")");
+    const char* names[] = {"_measurements", "_ground_level", "_rule", "_min_layer_thickness", "_imported",
+                           "_project_name", "_project_id", "_client_name"};
+    for (std::size_t i = 0; i < std::size(names); ++i) store(self, names[i], a[i + 1]);
+    py::object file_date = rt::truthy(a[9]) ? py::reinterpret_borrow<py::object>(a[9])
+                                             : rt::call(a.global("datetime"), {py::int_(1900), py::int_(1), py::int_(1)});
+    store(self, "_file_date", file_date);
+    store(self, "_gef_version", a[10]);
+    store(self, "_x", a[11]);
+    store(self, "_y", a[12]);
+    store(self, "_excavation_depth", a[13]);
+    return py::none();
+}
+
+py::object cpt_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    return ordered({{"measurements", rt::getattr(self, "_measurements")},
+                    {"ground_level", rt::getattr(self, "_ground_level")},
+                    {"rule", value_of(rt::getattr(self, "_rule"))},
+                    {"min_layer_thickness", rt::getattr(self, "_min_layer_thickness")},
+                    {"imported", rt::getattr(self, "_imported")},
+                    {"project_name", rt::getattr(self, "_project_name")},
+                    {"project_id", rt::getattr(self, "_project_id")},
+                    {"client_name", rt::getattr(self, "_client_name")},
+                    {"file_date", rt::call_method(rt::getattr(self, "_file_date"), "strftime", {py::str("%Y-%m-%d")})},
+                    {"gef_version", rt::getattr(self, "_gef_version")},
+                    {"x", rt::getattr(self, "_x")},
+                    {"y", rt::getattr(self, "_y")},
+                    {"excavation_depth", rt::getattr(self, "_excavation_depth")}});
+}
+
+// ---------------------------------------------------------------- ProfileLayer
+
+constexpr const char* kLayerFields[] = {"top_level", "material", "ad_pore_pressure_at_top",
+                                        "ad_pore_pressure_at_bottom", "ocr"};
+
+py::object layer_init(const rt::Args& a) {
+    for (std::size_t i = 0; i < std::size(kLayerFields); ++i)
+        store(a[0], (std::string("_") + kLayerFields[i]).c_str(), a[i + 1]);
+    return py::none();
+}
+
+py::object layer_serialize(const rt::Args& a) {
+    py::dict out;
+    for (const char* key : kLayerFields) out[key] = rt::getattr(a[0], (std::string("_") + key).c_str());
+    return out;
+}
+
+// --------------------------------------------------------------------- _Profile
+
+// Keyword-only values of a profile and what the payload carries when one is None.
+struct ProfileValue {
+    const char* name;
+    double written_for_none;
+};
+constexpr ProfileValue kProfileValues[] = {
+    {"pile_tip_level", 0.0},
+    {"overconsolidation_ratio", 1.0},
+    {"top_positive_skin_friction", 0.0},
+    {"bottom_negative_skin_friction", 0.0},
+    {"expected_ground_level_settlement", 0.11},
+    {"top_tension_zone", 0.0},
+};
+
+py::object profile_init(const rt::Args& a) {
+    py::handle self = a[0];
+    Py_ssize_t layers = rt::length(a[2]);
+    if (layers > kMaxLayers)
+        model_error(a, Message() << "Maximum number of layers in profile is 100 (" << py::int_(layers) << ")");
+    store(self, "_cpt", a[1]);
+    store(self, "_layers", a[2]);
+    store(self, "_x", a[3]);
+    store(self, "_y", a[4]);
+    store(self, "_phreatic_level", a[5]);
+    std::size_t slot = 6;
+    for (const ProfileValue& v : kProfileValues) store(self, (std::string("_") + v.name).c_str(), a[slot++]);
+    return py::none();
+}
+
+py::object profile_serialize(const rt::Args& a) {
+    py::handle self = a[0];
+    py::list layers;
+    for (py::handle layer : rt::getattr(self, "_layers")) layers.append(rt::call_method(layer, "_serialize"));
+    py::dict out = ordered({{"name", a[1]},
+                            {"cpt", rt::call_method(rt::getattr(self, "_cpt"), "serialize")},
+                            {"layers", layers},
+                            {"x", rt::getattr(self, "_x")},
+                            {"y", rt::getattr(self, "_y")},
+                            {"phreatic_level", rt::getattr(self, "_phreatic_level")}});
+    for (const ProfileValue& v : kProfileValues) {
+        py::object value = rt::getattr(self, (std::string("_") + v.name).c_str());
+        out[v.name] = value.is_none() ? py::float_(v.written_for_none) : value;
+    }
+    return out;
+}
+
+}  // namespace
+
+void define_soil_records(rt::Module& m) {
+    py::object str = builtin_type(&PyUnicode_Type), real = builtin_type(&PyFloat_Type),
+               boolean = builtin_type(&PyBool_Type);
+    py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
+    py::object max_cone_resist_type = m.get("MaxConeResistType");
+    py::object cpt_rule = m.get("CPTRule");
+
+    rt::def_class(m, "_Material", {}, nullptr, [&](rt::ClassBody& c) {
+        auto number = [&](const char* name, double fallback) {
+            return rt::kwonly(name, py::float_(fallback)).annot(real).as_float();
+        };
+        c.method("__init__",
+                 {rt::arg("soil_type").annot(m.get("SoilType")), rt::arg("gam_dry").annot(real).as_float(),
+                  rt::arg("gam_wet").annot(real).as_float(), rt::arg("color", py::none()).annot(m.get("Color")),
+                  number("e0", 0.001001), number("diameter_d50", 0.2), number("min_void_ratio", 0.4),
+                  number("max_void_ratio", 0.8), number("cohesion", 0.0), number("phi", 20.0), number("cu", 0.0),
+                  rt::kwonly("max_cone_resist_type", max_cone_resist_type.attr("STANDARD")).annot(max_cone_resist_type),
+                  number("max_cone_resist", 0.0), rt::kwonly("use_tension", py::bool_(true)).annot(boolean),
+                  number("ca", 1.0), number("cc", 1.0)},
+                 material_init)
+            .returns(py::none());
+        c.property("color", [](const rt::Args& a) { return rt::getattr(a[0], "_color"); });
+        c.method("serialize", {}, material_serialize).returns(serialized);
+    });
+
+    rt::def_class(m, "_CPT", {}, nullptr, [&](rt::ClassBody& c) {
+        py::object optional_str = m.get("Optional")[str];
+        c.method("__init__",
+                 {rt::arg("measurements").annot(m.get("List")[m.get("List")[real]]),
+                  rt::arg("ground_level").annot(real).as_float(),
+                  rt::arg("rule", cpt_rule.attr("NEN")).annot(cpt_rule),
+                  rt::arg("min_layer_thickness", py::float_(0.1)).annot(real).as_float(),
+                  rt::kwonly("imported").annot(boolean),
+                  rt::kwonly("project_name", py::str("Unknown")).annot(optional_str).as_str(),
+                  rt::kwonly("project_id", py::str("")).annot(optional_str).as_str(),
+                  rt::kwonly("client_name", py::str("Unknown")).annot(optional_str).as_str(),
+                  rt::kwonly("file_date", py::none()).annot(m.get("datetime")),
+                  rt::kwonly("gef_version", py::str("Unknown")).annot(optional_str).as_str(),
+                  rt::kwonly("x", py::float_(987000000.0)).annot(real).as_float(),
+                  rt::kwonly("y", py::float_(987000000.0)).annot(real).as_float(),
+                  rt::kwonly("excavation_depth", py::float_(0.0)).annot(real).as_float()},
+                 cpt_init)
+            .returns(py::none());
+        c.method("serialize", {}, cpt_serialize).returns(serialized);
+    });
+
+    rt::def_class(m, "ProfileLayer", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("top_level").annot(real).as_float(), rt::arg("material").annot(str).as_str(),
+                  rt::arg("ad_pore_pressure_at_top", py::float_(0.0)).annot(real).as_float(),
+                  rt::arg("ad_pore_pressure_at_bottom", py::float_(0.0)).annot(real).as_float(),
+                  rt::arg("ocr", py::float_(1.0)).annot(real).as_float()},
+                 layer_init)
+            .doc("One soil layer of a profile.\n\n"
+                 ":param top_level: level of the top of the layer [m].\n"
+                 ":param material: name of the layer's material (a material of the model).\n"
+                 ":param ad_pore_pressure_at_top: ad pore pressure at the top of the layer [kN/m2] "
+                 "(Tension Piles (EC7-NL) model only; ignored for other model types).\n"
+                 ":param ad_pore_pressure_at_bottom: ad pore pressure at the bottom of the layer [kN/m2] "
+                 "(Tension Piles (EC7-NL) model only; ignored for other model types).\n"
+                 ":param ocr: overconsolidation ratio OCR [-] "
+                 "(Tension Piles (EC7-NL) model only; ignored for other model types).")
+            .returns(py::none());
+        c.property("material", [](const rt::Args& a) { return rt::getattr(a[0], "_material"); });
+        c.method("_serialize", {}, layer_serialize).returns(serialized);
+    });
+
+    rt::def_class(m, "_Profile", {}, nullptr, [&](rt::ClassBody& c) {
+        rt::Params params{rt::arg("cpt").annot(m.get("_CPT")),
+                          rt::arg("layers").annot(m.get("List")[m.get("ProfileLayer")]),
+                          rt::arg("x").annot(real).as_float(), rt::arg("y").annot(real).as_float(),
+                          rt::arg("phreatic_level").annot(real).as_float()};
+        for (const ProfileValue& v : kProfileValues) params.push_back(rt::kwonly(v.name, py::none()).annot(real));
+        c.method("__init__", std::move(params), profile_init).returns(py::none());
+        c.property("layers", [](const rt::Args& a) { return rt::getattr(a[0], "_layers"); });
+        c.method("serialize", {rt::arg("name").annot(str).as_str()}, profile_serialize).returns(serialized);
+    });
+}
+
+}  // namespace brivet::pelwick

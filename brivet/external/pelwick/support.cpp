@@ -1,0 +1,38 @@
+// Small helpers shared by the module's classes.
+#include "pelwick.hpp"
+
+namespace brivet::pelwick {
+
+Message& Message::operator<<(const char* piece) {
+    pieces_.append(py::str(piece));
+    return *this;
+}
+
+Message& Message::operator<<(py::handle value) {
+    pieces_.append(rt::str(value));
+    return *this;
+}
+
+py::str Message::text() const { return rt::steal(PyUnicode_Join(py::str("").ptr(), pieces_.ptr())); }
+
+void model_error(const rt::Args& a, const Message& message) { rt::raise(a.global("ModelError"), message.text()); }
+
+void model_error(const rt::Args& a, const char* message) { rt::raise(a.global("ModelError"), py::str(message)); }
+
+py::object super_attr(const rt::Args& a, const char* name) { return rt::getattr(rt::super(a), name); }
+
+void abstract_property(rt::ClassBody& c, const char* name, rt::Body getter, const char* doc) {
+    py::object fget = rt::make_function(c, name, {rt::arg("self")}, std::move(getter), doc);
+    c.adopt(fget);
+    fget.attr("__isabstractmethod__") = py::bool_(true);
+    c.attr(name, rt::call(reinterpret_cast<PyObject*>(&PyProperty_Type), {fget}));
+}
+
+py::dict ordered(std::initializer_list<std::pair<const char*, py::handle>> items) {
+    py::dict out;
+    for (const auto& [key, value] : items)
+        if (PyDict_SetItem(out.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
+    return out;
+}
+
+}  // namespace brivet::pelwick

@@ -1,0 +1,171 @@
+// Soils: _Material, and create_material of the model with its 106 soil
+// parameters, which the module passes on to the template service unread.
+#include "state.hpp"
+
+#include <string>
+#include <vector>
+
+namespace brivet::sorvane {
+
+namespace {
+
+// A soil parameter: converted to float (kind float) or stored as passed.
+struct SoilParameter {
+    std::string name;
+    bool is_float;
+    double default_value;
+};
+
+const std::vector<SoilParameter>& soil_parameters() {
+    static const std::vector<SoilParameter>* table = [] {
+        auto* t = new std::vector<SoilParameter>{
+            {"initial_void_ratio", true, 0.0},
+            {"cohesion", true, 0.0},
+            {"phi", true, 0.0},
+            {"precon_isotache_type", false, 0},
+            {"precon_koppejan_type", false, 0},
+            {"use_equivalent_age", false, 0},
+            {"equivalent_age", true, 0.0},
+            {"pc", true, 0.0},
+            {"ocr", true, 1.0},
+            {"pop", true, 0.0},
+            {"limit_stress", true, 1.0},
+            {"drained", false, 0},
+            {"ap_as_approximation_by_cp_cs", false, 0},
+            {"cv", true, 10.0},
+            {"permeability_ver", true, 0.05},
+            {"permeability_hor_factor", true, 1.0},
+            {"storage_type", false, 0},
+            {"permeability_strain_modulus", true, 1e15},
+            {"use_prob_defaults", false, 1},
+        };
+        // Standard deviations and distribution types of the same 28 parameters.
+        const char* const varied[28] = {
+            "gam_dry",      "gam_wet",      "cv",      "pc",         "pri_comp_index",
+            "sec_comp_index", "sec_comp_rate", "ocr",   "permeability_ver", "pop",
+            "permeability_hor_factor", "initial_void_ratio", "permeability_strain_modulus", "limit_stress", "cp",
+            "cp1",          "cs",           "cs1",     "ap",         "asec",
+            "car",          "ca",           "r_ratio", "c_ratio",    "s_ratio",
+            "cr_index",     "cc_index",     "csw_index"};
+        for (const char* name : varied) t->push_back({std::string("std_") + name, true, 0.0});
+        for (const char* name : varied) t->push_back({std::string("dist_") + name, false, 2});
+        for (const char* name : {"cor_cp_cp1", "cor_cs_cp1", "cor_cs1_cp1", "cor_ap_cp1", "cor_asec_cp1",
+                                 "cor_cr_index_cc_index", "cor_r_ratio_c_ratio", "cor_ca_cc_index_or_c_ratio",
+                                 "cor_pri_comp_index_sec_comp_index", "cor_sec_comp_rate_sec_comp_index"})
+            t->push_back({name, true, 0.0});
+        const SoilParameter compression[21] = {
+            {"cp", true, 1.0},          {"cp1", true, 1.0},           {"cs", true, 1.0},
+            {"cs1", true, 1.0},         {"ap", true, 1.0},            {"asec", true, 1.0},
+            {"car", true, 0.0},         {"ca", true, 1.0},            {"comp_ratio", false, 1},
+            {"r_ratio", true, 1.0},     {"c_ratio", true, 1.0},       {"s_ratio", true, 0.0},
+            {"cr_index", true, 1.0},    {"cc_index", true, 1.0},      {"csw_index", true, 0.0},
+            {"pri_comp_index", true, 0.01}, {"sec_comp_index", true, 0.1}, {"sec_comp_rate", true, 0.005},
+            {"horizontal_behaviour_type", false, 2}, {"elasticity", true, 1000.0}, {"default_elasticity", false, 1},
+        };
+        for (const SoilParameter& p : compression) t->push_back(p);
+        return t;
+    }();
+    return *table;
+}
+
+// The keyword names create_material passes to _Material: "color", then the
+// parameters in order, "pop" written as "pop_".
+py::handle material_kwnames() {
+    static py::handle names = [] {
+        const auto& params = soil_parameters();
+        py::tuple t(params.size() + 1);
+        t[0] = rt::interned("color");
+        for (std::size_t i = 0; i < params.size(); ++i)
+            t[i + 1] = rt::interned(params[i].name == "pop" ? "pop_" : params[i].name.c_str());
+        return t.release();
+    }();
+    return names;
+}
+
+py::object create_material(const rt::Args& a) {
+    py::handle self = a[0], name = a[1];
+    py::object materials = attr(self, "_materials");
+    int found = PySequence_Contains(materials.ptr(), name.ptr());
+    if (found < 0) rt::throw_current();
+    if (found) model_error(message({"Material with name '", name, "' already exists"}));
+    if (rt::length(name) > 25) model_error("Name can be max. 25 characters long");
+
+    const std::size_t count = soil_parameters().size();
+    std::vector<PyObject*> args;
+    args.reserve(count + 3);
+    args.push_back(a[2].ptr());  // gam_dry
+    args.push_back(a[3].ptr());  // gam_wet
+    args.push_back(a[4].ptr());  // color, by keyword
+    for (std::size_t i = 0; i < count; ++i) args.push_back(a[5 + i].ptr());
+    py::object material =
+        rt::steal(PyObject_Vectorcall(global("_Material").ptr(), args.data(), 2, material_kwnames().ptr()));
+    if (PyObject_SetItem(materials.ptr(), name.ptr(), material.ptr()) < 0) rt::throw_current();
+    return py::none();
+}
+
+py::object init_material(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object color = py::reinterpret_borrow<py::object>(a[3]);
+    if (!rt::truthy(color)) color = rt::call_method(global("Color"), "random");
+    if (PyObject_SetAttrString(self.ptr(), "gam_dry", a[1].ptr()) < 0 ||
+        PyObject_SetAttrString(self.ptr(), "gam_wet", a[2].ptr()) < 0 ||
+        PyObject_SetAttrString(self.ptr(), "_color", color.ptr()) < 0 ||
+        PyObject_SetAttrString(self.ptr(), "_kwargs", a[4].ptr()) < 0)
+        rt::throw_current();
+    return py::none();
+}
+
+py::object serialize_material(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict result = new_dict({{"name", a[1]},
+                                {"color", attr(attr(self, "_color"), "zeruzeve")},
+                                {"gam_dry", attr(self, "gam_dry")},
+                                {"gam_wet", attr(self, "gam_wet")}});
+    py::object kwargs = attr(self, "_kwargs");
+    if (PyDict_CheckExact(kwargs.ptr())) {
+        if (PyDict_Update(result.ptr(), kwargs.ptr()) < 0) rt::throw_current();
+    } else {
+        for (py::handle key : kwargs) result[key] = rt::item(kwargs, key);
+    }
+    return result;
+}
+
+}  // namespace
+
+void define_material(rt::Module& m) {
+    const Annotations& t = annotations();
+    py::object color = m.get("Color");
+    rt::def_class(m, "_Material", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("gam_dry").annot(t.float_).as_float(), rt::arg("gam_wet").annot(t.float_).as_float(),
+                  rt::arg("color", py::none()).annot(color), rt::varkw("kwargs")},
+                 init_material)
+            .returns(t.none);
+        property(c, "color", color, [](const rt::Args& a) { return attr(a[0], "_color"); });
+        c.method("_serialize", {rt::arg("name").annot(t.str_).as_str()}, serialize_material).returns(t.dict_);
+    });
+}
+
+void define_create_material(rt::ClassBody& c) {
+    const Annotations& t = annotations();
+    rt::Params params = {rt::arg("name").annot(t.str_).as_str(), rt::arg("gam_dry").annot(t.float_).as_float(),
+                         rt::arg("gam_wet").annot(t.float_).as_float(),
+                         rt::arg("color", py::none()).annot(global("Color"))};
+    for (const SoilParameter& p : soil_parameters()) {
+        if (p.is_float)
+            params.push_back(rt::kwonly(p.name, py::float_(p.default_value)).annot(t.float_).as_float());
+        else
+            params.push_back(rt::kwonly(p.name, py::int_(static_cast<long>(p.default_value))).annot(t.int_));
+    }
+    c.method("create_material", std::move(params), create_material)
+        .returns(t.none)
+        .doc("Adds a soil to the model.\n\n"
+             ":param name: name of the soil, at most 25 characters.\n"
+             ":param gam_dry: unit weight above the phreatic level [kN/m3].\n"
+             ":param gam_wet: unit weight below the phreatic level [kN/m3].\n"
+             ":param color: colour in which the soil is drawn; None for a random colour.\n\n"
+             "The keyword-only parameters are the soil parameters of the outside program, written to the input "
+             "file under their own names.");
+}
+
+}  // namespace brivet::sorvane

@@ -1,0 +1,367 @@
+// _Model: the abstract base of the 1D and 2D models with the shared options,
+// soils, verticals, loads and calculation times, the drain checks, the first
+// 18 keys of the payload and the request for the input file.
+#include "state.hpp"
+
+namespace brivet::sorvane {
+
+namespace {
+
+void set(py::handle self, const char* name, py::handle value) {
+    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+// Slots of the base constructor, `self` first.
+enum InitSlot {
+    kSelf, kCalculationModel, kConsolidationModel, kCreateDefaultMaterials, kNaturalStrain, kReliabilityAnalysis,
+    kFitForSettlementPlate, kHorizontalDisplacements, kLimits, kWaterUnitWeight, kVerticalsDiscretization,
+    kVerticalsZCoordinate, kMaintainProfile, kProfileTime, kProfileAbove, kProfileBelow, kEndOfSettlement,
+    kStressDistributionLoads, kVerticalDrain
+};
+
+py::object init_model(const rt::Args& a) {
+    py::handle self = a[kSelf];
+    py::object models = global("CalculationModel");
+    py::dict strain_of;
+    strain_of[attr(models, "NEN_KOPPEJAN")] = a[kNaturalStrain];
+    strain_of[attr(models, "NEN_BJERRUM")] = py::bool_(false);
+    strain_of[attr(models, "ISOTACHE")] = py::bool_(true);
+    py::object natural_strain = rt::item(strain_of, a[kCalculationModel]);
+
+    set(self, "_calculation_model", a[kCalculationModel]);
+    set(self, "_consolidation_model", a[kConsolidationModel]);
+    set(self, "_natural_strain", natural_strain);
+    set(self, "_limits", a[kLimits]);
+
+    static py::handle fewest = keep(py::int_(5)), most = keep(py::int_(500)), zero = keep(py::int_(0)), latest = keep(py::int_(100000));
+    if (!between(fewest, a[kVerticalsDiscretization], most))
+        model_error("verticals_discretization must be between 5 and 500");
+    set(self, "_verticals_discretization", a[kVerticalsDiscretization]);
+    set(self, "_verticals_z_coordinate", a[kVerticalsZCoordinate]);
+    set(self, "_maintain_profile", a[kMaintainProfile]);
+
+    if (!(between(zero, a[kProfileTime], latest) && less_equal(a[kProfileTime], a[kEndOfSettlement])))
+        model_error("profile_time must be between 0 and 100000 and <= end_of_settlement_calculation");
+    set(self, "_profile_time", a[kProfileTime]);
+    set(self, "_profile_unit_weight_above_phreatic_level", a[kProfileAbove]);
+    set(self, "_profile_unit_weight_below_phreatic_level", a[kProfileBelow]);
+    set(self, "_end_of_settlement_calculation", a[kEndOfSettlement]);
+    set(self, "_stress_distribution_loads", a[kStressDistributionLoads]);
+
+    bool has_drains = rt::truthy(a[kVerticalDrain]);
+    set(self, "_has_vertical_drains", py::bool_(has_drains));
+    set(self, "_vertical_drain", has_drains ? py::object(py::reinterpret_borrow<py::object>(a[kVerticalDrain]))
+                                            : attr(self, "_DEFAULT_VERTICAL_DRAIN"));
+
+    set(self, "_materials", py::dict());
+    set(self, "_verticals", py::list());
+    set(self, "_non_uniform_loads", rt::call(global("OrderedDict")));
+    set(self, "_other_loads", py::dict());
+    set(self, "_calculation_times", py::list());
+
+    if (rt::truthy(a[kCreateDefaultMaterials])) {
+        static py::handle color_keyword = rt::kwnames({"color"});
+        py::object create = attr(self, "create_material");
+        for (py::handle entry : rt::call_method(attr(self, "_DEFAULT_MATERIALS"), "items")) {
+            std::vector<py::object> name_row = rt::unpack(entry, 2);
+            py::object name = name_row[0], row = name_row[1];
+            rt::call(create, {name, at(row, 0), at(row, 1)}, color_keyword, {at(row, 2)});
+        }
+    }
+    return py::none();
+}
+
+py::object set_calculation_times(const rt::Args& a) {
+    py::handle self = a[0], times = a[1];
+    py::object distinct = rt::steal(PySet_New(times.ptr()));
+    if (rt::length(distinct) != rt::length(times)) model_error("All times must be unique");
+    static py::handle zero = keep(py::int_(0));
+    py::object end = attr(self, "_end_of_settlement_calculation");
+    for (py::handle time : times) {
+        if (!between(zero, time, end))
+            model_error(message({"All times must be >= 0 and <= end of settlement calculation (", end, ")"}));
+    }
+    set(self, "_calculation_times", rt::steal(PySequence_List(times.ptr())));
+    return py::none();
+}
+
+py::object add_other_load(const rt::Args& a) {
+    py::object loads = attr(a[0], "_other_loads");
+    int found = PySequence_Contains(loads.ptr(), a[1].ptr());
+    if (found < 0) rt::throw_current();
+    if (found) model_error(message({"Load with name '", a[1], "' already exists"}));
+    if (PyObject_SetItem(loads.ptr(), a[1].ptr(), a[2].ptr()) < 0) rt::throw_current();
+    return py::none();
+}
+
+void check_drain_value(const char* name, py::handle value, py::handle low, py::handle high, const char* bounds) {
+    if (between(low, value, high)) return;
+    model_error(message({"Vertical drains '", name, "' (", value, ") must be between ", bounds, " (", low, " - ",
+                         high, ")"}));
+}
+
+py::object validate_model(const rt::Args& a) {
+    py::handle self = a[0];
+    if (!rt::truthy(attr(self, "_has_vertical_drains"))) return py::none();
+    py::object drain = attr(self, "_vertical_drain");
+    std::vector<py::object> left_right = rt::unpack(attr(self, "_limits"), 2);
+    py::object left = left_right[0], right = left_right[1];
+    py::object lowest = attr(self, "_min_vertical_drains");
+    py::object highest = attr(self, "_max_vertical_drains");
+    check_drain_value("range_to", attr(drain, "range_to"), left, right, "model limits");
+    check_drain_value("range_from", attr(drain, "range_from"), left, right, "model limits");
+    check_drain_value("bottom_position", attr(drain, "bottom_position"), lowest, highest, "top and bottom limits");
+    py::object position = attr(drain, "position_drain");
+    if (!position.is_none()) check_drain_value("position_drain", position, lowest, highest, "top and bottom limits");
+    return py::none();
+}
+
+py::object serialize_model(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object strain = py::str(rt::truthy(attr(self, "_natural_strain")) ? "Natural" : "Linear");
+    return new_dict({
+        {"calculation_model", attr(attr(self, "_calculation_model"), "value")},
+        {"consolidation_model", attr(attr(self, "_consolidation_model"), "value")},
+        {"strain_type", strain},
+        {"maintain_profile", attr(self, "_maintain_profile")},
+        {"profile_time", attr(self, "_profile_time")},
+        {"profile_unit_weight_above_phreatic_level", attr(self, "_profile_unit_weight_above_phreatic_level")},
+        {"profile_unit_weight_below_phreatic_level", attr(self, "_profile_unit_weight_below_phreatic_level")},
+        {"end_of_settlement_calculation", attr(self, "_end_of_settlement_calculation")},
+        {"verticals_discretization", attr(self, "_verticals_discretization")},
+        {"verticals_z_coordinate", attr(self, "_verticals_z_coordinate")},
+        {"stress_distribution_loads", attr(self, "_stress_distribution_loads")},
+        {"has_vertical_drains", attr(self, "_has_vertical_drains")},
+        {"soils", rt::call_method(self, "_serialize_materials")},
+        {"verticals", rt::call_method(self, "_serialize_verticals")},
+        {"non_uniform_loads", rt::call_method(self, "_serialize_non_uniform_loads")},
+        {"other_loads", rt::call_method(self, "_serialize_other_loads")},
+        {"residual_times", rt::steal(PySequence_List(attr(self, "_calculation_times").ptr()))},
+        {"vertical_drain", rt::call_method(attr(self, "_vertical_drain"), "_serialize")},
+    });
+}
+
+py::object serialize_materials(const rt::Args& a) {
+    py::object materials = attr(a[0], "_materials");
+    py::object names = rt::steal(PySequence_List(materials.ptr()));
+    if (PyList_Sort(names.ptr()) < 0) rt::throw_current();
+    py::list result;
+    for (py::handle name : names) result.append(rt::call_method(rt::item(materials, name), "_serialize", {name}));
+    return result;
+}
+
+py::object serialize_loads(py::handle loads) {
+    py::list result;
+    for (py::handle entry : rt::call_method(loads, "items")) {
+        std::vector<py::object> name_load = rt::unpack(entry, 2);
+        py::object name = name_load[0], load = name_load[1];
+        result.append(rt::call_method(load, "_serialize", {name}));
+    }
+    return result;
+}
+
+py::object generate_input(const rt::Args& a) {
+    py::handle self = a[0];
+    rt::call_method(self, "_validate");
+    py::object metadata = py::reinterpret_borrow<py::object>(a[1]);
+    if (metadata.is_none()) metadata = rt::call(global("Metadata"));
+    py::object input = rt::steal(PyDict_Copy(rt::call_method(self, "_serialize").ptr()));
+    py::object header = rt::call_method(metadata, "_serialize");
+    if (PyDict_Update(input.ptr(), header.ptr()) < 0) rt::throw_current();
+    py::object dissipation = a[2].is_none() ? py::none() : attr(a[2], "x");
+    if (PyDict_SetItemString(input.ptr(), "dissipation_calculation", dissipation.ptr()) < 0) rt::throw_current();
+    return input;
+}
+
+py::object generate_input_file(const rt::Args& a) {
+    py::handle self = a[0];
+    py::dict payload = new_dict({{"input", rt::call_method(self, "_generate_input", {a[1], a[2]})}});
+    py::object reply;
+    try {
+        static py::handle timeout_keyword = rt::kwnames({"timeout"});
+        reply = rt::call(global("_post_on_addon_endpoint"), {py::str("fillsorvanetemplate/v1/jobs/"), payload},
+                         timeout_keyword, {py::int_(60)});
+    } catch (py::error_already_set& error) {
+        if (!error.matches(global("InternalError"))) throw;
+        py::object cause = error.value();
+        py::object replacement =
+            rt::call(PyExc_Exception, {py::str("Input file could not be generated, please check your model")});
+        PyException_SetCause(replacement.ptr(), Py_NewRef(cause.ptr()));
+        PyException_SetContext(replacement.ptr(), Py_NewRef(cause.ptr()));
+        rt::raise(replacement);
+    }
+    py::object input_file = rt::item(reply, "input_file");
+    if (rt::truthy(a[3])) return rt::call_method(global("File"), "from_data", {input_file});
+    return rt::call(global("BytesIO"), {rt::call_method(input_file, "encode")});
+}
+
+py::object default_materials(rt::Module& m) {
+    struct Soil {
+        const char* name;
+        double dry, wet;
+        long color;
+    };
+    const Soil soils[11] = {
+        {"Dense Sand", 19.0, 21.0, 15728396}, {"Gravel", 18.0, 20.0, 5244889},      {"Loam", 20.0, 20.0, 13407356},
+        {"Loose Sand", 17.0, 19.0, 42495},    {"Medium Clay", 17.0, 17.0, 11141025}, {"Muck", 11.0, 11.0, 4163021},
+        {"Peat", 12.0, 12.0, 7077877},        {"Sand", 18.0, 20.0, 851951},          {"Soft Clay", 14.0, 14.0, 16575398},
+        {"Stiff Clay", 19.0, 19.0, 2763429},  {"Undetermined", 0.01, 0.02, 16777215},
+    };
+    py::object color = m.get("Color");
+    py::dict table;
+    for (const Soil& soil : soils) {
+        py::object code = py::int_(soil.color);
+        py::object row = py::make_tuple(soil.dry, soil.wet, rt::call_method(color, "from_zeruzeve", {code}));
+        table[soil.name] = row;
+    }
+    return table;
+}
+
+py::object default_vertical_drain(rt::Module& m) {
+    static py::handle keywords = rt::kwnames({"grid", "start_of_drainage", "phreatic_level_in_drain"});
+    py::object strip = attr(m.get("DrainType"), "STRIP");
+    py::object triangular = attr(m.get("DrainGrid"), "TRIANGULAR");
+    py::float_ zero(0.0), hundred(100.0), one(1.0), width(0.1), thickness(0.003);
+    return rt::call(m.get("VerticalDrain"), {strip, zero, hundred, zero, one, width, thickness}, keywords,
+                    {triangular, zero, zero});
+}
+
+}  // namespace
+
+rt::Params model_parameters(rt::Module& m, std::initializer_list<const char*> keywords) {
+    const Annotations& t = annotations();
+    py::object no = py::bool_(false);
+    rt::Params all = {
+        rt::arg("calculation_model").annot(m.get("CalculationModel")),
+        rt::arg("consolidation_model").annot(m.get("ConsolidationModel")),
+        rt::arg("create_default_materials", py::bool_(true)).annot(t.bool_),
+        rt::kwonly("natural_strain", no).annot(t.bool_),
+        rt::kwonly("reliability_analysis", no).annot(t.bool_),
+        rt::kwonly("fit_for_settlement_plate", no).annot(t.bool_),
+        rt::kwonly("horizontal_displacements", no).annot(t.bool_),
+        rt::kwonly("limits", py::make_tuple(0.0, 100.0)).annot(sub(m.get("Tuple"), {t.float_, t.float_})),
+        rt::kwonly("water_unit_weight", py::float_(9.81)).annot(t.float_).as_float(),
+        rt::kwonly("verticals_discretization", py::int_(100)).annot(t.int_),
+        rt::kwonly("verticals_z_coordinate", py::float_(0.0)).annot(t.float_).as_float(),
+        rt::kwonly("maintain_profile", no).annot(t.bool_),
+        rt::kwonly("profile_time", py::int_(0)).annot(t.int_),
+        rt::kwonly("profile_unit_weight_above_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
+        rt::kwonly("profile_unit_weight_below_phreatic_level", py::float_(10.0)).annot(t.float_).as_float(),
+        rt::kwonly("end_of_settlement_calculation", py::int_(10000)).annot(t.int_),
+        rt::kwonly("stress_distribution_loads", no).annot(t.bool_),
+        rt::kwonly("vertical_drain", py::none()).annot(m.get("VerticalDrain")),
+    };
+    if (keywords.size() == 0) return all;
+    rt::Params chosen(all.begin(), all.begin() + 3);
+    for (rt::Param& p : all)
+        for (const char* keyword : keywords)
+            if (p.name == keyword) chosen.push_back(std::move(p));
+    return chosen;
+}
+
+py::handle keyword_names(const rt::Params& params, std::size_t first) {
+    py::tuple names(params.size() - first);
+    for (std::size_t i = first; i < params.size(); ++i) names[i - first] = rt::interned(params[i].name.c_str());
+    return names.release();
+}
+
+void init_model_base(const rt::Args& a, std::initializer_list<std::size_t> positional, std::size_t first_keyword,
+                     py::handle names) {
+    std::vector<PyObject*> args;
+    for (std::size_t slot : positional) args.push_back(a[slot].ptr());
+    for (std::size_t slot = first_keyword; slot < a.size(); ++slot) args.push_back(a[slot].ptr());
+    py::object init = attr(rt::super(a), "__init__");
+    rt::steal(PyObject_Vectorcall(init.ptr(), args.data(), positional.size(), names.ptr()));
+}
+
+void define_model(rt::Module& m) {
+    const Annotations& t = annotations();
+    py::object none = py::none();
+    py::object no = py::bool_(false);
+    py::object vertical = m.get("_Vertical");
+
+    rt::ClassOptions options;
+    options.keywords["metaclass"] = m.get("ABCMeta");
+    rt::def_class(m, "_Model", {}, [&](rt::ClassBody& c) {
+        c.attr("_DEFAULT_MATERIALS", default_materials(m));
+        c.attr("_DEFAULT_VERTICAL_DRAIN", default_vertical_drain(m));
+
+        c.method("__init__", model_parameters(m), init_model)
+            .returns(t.none)
+            .abstract();
+
+        property(c, "materials", sub(m.get("Dict"), {t.str_, m.get("_Material")}), [](const rt::Args& a) {
+            return rt::steal(PyDict_Copy(attr(a[0], "_materials").ptr()));
+        });
+        property(c, "verticals", sub(m.get("List"), {vertical}), [](const rt::Args& a) {
+            return rt::steal(PySequence_List(attr(a[0], "_verticals").ptr()));
+        });
+
+        define_create_material(c);
+
+        c.method("create_uniform_load",
+                 {rt::arg("name").annot(t.str_).as_str(), rt::arg("time").annot(t.int_),
+                  rt::arg("unit_weight").annot(t.float_).as_float(), rt::arg("height").annot(t.float_).as_float(),
+                  rt::arg("y_application").annot(t.float_).as_float()},
+                 [](const rt::Args& a) {
+                     py::object load = rt::call(global("_UniformLoad"), {a[2], a[3], a[4], a[5]});
+                     rt::call_method(a[0], "_add_other_load", {a[1], load});
+                     return py::none();
+                 })
+            .returns(t.none)
+            .doc("Adds a uniform load.\n\n"
+                 ":param name: name of the load.\n"
+                 ":param time: day on which the load is applied; -1 for an initial load.\n"
+                 ":param unit_weight: unit weight of the load [kN/m3].\n"
+                 ":param height: height of the load [m].\n"
+                 ":param y_application: level at which the load is applied [m].");
+
+        c.method("set_calculation_times", {rt::varargs("time").annot(t.int_)}, set_calculation_times)
+            .returns(t.none)
+            .doc("Sets the times [days] at which results are obtained, replacing earlier ones.\n\n"
+                 ":param time: unique times from 0 to the end of the settlement calculation.");
+
+        c.method("_generate_input",
+                 {rt::arg("metadata", none).annot(m.get("Metadata")), rt::arg("dissipation_calculation", none).annot(vertical)},
+                 generate_input)
+            .returns(t.dict_);
+
+        c.method("generate_input_file",
+                 {rt::arg("metadata", none).annot(m.get("Metadata")),
+                  rt::kwonly("dissipation_calculation", none).annot(vertical),
+                  rt::kwonly("as_file", no).annot(t.bool_)},
+                 generate_input_file)
+            .returns(sub(m.get("Union"), {m.get("BytesIO"), m.get("File")}))
+            .doc("Generates the input file of the model through the platform's template service.\n\n"
+                 ":param metadata: header data of the input file; None for the default header.\n"
+                 ":param dissipation_calculation: vertical whose dissipation is calculated; None for none.\n"
+                 ":param as_file: return a File instead of a BytesIO.\n"
+                 ":raises ModelError: if the model is invalid.\n"
+                 ":raises Exception: if the input file could not be generated.");
+
+        c.method("_validate", {}, validate_model).returns(t.none);
+        c.method("_add_other_load", {rt::arg("name").annot(t.str_).as_str(), rt::arg("load").annot(m.get("_OtherLoad"))},
+                 add_other_load)
+            .returns(t.none);
+        c.method("_serialize", {}, serialize_model).returns(t.dict_).abstract();
+
+        py::object dicts = sub(m.get("List"), {t.dict_});
+        c.method("_serialize_materials", {}, serialize_materials).returns(dicts);
+        c.method("_serialize_verticals", {}, [](const rt::Args& a) -> py::object {
+             py::list result;
+             for (py::handle v : attr(a[0], "_verticals")) result.append(rt::call_method(v, "_serialize"));
+             return result;
+         }).returns(dicts);
+        c.method("_serialize_non_uniform_loads", {}, [](const rt::Args& a) {
+             return serialize_loads(attr(a[0], "_non_uniform_loads"));
+         }).returns(dicts);
+        c.method("_serialize_other_loads", {}, [](const rt::Args& a) {
+             return serialize_loads(attr(a[0], "_other_loads"));
+         }).returns(dicts);
+
+        abstract_property(c, "_min_vertical_drains", t.float_, [](const rt::Args&) { return py::none(); });
+        abstract_property(c, "_max_vertical_drains", t.float_, [](const rt::Args&) { return py::none(); });
+    }, options);
+}
+
+}  // namespace brivet::sorvane

@@ -1,0 +1,106 @@
+#include "state.hpp"
+
+namespace brivet::sorvane {
+
+State& state() {
+    static State* s = new State();
+    return *s;
+}
+
+py::object global(const char* name) { return rt::global(state().globals, name); }
+
+namespace {
+
+Annotations* the_annotations = nullptr;
+
+py::object type_object(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
+
+}  // namespace
+
+const Annotations& annotations() { return *the_annotations; }
+
+void make_annotations(rt::Module& m) {
+    auto* a = new Annotations();
+    a->float_ = type_object(&PyFloat_Type);
+    a->int_ = type_object(&PyLong_Type);
+    a->bool_ = type_object(&PyBool_Type);
+    a->str_ = type_object(&PyUnicode_Type);
+    a->dict_ = type_object(&PyDict_Type);
+    a->list_ = type_object(&PyList_Type);
+    a->any = m.get("Any");
+    a->none = py::none();
+    the_annotations = a;
+}
+
+py::object sub(py::handle generic, std::initializer_list<py::handle> args) {
+    if (args.size() == 1) return rt::steal(PyObject_GetItem(generic.ptr(), args.begin()->ptr()));
+    py::tuple t(args.size());
+    std::size_t i = 0;
+    for (py::handle h : args) t[i++] = py::reinterpret_borrow<py::object>(h);
+    return rt::steal(PyObject_GetItem(generic.ptr(), t.ptr()));
+}
+
+void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc) {
+    rt::FunctionRef getter_function = c.method(name, {}, std::move(getter));
+    getter_function.returns(py::reinterpret_borrow<py::object>(returns));
+    if (doc) getter_function.doc(doc);
+    getter_function.decorate(reinterpret_cast<PyObject*>(&PyProperty_Type));
+}
+
+void abstract_property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter) {
+    c.method(name, {}, std::move(getter))
+        .returns(py::reinterpret_borrow<py::object>(returns))
+        .abstract()
+        .decorate(reinterpret_cast<PyObject*>(&PyProperty_Type));
+}
+
+py::str message(std::initializer_list<Piece> pieces) {
+    py::list parts(pieces.size());
+    Py_ssize_t i = 0;
+    for (const Piece& p : pieces) {
+        PyObject* text = p.literal ? PyUnicode_FromString(p.literal) : PyObject_Str(p.value.ptr());
+        if (!text) rt::throw_current();
+        PyList_SET_ITEM(parts.ptr(), i++, text);
+    }
+    py::object empty = rt::steal(PyUnicode_FromStringAndSize("", 0));
+    return py::reinterpret_steal<py::str>(rt::steal(PyUnicode_Join(empty.ptr(), parts.ptr())).release());
+}
+
+void model_error(py::handle text) { rt::raise(global("ModelError"), text); }
+
+void model_error(const char* text) { model_error(py::str(text)); }
+
+py::object attr(py::handle obj, const char* name) { return rt::getattr(obj, name); }
+
+bool less_equal(py::handle a, py::handle b) { return rt::compare(a, b, Py_LE); }
+
+bool less(py::handle a, py::handle b) { return rt::compare(a, b, Py_LT); }
+
+bool between(py::handle low, py::handle value, py::handle high) {
+    return less_equal(low, value) && less_equal(value, high);
+}
+
+py::object at(py::handle value, Py_ssize_t index) {
+    if (PyList_CheckExact(value.ptr()) || PyTuple_CheckExact(value.ptr())) {
+        Py_ssize_t size = PySequence_Fast_GET_SIZE(value.ptr());
+        if (index < 0) index += size;
+        if (index >= 0 && index < size) return py::reinterpret_borrow<py::object>(PySequence_Fast_ITEMS(value.ptr())[index]);
+    }
+    py::object key = rt::steal(PyLong_FromSsize_t(index));
+    return rt::steal(PyObject_GetItem(value.ptr(), key.ptr()));
+}
+
+bool is_instance(py::handle value, py::handle cls) {
+    int r = PyObject_IsInstance(value.ptr(), cls.ptr());
+    if (r < 0) rt::throw_current();
+    return r == 1;
+}
+
+py::dict new_dict(std::initializer_list<std::pair<const char*, py::handle>> items) {
+    py::dict d;
+    for (const auto& [key, value] : items)
+        if (PyDict_SetItem(d.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
+    return d;
+}
+
+}  // namespace brivet::sorvane

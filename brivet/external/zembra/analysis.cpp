@@ -1,0 +1,141 @@
+// ZembraAnalysis: the worker job of a model (its instructions, the result
+// requests, the command and an optional report template) and the results and
+// files the worker returns.
+#include "zembra.hpp"
+
+namespace brivet::zembra {
+
+namespace {
+
+const char* const kAnalysisDoc =
+    "Performs an analysis of a :class:`Model` on the platform's worker.\n\n"
+    "Start the analysis with :meth:`execute` and an appropriate timeout in seconds. After :meth:`execute`,\n"
+    "retrieve the results with :meth:`get_results`, the model file with :meth:`get_model_file` and the result\n"
+    "file with :meth:`get_result_file`.\n\n"
+    "Example::\n\n"
+    "    analysis = ZembraAnalysis(model, return_results=True, return_model=True)\n"
+    "    analysis.execute(timeout=10)\n"
+    "    results = analysis.get_results()\n"
+    "    model_file = analysis.get_model_file()\n"
+    "    result_file = analysis.get_result_file()\n\n"
+    "Errors that the calculation can raise:\n\n"
+    "- :class:`brivet.errors.ExecutionError`: the general error; its message says more.";
+
+py::object analysis_init(const rt::Args& a) {
+    static py::handle names = rt::kwnames({"queue_name", "version"});
+    rt::call_method(rt::super(a), KEY("__init__"), {}, names, {KEY("zembra"), py::int_(1)});
+    py::handle self = a[0];
+    set_attributes(self, {{KEY("_model"), a[1]},
+                          {KEY("_return_results"), a[2]},
+                          {KEY("_return_model"), a[3]},
+                          {KEY("_report_template"), a[4]}});
+    return py::none();
+}
+
+py::object generate_job_content(const rt::Args& a) {
+    py::handle self = a[0];
+    bool results = rt::truthy(rt::getattr(self, KEY("_return_results")));
+    bool model_file = rt::truthy(rt::getattr(self, KEY("_return_model")));
+    if (!results && !model_file)
+        rt::raise(PyExc_ValueError, "At least one of 'return_results' or 'return_model' should be True.");
+    py::handle command = results && model_file ? KEY("RunReturnModel") : results ? KEY("Run") : KEY("CreateModel");
+
+    py::object model = rt::getattr(self, KEY("_model"));
+    py::object combinations = ids_of(rt::getattr(model, KEY("load_combinations")));
+    py::object cases = ids_of(rt::getattr(model, KEY("load_cases")));
+    py::object requests = record({{KEY("LoadCombinations"), combinations}, {KEY("LoadCases"), cases}});
+    py::object requested = rt::call_method(rt::getattr(model, KEY("results")), KEY("_serialize"));
+    if (PyDict_Update(requests.ptr(), requested.ptr()) < 0) rt::throw_current();
+
+    py::object template_text;
+    py::object report_template = rt::getattr(self, KEY("_report_template"));
+    if (rt::truthy(report_template)) {
+        int stream = PyObject_IsInstance(report_template.ptr(), a.global("BytesIO").ptr());
+        if (stream < 0) rt::throw_current();
+        py::object data = rt::call_method(report_template, stream ? KEY("getvalue") : KEY("getvalue_binary"));
+        py::object encoded = rt::call(a.global("base64").attr("b64encode"), {data});
+        template_text = rt::call_method(encoded, KEY("decode"));
+    }
+
+    py::object model_dictionary = rt::call_method(model, KEY("_serialize"));
+    py::object job_content = a.global("_JobContent");
+    if (!template_text) {
+        static py::handle names = rt::kwnames({"Model", "Results", "command"});
+        return rt::call(job_content, {}, names, {model_dictionary, requests, command});
+    }
+    static py::handle names = rt::kwnames({"Model", "Results", "command", "report_template"});
+    return rt::call(job_content, {}, names, {model_dictionary, requests, command, template_text});
+}
+
+py::object get_results(const rt::Args& a) {
+    py::object content = rt::call_method(a[0], KEY("_get_result_content"));
+    py::dict results;
+    for (py::handle entry : rt::call_method(content, KEY("items"))) {
+        std::vector<py::object> pair = rt::unpack(entry, 2);
+        if (rt::equal(pair[0], KEY("ModelFile")) || rt::equal(pair[0], KEY("ResultFile"))) continue;
+        if (PyDict_SetItem(results.ptr(), pair[0].ptr(), pair[1].ptr()) < 0) rt::throw_current();
+    }
+    return results;
+}
+
+// get_model_file and get_result_file: the file under `key` of the worker's
+// result when `flag` was set at construction.
+py::object result_file(const rt::Args& a, py::handle flag, py::handle key, const char* unavailable) {
+    if (!rt::truthy(rt::getattr(a[0], flag))) rt::raise(PyExc_ValueError, unavailable);
+    py::object content = rt::call_method(a[0], KEY("_get_result_content"));
+    py::object body = rt::call(a.global("_get_file_body"), {rt::item(content, key)});
+    if (rt::truthy(body) && rt::truthy(a[1]))
+        return rt::call_method(a.global("File"), KEY("from_data"), {rt::call_method(body, KEY("getvalue"))});
+    return body;
+}
+
+}  // namespace
+
+void define_analysis(rt::Module& m) {
+    const Annotations& t = annotations();
+    py::object stream_or_file = sub(m.get("Union"), {m.get("BytesIO"), m.get("File")});
+    py::object optional_file = sub(m.get("Optional"), {stream_or_file});
+    const char* const as_file_doc = ":param as_file: return as BytesIO (default) or File.";
+
+    rt::def_class(m, "ZembraAnalysis", {m.get("ExternalProgram")}, kAnalysisDoc, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("model").annot("Model"), rt::kwonly("return_results", py::bool_(true)).annot(t.bool_),
+                  rt::kwonly("return_model", py::bool_(false)).annot(t.bool_),
+                  rt::kwonly("report_template", py::none()).annot(stream_or_file)},
+                 analysis_init)
+            .doc(":param model: the model to analyse.\n"
+                 ":param return_results: if True, an analysis is run and the results and the result file are "
+                 "returned.\n"
+                 ":param return_model: if True, the model file is returned.\n"
+                 ":param report_template: optional report template that is added to the model file.")
+            .returns(t.none);
+        c.method("_generate_job_content", {}, generate_job_content).returns(m.get("_JobContent"));
+        c.method("get_results", {}, get_results)
+            .doc("Retrieve the results (only when return_results is True); :meth:`execute` must be called first.\n\n"
+                 "The results are a dictionary with the entries \"Forces\", \"Displacements\" and \"Sections\", each "
+                 "a dictionary.")
+            .returns(t.dict_);
+        c.method("get_model_file", {rt::kwonly("as_file", py::bool_(false)).annot(t.bool_)},
+                 [](const rt::Args& a) {
+                     return result_file(a, KEY("_return_model"), KEY("ModelFile"),
+                                        "The model is not available when return_model = False");
+                 })
+            .doc((std::string("Retrieve the model file (only when return_model is True); :meth:`execute` must be "
+                              "called first.\n\n") +
+                  as_file_doc)
+                     .c_str())
+            .returns(optional_file);
+        c.method("get_result_file", {rt::kwonly("as_file", py::bool_(false)).annot(t.bool_)},
+                 [](const rt::Args& a) {
+                     return result_file(a, KEY("_return_results"), KEY("ResultFile"),
+                                        "The result file is not available when return_results = False");
+                 })
+            .doc((std::string("Retrieve the result file (only when return_results is True); :meth:`execute` must "
+                              "be called first.\n\n") +
+                  as_file_doc)
+                     .c_str())
+            .returns(optional_file);
+    });
+}
+
+}  // namespace brivet::zembra

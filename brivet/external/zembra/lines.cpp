@@ -1,0 +1,382 @@
+// The interfaces of lines with their members, of domains and of node
+// supports, which find their member among the line interface's members.
+#include "zembra.hpp"
+
+namespace brivet::zembra {
+
+namespace {
+
+// ------------------------------------------------------------ lines
+
+// The parameters of a line's arc when it has none, and of its (unused) ellipse.
+py::object zero_arc() {
+    return record({{KEY("Center"), zero_point()}, {KEY("NormalVector"), zero_point()}, {KEY("Alfa"), zero_float()}});
+}
+
+py::object zero_ellipse() {
+    py::handle zero = zero_float();
+    return record({{KEY("Center"), zero_point()},
+                   {KEY("NormalVector"), zero_point()},
+                   {KEY("Alfa"), zero},
+                   {KEY("Ratio"), zero},
+                   {KEY("StartAlfa"), zero},
+                   {KEY("EndAlfa"), zero}});
+}
+
+py::object line_interface_init(const rt::Args& a) {
+    rt::call_method(rt::super(a), KEY("__init__"));
+    set_attributes(a[0], {{KEY("_members"), py::dict()}});
+    return py::none();
+}
+
+py::object create_line(const rt::Args& a) {
+    py::handle self = a[0], start_node = a[1], end_node = a[2], circle_arc = a[3];
+    bool arc = rt::truthy(circle_arc);
+    py::object start = id_of(start_node);
+    py::object end = id_of(end_node);
+    py::object geom_type = py::int_(arc ? 1 : 0);
+    py::object circle = arc ? rt::call_method(circle_arc, KEY("_serialize")) : zero_arc();
+    py::object geometry = record({{KEY("CircleArc"), circle}, {KEY("EllipseArc"), zero_ellipse()}});
+    py::object parameters = record(
+        {{KEY("StartNode"), start}, {KEY("EndNode"), end}, {KEY("GeomType"), geom_type}, {KEY("GeomData"), geometry}});
+    return create_counted(self, KEY("Add"), parameters, refs().line,
+                          {{KEY("_interface"), self}, {KEY("_node1"), start_node}, {KEY("_node2"), end_node}});
+}
+
+py::object define_as_beam(const rt::Args& a) {
+    py::handle self = a[0], line = a[1], material = a[2], css_start = a[3], css_end = a[4], local_z = a[5];
+    py::object material_id = id_of(material);
+    py::object start_id = id_of(css_start);
+    py::object end_id = rt::truthy(css_end) ? id_of(css_end) : start_id;
+    py::object line_id = id_of(line);
+    py::object parameters = record({{KEY("MaterialIndex"), material_id},
+                                    {KEY("StartCrossSectionIndex"), start_id},
+                                    {KEY("EndCrossSectionIndex"), end_id},
+                                    {KEY("StartEccentricity"), zero_point()},
+                                    {KEY("EndEccentricity"), zero_point()},
+                                    {KEY("LineIndex"), line_id}});
+    if (rt::truthy(local_z)) rt::call_method(self, KEY("_set_reference"), {line, local_z});
+    add_function(instructions_of(self), KEY("DefineAsBeam"), parameters);
+    py::object member =
+        new_object(refs().member, {{KEY("_id"), line_id}, {KEY("_line"), line}, {KEY("_type"), refs().beam}});
+    if (PyObject_SetItem(rt::getattr(self, KEY("_members")).ptr(), line_id.ptr(), member.ptr()) < 0)
+        rt::throw_current();
+    return member;
+}
+
+py::object split_by_number(const rt::Args& a) {
+    py::object parameters = record({{KEY("N"), a[2]}, {KEY("LineIndex"), id_of(a[1])}});
+    add_function(instructions_of(a[0]), KEY("SplitByN"), parameters);
+    return py::none();
+}
+
+py::object set_reference(const rt::Args& a) {
+    int vector = PyObject_IsInstance(a[2].ptr(), refs().reference_vector);
+    if (vector < 0) rt::throw_current();
+    if (!vector) model_error("reference must be of type 'vector'");
+    py::object parameters = record({{KEY("ReferenceIndex"), id_of(a[2])}, {KEY("LineIndex"), id_of(a[1])}});
+    add_property(instructions_of(a[0]), KEY("Reference"), parameters);
+    return py::none();
+}
+
+// ------------------------------------------------------------ domains
+
+py::object create_domain(const rt::Args& a) {
+    py::handle self = a[0], lines = a[1], surface_type = a[2], thickness = a[3], material = a[4];
+    py::list line_ids = ids_of(lines);
+    py::object type = value_of(surface_type);
+    py::object material_id = id_of(material);
+    py::object zero = py::int_(0);
+    py::object surface = record({{KEY("Thickness"), thickness},
+                                 {KEY("SurfaceType"), type},
+                                 {KEY("RefZId"), zero},
+                                 {KEY("RefXId"), zero},
+                                 {KEY("MaterialId"), material_id},
+                                 {KEY("ElasticFoundation"), zero_point()},
+                                 {KEY("NonLinearity"), record({{KEY("x"), zero}, {KEY("y"), zero}, {KEY("z"), zero}})},
+                                 {KEY("Resistance"), zero_point()},
+                                 {KEY("Characteristics"), zero}});
+    py::object parameters = record({{KEY("LineIds"), line_ids}, {KEY("SurfaceAttr"), surface}});
+    return create_counted(self, KEY("Add"), parameters, refs().domain, {{KEY("_interface"), self}});
+}
+
+py::object generate_mesh(const rt::Args& a) {
+    // Slots: self, domains, mesh_geometry, mesh_size, mesh_type, the three fits, quad_mesh_quality.
+    py::handle quality = a[8];
+    if (!rt::compare(py::int_(1), quality, Py_LE) || !rt::compare(quality, py::int_(6), Py_LE))
+        model_error("'quad_mesh_quality' must be in range 1-6");
+    py::object mesh_type = value_of(a[4]);
+    py::object fits[3][2];
+    for (int i = 0; i < 3; ++i) {
+        py::handle fit = a[5 + i];
+        fits[i][0] = py::int_(fit.is_none() ? 0 : 1);
+        fits[i][1] = py::reinterpret_borrow<py::object>(rt::truthy(fit) ? fit : zero_float());
+    }
+    py::object geometry = value_of(a[2]);
+    py::object mesh = record({{KEY("MeshSize"), a[3]},
+                              {KEY("MeshType"), mesh_type},
+                              {KEY("IsFitToPointLoad"), fits[0][0]},
+                              {KEY("FitToPointLoadValue"), fits[0][1]},
+                              {KEY("IsFitToLineLoad"), fits[1][0]},
+                              {KEY("FitToLineLoadValue"), fits[1][1]},
+                              {KEY("IsFitToSurfaceLoad"), fits[2][0]},
+                              {KEY("FitToSurfaceLoadValue"), fits[2][1]},
+                              {KEY("MeshGeometryType"), geometry},
+                              {KEY("QuadMeshQuality"), quality}});
+    py::list domain_ids = ids_of(a[1]);
+    add_function(instructions_of(a[0]), KEY("GenerateMeshOnSelectedDomains"),
+                 record({{KEY("MeshParameters"), mesh}, {KEY("DomainIds"), domain_ids}}));
+    return py::none();
+}
+
+// The members of Domain.EccentricityType that need values, read at load.
+struct EccentricityTypes {
+    py::handle constant, one_way, two_way;
+};
+
+bool is_one_of(py::handle value, std::initializer_list<py::handle> members) {
+    for (py::handle member : members)
+        if (rt::equal(value, member)) return true;
+    return false;
+}
+
+py::object set_eccentricity(const rt::Args& a, const EccentricityTypes& types) {
+    // Slots: self, domain, eccentricity_type, ecc_1, p1, ecc_2, p2, ecc_3, p3.
+    py::handle type = a[2];
+    auto require = [&](std::size_t slot, const char* name) {
+        if (!a[slot].is_none()) return;
+        py::str member_name = rt::format(rt::getattr(type, KEY("name")));
+        model_error(rt::steal(PyUnicode_FromFormat("'%s' must be set for eccentricity_type = %U", name, member_name.ptr())));
+    };
+    if (is_one_of(type, {types.constant, types.one_way, types.two_way})) require(3, "ecc_1");
+    if (is_one_of(type, {types.one_way, types.two_way})) {
+        require(5, "ecc_2");
+        require(4, "p1");
+        require(6, "p2");
+    }
+    if (is_one_of(type, {types.two_way})) {
+        require(7, "ecc_3");
+        require(8, "p3");
+    }
+    py::object index = id_of(a[1]);
+    py::object type_value = value_of(type);
+    auto eccentricity = [&](std::size_t slot) {
+        return py::reinterpret_borrow<py::object>(rt::truthy(a[slot]) ? a[slot] : zero_float());
+    };
+    auto position = [&](std::size_t slot) { return rt::truthy(a[slot]) ? triple_record(a[slot]) : zero_point(); };
+    py::object exc1 = eccentricity(3), exc2 = eccentricity(5), exc3 = eccentricity(7);
+    py::object p1 = position(4), p2 = position(6), p3 = position(8);
+    py::object values = record({{KEY("ExcentricityType"), type_value},
+                                {KEY("exc1"), exc1},
+                                {KEY("exc2"), exc2},
+                                {KEY("exc3"), exc3},
+                                {KEY("P1"), p1},
+                                {KEY("P2"), p2},
+                                {KEY("P3"), p3},
+                                {KEY("GroupID"), py::int_(0)}});
+    add_function(instructions_of(a[0]), KEY("SetExcentricity"),
+                 record({{KEY("Index"), index}, {KEY("DomainExcentricity"), values}}));
+    return py::none();
+}
+
+// ------------------------------------------------------------ node supports
+
+py::object node_support_interface_init(const rt::Args& a) {
+    rt::call_method(rt::super(a), KEY("__init__"));
+    set_attributes(a[0], {{KEY("_lines"), a[1]}});
+    return py::none();
+}
+
+// entry == node as list.count compares: identity first, then the objects'
+// own equality (model objects define none, so most pairs end at the first test).
+bool matches(PyObject* entry, PyObject* node) {
+    if (entry == node) return true;
+    richcmpfunc plain = PyBaseObject_Type.tp_richcompare;
+    if (Py_TYPE(entry)->tp_richcompare == plain && Py_TYPE(node)->tp_richcompare == plain) return false;
+    int equal = PyObject_RichCompareBool(entry, node, Py_EQ);
+    if (equal < 0) rt::throw_current();
+    return equal == 1;
+}
+
+// The one member whose line starts or ends at the node: the end points of
+// the members in table order, counted in one pass.
+py::object find_node_member(const rt::Args& a) {
+    py::handle node = a[1];
+    py::object table = rt::getattr(rt::getattr(a[0], KEY("_lines")), KEY("_members"));
+    py::object members = rt::steal(PySequence_List(rt::call_method(table, KEY("values")).ptr()));
+    std::size_t count = 0;
+    py::object found;
+    for (py::handle member : members) {
+        py::object line = rt::getattr(member, KEY("_line"));
+        for (py::handle end_name : {KEY("_node1"), KEY("_node2")}) {
+            py::object end = rt::getattr(line, end_name);
+            if (matches(end.ptr(), node.ptr()) && count++ == 0) found = py::reinterpret_borrow<py::object>(member);
+        }
+    }
+    if (count == 0) model_error("node is not part of a member (line)");
+    if (count > 1) model_error("cannot create a nodal support on a node that is part of 2 or more members");
+    return found;
+}
+
+py::object create_node_support(const rt::Args& a) {
+    // Slots: self, node, stiffness x..zz (2-7), resistance x..zz (8-13), non-linearity x..zz (14-19).
+    py::handle self = a[0], node = a[1];
+    py::object member = rt::call_method(self, KEY("_find_node_member"), {node});
+    py::object type = rt::getattr(member, KEY("_type"));
+    if (rt::compare(type, refs().beam, Py_NE) && rt::compare(type, refs().rib, Py_NE))
+        model_error("node is not part of a member of one of following types: (beam, rib)");
+    static const py::handle axes[] = {KEY("x"), KEY("y"), KEY("z"), KEY("xx"), KEY("yy"), KEY("zz")};
+    auto six = [&](std::size_t first, bool values) {
+        py::object result = rt::steal(PyDict_New());
+        for (std::size_t i = 0; i < 6; ++i) {
+            py::object value = values ? value_of(a[first + i]) : py::reinterpret_borrow<py::object>(a[first + i]);
+            if (PyDict_SetItem(result.ptr(), axes[i].ptr(), value.ptr()) < 0) rt::throw_current();
+        }
+        return result;
+    };
+    py::object stiffnesses = six(2, false);
+    py::object non_linearity = six(14, true);
+    py::object resistances = six(8, false);
+    py::object node_id = id_of(node);
+    py::object beam_id = id_of(member);
+    py::object parameters = record({{KEY("Stiffnesses"), stiffnesses},
+                                    {KEY("NonLinearity"), non_linearity},
+                                    {KEY("Resistances"), resistances},
+                                    {KEY("NodeId"), node_id},
+                                    {KEY("BeamId"), beam_id}});
+    return create_counted(self, KEY("AddNodalBeamRelative"), parameters, refs().node_support);
+}
+
+const char* const kNodeSupportDoc =
+    "Create a nodal support, relative to the local coordinate system of the member at the node.\n\n"
+    ":param node: node to create the support on; it must be an end point of exactly one member of type beam or rib.\n"
+    ":param stiffness_x: translational stiffness [kN/m] in local x-direction (default: 0.0).\n"
+    ":param stiffness_y: translational stiffness [kN/m] in local y-direction (default: 0.0).\n"
+    ":param stiffness_z: translational stiffness [kN/m] in local z-direction (default: 0.0).\n"
+    ":param stiffness_xx: rotational stiffness [kNm/rad] around local x-axis (default: 0.0).\n"
+    ":param stiffness_yy: rotational stiffness [kNm/rad] around local y-axis (default: 0.0).\n"
+    ":param stiffness_zz: rotational stiffness [kNm/rad] around local z-axis (default: 0.0).\n"
+    ":param resistance_x: translational resistance [kN/m] in local x-direction (default: 0.0).\n"
+    ":param resistance_y: translational resistance [kN/m] in local y-direction (default: 0.0).\n"
+    ":param resistance_z: translational resistance [kN/m] in local z-direction (default: 0.0).\n"
+    ":param resistance_xx: rotational resistance [kNm/m] around local x-axis (default: 0.0).\n"
+    ":param resistance_yy: rotational resistance [kNm/m] around local y-axis (default: 0.0).\n"
+    ":param resistance_zz: rotational resistance [kNm/m] around local z-axis (default: 0.0).\n"
+    ":param non_linearity_x: translational non-linear behaviour in local x-direction (default: linear).\n"
+    ":param non_linearity_y: translational non-linear behaviour in local y-direction (default: linear).\n"
+    ":param non_linearity_z: translational non-linear behaviour in local z-direction (default: linear).\n"
+    ":param non_linearity_xx: rotational non-linear behaviour around local x-axis (default: linear).\n"
+    ":param non_linearity_yy: rotational non-linear behaviour around local y-axis (default: linear).\n"
+    ":param non_linearity_zz: rotational non-linear behaviour around local z-axis (default: linear).";
+
+}  // namespace
+
+void define_member_interfaces(rt::Module& m) {
+    const Annotations& t = annotations();
+    Refs& r = refs();
+    py::object none = py::none();
+    py::object base = m.get("_Interface");
+    py::object line = held(r.line), node = held(r.node), domain = held(r.domain), material = held(r.material);
+    py::object cross_section = held(r.cross_section), member = held(r.member), node_support = held(r.node_support);
+    py::object list = m.get("List");
+
+    py::object lines = rt::def_class(m, "LineInterface", {base}, interface_doc("lines").c_str(), [&](rt::ClassBody& c) {
+        def_container(c, line);
+        c.method("__init__", {}, line_interface_init).returns(t.none);
+        c.method("create",
+                 {rt::arg("start_node").annot(node), rt::arg("end_node").annot(node),
+                  rt::arg("circle_arc", none).annot(m.get("CircleArc"))},
+                 create_line)
+            .doc("Create a line between a start node and an end node.\n\n"
+                 ":param start_node: start node of the line.\n"
+                 ":param end_node: end node of the line.\n"
+                 ":param circle_arc: circular arc between the start and end node (default: None, a straight line).")
+            .returns(line);
+        c.method("define_as_beam",
+                 {rt::arg("line").annot(line), rt::arg("material").annot(material),
+                  rt::arg("css_start").annot(cross_section), rt::arg("css_end", none).annot(cross_section),
+                  rt::kwonly("local_z_reference", none).annot(m.get("Reference"))},
+                 define_as_beam)
+            .doc("Define a line as a beam.\n\n"
+                 ":param line: the line to define as a beam.\n"
+                 ":param material: material of the beam.\n"
+                 ":param css_start: cross-section at the start node.\n"
+                 ":param css_end: cross-section at the end node (default: equal to css_start).\n"
+                 ":param local_z_reference: reference for the local z-axis of the beam, which must be a reference\n"
+                 "    vector (default: automatic).")
+            .returns(member);
+        c.method("split_by_number", {rt::arg("line").annot(line), rt::arg("n").annot(t.int_)}, split_by_number)
+            .doc("Split a line into n equal parts.\n\n"
+                 ":param line: the line to split.\n"
+                 ":param n: number of parts after the split.")
+            .returns(t.none);
+        c.method("_set_reference", {rt::arg("line").annot(line), rt::arg("reference").annot(m.get("Reference"))},
+                 set_reference)
+            .returns(t.none);
+    });
+
+    py::object eccentricity = domain.attr("EccentricityType");
+    EccentricityTypes types{keep(eccentricity.attr("CONSTANT")), keep(eccentricity.attr("ONE_WAY")),
+                            keep(eccentricity.attr("TWO_WAY"))};
+    rt::def_class(m, "DomainInterface", {base}, interface_doc("domains").c_str(), [&](rt::ClassBody& c) {
+        def_container(c, domain);
+        c.method("create",
+                 {rt::arg("lines").annot(sub(list, {line})),
+                  rt::kwonly("surface_type").annot(domain.attr("SurfaceType")),
+                  rt::kwonly("thickness").annot(t.float_).as_float(), rt::kwonly("material").annot(material)},
+                 create_domain)
+            .doc("Create a domain (surface) from lines, which must form a closed loop.\n\n"
+                 ":param lines: the lines that bound the domain.\n"
+                 ":param surface_type: finite element surface type.\n"
+                 ":param thickness: thickness [m] of the surface.\n"
+                 ":param material: material of the surface.")
+            .returns(domain);
+        py::object mesh_type = domain.attr("MeshType");
+        c.method("generate_mesh_on_domains",
+                 {rt::arg("domains").annot(sub(list, {domain})),
+                  rt::arg("mesh_geometry").annot(domain.attr("MeshGeometry")),
+                  rt::arg("mesh_size").annot(t.float_).as_float(),
+                  rt::kwonly("mesh_type", mesh_type.attr("UNIFORM")).annot(mesh_type),
+                  rt::kwonly("fit_to_point_loads", none).annot(t.float_),
+                  rt::kwonly("fit_to_line_loads", none).annot(t.float_),
+                  rt::kwonly("fit_to_surface_loads", none).annot(t.float_),
+                  rt::kwonly("quad_mesh_quality", py::int_(2)).annot(t.int_)},
+                 generate_mesh)
+            .doc((std::string("Generate a mesh on one or more domains.\n\n"
+                              ":param domains: domains to generate the mesh on.\n") +
+                  kMeshParametersDoc)
+                     .c_str())
+            .returns(t.none);
+        c.method("set_eccentricity",
+                 {rt::arg("domain").annot(domain), rt::arg("eccentricity_type").annot(eccentricity),
+                  rt::kwonly("ecc_1", none).annot(t.float_), rt::kwonly("p1", none).annot(t.triple),
+                  rt::kwonly("ecc_2", none).annot(t.float_), rt::kwonly("p2", none).annot(t.triple),
+                  rt::kwonly("ecc_3", none).annot(t.float_), rt::kwonly("p3", none).annot(t.triple)},
+                 [types](const rt::Args& a) { return set_eccentricity(a, types); })
+            .doc((std::string("Set the eccentricity of a domain.\n\n"
+                              ":param domain: the domain to set the eccentricity of.\n") +
+                  kEccentricityParametersDoc)
+                     .c_str())
+            .returns(t.none);
+    });
+
+    py::object non_linearity = held(r.line_support).attr("NonLinearity");
+    py::object linear = non_linearity.attr("LINEAR");
+    py::object float_zero = py::float_(0.0);
+    rt::def_class(m, "NodeSupportInterface", {base}, interface_doc("node_supports").c_str(), [&](rt::ClassBody& c) {
+        def_container(c, node_support);
+        c.method("__init__", {rt::arg("lines").annot(lines)}, node_support_interface_init);
+        c.method("_find_node_member", {rt::arg("node").annot(node)}, find_node_member).returns(member);
+        rt::Params params{rt::arg("node").annot(node)};
+        for (const char* group : {"stiffness", "resistance"})
+            for (const char* axis : {"x", "y", "z", "xx", "yy", "zz"})
+                params.push_back(rt::kwonly(std::string(group) + "_" + axis, float_zero).annot(t.float_).as_float());
+        for (const char* axis : {"x", "y", "z", "xx", "yy", "zz"})
+            params.push_back(rt::kwonly(std::string("non_linearity_") + axis, linear).annot(non_linearity));
+        c.method("create_relative_to_member", std::move(params), create_node_support)
+            .doc(kNodeSupportDoc)
+            .returns(node_support);
+    });
+}
+
+}  // namespace brivet::zembra

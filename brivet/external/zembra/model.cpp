@@ -1,0 +1,292 @@
+// The result requests, the calculation and the Model that owns every
+// interface and writes the model dictionary.
+#include "zembra.hpp"
+
+namespace brivet::zembra {
+
+namespace {
+
+// ------------------------------------------------------------ result requests
+
+py::object result_interface_init(const rt::Args& a) {
+    py::handle self = a[0];
+    set_attributes(self, {{KEY("_nodes"), a[1]},
+                          {KEY("_node_supports"), a[2]},
+                          {KEY("_lines"), a[3]},
+                          {KEY("_sections"), a[4]},
+                          {KEY("_force_instructions"), rt::call(refs().instruction_list)},
+                          {KEY("_displacement_instructions"), rt::call(refs().instruction_list)}});
+    return py::none();
+}
+
+// What a request names: its list, its two instruction names and the key of
+// the object's id.
+struct Request {
+    const char* list;
+    const char* by_load_case;
+    const char* by_load_combination;
+    const char* key;
+};
+
+// One instruction per selected object; None selects `everything()`, taken at
+// the time of the call.
+py::object request(const rt::Args& a, const Request& r, const std::function<py::object(py::handle self)>& everything) {
+    py::handle self = a[0];
+    py::object selection = a[1].is_none() ? everything(self) : py::reinterpret_borrow<py::object>(a[1]);
+    py::handle name = rt::truthy(a[2]) ? rt::interned(r.by_load_case) : rt::interned(r.by_load_combination);
+    py::handle key = rt::interned(r.key);
+    py::object instructions = rt::getattr(self, r.list);
+    for (py::handle object : selection) add_function(instructions, name, record({{key, id_of(object)}}));
+    return py::none();
+}
+
+py::object interface_objects(py::handle self, const char* interface) {
+    return rt::steal(PySequence_List(rt::getattr(self, interface).ptr()));
+}
+
+py::object all_members(py::handle self) {
+    py::object members = rt::getattr(rt::getattr(self, KEY("_lines")), KEY("_members"));
+    return rt::steal(PySequence_List(rt::call_method(members, KEY("values")).ptr()));
+}
+
+// Slots: self, sections, cases, chain_index. Grouped by load combination.
+py::object section_request(const rt::Args& a, py::handle name) {
+    py::handle self = a[0], chain_index = a[3];
+    py::object sections = rt::getattr(self, KEY("_sections"));
+    py::object selection =
+        a[1].is_none() ? rt::steal(PySequence_List(sections.ptr())) : py::reinterpret_borrow<py::object>(a[1]);
+    py::object instructions = instructions_of(sections);
+    py::object one = py::int_(1), zero = py::int_(0);
+    for (py::handle combination : a[2]) {
+        for (py::handle section : selection) {
+            py::object index = id_of(section);
+            py::object combination_id = id_of(combination);
+            add_function(instructions, name,
+                         record({{KEY("Index"), index},
+                                 {KEY("ChainIndex"), chain_index},
+                                 {KEY("LoadCombinationId"), combination_id},
+                                 {KEY("LoadLevelOrModeShapeOrTimeStep"), one},
+                                 {KEY("AnalysisType"), zero}}));
+        }
+    }
+    return py::none();
+}
+
+py::object serialize_results(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object forces = serialize_instructions(rt::getattr(self, KEY("_force_instructions")));
+    py::object displacements = serialize_instructions(rt::getattr(self, KEY("_displacement_instructions")));
+    py::object sections = rt::call_method(rt::getattr(self, KEY("_sections")), KEY("_serialize"));
+    return record({{KEY("Forces"), forces}, {KEY("Displacements"), displacements}, {KEY("Sections"), sections}});
+}
+
+// ------------------------------------------------------------ calculation and model
+
+py::object linear_analysis() {
+    return record({{KEY("UserInteraction"), py::int_(1)}});  // _Calculation.UserInteraction.AUTO_CORRECT
+}
+
+// The interfaces of the model in the order the constructor makes them, with
+// their keys in the model dictionary (none for sections and results).
+struct Part {
+    const char* attribute;
+    const char* property;
+    const char* cls;
+    const char* key;
+    const char* doc;
+};
+const Part kParts[] = {
+    {"_references", "references", "ReferenceInterface", "References",
+     "Interface for creating reference points, vectors, axes, planes and angles."},
+    {"_materials", "materials", "MaterialInterface", "Materials", "Interface for creating materials."},
+    {"_nodes", "nodes", "NodeInterface", "Nodes", "Interface for creating nodes."},
+    {"_cross_sections", "cross_sections", "CrossSectionInterface", "CrossSections",
+     "Interface for creating cross-sections."},
+    {"_lines", "lines", "LineInterface", "Lines", "Interface for creating lines, beams, etc."},
+    {"_domains", "domains", "DomainInterface", "Domains", "Interface for creating domains."},
+    {"_node_supports", "node_supports", "NodeSupportInterface", "NodesSupports", "Interface for creating node supports."},
+    {"_line_supports", "line_supports", "LineSupportInterface", "LineSupports", "Interface for creating line supports."},
+    {"_load_cases", "load_cases", "LoadCaseInterface", "LoadCases", "Interface for creating load cases."},
+    {"_loads", "loads", "LoadInterface", "Loads", "Interface for creating loads."},
+    {"_load_combinations", "load_combinations", "LoadCombinationInterface", "LoadCombinations",
+     "Interface for creating load combinations."},
+    {"_calculations", nullptr, "_CalculationInterface", "Calculation", nullptr},
+    {"_sections", "sections", "SectionInterface", nullptr,
+     "Interface for creating sections, on which results can be obtained."},
+    {"_results", "results", "ResultInterface", nullptr,
+     "Interface for requesting results from the worker (only requested results will be returned)."},
+};
+// Positions in kParts of the interfaces made from other interfaces, and of the calculation.
+constexpr std::size_t kNodeSupports = 6, kCalculations = 11, kResults = 13;
+
+const char* const kModelDoc =
+    "The model that is the input of :class:`ZembraAnalysis`.\n\n"
+    "Objects are created, and modified, only through the methods of their interface, reached through the\n"
+    "properties of the model (references, materials, nodes, cross_sections, lines, domains, node_supports,\n"
+    "line_supports, load_cases, loads, load_combinations, sections, results). Every interface except `results`\n"
+    "is a container of the objects made through it: it can be converted to a list, indexed and sliced by\n"
+    "position in creation order (index 1 is the second object, whose id is 2), iterated, measured with len()\n"
+    "and tested with `in`.\n\n"
+    "Example::\n\n"
+    "    model = Model()\n"
+    "    material = model.materials.add_from_catalog('C12/15', Material.DesignCode.EURO_CODE)\n"
+    "    cross_section = model.cross_sections.create_rectangular(0.01, 0.01)\n"
+    "    node_1 = model.nodes.create(0, 0, 0)\n"
+    "    node_2 = model.nodes.create(1, 0, 0)\n"
+    "    beam = model.lines.create(node_1, node_2).define_as_beam(material, cross_section)\n"
+    "    model.node_supports.create_relative_to_member(node_1, stiffness_x=1e10, stiffness_y=1e10,\n"
+    "                                                  stiffness_z=1e10, stiffness_xx=1e10,\n"
+    "                                                  stiffness_yy=1e10, stiffness_zz=1e10)\n"
+    "    load_case = model.load_cases.create()\n"
+    "    model.loads.create_beam_self_weight(load_case, beam)\n"
+    "    model.results.nodal_displacements([node_2])\n\n"
+    "    analysis = ZembraAnalysis(model)\n"
+    "    analysis.execute(timeout=60)\n"
+    "    results = analysis.get_results()";
+
+py::object model_init(const rt::Args& a, const std::vector<py::object>& classes) {
+    py::handle self = a[0];
+    for (std::size_t i = 0; i < std::size(kParts); ++i) {
+        py::object interface;
+        if (i == kNodeSupports) {  // node supports read the model's lines
+            interface = rt::call(classes[i], {rt::getattr(self, "_lines")});
+        } else if (i == kResults) {  // results read nodes, node supports, lines and sections
+            interface = rt::call(classes[i], {rt::getattr(self, "_nodes"), rt::getattr(self, "_node_supports"),
+                                              rt::getattr(self, "_lines"), rt::getattr(self, "_sections")});
+        } else {
+            interface = rt::call(classes[i]);
+        }
+        if (PyObject_SetAttrString(self.ptr(), kParts[i].attribute, interface.ptr()) < 0) rt::throw_current();
+    }
+    return py::none();
+}
+
+// The model dictionary. The calculation is written from a copy of its
+// instructions with one linear analysis added, so serialising leaves the
+// model as it was and every serialisation asks for one analysis.
+py::object serialize_model(const rt::Args& a) {
+    py::handle self = a[0];
+    py::object result = rt::steal(PyDict_New());
+    for (std::size_t i = 0; i < std::size(kParts); ++i) {
+        const Part& part = kParts[i];
+        if (!part.key) continue;
+        py::object value = rt::call_method(rt::getattr(self, part.attribute), KEY("_serialize"));
+        if (i == kCalculations) {
+            py::object functions = rt::steal(PySequence_List(rt::item(value, "Functions").ptr()));
+            py::object properties = rt::steal(PySequence_List(rt::item(value, "Properties").ptr()));
+            py::object instruction = rt::steal(PyTuple_Pack(2, KEY("LinearAnalysis").ptr(), linear_analysis().ptr()));
+            append(functions, instruction);
+            value = record({{KEY("Functions"), functions}, {KEY("Properties"), properties}});
+        }
+        if (PyDict_SetItemString(result.ptr(), part.key, value.ptr()) < 0) rt::throw_current();
+    }
+    return result;
+}
+
+}  // namespace
+
+void define_model(rt::Module& m) {
+    const Annotations& t = annotations();
+    Refs& r = refs();
+    py::object none = py::none();
+    py::object true_ = py::bool_(true);
+    py::object list = m.get("List");
+
+    rt::def_class(m, "ResultInterface", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {rt::arg("nodes").annot(m.get("NodeInterface")),
+                  rt::arg("node_supports").annot(m.get("NodeSupportInterface")),
+                  rt::arg("lines").annot(m.get("LineInterface")), rt::arg("sections").annot(m.get("SectionInterface"))},
+                 result_interface_init)
+            .returns(t.none);
+        c.method("nodal_displacements",
+                 {rt::arg("nodes", none).annot(sub(list, {held(r.node)})), rt::kwonly("by_load_case", true_).annot(t.bool_)},
+                 [](const rt::Args& a) {
+                     static const Request r{"_displacement_instructions", "NodalDisplacementByLoadCaseId",
+                                            "NodalDisplacementByLoadCombinationId", "NodeId"};
+                     return request(a, r, [](py::handle self) { return interface_objects(self, "_nodes"); });
+                 })
+            .doc("Request the displacements of nodes.\n\n"
+                 ":param nodes: the nodes (default: None, all nodes).\n"
+                 ":param by_load_case: True for the results on all load cases, False on all load combinations.")
+            .returns(t.none);
+        c.method("nodal_support_forces",
+                 {rt::arg("node_supports", none).annot(sub(list, {held(r.node_support)})),
+                  rt::kwonly("by_load_case", true_).annot(t.bool_)},
+                 [](const rt::Args& a) {
+                     static const Request r{"_force_instructions", "NodalSupportForceByLoadCaseId",
+                                            "NodalSupportForceByLoadCombinationId", "NodalSupportId"};
+                     return request(a, r, [](py::handle self) { return interface_objects(self, "_node_supports"); });
+                 })
+            .doc("Request the forces of node supports.\n\n"
+                 ":param node_supports: the node supports (default: None, all node supports).\n"
+                 ":param by_load_case: True for the results on all load cases, False on all load combinations.")
+            .returns(t.none);
+        c.method("line_forces",
+                 {rt::arg("members", none).annot(sub(list, {held(r.member)})), rt::kwonly("by_load_case", true_).annot(t.bool_)},
+                 [](const rt::Args& a) {
+                     static const Request r{"_force_instructions", "LineForcesByLoadCaseId",
+                                            "LineForcesByLoadCombinationId", "LineId"};
+                     return request(a, r, all_members);
+                 })
+            .doc("Request the line forces of members.\n\n"
+                 ":param members: the members (default: None, all members).\n"
+                 ":param by_load_case: True for the results on all load cases, False on all load combinations.")
+            .returns(t.none);
+        rt::Params section_params{rt::arg("sections").annot(sub(list, {held(r.section)})),
+                                  rt::arg("cases").annot(sub(list, {held(r.load_combination)})),
+                                  rt::arg("chain_index", py::int_(1)).annot(t.int_)};
+        const char* const section_doc =
+            ":param sections: the sections (None: all sections).\n"
+            ":param cases: the load combinations.\n"
+            ":param chain_index: index of the segment chain (default: 1).";
+        c.method("section_surface_forces", section_params,
+                 [](const rt::Args& a) {
+                     return section_request(a, KEY("GetSegmentChainSurfaceForcesByLoadCombinationId"));
+                 })
+            .doc((std::string("Request the surface forces of a section chain for load combinations.\n\n") + section_doc)
+                     .c_str())
+            .returns(t.none);
+        c.method("section_surface_stresses", section_params,
+                 [](const rt::Args& a) {
+                     return section_request(a, KEY("GetSegmentChainSurfaceStressesByLoadCombinationId"));
+                 })
+            .doc((std::string("Request the surface stresses of a section chain for load combinations.\n\n") +
+                  section_doc)
+                     .c_str())
+            .returns(t.none);
+        c.method("_serialize", {}, serialize_results).returns(t.dict_);
+    });
+
+    rt::def_class(m, "_CalculationInterface", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {}, [](const rt::Args& a) {
+             set_attributes(a[0], {{KEY("instructions"), rt::call(refs().instruction_list)}});
+             return py::none();
+         }).returns(t.none);
+        c.method("create_linear_analysis", {}, [](const rt::Args& a) {
+             add_function(rt::getattr(a[0], KEY("instructions")), KEY("LinearAnalysis"), linear_analysis());
+             return py::none();
+         }).returns(t.none);
+        c.method("_serialize", {}, [](const rt::Args& a) {
+             return serialize_instructions(rt::getattr(a[0], KEY("instructions")));
+         }).returns(t.dict_);
+    });
+
+    std::vector<py::object> classes;
+    for (const Part& part : kParts) classes.push_back(m.get(part.cls));
+    rt::def_class(m, "Model", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {}, [classes](const rt::Args& a) { return model_init(a, classes); })
+            .doc(kModelDoc)
+            .returns(t.none);
+        for (std::size_t i = 0; i < std::size(kParts); ++i) {
+            const Part& part = kParts[i];
+            if (!part.property) continue;
+            const char* attribute = part.attribute;
+            def_property(c, part.property, [attribute](const rt::Args& a) { return rt::getattr(a[0], attribute); },
+                         classes[i], part.doc);
+        }
+        c.method("_serialize", {}, serialize_model).returns(t.dict_);
+    });
+}
+
+}  // namespace brivet::zembra

@@ -1,0 +1,243 @@
+// The helpers behind every creation: parameter records, points, instruction
+// lists, ids, names and the objects the interfaces make.
+#include <string>
+
+#include "zembra.hpp"
+
+namespace brivet::zembra {
+
+namespace {
+Refs the_refs;
+Annotations* the_annotations = nullptr;
+}  // namespace
+
+Refs& refs() { return the_refs; }
+
+PyObject* keep(py::handle value) { return py::reinterpret_borrow<py::object>(value).release().ptr(); }
+
+const Annotations& annotations() { return *the_annotations; }
+
+void make_annotations(rt::Module& m) {
+    auto* a = new Annotations();  // lives as long as the process
+    py::dict builtins = py::reinterpret_borrow<py::dict>(PyEval_GetBuiltins());
+    a->float_ = builtins["float"];
+    a->int_ = builtins["int"];
+    a->bool_ = builtins["bool"];
+    a->str_ = builtins["str"];
+    a->dict_ = builtins["dict"];
+    a->object_ = builtins["object"];
+    a->any = m.get("Any");
+    a->none = py::none();
+    a->triple = sub(m.get("Tuple"), {a->float_, a->float_, a->float_});
+    the_annotations = a;
+}
+
+py::object sub(py::handle generic, std::initializer_list<py::handle> args) {
+    if (args.size() == 1) return generic[*args.begin()];
+    py::tuple key(args.size());
+    std::size_t i = 0;
+    for (py::handle arg : args) key[i++] = arg;
+    return generic[key];
+}
+
+void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc) {
+    c.property(name, std::move(getter), nullptr, doc);
+    c.get(name).attr("fget").attr("__annotations__")["return"] = returns;
+}
+
+py::object def_enum(rt::ClassBody& c, const char* name, const char* doc,
+                    std::initializer_list<std::pair<const char*, int>> members) {
+    return rt::def_class(c, name, {c.globals()["Enum"]}, doc, [&](rt::ClassBody& e) {
+        for (const auto& [member, value] : members) e.attr(member, py::int_(value));
+    });
+}
+
+void def_container(rt::ClassBody& c, const py::object& element) {
+    const Annotations& t = annotations();
+    c.method("__contains__", {rt::arg("o").annot(t.object_)}, [](const rt::Args& a) {
+         int found = PySequence_Contains(objects_of(a[0]).ptr(), a[1].ptr());
+         if (found < 0) rt::throw_current();
+         return py::object(py::bool_(found == 1));
+     }).returns(t.bool_);
+    c.method("__getitem__", {rt::arg("i").annot(t.int_)}, [](const rt::Args& a) {
+         return rt::steal(PyObject_GetItem(objects_of(a[0]).ptr(), a[1].ptr()));
+     }).returns(element);
+    c.method("__iter__", {}, [](const rt::Args& a) {
+         return rt::steal(PyObject_GetIter(objects_of(a[0]).ptr()));
+     }).returns(sub(c.globals()["Iterator"], {element}));
+    c.method("__len__", {}, [](const rt::Args& a) {
+         return py::object(py::int_(rt::length(objects_of(a[0]))));
+     }).returns(t.int_);
+}
+
+py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
+
+const char* const kObjectDoc = "\n    Do not use this __init__ directly, but create the object from :class:`Model`\n    ";
+
+std::string interface_doc(const char* property) {
+    return std::string("\n    Do not use this __init__ directly, but use :attr:`Model.") + property + "`\n    ";
+}
+
+// ------------------------------------------------------------ values
+
+py::object record(Pairs items) {
+    // Sized for all keys at once, as a dict display is: no resize on the way.
+    py::object result = rt::steal(_PyDict_NewPresized(static_cast<Py_ssize_t>(items.size())));
+    for (const auto& [key, value] : items)
+        if (PyDict_SetItem(result.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
+    return result;
+}
+
+py::handle zero_float() {
+    static const py::handle zero = rt::steal(PyFloat_FromDouble(0.0)).release();
+    return zero;
+}
+
+py::object item(py::handle value, Py_ssize_t index) {
+    PyObject* v = value.ptr();
+    if (PyTuple_CheckExact(v) && index < PyTuple_GET_SIZE(v)) return rt::borrow(PyTuple_GET_ITEM(v, index));
+    if (PyList_CheckExact(v) && index < PyList_GET_SIZE(v)) return rt::borrow(PyList_GET_ITEM(v, index));
+    py::object key = rt::steal(PyLong_FromSsize_t(index));
+    return rt::steal(PyObject_GetItem(v, key.ptr()));
+}
+
+py::object id_of(py::handle value) {
+    // The module's objects answer `id` with Object's property, which returns
+    // `_id`: read that directly unless the class answers `id` otherwise.
+    PyTypeObject* type = Py_TYPE(value.ptr());
+    if (type->tp_getattro == PyObject_GenericGetAttr && _PyType_Lookup(type, KEY("id").ptr()) == refs().id_property)
+        return rt::getattr(value, KEY("_id"));
+    return rt::getattr(value, KEY("id"));
+}
+
+py::object value_of(py::handle member) { return rt::getattr(member, KEY("value")); }
+
+py::list ids_of(py::handle objects) {
+    py::list ids;
+    for (py::handle object : objects) ids.append(id_of(object));
+    return ids;
+}
+
+py::object point_record(py::handle x, py::handle y, py::handle z) {
+    py::object fx = rt::to_float(x);
+    py::object fy = rt::to_float(y);
+    py::object fz = rt::to_float(z);
+    return record({{KEY("x"), fx}, {KEY("y"), fy}, {KEY("z"), fz}});
+}
+
+py::object triple_record(py::handle triple) {
+    py::object x = item(triple, 0);
+    py::object y = item(triple, 1);
+    py::object z = item(triple, 2);
+    return point_record(x, y, z);
+}
+
+py::object zero_point() {
+    static const py::handle zero = [] {
+        py::handle z = zero_float();
+        return record({{KEY("x"), z}, {KEY("y"), z}, {KEY("z"), z}}).release();
+    }();
+    return rt::steal(PyDict_Copy(zero.ptr()));
+}
+
+// ------------------------------------------------------------ recording
+
+py::object instructions_of(py::handle interface) { return rt::getattr(interface, KEY("_instructions")); }
+
+py::object objects_of(py::handle interface) { return rt::getattr(interface, KEY("_objects")); }
+
+void append(py::handle list, py::handle value) {
+    if (PyList_CheckExact(list.ptr())) {
+        if (PyList_Append(list.ptr(), value.ptr()) < 0) rt::throw_current();
+        return;
+    }
+    rt::call_method(list, KEY("append"), {value});
+}
+
+namespace {
+
+bool is_instruction_list(py::handle instructions) {
+    return reinterpret_cast<PyObject*>(Py_TYPE(instructions.ptr())) == refs().instruction_list;
+}
+
+void append_pair(py::handle instructions, py::handle list_name, py::handle method, py::handle name,
+                 py::handle value) {
+    if (!is_instruction_list(instructions)) {
+        // A replaced list records the way its own class does.
+        rt::call_method(instructions, method, {name, value});
+        return;
+    }
+    py::object pair = rt::steal(PyTuple_Pack(2, name.ptr(), value.ptr()));
+    append(rt::getattr(instructions, list_name), pair);
+}
+
+}  // namespace
+
+void add_function(py::handle instructions, py::handle name, py::handle parameters) {
+    append_pair(instructions, KEY("_functions"), KEY("add_function"), name, parameters);
+}
+
+void add_property(py::handle instructions, py::handle name, py::handle value) {
+    append_pair(instructions, KEY("_properties"), KEY("add_property"), name, value);
+}
+
+py::object serialize_instructions(py::handle instructions) {
+    if (!is_instruction_list(instructions)) return rt::call_method(instructions, KEY("serialize"));
+    py::object functions = rt::getattr(instructions, KEY("_functions"));
+    py::object properties = rt::getattr(instructions, KEY("_properties"));
+    return record({{KEY("Functions"), functions}, {KEY("Properties"), properties}});
+}
+
+py::object next_id(py::handle objects) { return py::int_(rt::length(objects) + 1); }
+
+void set_attributes(py::handle object, Pairs attributes) {
+    for (const auto& [name, value] : attributes)
+        if (PyObject_SetAttr(object.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+py::object new_object(PyObject* cls, Pairs attributes) {
+    static const py::handle no_arguments = rt::steal(PyTuple_New(0)).release();
+    auto* type = reinterpret_cast<PyTypeObject*>(cls);
+    py::object object = rt::steal(type->tp_new(type, no_arguments.ptr(), nullptr));
+    set_attributes(object, attributes);
+    return object;
+}
+
+py::object create_counted(py::handle interface, py::handle function, py::handle parameters, PyObject* cls,
+                          Pairs attributes) {
+    py::object objects = objects_of(interface);
+    add_function(instructions_of(interface), function, parameters);
+    py::object created = new_object(cls, {{KEY("_id"), next_id(objects)}});
+    set_attributes(created, attributes);
+    append(objects, created);
+    return created;
+}
+
+py::object create_named(py::handle interface, py::handle name, const char* taken_prefix, py::handle function,
+                        const std::function<py::object(py::handle name)>& parameters, PyObject* cls,
+                        Pairs attributes) {
+    py::object objects = objects_of(interface);
+    py::object id = next_id(objects);
+    py::object chosen = unique_name(objects, name, id, taken_prefix);
+    add_function(instructions_of(interface), function, parameters(chosen));
+    py::object created = new_object(cls, {{KEY("_id"), id}, {KEY("_name"), chosen}});
+    set_attributes(created, attributes);
+    append(objects, created);
+    return created;
+}
+
+py::object unique_name(py::handle objects, py::handle name, py::handle id, const char* taken_prefix) {
+    py::object chosen = rt::truthy(name) ? py::reinterpret_borrow<py::object>(name) : py::object(rt::str(id));
+    py::list names;
+    for (py::handle existing : objects) names.append(rt::getattr(existing, KEY("name")));
+    int taken = PySequence_Contains(names.ptr(), chosen.ptr());
+    if (taken < 0) rt::throw_current();
+    if (taken) model_error(rt::steal(PyUnicode_FromFormat("%s%U' already exists", taken_prefix, chosen.ptr())));
+    return chosen;
+}
+
+void model_error(py::handle message) { rt::raise(refs().model_error, message); }
+
+void model_error(const char* message) { rt::raise(refs().model_error, std::string(message)); }
+
+}  // namespace brivet::zembra

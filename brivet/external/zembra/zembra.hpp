@@ -1,0 +1,157 @@
+// Shared by the sources of brivet.external.zembra: the classes and values the
+// load made, the annotations, and the helpers with which every creation
+// records its instruction.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "brivet/runtime.hpp"
+
+namespace brivet::zembra {
+
+namespace py = pybind11;
+namespace rt = brivet::rt;
+
+// An interned str made once per use site; instruction keys are written many
+// thousand times, so hot paths must not look them up by text each time.
+#define KEY(text) ([]() -> ::pybind11::handle { static const ::pybind11::handle k = ::brivet::rt::interned(text); return k; }())
+
+// ------------------------------------------------------------ load state
+
+// Classes and enumeration members made by the load, read by the bodies. The
+// module loads once per process, so these live as long as the process
+// (deliberately never released).
+struct Refs {
+    PyObject* model_error = nullptr;
+    PyObject* instruction_list = nullptr;  // _InstructionList
+    PyObject* reference_point = nullptr;
+    PyObject* reference_vector = nullptr;
+    PyObject* reference_axis = nullptr;
+    PyObject* reference_plane = nullptr;
+    PyObject* reference_angle = nullptr;
+    PyObject* reference_data = nullptr;
+    PyObject* material = nullptr;
+    PyObject* node = nullptr;
+    PyObject* cross_section = nullptr;
+    PyObject* line = nullptr;
+    PyObject* member = nullptr;
+    PyObject* domain = nullptr;
+    PyObject* node_support = nullptr;
+    PyObject* line_support = nullptr;
+    PyObject* load_case = nullptr;
+    PyObject* load = nullptr;
+    PyObject* load_combination = nullptr;
+    PyObject* section = nullptr;
+    PyObject* id_property = nullptr;  // Object.id
+    PyObject* beam = nullptr;  // Member._Type.BEAM
+    PyObject* rib = nullptr;   // Member._Type.RIB
+};
+Refs& refs();
+// A kept object as an owned reference (declarations take objects).
+inline py::object held(PyObject* kept) { return py::reinterpret_borrow<py::object>(kept); }
+
+// Keeps a load-time object for the life of the process.
+PyObject* keep(py::handle value);
+
+// Annotations used by many declarations, made once while the module loads.
+struct Annotations {
+    py::object float_, int_, bool_, str_, dict_, object_, any, none;
+    py::object triple;  // Tuple[float, float, float]
+};
+const Annotations& annotations();
+void make_annotations(rt::Module& m);
+
+// generic[args...] (List[Node], Union[BytesIO, File], ...).
+py::object sub(py::handle generic, std::initializer_list<py::handle> args);
+// Read-only property whose getter is annotated with `returns`.
+void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc = nullptr);
+// An enumeration nested in a class body: members with their values in order
+// (a repeated value makes an alias of the earlier member).
+py::object def_enum(rt::ClassBody& c, const char* name, const char* doc,
+                    std::initializer_list<std::pair<const char*, int>> members);
+// The four container operations of a creation interface over `_objects`,
+// annotated with the interface's own element class.
+void def_container(rt::ClassBody& c, const py::object& element);
+
+// The body of an abstract operation: NotImplementedError without a message.
+py::object not_implemented(const rt::Args& a);
+
+// The class documentation of model objects and of creation interfaces.
+extern const char* const kObjectDoc;
+// The parameters shared by a domain's own meshing and eccentricity and the
+// domain interface's.
+extern const char* const kMeshParametersDoc;
+extern const char* const kEccentricityParametersDoc;
+std::string interface_doc(const char* property);
+
+// ------------------------------------------------------------ values
+
+// Names (or keys) with their values, in order.
+using Pairs = std::initializer_list<std::pair<py::handle, py::handle>>;
+
+// {key: value, ...} in the order given.
+py::object record(Pairs items);
+// 0.0 (one shared object, as a constant of a Python body is).
+py::handle zero_float();
+// value[index], with the errors the subscript raises (IndexError, TypeError).
+py::object item(py::handle value, Py_ssize_t index);
+// value.id / value.value.
+py::object id_of(py::handle value);
+py::object value_of(py::handle member);
+// [o.id for o in objects]
+py::list ids_of(py::handle objects);
+// The point record {"x", "y", "z"} of three values converted to floats.
+py::object point_record(py::handle x, py::handle y, py::handle z);
+// The point record of items 0, 1 and 2 of a triple (all three read first).
+py::object triple_record(py::handle triple);
+// The point record of (0.0, 0.0, 0.0), a new dict each time.
+py::object zero_point();
+
+// ------------------------------------------------------------ recording
+
+// self.<name> of an interface.
+py::object instructions_of(py::handle interface);
+py::object objects_of(py::handle interface);
+// Appends the instruction (name, parameters) to an instruction list.
+void add_function(py::handle instructions, py::handle name, py::handle parameters);
+void add_property(py::handle instructions, py::handle name, py::handle value);
+// {"Functions": ..., "Properties": ...} of an instruction list.
+py::object serialize_instructions(py::handle instructions);
+// The id rule: the number of objects an interface holds, plus one.
+py::object next_id(py::handle objects);
+void append(py::handle list, py::handle value);
+// An instance of one of the module's classes with its attributes set, made
+// without running its constructor (the interfaces make their own objects).
+py::object new_object(PyObject* cls, Pairs attributes);
+void set_attributes(py::handle object, Pairs attributes);
+// The name of a named creation: `name` when it is non-empty, else the id as
+// decimal text; ModelError "<kind prefix><name>' already exists" when an
+// object of `objects` carries it already.
+py::object unique_name(py::handle objects, py::handle name, py::handle id, const char* taken_prefix);
+// The steps every creation ends with: the instruction (function, parameters)
+// is recorded, then the object of `cls` with the next id and the given
+// attributes is made, listed and returned.
+py::object create_counted(py::handle interface, py::handle function, py::handle parameters, PyObject* cls,
+                          Pairs attributes = {});
+// A named creation: id and name first (ModelError when the name is taken,
+// before anything is read or recorded), then the parameters made with the
+// chosen name, the instruction and an object of `cls` with `_id` and `_name`.
+py::object create_named(py::handle interface, py::handle name, const char* taken_prefix, py::handle function,
+                        const std::function<py::object(py::handle name)>& parameters, PyObject* cls,
+                        Pairs attributes = {});
+[[noreturn]] void model_error(py::handle message);
+[[noreturn]] void model_error(const char* message);
+
+// ------------------------------------------------------------ declarations, in load order
+
+void define_analysis(rt::Module& m);
+void define_primitives(rt::Module& m);
+void define_objects(rt::Module& m);
+void define_geometry_interfaces(rt::Module& m);
+void define_member_interfaces(rt::Module& m);
+void define_load_interfaces(rt::Module& m);
+void define_model(rt::Module& m);
+
+}  // namespace brivet::zembra

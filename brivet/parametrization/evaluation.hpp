@@ -1,0 +1,204 @@
+// The C++ side of the form machinery that several bodies share: dotted keys,
+// constraint evaluation, the guarded handlers and their exception records,
+// callback checks, and the class-level operations of Field called without a
+// round trip through Python when a class inherits them unchanged.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "form.hpp"
+
+namespace brivet::parametrization {
+
+// ------------------------------------------------------------ dotted keys (keys.cpp)
+
+// params[a][b]... for the key "a.b...": a missing level falls back to the flat
+// entry params[key], else raises _ParamNotFoundError(key) (KeyError
+// suppressed). `key` must be exactly a str (None: AttributeError).
+py::object get_key(py::handle params, py::handle key);
+void set_key(py::handle params, py::handle key, py::handle value);
+// Adds `value` at `keys` (a dotted str or a sequence of components) in the
+// nested plain dict `dictionary`; returns `dictionary`.
+py::object add_key(py::handle dictionary, py::handle keys, py::handle value);
+
+// Raises _ParamNotFoundError(key) without a cause or shown context.
+[[noreturn]] void raise_not_found(py::handle key);
+
+// ------------------------------------------------------------ constraints (constraints.cpp)
+
+// operand._evaluate(params), straight to the native body for the module's own
+// classes.
+py::object evaluate(py::handle operand, py::handle params);
+// An instance of Lookup or of a BoolOperator (the operands the boolean
+// operators evaluate).
+bool is_evaluable(py::handle operand);
+// Warns for every str operand that names a parameter, up to the first that
+// names none.
+void check_string_in_params(py::handle params, std::initializer_list<py::handle> operands);
+// The same for the items of `sequence` followed by `operands`.
+void check_string_in_params(py::handle params, py::handle sequence, std::initializer_list<py::handle> operands);
+
+// ------------------------------------------------------------ shared helpers (support_eval.cpp)
+
+// isinstance(value, cls) with its errors passed on, for the module's classes
+// and the value types of the codecs (plain values are taken as no instance).
+bool is_instance(py::handle value, py::handle cls);
+// isinstance(value, numbers.Number).
+bool is_number(py::handle value);
+// The identity of the entity whose form is evaluated, passed on to callbacks.
+struct Context {
+    py::handle entity_id, entity_name, workspace_id;
+};
+// The placeholder identity used where nothing is requested (validation, options).
+Context placeholder_context();
+// callback(params=..., entity_id=..., entity_name=..., workspace_id=...).
+py::object call_callback(py::handle callback, py::handle params, const Context& context);
+// Refuses a callable whose signature text lacks "**kwargs":
+// TypeError "Signature of callback function '{name}' in field '{label}' should be of format func(..., **kwargs)".
+void check_callback_signature(py::handle callback, py::handle label);
+// Whether the signature text of `callback` contains "**kwargs".
+bool takes_kwargs(py::handle callback);
+// Refuses a text longer than `limit` characters:
+// ValueError "The '{what}' in {where} '{label}' exceeds the maximum number of characters ({n} / {limit})".
+void check_length(py::handle text, Py_ssize_t limit, const char* what, const char* where, py::handle label);
+void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handle where, py::handle label);
+
+// An exception caught by a guarded handler: its record {"origin", "message"}
+// (the message only for a UserError), after logging it with the module's
+// logger ("" and the exception as exc_info).
+py::dict exception_record(const char* origin, py::error_already_set& error);
+// Rethrows unless the error is of the Exception family.
+void only_exceptions(py::error_already_set& error);
+// The callback exception entry {"label", "parametrization_path", "message"}.
+py::dict callback_entry(py::handle label, py::handle path, py::handle message);
+
+// mapping[key] = value with the key interned: the keys of the editor's
+// elements are few and fixed, and made once they need no hashing again.
+inline void put(py::handle mapping, const char* key, py::handle value) {
+    int failed = PyDict_CheckExact(mapping.ptr()) ? PyDict_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr())
+                                                  : PyObject_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr());
+    if (failed < 0) rt::throw_current();
+}
+
+// self.<name> and self.<name> = value.
+py::object attribute(py::handle self, const char* name);
+void set_attribute(py::handle self, const char* name, py::handle value);
+// type(self).
+inline py::handle class_of(py::handle self) { return reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())); }
+// Whether `cls` finds its member `name` where `owner` has it (does not override it).
+bool inherits(py::handle cls, py::handle owner, const char* name);
+// A name beginning with "_": settings, never children or columns.
+bool is_private(py::handle name);
+// The entries of an attribute group's `_attrs`, in order, as (name, value);
+// those whose name begins with "_" only when `with_private`.
+using Entries = std::vector<std::pair<py::object, py::object>>;
+Entries entries_of(py::handle group, bool with_private);
+// Whether a group's entry takes part in validation: fields and groups, and the
+// output field, dynamic array and hidden field by their exact class. Settings,
+// line breaks and buttons hold no value.
+bool validates(py::handle child);
+// The element's own `_name` when it is truthy, else `name`.
+py::object own_name_or(py::handle self, py::handle name);
+// The first keys of a field's description for the editor: "name" (its own
+// name or `name`), "description", "parametrization_path", "type", "ui_name".
+py::dict field_element(py::handle self, py::handle name);
+// Writes the evaluated "visible" and the records into `element` (keys keep
+// their places) and returns the generation result.
+py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
+                           py::handle name, py::handle array_name);
+// The generation result {"parametrization": element, "callback_exceptions": entries}: one entry per record,
+// labelled with the element's `_ui_name` and `name`, outside a dynamic array only.
+py::dict generation_result(py::handle self, py::handle element, py::handle records, py::handle name,
+                           py::handle array_name);
+
+// Warning text helpers: str(value) as Python text.
+inline py::str text(py::handle value) { return rt::str(value); }
+// Concatenation of Python texts.
+py::str concat(std::initializer_list<py::handle> parts);
+
+// ------------------------------------------------------------ Field's evaluation (field_constraints.cpp)
+
+// The five class-level operations of Field. `cls` is the class the operation
+// was called on; the calls between them go through it, and straight to the
+// native bodies when it inherits them from Field.
+py::tuple handle_visible_constraint(py::handle cls, py::handle constraint, py::handle params,
+                                    py::handle dynamic_array_name, const Context& context);
+py::object get_visibility(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
+                          const Context& context);
+py::object get_valid_visible_evaluation(py::handle operand, py::handle params, const Context& context);
+py::object get_min_max(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
+                       const Context& context);
+py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, const Context& context);
+// The value of one constraint operand: a callable called with the parameter
+// set and the context, anything else evaluated. A TypeError warns with the
+// format `wrong_type` (given the operand), a missing target with `not_found`
+// (given its dotted key); both give `fallback`. Other errors pass on.
+py::object guarded_value(py::handle operand, py::handle params, const Context& context, const char* wrong_type,
+                         const char* not_found, py::handle fallback);
+// The same called through `cls` (an element's class, or Field): straight to
+// the native body when `cls` inherits the operation from Field.
+py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handle params,
+                                py::handle dynamic_array_name, const Context& context);
+py::object visibility_of(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
+                         const Context& context);
+py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
+                      const Context& context);
+// Records the original members of Field once the class exists.
+void remember_field_members();
+
+// While Field._validate checks the value of one dynamic-array row, the row is
+// the parameter set the value check receives; a RowLookup bound evaluated
+// against that very row is evaluated with it (see get_min_max).
+class ValidatingRow {
+public:
+    explicit ValidatingRow(py::handle row);
+    ~ValidatingRow();
+    ValidatingRow(const ValidatingRow&) = delete;
+    ValidatingRow& operator=(const ValidatingRow&) = delete;
+    static bool is(py::handle params);
+
+private:
+    PyObject* previous_;
+};
+
+// ------------------------------------------------------------ field base (field_base.cpp)
+
+// The body of Field.__init__ for the subclasses' constructors: the text checks
+// of its parameters, the description length, the callback signature and the
+// stored settings.
+void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
+                py::handle default_value, py::handle flex, py::handle visible, py::handle description);
+
+// ------------------------------------------------------------ values of entity, file and geographic fields (value_lists.cpp)
+
+// Raises `type(message)` with neither cause nor shown context (`raise ... from None`).
+[[noreturn]] void raise_without_context(py::handle type, const char* message);
+[[noreturn]] void raise_without_context(py::handle type, py::handle message);
+// iter(value); a TypeError of it becomes TypeError `message` without context.
+py::object iterate(py::handle value, const char* message);
+// The check of an id-valued field's value: None or an int (a subclass too),
+// else ValueError "{field} value ({value}) is of type '{type}', but should be of type 'integer' or None.".
+void check_id_value(py::handle value, const char* field);
+// The same for a list of ids (a list subclass too): ValueError naming the value
+// or the first element that is no int.
+void check_id_list(py::handle value, const char* field);
+// iter(value) as a test: its TypeError becomes TypeError
+// "Could not create a list of {kind} objects: value is not a sequence.".
+void require_sequence(py::handle value, const char* kind);
+// A new list of `encode` applied to each element of `values`, in order.
+py::list encode_each(py::handle values, py::object (*encode)(py::handle));
+// A decoder of one value: (value, workspace_id, api) -> value object or None.
+using Decoder = py::object (*)(py::handle value, py::handle workspace_id, py::handle api);
+// Each element of `value` decoded in order, after require_sequence; a None
+// result raises TypeError "Could not create a list of {kind} objects: array value cannot be None.".
+py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api);
+
+// ------------------------------------------------------------ codecs (codecs.cpp)
+
+py::object serialize_params(py::handle params);
+py::object deserialize_params(py::handle param_types, py::handle params, py::handle workspace_id, py::handle api);
+py::object deserialize_summary(py::handle summary);
+
+}  // namespace brivet::parametrization

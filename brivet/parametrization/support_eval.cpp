@@ -1,0 +1,176 @@
+// Helpers of the evaluation road: instance tests, app callbacks and their
+// signature check, text limits, and the records of guarded handlers.
+#include "evaluation.hpp"
+
+namespace brivet::parametrization {
+
+bool is_instance(py::handle value, py::handle cls) {
+    PyTypeObject* type = Py_TYPE(value.ptr());
+    PyTypeObject* target = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    if (type == target || PyType_IsSubtype(type, target)) return true;
+    // The plain values of a parameter set are no instance of the classes this
+    // is used with (the module's own, the value types of the codecs); this
+    // spares the abstract-class hook for them. Number tests use is_number.
+    if (type == &PyBool_Type || type == &PyLong_Type || type == &PyFloat_Type || type == &PyUnicode_Type ||
+        type == Py_TYPE(Py_None) || type == &PyList_Type || type == &PyDict_Type || type == &PyTuple_Type)
+        return false;
+    int r = PyObject_IsInstance(value.ptr(), cls.ptr());
+    if (r < 0) rt::throw_current();
+    return r == 1;
+}
+
+Context placeholder_context() {
+    static py::handle one = py::int_(1).release();
+    static py::handle entity = py::str("entity").release();
+    return {one, entity, one};
+}
+
+py::object call_callback(py::handle callback, py::handle params, const Context& context) {
+    static py::handle names = rt::kwnames({"params", "entity_id", "entity_name", "workspace_id"});
+    return rt::call(callback, {}, names, {params, context.entity_id, context.entity_name, context.workspace_id});
+}
+
+bool takes_kwargs(py::handle callback) {
+    py::str signature = rt::str(rt::call(state().signature, {callback}));
+    int found = PySequence_Contains(signature.ptr(), rt::interned("**kwargs").ptr());
+    if (found < 0) rt::throw_current();
+    return found == 1;
+}
+
+void check_callback_signature(py::handle callback, py::handle label) {
+    if (!PyCallable_Check(callback.ptr()) || takes_kwargs(callback)) return;
+    py::object name = rt::getattr(callback, "__name__");
+    PyErr_Format(PyExc_TypeError,
+                 "Signature of callback function '%S' in field '%S' should be of format func(..., **kwargs)",
+                 name.ptr(), label.ptr());
+    rt::throw_current();
+}
+
+void check_length(py::handle text, Py_ssize_t limit, const char* what, const char* where, py::handle label) {
+    check_length(text, limit, what, py::str(where), label);
+}
+
+void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handle where, py::handle label) {
+    if (text.is_none()) return;
+    Py_ssize_t n = rt::length(text);
+    if (n <= limit) return;
+    PyErr_Format(PyExc_ValueError, "The '%s' in %S '%S' exceeds the maximum number of characters (%zd / %zd)", what,
+                 where.ptr(), label.ptr(), n, limit);
+    rt::throw_current();
+}
+
+void only_exceptions(py::error_already_set& error) {
+    if (!error.matches(PyExc_Exception)) throw;
+}
+
+py::dict exception_record(const char* origin, py::error_already_set& error) {
+    py::object exception = py::reinterpret_borrow<py::object>(error.value());
+    // The log record shows the traceback the exception came with.
+    PyObject* traceback = PyException_GetTraceback(exception.ptr());
+    if (traceback)
+        Py_DECREF(traceback);
+    else if (error.trace())
+        PyException_SetTraceback(exception.ptr(), error.trace().ptr());
+    py::dict record;
+    put(record, "origin", py::str(origin));
+    put(record, "message", is_instance(exception, state().UserError) ? py::object(rt::str(exception)) : py::none());
+    static py::handle names = rt::kwnames({"exc_info"});
+    rt::call_method(state().logger, rt::interned("exception"), {rt::interned("")}, names, {exception});
+    return record;
+}
+
+py::dict callback_entry(py::handle label, py::handle path, py::handle message) {
+    py::dict entry;
+    put(entry, "label", label);
+    put(entry, "parametrization_path", path);
+    put(entry, "message", message);
+    return entry;
+}
+
+bool is_number(py::handle value) {
+    int r = PyObject_IsInstance(value.ptr(), state().Number.ptr());
+    if (r < 0) rt::throw_current();
+    return r == 1;
+}
+
+py::object attribute(py::handle self, const char* name) { return rt::getattr(self, name); }
+
+void set_attribute(py::handle self, const char* name, py::handle value) {
+    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+bool inherits(py::handle cls, py::handle owner, const char* name) {
+    if (!PyType_Check(cls.ptr())) return false;
+    PyObject* own = _PyType_Lookup(reinterpret_cast<PyTypeObject*>(owner.ptr()), rt::interned(name).ptr());
+    return own && _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(name).ptr()) == own;
+}
+
+bool is_private(py::handle name) {
+    if (!PyUnicode_Check(name.ptr())) return false;
+    Py_ssize_t match = PyUnicode_Tailmatch(name.ptr(), rt::interned("_").ptr(), 0, PY_SSIZE_T_MAX, -1);
+    if (match < 0) rt::throw_current();
+    return match == 1;
+}
+
+Entries entries_of(py::handle group, bool with_private) {
+    Entries entries;
+    py::object items = rt::steal(PySequence_List(rt::call_method(attribute(group, "_attrs"), "items").ptr()));
+    for (py::handle item : items) {
+        py::object name = rt::item(item, py::int_(0));
+        if (with_private || !is_private(name)) entries.emplace_back(name, rt::item(item, py::int_(1)));
+    }
+    return entries;
+}
+
+bool validates(py::handle child) {
+    const State& s = state();
+    if (is_instance(child, s.Field) || is_instance(child, s.Group)) return true;
+    PyTypeObject* type = Py_TYPE(child.ptr());
+    for (const py::object* cls : {&s.OutputField, &s.DynamicArray, &s.HiddenField})
+        if (type == reinterpret_cast<PyTypeObject*>(cls->ptr())) return true;
+    return false;
+}
+
+py::object own_name_or(py::handle self, py::handle name) {
+    py::object own = attribute(self, "_name");
+    return rt::truthy(own) ? own : py::reinterpret_borrow<py::object>(name);
+}
+
+py::dict field_element(py::handle self, py::handle name) {
+    py::dict element;
+    put(element, "name", own_name_or(self, name));
+    put(element, "description", attribute(self, "_description"));
+    put(element, "parametrization_path", name);
+    put(element, "type", attribute(self, "_type"));
+    put(element, "ui_name", attribute(self, "_ui_name"));
+    return element;
+}
+
+py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
+                           py::handle name, py::handle array_name) {
+    if (PyObject_SetItem(element.ptr(), rt::interned("visible").ptr(), visible.ptr()) < 0 ||
+        PyObject_SetItem(element.ptr(), rt::interned("callback_exceptions").ptr(), records.ptr()) < 0)
+        rt::throw_current();
+    return generation_result(self, element, records, name, array_name);
+}
+
+py::dict generation_result(py::handle self, py::handle element, py::handle records, py::handle name,
+                           py::handle array_name) {
+    py::list entries;
+    if (array_name.is_none()) {
+        py::object label = attribute(self, "_ui_name");
+        for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message")));
+    }
+    py::dict result;
+    put(result, "parametrization", element);
+    put(result, "callback_exceptions", entries);
+    return result;
+}
+
+py::str concat(std::initializer_list<py::handle> parts) {
+    py::object result = py::str("");
+    for (py::handle part : parts) result = rt::steal(PyUnicode_Concat(result.ptr(), part.ptr()));
+    return py::reinterpret_steal<py::str>(result.release());
+}
+
+}  // namespace brivet::parametrization

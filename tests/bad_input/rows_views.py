@@ -1,0 +1,85 @@
+from brivet import views
+from brivet.core import Color, File
+from brivet.geometry import Point
+
+_POINTS = [views.MapPoint(0, 0), views.MapPoint(0, 1), views.MapPoint(1, 1)]
+
+
+def _serialize(result):
+    result._validate(views.Summary(), "view")
+    return result._serialize()
+
+
+ROWS = [
+    ("DataItem(label)", lambda v: views.DataItem(v, 1)._serialize()),
+    ("DataItem(value)", lambda v: views.DataItem("a", v, number_of_decimals=2)._serialize()),
+    ("DataItem(subgroup)", lambda v: views.DataItem("a", 1, subgroup=v)._serialize()),
+    ("DataItem(number_of_decimals)", lambda v: views.DataItem("a", 1.5, number_of_decimals=v)),
+    ("DataItem(status)", lambda v: views.DataItem("a", 1, status=v)._serialize()),
+    ("DataItem._validate(summary_item)", lambda v: views.DataItem("a", 1)._validate(v, "k")),
+    ("DataGroup(item)", lambda v: views.DataGroup(v)._serialize()),
+    ("DataGroup.from_data_groups", lambda v: views.DataGroup.from_data_groups(v)),
+    ("DataResult(data)", lambda v: _serialize(views.DataResult(v))),
+    ("_DataSubResult._get_maximum_data_depth", lambda v: views._DataSubResult._get_maximum_data_depth(
+        views.DataGroup(views.DataItem("a", 1, subgroup=views.DataGroup(views.DataItem("b", 2)))), v)),
+    ("SummaryItem(item_type)", lambda v: views.SummaryItem("a", v, "v", "p")._serialize()),
+    ("SummaryItem(source)", lambda v: views.SummaryItem("a", float, v, "p")._validate("k", {"v": 1})),
+    ("Summary._validate", lambda v: views.Summary(a=views.SummaryItem("a", float, "v", "p"))._validate(v)),
+    ("TableCell(value)", lambda v: views.TableCell(v)._get_inferred_type()),
+    ("TableCell(text_style)", lambda v: views.TableCell(1, text_style=v)._serialize()),
+    ("TableHeader(align)", lambda v: views.TableHeader("t", align=v)._serialize(column_index=0)),
+    ("TableHeader(num_decimals)", lambda v: views.TableHeader("t", num_decimals=v)._serialize(column_index=v)),
+    ("TableResult(data)", lambda v: _serialize(views.TableResult(v))),
+    ("TableResult(row)", lambda v: _serialize(views.TableResult([v, [1, 2]]))),
+    ("TableResult(cell)", lambda v: _serialize(views.TableResult([[v, 1], [2, v]]))),
+    ("TableResult(column_headers)", lambda v: _serialize(views.TableResult([[1, 2]], column_headers=v))),
+    ("TableResult(row_headers)", lambda v: _serialize(views.TableResult([[1, 2]], row_headers=[v]))),
+    ("TableResult(enable_sorting_and_filtering)",
+     lambda v: _serialize(views.TableResult([[1, "a"], ["b", 2]], enable_sorting_and_filtering=v))),
+    ("MapPoint(lat)", lambda v: views.MapPoint(v, 1)._geojson),
+    ("MapPoint(icon)", lambda v: views.MapPoint(1, 2, icon=v)._geojson),
+    ("MapPoint(size)", lambda v: views.MapPoint(1, 2, size=v)._geojson),
+    ("MapPoint(color)", lambda v: views.MapPoint(1, 2, color=v)._geojson),
+    ("MapPoint(entity_links)", lambda v: views.MapPoint(1, 2, entity_links=v)._geojson),
+    ("MapPoint.from_geo_point", lambda v: views.MapPoint.from_geo_point(v)),
+    ("MapPolyline(points)", lambda v: views.MapPolyline(v, v)._geojson),
+    ("MapPolygon(points)", lambda v: views.MapPolygon(v)._geojson),
+    ("MapPolygon(holes)", lambda v: views.MapPolygon(_POINTS, holes=v)._geojson),
+    ("MapPolygon.from_geo_polygon", lambda v: views.MapPolygon.from_geo_polygon(v)),
+    ("MapLegend(entries)", lambda v: views.MapLegend(v)._serialize()),
+    ("MapLegend._from_data", lambda v: views.MapLegend._from_data(v)),
+    ("MapLabel(scale)", lambda v: views.MapLabel(1, 2, "t", v)._serialize()),
+    ("MapLabel._from_data", lambda v: views.MapLabel._from_data(v)),
+    ("MapResult(features)", lambda v: _serialize(views.MapResult(v))),
+    ("MapResult(labels)", lambda v: _serialize(views.MapResult(_POINTS, v))),
+    ("MapResult(legend)", lambda v: _serialize(views.MapResult(_POINTS, legend=v))),
+    ("MapResult(interaction_groups)", lambda v: _serialize(views.MapResult(_POINTS, interaction_groups=v))),
+    ("GeoJSONResult(geojson)", lambda v: _serialize(views.GeoJSONResult(v))),
+    ("Label(size_factor)", lambda v: views.Label(Point(0, 0, 0), "a", size_factor=v).serialize()),
+    ("Label(text)", lambda v: views.Label(Point(0, 0, 0), v).serialize()),
+    ("Label(point)", lambda v: views.Label(v, "a").serialize()),
+    ("Label._deserialize", lambda v: views.Label._deserialize(v)),
+    ("ImageResult(image)", lambda v: _serialize(views.ImageResult(v))),
+    ("ImageResult(file content)", lambda v: _serialize(views.ImageResult(File.from_data(v)))),
+    ("GeometryResult(geometry_type)", lambda v: views.GeometryResult(File(), geometry_type=v)._serialize()),
+    ("GeometryResult(labels)", lambda v: views.GeometryResult(File(), labels=v, geometry_type="!")._serialize()),
+    ("PlotlyResult(figure)", lambda v: _serialize(views.PlotlyResult(v))),
+    ("WebResult(url)", lambda v: _serialize(views.WebResult(url=v))),
+    ("PDFResult(url)", lambda v: _serialize(views.PDFResult(url=v))),
+    ("IFCResult(ifc)", lambda v: _serialize(views.IFCResult(v))),
+    ("_ImageSubResult._deserialize", lambda v: views._ImageSubResult._deserialize(v, api=None, workspace_id=1)),
+    ("_IFCSubResult._deserialize", lambda v: views._IFCSubResult._deserialize({"url": v, "file_source_id": v},
+                                                                              api=None, workspace_id=v)),
+    ("_GeometrySubResult._deserialize", lambda v: views._GeometrySubResult._deserialize(
+        {"geometry": "u", "labels": v}, api=None, workspace_id=1)),
+    ("View(label)", lambda v: views.DataView(v)._serialize()),
+    ("View(duration_guess)", lambda v: views.DataView("l", v)._serialize()),
+    ("View(description)", lambda v: views.DataView("l", description=v)._serialize()),
+    ("GeometryView(view_mode)", lambda v: views.GeometryView("l", view_mode=v, x_axis_to_right=True)._serialize()),
+    ("GeometryView(up_axis)", lambda v: views.GeometryView("l", up_axis=v, x_axis_to_right=v)._serialize()),
+    ("View wrapper(result)", lambda v: views.DataView("l")(lambda self, **kwargs: v)(None)),
+    ("View wrapper(method)", lambda v: views.DataView("l")(v)(None)),
+    ("InteractionEvent._from_dict", lambda v: views.InteractionEvent._from_dict(v)),
+    ("InteractionEvent(event_type)", lambda v: views.InteractionEvent(v, v)),
+    ("Color in legend", lambda v: views.MapLegend([(Color(0, 0, 0), v)])._serialize()),
+]
