@@ -128,7 +128,7 @@ def describe(cls):
     out = []
     for name, value in vars(cls).items():
         if name in ("__module__", "__qualname__", "__doc__", "__dict__", "__weakref__", "__abstractmethods__",
-                    "_abc_impl", "__hash__"):
+                    "_abc_impl", "__hash__", "__slotnames__"):  # (copyreg caches __slotnames__ at a deep copy)
             continue
         if isinstance(value, property):
             out.append(f"{name}@{'ap' if value.__isabstractmethod__ else 'ps' if value.fset else 'p'}")

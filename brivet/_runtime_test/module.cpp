@@ -15,7 +15,7 @@ namespace {
 py::object echo(const rt::Args& a) {
     py::tuple out(a.size());
     for (std::size_t i = 0; i < a.size(); ++i) out[i] = a[i];
-    return std::move(out);
+    return out;
 }
 
 void body(rt::Module& m) {

@@ -7,10 +7,8 @@ namespace py = pybind11;
 
 namespace {
 
-const char* const kViolationWarning = "InputViolation field '";
-
 void warn_field(py::handle path, const char* ending) {
-    rt::warn(kViolationWarning + std::string(py::str(path)) + ending);
+    rt::warn(rt::format_text("InputViolation field '%S%s", path.ptr(), ending));
 }
 
 // Resolves every path of a violation against a form step and warns about the
@@ -65,7 +63,7 @@ py::object validate_fields(py::handle self, py::handle step, py::handle module_g
 py::object serialize_user_error(py::handle self) {
     py::dict result;
     py::object violations = self.attr("input_violations");
-    if (!rt::truthy(violations)) return std::move(result);
+    if (!rt::truthy(violations)) return result;
     for (py::handle violation : violations) {
         py::object paths = py::reinterpret_steal<py::object>(PySet_New(violation.attr("fields").ptr()));
         if (!paths) rt::throw_current();
@@ -76,7 +74,7 @@ py::object serialize_user_error(py::handle self) {
             result[path] = messages;
         }
     }
-    return std::move(result);
+    return result;
 }
 
 struct ErrorClass {

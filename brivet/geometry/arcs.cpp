@@ -20,8 +20,6 @@ namespace ac = arcs_core;
 
 PyObject* key(const char* text) { return rt::interned(text).ptr(); }
 
-rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
-
 py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); }
 
 [[noreturn]] void raise_refusal(const ac::Refusal& refusal) {

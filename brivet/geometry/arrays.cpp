@@ -36,13 +36,13 @@ void copy_out(const py::array& array, double* out) {
 py::object new_float64_array(const double* data, std::initializer_list<py::ssize_t> shape) {
     py::array_t<double> out{std::vector<py::ssize_t>(shape)};
     std::copy(data, data + out.size(), out.mutable_data());
-    return std::move(out);
+    return out;
 }
 
 py::object new_int64_array(const std::int64_t* data, std::initializer_list<py::ssize_t> shape) {
     py::array_t<std::int64_t> out{std::vector<py::ssize_t>(shape)};
     std::copy(data, data + out.size(), out.mutable_data());
-    return std::move(out);
+    return out;
 }
 
 bool read_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out) {

@@ -17,12 +17,9 @@ PyObject* the_geo_point_class = nullptr;
 
 PyObject* key(const char* text) { return rt::interned(text).ptr(); }
 
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
+using rt::steal;
 
-py::object borrow(PyObject* o) { return py::reinterpret_borrow<py::object>(o); }
+using rt::borrow;
 
 py::object float_of(double v) { return steal(PyFloat_FromDouble(v)); }
 
@@ -92,8 +89,7 @@ struct Arithmetic {
 };
 
 py::object cartesian_to_cylindrical(py::handle coordinates) {
-    py::object c[3];
-    unpack_exactly(coordinates, c, 3);
+    std::vector<py::object> c = rt::unpack(coordinates, 3);
     lc::Real x, y, z;
     bool python = true;
     if (read_real(c[0].ptr(), x, python) && read_real(c[1].ptr(), y, python) && read_real(c[2].ptr(), z, python)) {
@@ -106,8 +102,7 @@ py::object cartesian_to_cylindrical(py::handle coordinates) {
 }
 
 py::object cylindrical_to_cartesian(py::handle coordinates) {
-    py::object c[3];
-    unpack_exactly(coordinates, c, 3);
+    std::vector<py::object> c = rt::unpack(coordinates, 3);
     lc::Real rho, phi, z;
     bool python = true;
     if (read_real(c[0].ptr(), rho, python) && read_real(c[1].ptr(), phi, python) && read_real(c[2].ptr(), z, python)) {
@@ -136,8 +131,7 @@ py::object cartesian_to_spherical(py::handle coordinates) {
 }
 
 py::object spherical_to_cartesian(py::handle coordinates) {
-    py::object c[3];
-    unpack_exactly(coordinates, c, 3);
+    std::vector<py::object> c = rt::unpack(coordinates, 3);
     lc::Real r, theta, phi;
     bool python = true;
     if (read_real(c[0].ptr(), r, python) && read_real(c[1].ptr(), theta, python) &&
@@ -171,11 +165,7 @@ Coordinate checked_coordinate(PyObject* item, double low, double high, bool inte
         auto bound = [integral_bounds](double v) {
             return integral_bounds ? py::object(py::int_(static_cast<long long>(v))) : py::object(py::float_(v));
         };
-        int below = PyObject_RichCompareBool(item, bound(low).ptr(), Py_LT);
-        if (below < 0) rt::throw_current();
-        int above = below ? 0 : PyObject_RichCompareBool(item, bound(high).ptr(), Py_GT);
-        if (above < 0) rt::throw_current();
-        outside = below || above;
+        outside = rt::compare(item, bound(low), Py_LT) || rt::compare(item, bound(high), Py_GT);
         c.value = rt::to_double(item);
         c.python = false;
     }
@@ -205,10 +195,10 @@ Coordinate item_of(py::handle coords, long index, double low, double high, bool 
 lc::RDOrigin origin() {
     static PyObject* names[4] = {key("X0"), key("Y0"), key("phi0"), key("lam0")};
     static PyObject* class_name = key("RDWGSConverter");
-    PyObject* cls = global(class_name).ptr();  // the module keeps it alive
+    py::object cls = global(class_name);
     double v[4];
     for (int i = 0; i < 4; ++i) {
-        py::object value = steal(PyObject_GetAttr(cls, names[i]));
+        py::object value = rt::getattr(cls, names[i]);
         v[i] = PyFloat_CheckExact(value.ptr()) ? PyFloat_AS_DOUBLE(value.ptr()) : rt::to_double(value);
     }
     return {v[0], v[1], v[2], v[3]};
@@ -257,32 +247,20 @@ void check_geo_point(double lat, double lon) {
     }
 }
 
-double real_of(PyObject* v) {
-    double d = PyFloat_AsDouble(v);
-    if (d == -1.0 && PyErr_Occurred()) rt::throw_current();
-    return d;
-}
 
 py::object geo_point_eq(py::handle self, py::handle other) {
     static PyObject* lat_name = key("lat");
     static PyObject* lon_name = key("lon");
-    int is_geo_point = PyObject_IsInstance(other.ptr(), the_geo_point_class);
-    if (is_geo_point < 0) rt::throw_current();
-    if (!is_geo_point) return borrow(Py_NotImplemented);
+    if (!rt::is_instance(other, the_geo_point_class)) return borrow(Py_NotImplemented);
     static PyObject* atol_name = key("ISCLOSE_ATOL");
     double abs_tol = rt::to_double(global(atol_name));
     if (abs_tol < 0.0) rt::raise(PyExc_ValueError, "tolerances must be non-negative");
-    double lat_a = real_of(steal(PyObject_GetAttr(self.ptr(), lat_name)).ptr());
-    double lat_b = real_of(steal(PyObject_GetAttr(other.ptr(), lat_name)).ptr());
+    double lat_a = rt::to_double(rt::getattr(self, lat_name));
+    double lat_b = rt::to_double(rt::getattr(other, lat_name));
     if (!lc::close_abs(lat_a, lat_b, abs_tol)) return py::bool_(false);
-    double lon_a = real_of(steal(PyObject_GetAttr(self.ptr(), lon_name)).ptr());
-    double lon_b = real_of(steal(PyObject_GetAttr(other.ptr(), lon_name)).ptr());
+    double lon_a = rt::to_double(rt::getattr(self, lon_name));
+    double lon_b = rt::to_double(rt::getattr(other, lon_name));
     return py::bool_(lc::close_abs(lon_a, lon_b, abs_tol));
-}
-
-std::string text_of(PyObject* value) {
-    py::object text = steal(PyObject_Str(value));
-    return py::cast<std::string>(text);
 }
 
 // A new GeoPoint of the exact class, without the constructor call (whose
@@ -377,9 +355,9 @@ void define_geo_shapes(rt::Module& m) {
             c.method("__repr__", {}, [](const rt::Args& a) {
                  static PyObject* lat_name = key("lat");
                  static PyObject* lon_name = key("lon");
-                 std::string text = "GeoPoint(lat=" + text_of(steal(PyObject_GetAttr(a[0].ptr(), lat_name)).ptr());
-                 text += ", lon=" + text_of(steal(PyObject_GetAttr(a[0].ptr(), lon_name)).ptr()) + ")";
-                 return py::str(text);
+                 py::str lat = rt::str(rt::getattr(a[0], lat_name));
+                 py::str lon = rt::str(rt::getattr(a[0], lon_name));
+                 return py::object(rt::format_text("GeoPoint(lat=%U, lon=%U)", lat.ptr(), lon.ptr()));
              }).returns(t.str_);
             c.class_method("from_rd", {rt::arg("coords").annot(t.pair)}, [](const rt::Args& a) {
                  std::array<double, 2> lat_lon = rd_to_wgs(a[1]);
@@ -404,7 +382,6 @@ void define_geo_shapes(rt::Module& m) {
 
     py::object list_of_geo_points = sub(m.get("List"), py::str("GeoPoint"));
     auto shape = [&](const char* name, Py_ssize_t minimum, const char* error, const char* doc, const char* init_doc) {
-        std::string prefix = std::string(name) + "(";
         rt::def_class(m, name, {}, doc, [&](rt::ClassBody& c) {
             c.method("__init__", {rt::varargs("points").annot(geo_point)}, [minimum, error](const rt::Args& a) {
                  static PyObject* points_name = key("_points");
@@ -415,39 +392,30 @@ void define_geo_shapes(rt::Module& m) {
             c.method("__eq__", {rt::arg("other").annot(any)}, [](const rt::Args& a) -> py::object {
                  static PyObject* points_name = key("_points");
                  static PyObject* public_name = key("points");
-                 int same_kind = PyObject_IsInstance(a[1].ptr(), a.owner().ptr());
-                 if (same_kind < 0) rt::throw_current();
-                 if (!same_kind) return borrow(Py_NotImplemented);
+                 if (!rt::is_instance(a[1], a.owner())) return borrow(Py_NotImplemented);
                  py::object mine = steal(PySequence_Tuple(steal(PyObject_GetAttr(a[0].ptr(), points_name)).ptr()));
                  py::object theirs = steal(PyObject_GetAttr(a[1].ptr(), public_name));
                  Py_ssize_t n = PyTuple_GET_SIZE(mine.ptr());
-                 Py_ssize_t other_n = PyObject_Length(theirs.ptr());
-                 if (other_n < 0) rt::throw_current();
+                 Py_ssize_t other_n = rt::length(theirs);
                  if (n != other_n) return py::bool_(false);
                  for (Py_ssize_t i = 0; i < n; ++i) {
                      py::object q = steal(PySequence_GetItem(theirs.ptr(), i));
                      // `==` of the elements (no identity shortcut: a NaN point equals nothing).
-                     py::object equal = steal(PyObject_RichCompare(PyTuple_GET_ITEM(mine.ptr(), i), q.ptr(), Py_EQ));
-                     int truth = PyObject_IsTrue(equal.ptr());
-                     if (truth < 0) rt::throw_current();
-                     if (!truth) return py::bool_(false);
+                     py::object p = borrow(PyTuple_GET_ITEM(mine.ptr(), i));
+                     if (!rt::compare(p, q, Py_EQ)) return py::bool_(false);
                  }
                  return py::bool_(true);
              }).returns(t.bool_);
-            c.method("__repr__", {}, [prefix](const rt::Args& a) {
+            c.method("__repr__", {}, [name](const rt::Args& a) {
                  static PyObject* points_name = key("_points");
-                 std::string text = prefix;
-                 py::object points = steal(PyObject_GetAttr(a[0].ptr(), points_name));
+                 py::object points = rt::getattr(a[0], points_name);
                  py::object iterator = steal(PyObject_GetIter(points.ptr()));
-                 bool first = true;
-                 while (PyObject* item = PyIter_Next(iterator.ptr())) {
-                     py::object p = py::reinterpret_steal<py::object>(item);
-                     if (!first) text += ", ";
-                     first = false;
-                     text += py::cast<std::string>(steal(PyObject_Repr(p.ptr())));
-                 }
-                 if (PyErr_Occurred()) rt::throw_current();
-                 return py::str(text + ")");
+                 py::list texts;
+                 py::object p;
+                 while (rt::next(iterator, p))
+                     if (PyList_Append(texts.ptr(), rt::repr(p).ptr()) < 0) rt::throw_current();
+                 py::object joined = steal(PyUnicode_Join(rt::interned(", ").ptr(), texts.ptr()));
+                 return py::object(rt::format_text("%s(%U)", name, joined.ptr()));
              }).returns(t.str_);
             def_property(
                 c, "points",

@@ -33,10 +33,10 @@ extern Refs the_refs;
 inline Refs& refs() { return the_refs; }
 
 // A module global looked up by name when the call runs, as a Python body
-// would (NameError when it is missing).
-py::object global(const char* name);
+// would (then builtins; NameError when it is missing).
+inline py::object global(const char* name) { return rt::global(the_refs.globals, name); }
 // The same with the name as an interned str (hot paths keep it in a static).
-py::object global(py::handle name);
+inline py::object global(py::handle name) { return rt::global(the_refs.globals, name); }
 
 // ------------------------------------------------------------ declarations
 
@@ -65,6 +65,10 @@ void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handl
 // Property that subclasses must provide (abstract getter).
 void def_abstract_property(rt::ClassBody& c, const char* name, py::handle returns, const char* doc = nullptr);
 
+// The keyword-only `identifier` parameter of the 3D objects: str or None,
+// None by default.
+rt::Param identifier_param();
+
 // Body of a member whose behaviour another part of the module provides later.
 py::object not_yet(const rt::Args& a);
 // Getter of `children` on composite solids, which keep their parts internal:
@@ -83,18 +87,17 @@ class Triple {
 public:
     explicit Triple(const char* a, const char* b, const char* c);
     PyObject* const* names() const { return names_; }
-    // Borrowed references to the three values; false with a Python error set
-    // when one is missing.
-    bool read(PyObject* obj, bool exact, PyObject* out[3]) const {
+    // The three values, held (a property or __getattr__ may make each one
+    // afresh, and a later read may rebind the others); false with a Python
+    // error set when one is missing.
+    bool read(PyObject* obj, bool exact, py::object out[3]) const {
 #if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
         if (exact && direct_) {
             // CPython 3.11 keeps an instance's attribute values in an array
             // whose pointer sits four pointers before the object (see calibrate).
             PyObject** values = *(reinterpret_cast<PyObject***>(obj) - 4);
             if (values && values[0] && values[1] && values[2]) {
-                out[0] = values[0];
-                out[1] = values[1];
-                out[2] = values[2];
+                for (int i = 0; i < 3; ++i) out[i] = py::reinterpret_borrow<py::object>(values[i]);
                 return true;
             }
         }
@@ -128,7 +131,7 @@ public:
     void calibrate(PyObject* instance);
 
 private:
-    bool read_attributes(PyObject* obj, PyObject* out[3]) const;
+    bool read_attributes(PyObject* obj, py::object out[3]) const;
     PyObject* names_[3];
     bool direct_ = false;
 };
@@ -149,6 +152,18 @@ PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3])
 py::object make_vector(py::handle cls, const core::Vec3& v);
 inline py::object make_vector(const core::Vec3& v) { return make_vector(reinterpret_cast<PyObject*>(refs().vector), v); }
 
+// An iterator that calls reader(obj) at its first step and then yields the
+// items of what it returned: a generator that reads its values when it takes
+// its first step.
+py::object lazy_items(py::handle reader, py::handle obj);
+
+// a, b, ... = value for `n` names, with the interpreter's unpacking errors
+// (rt::unpack into an array).
+inline void unpack_exactly(py::handle value, py::object* out, int n) {
+    std::vector<py::object> values = rt::unpack(value, static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out[i] = std::move(values[i]);
+}
+
 // An index in 0..size-1 with a list's errors: TypeError for a non-integer,
 // IndexError for anything else out of range (negative indices included).
 long list_index(py::handle index, long size);
@@ -156,8 +171,12 @@ long list_index(py::handle index, long size);
 // The tolerances of the core module, read from the module's namespace.
 void tolerances(double& rel_tol, double& abs_tol);
 
-// Float text as the interpreter writes a value in an f-string (repr for floats).
-void append_formatted(std::string& out, PyObject* value);
+// "<name>(x, y, z)" of the three values of `obj`, each read and then written
+// as an f-string writes it (repr for floats) in turn, as Python text.
+py::object triple_repr(const char* name, py::handle obj, const Triple& triple);
+// The three values of `a` and `b` pairwise close within the tolerances, each
+// pair read and converted in turn (False at the first pair that is not).
+bool triples_close(py::handle a, py::handle b, const Triple& triple, double rel_tol, double abs_tol);
 
 // ------------------------------------------------------------ arrays and transforms
 

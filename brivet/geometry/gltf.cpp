@@ -15,26 +15,17 @@ namespace brivet::geometry {
 
 namespace {
 
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
+using rt::steal;
 
 PyObject* key(const char* text) { return rt::interned(text).ptr(); }
 
-// dict.get(k) for a mapping that may be any object (borrowed, or null).
-PyObject* dict_get(PyObject* dict, PyObject* k) {
-    if (!PyDict_Check(dict)) return nullptr;
-    PyObject* value = PyDict_GetItemWithError(dict, k);
-    if (!value && PyErr_Occurred()) rt::throw_current();
-    return value;
+// dict.get(k) when `dict` is a dict (held; empty when absent or not a dict).
+py::object dict_get(py::handle dict, PyObject* k) {
+    if (!PyDict_Check(dict.ptr())) return {};
+    return rt::dict_get(dict, k, py::handle());
 }
 
-bool is_scene(py::handle content) {
-    int result = PyObject_IsInstance(content.ptr(), refs().scene);
-    if (result < 0) rt::throw_current();
-    return result == 1;
-}
+bool is_scene(py::handle content) { return rt::is_instance(content, refs().scene); }
 
 // Adds one graph edge: frame_to below frame_from with the given attributes.
 void add_edge(py::handle graph, py::handle frame_from, py::handle frame_to, PyObject* matrix, PyObject* geometry,
@@ -56,18 +47,13 @@ void add_edge(py::handle graph, py::handle frame_from, py::handle frame_to, PyOb
 // nodes after their identifiers.
 py::object postprocess(py::handle tree, const py::object& base_frame);
 
-py::object make_postprocessor(py::object base_frame) {
-    static rt::Scope* scope = nullptr;
-    if (!scope) {
-        py::handle globals = refs().globals;
-        scope = new rt::Scope(py::reinterpret_borrow<py::object>(PyDict_GetItemString(globals.ptr(), "__name__")),
-                              py::reinterpret_borrow<py::object>(globals), py::reinterpret_borrow<py::object>(globals),
-                              "_GLTF.to_gltf.<locals>.");
-    }
+// A function made while to_gltf runs: its module is the module's __name__
+// now (None when app code deleted it), and the base frame is its capture.
+py::object make_postprocessor(const rt::Args& outer, py::object base_frame) {
     const Annotations& t = annotations();
-    py::object function = rt::make_function(
-        *scope, "postprocess_tree", {rt::arg("tree").annot(t.dict_)},
-        [base_frame = std::move(base_frame)](const rt::Args& a) { return postprocess(a[0], base_frame); });
+    py::object function = rt::make_closure(
+        outer, "postprocess_tree", {rt::arg("tree").annot(t.dict_)},
+        [](const rt::Args& a) { return postprocess(a[0], rt::borrow(a.capture(0).ptr())); }, {std::move(base_frame)});
     function.attr("__annotations__")["return"] = t.dict_;
     return function;
 }
@@ -75,15 +61,15 @@ py::object make_postprocessor(py::object base_frame) {
 void add_root_node(py::handle tree, const py::object& base_frame) {
     py::list nodes = steal(PyObject_GetItem(tree.ptr(), key("nodes")));
     for (py::handle node : nodes) {
-        PyObject* name = dict_get(node.ptr(), key("name"));
-        if (name && PyObject_RichCompareBool(name, base_frame.ptr(), Py_EQ) == 1) return;
+        py::object name = dict_get(node, key("name"));
+        if (name && rt::equal(name, base_frame)) return;
     }
     py::object scenes = steal(PyObject_GetItem(tree.ptr(), key("scenes")));
     py::object scene = steal(PySequence_GetItem(scenes.ptr(), 0));
     py::dict root;
     root[key("name")] = base_frame;
-    PyObject* roots = dict_get(scene.ptr(), key("nodes"));
-    if (roots && PyObject_Length(roots) > 0) root[key("children")] = steal(PySequence_List(roots));
+    py::object roots = dict_get(scene, key("nodes"));
+    if (roots && rt::length(roots) > 0) root[key("children")] = steal(PySequence_List(roots.ptr()));
     py::list only;
     only.append(py::int_(nodes.size()));
     nodes.append(root);
@@ -92,9 +78,9 @@ void add_root_node(py::handle tree, const py::object& base_frame) {
 
 // Factors of a glTF material must lie between 0 and 1; the Material keeps
 // the values it was given and only the file gets the clamped ones.
-py::object clamped(PyObject* value) {
-    if (!PyFloat_Check(value) && !PyLong_Check(value)) return {};
-    double v = PyFloat_AsDouble(value);
+py::object clamped(const py::object& value) {
+    if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr())) return {};
+    double v = PyFloat_AsDouble(value.ptr());
     if (v == -1.0 && PyErr_Occurred()) {
         PyErr_Clear();
         return {};
@@ -105,22 +91,22 @@ py::object clamped(PyObject* value) {
 }
 
 void clamp_materials(py::handle tree) {
-    PyObject* materials = dict_get(tree.ptr(), key("materials"));
-    if (!materials || !PyList_Check(materials)) return;
-    for (py::handle material : py::reinterpret_borrow<py::list>(materials)) {
-        PyObject* pbr = dict_get(material.ptr(), key("pbrMetallicRoughness"));
-        if (!pbr || !PyDict_Check(pbr)) continue;
+    py::object materials = dict_get(tree, key("materials"));
+    if (!materials || !PyList_Check(materials.ptr())) return;
+    for (py::handle material : materials) {
+        py::object pbr = dict_get(material, key("pbrMetallicRoughness"));
+        if (!pbr || !PyDict_Check(pbr.ptr())) continue;
         for (const char* factor : {"metallicFactor", "roughnessFactor"}) {
-            PyObject* value = dict_get(pbr, key(factor));
+            py::object value = dict_get(pbr, key(factor));
             if (!value) continue;
             py::object fixed = clamped(value);
-            if (fixed && PyDict_SetItem(pbr, key(factor), fixed.ptr()) < 0) rt::throw_current();
+            if (fixed && PyDict_SetItem(pbr.ptr(), key(factor), fixed.ptr()) < 0) rt::throw_current();
         }
-        PyObject* color = dict_get(pbr, key("baseColorFactor"));
-        if (color && PyList_Check(color)) {
-            for (Py_ssize_t i = 0; i < PyList_GET_SIZE(color); ++i) {
-                py::object fixed = clamped(PyList_GET_ITEM(color, i));
-                if (fixed) PyList_SetItem(color, i, fixed.release().ptr());
+        py::object color = dict_get(pbr, key("baseColorFactor"));
+        if (color && PyList_Check(color.ptr())) {
+            for (Py_ssize_t i = 0; i < PyList_GET_SIZE(color.ptr()); ++i) {
+                py::object fixed = clamped(rt::borrow(PyList_GET_ITEM(color.ptr(), i)));
+                if (fixed && PyList_SetItem(color.ptr(), i, fixed.release().ptr()) < 0) rt::throw_current();
             }
         }
     }
@@ -136,25 +122,26 @@ void name_nodes(py::handle tree) {
     // One explicit identifier anywhere switches the whole file to explicit naming.
     bool explicit_naming = false;
     for (py::handle node : nodes) {
-        PyObject* extras = dict_get(node.ptr(), extras_key);
-        if (extras && PyDict_Check(extras) && PyDict_Contains(extras, explicit_key) == 1) {
+        py::object extras = dict_get(node, extras_key);
+        if (!extras || !PyDict_Check(extras.ptr())) continue;
+        int found = PyDict_Contains(extras.ptr(), explicit_key);
+        if (found < 0) rt::throw_current();
+        if (found) {
             explicit_naming = true;
             break;
         }
     }
     for (py::handle node : nodes) {
         if (PyObject_DelItem(node.ptr(), name_key) < 0) rt::throw_current();
-        PyObject* extras = dict_get(node.ptr(), extras_key);
+        py::object extras = dict_get(node, extras_key);
         if (!extras) continue;
-        py::object extras_ref = py::reinterpret_borrow<py::object>(extras);
-        py::object explicit_id = steal(PyObject_CallMethod(extras, "pop", "OO", explicit_key, Py_None));
-        py::object default_id = steal(PyObject_CallMethod(extras, "pop", "OO", default_key, Py_None));
+        py::object explicit_id = rt::call_method(extras, "pop", {explicit_key, Py_None});
+        py::object default_id = rt::call_method(extras, "pop", {default_key, Py_None});
         PyObject* name = nullptr;
-        if (!explicit_naming && PyObject_IsTrue(default_id.ptr()) == 1) name = default_id.ptr();
-        else if (PyObject_IsTrue(explicit_id.ptr()) == 1) name = explicit_id.ptr();
-        if (PyErr_Occurred()) rt::throw_current();
+        if (!explicit_naming && rt::truthy(default_id)) name = default_id.ptr();
+        else if (rt::truthy(explicit_id)) name = explicit_id.ptr();
         if (name && PyObject_SetItem(node.ptr(), name_key, name) < 0) rt::throw_current();
-        if (PyObject_Length(extras) == 0) {
+        if (rt::length(extras) == 0) {
             if (PyObject_DelItem(node.ptr(), extras_key) < 0) rt::throw_current();
         }
     }
@@ -194,42 +181,19 @@ void write_file(const py::object& file, const py::object& data) {
     try {
         entered.attr("write")(data);
     } catch (py::error_already_set& e) {
-        py::object exit_result = stream.attr("__exit__")(e.type(), e.value(), e.trace());
-        if (!PyObject_IsTrue(exit_result.ptr())) throw;
+        py::object exit_result = stream.attr("__exit__")(e.type(), e.value(), e.trace() ? e.trace() : py::none());
+        if (!rt::truthy(exit_result)) throw;
         return;
     }
     stream.attr("__exit__")(py::none(), py::none(), py::none());
 }
 
-// Sets a logger's `disabled` for the life of the guard and then puts back
-// the value it had, also when the export fails.
-class SilencedLogger {
-public:
-    explicit SilencedLogger(py::object logger) : logger_(std::move(logger)) {
-        previous_ = steal(PyObject_GetAttr(logger_.ptr(), name()));
-        if (PyObject_SetAttr(logger_.ptr(), name(), Py_True) < 0) rt::throw_current();
-    }
-    ~SilencedLogger() {
-        PyObject *type, *value, *traceback;
-        PyErr_Fetch(&type, &value, &traceback);
-        if (PyObject_SetAttr(logger_.ptr(), name(), previous_.ptr()) < 0) PyErr_Clear();
-        PyErr_Restore(type, value, traceback);
-    }
-    SilencedLogger(const SilencedLogger&) = delete;
-    SilencedLogger& operator=(const SilencedLogger&) = delete;
-
-private:
-    static PyObject* name() { return key("disabled"); }
-    py::object logger_;
-    py::object previous_;
-};
-
-py::object to_gltf(py::handle cls, py::handle objects) {
+py::object to_gltf(const rt::Args& outer, py::handle cls, py::handle objects) {
     static PyObject* identifier_name = key("_identifier");
     static PyObject* to_trimesh_name = key("_to_trimesh");
     static PyObject* transformation_name = key("_transformation");
 
-    SilencedLogger silenced(global("trimesh_logger"));
+    rt::SilencedLogger silenced(global("trimesh_logger"));
     py::object scene = new_scene();
     bool own_hang = cls.ptr() == refs().gltf;
     py::object hang_method;
@@ -251,7 +215,7 @@ py::object to_gltf(py::handle cls, py::handle objects) {
     py::object file = global("File")();
     py::object base_frame = scene.attr("graph").attr("base_frame");
     py::object glb = global("trimesh").attr("exchange").attr("gltf").attr("export_glb")(
-        scene, py::arg("tree_postprocessor") = make_postprocessor(base_frame));
+        scene, py::arg("tree_postprocessor") = make_postprocessor(outer, base_frame));
     write_file(file, glb);
     return file;
 }
@@ -268,9 +232,7 @@ py::dict node_metadata(py::handle default_name, py::handle identifier, const cha
     static PyObject* explicit_key = key("explicit-identifier");
     py::dict metadata;
     metadata[default_key] = default_name;
-    int truthy = PyObject_IsTrue(identifier.ptr());
-    if (truthy < 0) rt::throw_current();
-    if (truthy) {
+    if (rt::truthy(identifier)) {
         if (suffix) metadata[explicit_key] = steal(PyNumber_Add(identifier.ptr(), py::str(suffix).ptr()));
         else metadata[explicit_key] = identifier;
     }
@@ -306,8 +268,8 @@ void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
         py::object frame_to = renamed(edge[1]);
         py::dict attributes = steal(PyDict_Copy(pair[1].ptr()));
         py::object node = steal(PyObject_GetItem(node_data.ptr(), edge[1].ptr()));
-        PyObject* geometry = dict_get(node.ptr(), geometry_key);
-        if (geometry && PyDict_SetItem(attributes.ptr(), geometry_key, geometry) < 0) rt::throw_current();
+        py::object geometry = dict_get(node, geometry_key);
+        if (geometry && PyDict_SetItem(attributes.ptr(), geometry_key, geometry.ptr()) < 0) rt::throw_current();
         py::tuple args = py::make_tuple(frame_from, frame_to);
         steal(PyObject_Call(add.ptr(), args.ptr(), attributes.ptr()));
     }
@@ -331,7 +293,7 @@ void define_gltf(rt::Module& m) {
             .returns(t.str_);
 
         c.class_method("to_gltf", {rt::varargs("objects").annot("TransformableObject")},
-                       [](const rt::Args& a) { return to_gltf(a[0], a[1]); })
+                       [](const rt::Args& a) { return to_gltf(a, a[0], a[1]); })
             .doc("Exports the objects, in the order given, as one glTF 2.0 binary (GLB) file.\n\n"
                  "Every object becomes one node below the root, placed with its transform and named after its\n"
                  "identifier; objects without an identifier are named after their class as long as no object in\n"

@@ -37,9 +37,6 @@ py::object make_point(const lc::XYZ& p);
 // Line(Point(first), Point(second)) with the module's classes and defaults.
 py::object make_line(const lc::XYZ& first, const lc::XYZ& second);
 
-// a, b, ... = value for `n` names, with the interpreter's unpacking errors.
-void unpack_exactly(py::handle value, py::object* out, int n);
-
 // Raises the Python error of a fault of the line core (never Fault::none).
 [[noreturn]] void raise_fault(lc::Fault fault);
 

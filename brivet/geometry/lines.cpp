@@ -16,23 +16,14 @@ namespace {
 
 // Made at load and kept for the life of the process.
 PyObject* the_line_class = nullptr;
-PyObject* the_chain_from_iterable = nullptr;
 PyObject* the_both_ends = nullptr;
 
 PyObject* key(const char* text) { return rt::interned(text).ptr(); }
 
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
+using rt::steal;
 
-py::object borrow(PyObject* o) { return py::reinterpret_borrow<py::object>(o); }
-
-bool truth(py::handle value) {
-    int result = PyObject_IsTrue(value.ptr());
-    if (result < 0) rt::throw_current();
-    return result != 0;
-}
+using rt::borrow;
+using rt::truthy;
 
 py::object float_of(double v) { return steal(PyFloat_FromDouble(v)); }
 
@@ -126,16 +117,8 @@ void init_base(py::handle owner, py::handle self, py::handle identifier) {
 // The region values compared by their own operators; closeness as math.isclose
 // converts them.
 struct ObjectOps {
-    static bool compare(const py::object& p, const py::object& q, int op) {
-        int result = PyObject_RichCompareBool(p.ptr(), q.ptr(), op);
-        if (result < 0) rt::throw_current();
-        return result != 0;
-    }
-    static double real(const py::object& v) {
-        double d = PyFloat_AsDouble(v.ptr());
-        if (d == -1.0 && PyErr_Occurred()) rt::throw_current();
-        return d;
-    }
+    static bool compare(const py::object& p, const py::object& q, int op) { return rt::compare(p, q, op); }
+    static double real(const py::object& v) { return rt::to_double(v); }
     bool gt(const py::object& p, const py::object& q) const { return compare(p, q, Py_GT); }
     bool ge(const py::object& p, const py::object& q) const { return compare(p, q, Py_GE); }
     bool lt(const py::object& p, const py::object& q) const { return compare(p, q, Py_LT); }
@@ -155,10 +138,9 @@ struct FloatValueOps {
 };
 
 py::object find_overlap(py::handle region_a, py::handle region_b, py::handle inclusive_arg) {
-    py::object a[2], b[2];
-    unpack_exactly(region_a, a, 2);
-    unpack_exactly(region_b, b, 2);
-    bool inclusive = truth(inclusive_arg);
+    std::vector<py::object> a = rt::unpack(region_a, 2);
+    std::vector<py::object> b = rt::unpack(region_b, 2);
+    bool inclusive = truthy(inclusive_arg);
     if (PyFloat_CheckExact(a[0].ptr()) && PyFloat_CheckExact(a[1].ptr()) && PyFloat_CheckExact(b[0].ptr()) &&
         PyFloat_CheckExact(b[1].ptr())) {
         auto value = [](const py::object& o) { return FloatValue{PyFloat_AS_DOUBLE(o.ptr()), o.ptr()}; };
@@ -183,9 +165,7 @@ py::object check_overlap_sign(py::handle self, py::handle overlap, bool along_y)
     } else {
         py::object difference = steal(PyNumber_Subtract(second.ptr(), first.ptr()));
         static PyObject* zero = PyLong_FromLong(0);
-        int result = PyObject_RichCompareBool(difference.ptr(), zero, Py_GT);
-        if (result < 0) rt::throw_current();
-        rising_overlap = result != 0;
+        rising_overlap = rt::compare(difference, zero, Py_GT);
     }
     lc::Segment s = segment_of(self);
     double delta = along_y ? s.end.y - s.start.y : s.end.x - s.start.x;
@@ -196,8 +176,7 @@ py::object check_overlap_sign(py::handle self, py::handle overlap, bool along_y)
 // ------------------------------------------------------------ point sets
 
 bool points_are_coplanar(py::handle points) {
-    Py_ssize_t n = PyObject_Length(points.ptr());
-    if (n < 0) rt::throw_current();
+    Py_ssize_t n = rt::length(points);
     if (n < 3) rt::raise(PyExc_ValueError, "Need at least 3 points");
     if (n == 3) return true;
     py::object np = global("np");
@@ -214,52 +193,12 @@ bool points_are_coplanar(py::handle points) {
     py::object origin = np.attr("array")(steal(PySequence_Tuple(last.ptr())));
     py::object relative = steal(PyNumber_Subtract(matrix.ptr(), origin.ptr()));
     py::object rank = np.attr("linalg").attr("matrix_rank")(relative);
-    return truth(steal(PyObject_RichCompare(rank.ptr(), py::int_(2).ptr(), Py_LE)));
+    return rt::compare(rank, py::int_(2), Py_LE);
 }
 
 }  // namespace
 
 // ------------------------------------------------------------ shared access
-
-void unpack_exactly(py::handle value, py::object* out, int n) {
-    PyObject* v = value.ptr();
-    auto not_enough = [n](Py_ssize_t got) {
-        rt::raise(PyExc_ValueError, "not enough values to unpack (expected " + std::to_string(n) + ", got " +
-                                        std::to_string(got) + ")");
-    };
-    auto too_many = [n]() {
-        rt::raise(PyExc_ValueError, "too many values to unpack (expected " + std::to_string(n) + ")");
-    };
-    if (PyTuple_CheckExact(v) || PyList_CheckExact(v)) {
-        Py_ssize_t size = PySequence_Fast_GET_SIZE(v);
-        if (size > n) too_many();
-        if (size < n) not_enough(size);
-        for (int i = 0; i < n; ++i) out[i] = borrow(PySequence_Fast_ITEMS(v)[i]);
-        return;
-    }
-    PyObject* iterator = PyObject_GetIter(v);
-    if (!iterator) {
-        if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", Py_TYPE(v)->tp_name);
-        rt::throw_current();
-    }
-    py::object it = py::reinterpret_steal<py::object>(iterator);
-    for (int i = 0; i < n; ++i) {
-        PyObject* item = PyIter_Next(iterator);
-        if (!item) {
-            if (PyErr_Occurred()) rt::throw_current();
-            not_enough(i);
-        }
-        out[i] = py::reinterpret_steal<py::object>(item);
-    }
-    PyObject* extra = PyIter_Next(iterator);
-    if (extra) {
-        Py_DECREF(extra);
-        too_many();
-    }
-    if (PyErr_Occurred()) rt::throw_current();
-}
 
 core::Mat4 transformation_of(py::handle object) {
     static PyObject* name = key("_transformation");
@@ -275,11 +214,7 @@ lc::Tolerances current_tolerances() {
     return {rel_tol, abs_tol};
 }
 
-bool is_line(py::handle obj) {
-    int result = PyObject_IsInstance(obj.ptr(), the_line_class);
-    if (result < 0) rt::throw_current();
-    return result != 0;
-}
+bool is_line(py::handle obj) { return rt::is_instance(obj, the_line_class); }
 
 lc::XYZ xyz_of(py::handle point) {
     core::Vec3 v;
@@ -345,10 +280,7 @@ void define_line(rt::Module& m) {
     py::object line_ref = py::str("Line");
     py::object black = m.get("Color").attr("black")();  // one default colour for every Line
 
-    // Iteration computes both end points when the first one is asked for:
-    // chain.from_iterable(map(<both end points>, (line,))).
-    the_chain_from_iterable =
-        py::object(rt::import("itertools").attr("chain").attr("from_iterable")).release().ptr();
+    // Iteration computes both end points when the first one is asked for.
     the_both_ends = rt::make_function(m, "_line_end_points", {rt::arg("line")}, [](const rt::Args& a) {
                         py::object start = point_of(a[0], false);
                         py::object end = point_of(a[0], true);
@@ -386,11 +318,8 @@ void define_line(rt::Module& m) {
              return point_of(a[0], list_index(a[1], 2) == 1);
          }).returns(point);
 
-        c.method("__iter__", {}, [](const rt::Args& a) {
-             py::handle map_type = reinterpret_cast<PyObject*>(&PyMap_Type);
-             py::object ends = map_type(py::handle(the_both_ends), py::make_tuple(a[0]));
-             return py::handle(the_chain_from_iterable)(ends);
-         }).returns(sub(m.get("Iterator"), point));
+        c.method("__iter__", {}, [](const rt::Args& a) { return lazy_items(the_both_ends, a[0]); })
+            .returns(sub(m.get("Iterator"), point));
 
         c.method("__eq__", {rt::arg("other").annot(t.object_)}, [](const rt::Args& a) -> py::object {
              if (!is_line(a[1])) return borrow(Py_NotImplemented);
@@ -421,7 +350,7 @@ void define_line(rt::Module& m) {
 
         c.method("direction", {rt::arg("normalize", py::bool_(true)).annot(t.bool_)}, [](const rt::Args& a) {
              lc::Segment s = segment_of(a[0]);
-             if (truth(a[1])) return vector_of(checked(lc::unit_direction(s)));
+             if (truthy(a[1])) return vector_of(checked(lc::unit_direction(s)));
              return vector_of(lc::direction(s));
          })
             .doc("Direction vector between start and end point.\n\n"
@@ -477,9 +406,7 @@ void define_line(rt::Module& m) {
 
         c.method("discretize", {rt::arg("num", py::int_(2)).annot(t.int_)}, [](const rt::Args& a) {
              static PyObject* two = PyLong_FromLong(2);
-             int differs = PyObject_RichCompareBool(a[1].ptr(), two, Py_NE);
-             if (differs < 0) rt::throw_current();
-             if (differs)
+             if (rt::compare(a[1], two, Py_NE))
                  rt::raise(PyExc_NotImplementedError, "Discretization of line not support for num != 2 ");
              py::list points;
              points.append(point_of(a[0], false));
@@ -520,7 +447,7 @@ void define_line(rt::Module& m) {
                  [](const rt::Args& a) {
                      lc::Segment self = segment_of(a[0]);
                      lc::Segment other = segment_of(a[1]);
-                     bool inclusive = truth(a[2]);
+                     bool inclusive = truthy(a[2]);
                      lc::LineOverlap found = lc::line_overlap(self, other, inclusive, current_tolerances());
                      switch (found.kind) {
                          case lc::LineOverlap::Kind::point: return make_point(found.first);
@@ -677,7 +604,7 @@ void define_line_functions(rt::Module& m) {
                          lc::Segment bounded = segment_of(a[0]);
                          lc::Segment extended = segment_of(a[1]);
                          return optional_point(lc::intersection_bounded_line_extended_line(
-                             bounded, extended, truth(a[2]), current_tolerances()));
+                             bounded, extended, truthy(a[2]), current_tolerances()));
                      })
         .doc("The intersection of a bounded and an unbounded line; with `inclusive` an intersection at an end\n"
              "point of the bounded line counts.")
@@ -688,7 +615,7 @@ void define_line_functions(rt::Module& m) {
                      [](const rt::Args& a) {
                          lc::Segment first = segment_of(a[0]);
                          lc::Segment second = segment_of(a[1]);
-                         bool inclusive = truth(a[2]);
+                         bool inclusive = truthy(a[2]);
                          // Boxes apart need no tolerance (the common case of many pairs).
                          if (lc::bounding_boxes_apart(first, second, inclusive)) return py::object(py::none());
                          return optional_point(
@@ -781,15 +708,14 @@ void define_current_next(rt::Module& m) {
                      [](const rt::Args& a) {
                          // tee the iterator, advance the second copy by one (pulling the first
                          // item now) and zip the two.
+                         // `tee` is whatever the module binds now: its copies are
+                         // unpacked and advanced as a Python body would.
                          static PyObject* tee_name = key("tee");
-                         py::object copies = global(tee_name)(a[0]);
-                         py::object first = steal(PySequence_GetItem(copies.ptr(), 0));
-                         py::object second = steal(PySequence_GetItem(copies.ptr(), 1));
-                         PyObject* item = PyIter_Next(second.ptr());
-                         if (item) Py_DECREF(item);
-                         else if (PyErr_Occurred()) rt::throw_current();
-                         py::handle zip = reinterpret_cast<PyObject*>(&PyZip_Type);
-                         return zip(first, second);
+                         py::object copies = rt::call(global(tee_name), {a[0]});
+                         std::vector<py::object> pair = rt::unpack(copies, 2);
+                         py::object skipped;
+                         rt::next(pair[1], skipped);
+                         return rt::call(reinterpret_cast<PyObject*>(&PyZip_Type), {pair[0], pair[1]});
                      })
         .doc("Create iterator with two values.")
         .returns(sub(m.get("Iterator"), sub(m.get("Tuple"), {T, T})));

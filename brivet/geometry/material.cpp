@@ -7,36 +7,12 @@ namespace brivet::geometry {
 
 namespace {
 
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
-
-// r, g, b = value: exactly three items, with the interpreter's unpacking errors.
-void unpack3(py::handle value, py::object out[3]) {
-    py::object iterator = steal(PyObject_GetIter(value.ptr()));
-    for (int i = 0; i < 3; ++i) {
-        PyObject* item = PyIter_Next(iterator.ptr());
-        if (!item) {
-            if (PyErr_Occurred()) rt::throw_current();
-            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 3, got %d)", i);
-            rt::throw_current();
-        }
-        out[i] = py::reinterpret_steal<py::object>(item);
-    }
-    PyObject* extra = PyIter_Next(iterator.ptr());
-    if (extra) {
-        Py_DECREF(extra);
-        rt::raise(PyExc_ValueError, "too many values to unpack (expected 3)");
-    }
-    if (PyErr_Occurred()) rt::throw_current();
-}
+using rt::steal;
 
 py::object material_visual(py::handle self, py::handle n_vertices) {
     py::object opacity = self.attr("opacity");
     bool opaque = core::isclose(rt::to_double(opacity), 1.0, 1e-9, 0.0);
-    py::object rgb[3];
-    unpack3(self.attr("color").attr("rgb"), rgb);
+    std::vector<py::object> rgb = rt::unpack(self.attr("color").attr("rgb"), 3);
     py::list base_color;
     py::object full = py::int_(255);
     for (const py::object& channel : rgb) base_color.append(steal(PyNumber_TrueDivide(channel.ptr(), full.ptr())));

@@ -12,23 +12,6 @@ namespace brivet::geometry {
 
 namespace {
 
-// numpy and trimesh are imported with their warnings ignored; the filters in
-// force before are restored afterwards, also when an import fails.
-void import_quietly(rt::Module& m) {
-    py::object warnings = m.get("warnings");
-    py::object guard = warnings.attr("catch_warnings")();
-    guard.attr("__enter__")();
-    try {
-        warnings.attr("simplefilter")("ignore");
-        m.import("numpy", "np");
-        m.import("trimesh");
-    } catch (py::error_already_set& e) {
-        guard.attr("__exit__")(e.type(), e.value(), e.trace());
-        throw;
-    }
-    guard.attr("__exit__")(py::none(), py::none(), py::none());
-}
-
 void body(rt::Module& m) {
     refs().globals = m.ns().ptr();
 
@@ -43,7 +26,11 @@ void body(rt::Module& m) {
                              "Sequence", "Any"});
     m.from_relative("core", {"Color", "ISCLOSE_ATOL", "ISCLOSE_RTOL", "File", "_renamed_argument_deprecation",
                              "_removed_argument_deprecation"});
-    import_quietly(m);
+    // numpy and trimesh are imported with their warnings ignored.
+    rt::with_warnings_ignored([&] {
+        m.import("numpy", "np");
+        m.import("trimesh");
+    });
 
     m.all({"Arc", "ArcExtrusion", "ArcRevolve", "BidirectionalPattern", "CartesianAxes", "CircularExtrusion", "Cone",
            "Extrusion", "GeoPoint", "GeoPolygon", "GeoPolyline", "Group", "Line", "LineRevolve", "LinearPattern",

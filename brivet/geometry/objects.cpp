@@ -7,10 +7,7 @@ namespace brivet::geometry {
 
 namespace {
 
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
+using rt::steal;
 
 // super(owner, self).__init__(*args, identifier=identifier)
 void init_base(const rt::Args& a, py::tuple args, py::handle identifier) {
@@ -146,8 +143,7 @@ void define_transformable(rt::Module& m) {
              py::list copies;
              py::object children = group_children(a[0]);
              for (py::handle child : children) {
-                 int nested = PyObject_IsInstance(child.ptr(), group_class);
-                 if (nested < 0) rt::throw_current();
+                 bool nested = rt::is_instance(child, group_class);
                  copies.append(nested ? child.attr("duplicate")() : py::reinterpret_borrow<py::object>(child));
              }
              py::object copy = py::handle(group_class)(copies);

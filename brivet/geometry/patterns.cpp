@@ -8,10 +8,7 @@ namespace brivet::geometry {
 
 namespace {
 
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
+using rt::steal;
 
 py::object super_of(const rt::Args& a) {
     py::handle super = reinterpret_cast<PyObject*>(&PySuper_Type);
@@ -53,17 +50,16 @@ py::object pattern_to_scene(py::handle pattern) {
     py::object first_transform = steal(PyObject_GetAttr(base.ptr(), transformation_name));
     py::object name = hang(scene, content, first_transform, node_metadata(default_name, identifier, "-1"));
 
-    bool composite = PyObject_IsInstance(content.ptr(), refs().scene) == 1;
-    if (PyErr_Occurred()) rt::throw_current();
+    bool composite = rt::is_instance(content, refs().scene);
     py::object graph = scene.attr("graph");
     py::object children = steal(PyObject_GetAttr(pattern.ptr(), children_name));
     py::object base_frame = composite ? content.attr("graph").attr("base_frame") : py::object();
 
-    Py_ssize_t count = PyObject_Length(children.ptr());
-    if (count < 0) rt::throw_current();
+    Py_ssize_t count = rt::length(children);
     for (Py_ssize_t i = 1; i < count; ++i) {
         py::object child = steal(PySequence_GetItem(children.ptr(), i));
-        std::string suffix = "-" + std::to_string(i + 1);
+        std::string suffix = "-";
+        suffix += std::to_string(i + 1);
         py::object transform = steal(PyObject_GetAttr(child.ptr(), transformation_name));
         py::dict metadata = node_metadata(default_name, identifier, suffix.c_str());
         if (composite) {
@@ -119,8 +115,7 @@ void define_patterns(rt::Module& m) {
         c.method("_add_base_object_copy", {rt::arg("translation_vector").annot(m.get("Vector"))},
                  [](const rt::Args& a) {
                      py::object base = a[0].attr("base_object");
-                     int is_group = PyObject_IsInstance(base.ptr(), refs().group);
-                     if (is_group < 0) rt::throw_current();
+                     bool is_group = rt::is_instance(base, refs().group);
                      py::object copy = is_group ? base.attr("duplicate")() : global("copy").attr("deepcopy")(base);
                      copy.attr("translate")(a[1]);
                      a[0].attr("add")(copy);

@@ -9,22 +9,25 @@ namespace {
 
 inline bool is_exact(PyObject* o) { return Py_TYPE(o) == refs().point; }
 
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
+using rt::steal;
 
+// The coordinates of a point, held for the whole operation.
 struct Coordinates {
-    PyObject* v[3];
+    py::object v[3];
     explicit Coordinates(PyObject* o) {
         if (!point_xyz().read(o, is_exact(o), v)) rt::throw_current();
     }
+    bool floats() const {
+        return PyFloat_CheckExact(v[0].ptr()) && PyFloat_CheckExact(v[1].ptr()) && PyFloat_CheckExact(v[2].ptr());
+    }
 };
 
+// The body behind iteration: _x, _y and _z read into a triple at the
+// iterator's first step.
+PyObject* the_coordinates = nullptr;
+
 py::object point_eq(PyObject* self, PyObject* other) {
-    int is_point = PyObject_IsInstance(other, reinterpret_cast<PyObject*>(refs().point));
-    if (is_point < 0) rt::throw_current();
-    if (!is_point) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    if (!rt::is_instance(other, reinterpret_cast<PyObject*>(refs().point))) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
     double rel_tol, abs_tol;
     tolerances(rel_tol, abs_tol);
     core::Vec3 p, q;
@@ -32,10 +35,7 @@ py::object point_eq(PyObject* self, PyObject* other) {
         return py::bool_(core::isclose(p.x, q.x, rel_tol, abs_tol) && core::isclose(p.y, q.y, rel_tol, abs_tol) &&
                          core::isclose(p.z, q.z, rel_tol, abs_tol));
     }
-    Coordinates a(self), b(other);
-    for (int i = 0; i < 3; ++i)
-        if (!core::isclose(rt::to_double(a.v[i]), rt::to_double(b.v[i]), rel_tol, abs_tol)) return py::bool_(false);
-    return py::bool_(true);
+    return py::bool_(triples_close(self, other, point_xyz(), rel_tol, abs_tol));
 }
 
 // Item `i` of a Point, Vector or sequence (borrowed for the fast cases).
@@ -88,27 +88,15 @@ void define_point(rt::Module& m) {
                  return steal(PyObject_GetAttr(a[0].ptr(), point_xyz().names()[i]));
              }).returns(t.float_);
 
-            c.method("__iter__", {}, [](const rt::Args& a) {
-                 Coordinates p(a[0].ptr());
-                 py::tuple items = py::make_tuple(py::handle(p.v[0]), py::handle(p.v[1]), py::handle(p.v[2]));
-                 return steal(PyObject_GetIter(items.ptr()));
-             }).returns(sub(m.get("Iterator"), t.float_));
+            c.method("__iter__", {}, [](const rt::Args& a) { return lazy_items(the_coordinates, a[0]); })
+                .returns(sub(m.get("Iterator"), t.float_));
 
             c.method("__eq__", {rt::arg("other").annot(t.object_)},
                      [](const rt::Args& a) { return point_eq(a[0].ptr(), a[1].ptr()); })
                 .returns(t.bool_);
 
-            c.method("__repr__", {}, [](const rt::Args& a) {
-                 Coordinates p(a[0].ptr());
-                 std::string text = "Point(";
-                 append_formatted(text, p.v[0]);
-                 text += ", ";
-                 append_formatted(text, p.v[1]);
-                 text += ", ";
-                 append_formatted(text, p.v[2]);
-                 text += ")";
-                 return py::str(text);
-             }).returns(t.str_);
+            c.method("__repr__", {}, [](const rt::Args& a) { return triple_repr("Point", a[0], point_xyz()); })
+                .returns(t.str_);
 
             const char* names[3] = {"x", "y", "z"};
             const char* docs[3] = {"X-coordinate.", "Y-coordinate.", "Z-coordinate."};
@@ -133,7 +121,7 @@ void define_point(rt::Module& m) {
                  PyObject* self = a[0].ptr();
                  Coordinates p(self);
                  py::handle cls = reinterpret_cast<PyObject*>(Py_TYPE(self));
-                 return cls(py::handle(p.v[0]), py::handle(p.v[1]), py::handle(p.v[2]));
+                 return rt::call(cls, {p.v[0], p.v[1], p.v[2]});
              })
                 .doc("Returns a deep copy of the object.")
                 .returns(point_ref);
@@ -147,14 +135,14 @@ void define_point(rt::Module& m) {
                  Coordinates p(a[0].ptr());
                  PyObject* target = a[1].ptr();
                  double origin[3] = {rt::to_double(p.v[0]), rt::to_double(p.v[1]), rt::to_double(p.v[2])};
-                 bool floats = PyFloat_CheckExact(p.v[0]) && PyFloat_CheckExact(p.v[1]) && PyFloat_CheckExact(p.v[2]);
+                 bool floats = p.floats();
                  double d[3];
                  for (int i = 0; i < 3; ++i) {
                      py::object value = item(target, i);
                      if (floats && (PyFloat_CheckExact(value.ptr()) || PyLong_CheckExact(value.ptr()))) {
                          d[i] = rt::to_double(value) - origin[i];
                      } else {
-                         d[i] = rt::to_double(steal(PyNumber_Subtract(value.ptr(), p.v[i])));
+                         d[i] = rt::to_double(steal(PyNumber_Subtract(value.ptr(), p.v[i].ptr())));
                      }
                  }
                  return make_vector({d[0], d[1], d[2]});
@@ -171,9 +159,7 @@ void define_point(rt::Module& m) {
                          py::object here = np.attr("array")(steal(PySequence_Tuple(a[0].ptr())));
                          py::object origin = np.attr("array")(steal(PySequence_Tuple(a[1].ptr())));
                          py::object local = steal(PyNumber_Subtract(here.ptr(), origin.ptr()));
-                         int spherical = PyObject_IsTrue(a[2].ptr());
-                         if (spherical < 0) rt::throw_current();
-                         if (spherical) return global("cartesian_to_spherical")(local);
+                         if (rt::truthy(a[2])) return rt::call(global("cartesian_to_spherical"), {local});
                          return local;
                      })
                 .doc("The coordinates of this point relative to `local_origin`.\n\n"
@@ -183,6 +169,10 @@ void define_point(rt::Module& m) {
                 .returns(t.ndarray);
         });
     refs().point = reinterpret_cast<PyTypeObject*>(cls.inc_ref().ptr());
+    the_coordinates = rt::make_function(m, "_point_coordinates", {rt::arg("point")}, [](const rt::Args& a) {
+                          Coordinates p(a[0].ptr());
+                          return py::object(py::make_tuple(p.v[0], p.v[1], p.v[2]));
+                      }).release().ptr();
     // The first instance fixes where the coordinates live; see Triple.
     point_xyz().calibrate(cls(1.5, 2.5, 3.5).ptr());
 }

@@ -34,13 +34,10 @@ namespace {
 
 // The coordinates of a point as it reports them (the objects themselves).
 py::object coordinate_list(py::handle point) {
-    PyObject* values[3];
+    py::object values[3];
     if (Py_TYPE(point.ptr()) == refs().point && point_xyz().read(point.ptr(), true, values)) {
         py::list out(3);
-        for (int i = 0; i < 3; ++i) {
-            Py_INCREF(values[i]);
-            PyList_SET_ITEM(out.ptr(), i, values[i]);
-        }
+        for (int i = 0; i < 3; ++i) PyList_SET_ITEM(out.ptr(), i, values[i].release().ptr());
         return out;
     }
     if (PyErr_Occurred()) rt::throw_current();

@@ -51,12 +51,6 @@ py::object material_or_default(py::handle material);
 // class's constructor as the body's class statement sees it.
 void init_base_class(const rt::Args& a, std::initializer_list<py::handle> positional, py::handle identifier);
 
-// The keyword-only `identifier` parameter of the geometry objects: an exact
-// str or None.
-inline rt::Param identifier_param() {
-    return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str();
-}
-
 // A new Python float.
 py::object float_object(double v);
 

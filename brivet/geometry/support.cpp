@@ -7,23 +7,6 @@ namespace brivet::geometry {
 
 Refs the_refs;
 
-py::object global(py::handle name) {
-    PyObject* key = name.ptr();
-    PyObject* value = PyDict_GetItemWithError(refs().globals, key);
-    if (!value) {
-        if (!PyErr_Occurred()) {
-            // Builtins as a Python body would find them.
-            value = PyDict_GetItemWithError(PyEval_GetBuiltins(), key);
-            if (value) return py::reinterpret_borrow<py::object>(value);
-            if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", key);
-        }
-        rt::throw_current();
-    }
-    return py::reinterpret_borrow<py::object>(value);
-}
-
-py::object global(const char* n) { return global(rt::interned(n)); }
-
 // ------------------------------------------------------------ declarations
 
 py::object sub(py::handle generic, std::initializer_list<py::handle> args) {
@@ -93,14 +76,15 @@ void def_abstract_property(rt::ClassBody& c, const char* n, py::handle returns, 
     fget_of(c, n).attr("__isabstractmethod__") = py::bool_(true);
 }
 
+rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
+
 py::object not_yet(const rt::Args& a) {
-    py::object qualname = a.function().attr("__qualname__");
-    rt::raise(PyExc_NotImplementedError, std::string(py::str(qualname)) + " is not available yet");
+    py::object qualname = rt::getattr(a.function(), "__qualname__");
+    rt::raise(PyExc_NotImplementedError, rt::format_text("%S is not available yet", qualname.ptr()));
 }
 
 py::object hidden_children(const rt::Args& a) {
-    std::string name = py::str(class_name(a[0]));
-    rt::raise(PyExc_AttributeError, "'" + name + "' has no attribute 'children'");
+    rt::raise(PyExc_AttributeError, rt::format_text("'%S' has no attribute 'children'", class_name(a[0]).ptr()));
 }
 
 // ------------------------------------------------------------ value fast paths
@@ -133,24 +117,21 @@ void Triple::calibrate(PyObject* instance) {
     PyObject** values = inline_values(instance);
     if (!values) return;
     for (int i = 0; i < 3; ++i) {
-        PyObject* expected = PyObject_GetAttr(instance, names_[i]);
+        py::object expected = py::reinterpret_steal<py::object>(PyObject_GetAttr(instance, names_[i]));
         if (!expected) {
             PyErr_Clear();
             return;
         }
-        Py_DECREF(expected);  // the instance holds it
-        if (values[i] != expected) return;
+        if (values[i] != expected.ptr()) return;
     }
     direct_ = true;
 #endif
 }
 
-bool Triple::read_attributes(PyObject* obj, PyObject* out[3]) const {
+bool Triple::read_attributes(PyObject* obj, py::object out[3]) const {
     for (int i = 0; i < 3; ++i) {
-        PyObject* value = PyObject_GetAttr(obj, names_[i]);
-        if (!value) return false;
-        out[i] = value;
-        Py_DECREF(value);  // borrowed from here on: the object holds it
+        out[i] = py::reinterpret_steal<py::object>(PyObject_GetAttr(obj, names_[i]));
+        if (!out[i]) return false;
     }
     return true;
 }
@@ -210,28 +191,30 @@ void tolerances(double& rel_tol, double& abs_tol) {
     if (rel_tol < 0.0 || abs_tol < 0.0) rt::raise(PyExc_ValueError, "tolerances must be non-negative");
 }
 
-void append_formatted(std::string& out, PyObject* value) {
-    if (PyFloat_CheckExact(value)) {
-        char* text = PyOS_double_to_string(PyFloat_AS_DOUBLE(value), 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
-        if (!text) rt::throw_current();
-        out += text;
-        PyMem_Free(text);
-        return;
+py::object triple_repr(const char* name, py::handle obj, const Triple& triple) {
+    py::str texts[3];
+    for (int i = 0; i < 3; ++i) texts[i] = rt::format(rt::getattr(obj, triple.names()[i]));
+    return rt::format_text("%s(%U, %U, %U)", name, texts[0].ptr(), texts[1].ptr(), texts[2].ptr());
+}
+
+bool triples_close(py::handle a, py::handle b, const Triple& triple, double rel_tol, double abs_tol) {
+    for (int i = 0; i < 3; ++i) {
+        double p = rt::to_double(rt::getattr(a, triple.names()[i]));
+        double q = rt::to_double(rt::getattr(b, triple.names()[i]));
+        if (!core::isclose(p, q, rel_tol, abs_tol)) return false;
     }
-    static PyObject* empty = PyUnicode_FromString("");
-    PyObject* text = PyObject_Format(value, empty);
-    if (!text) rt::throw_current();
-    Py_ssize_t size;
-    const char* utf8 = PyUnicode_AsUTF8AndSize(text, &size);
-    if (!utf8) {
-        Py_DECREF(text);
-        rt::throw_current();
-    }
-    out.append(utf8, static_cast<std::size_t>(size));
-    Py_DECREF(text);
+    return true;
 }
 
 // ------------------------------------------------------------ arrays and transforms
+
+py::object lazy_items(py::handle reader, py::handle obj) {
+    static PyObject* from_iterable =
+        rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable").release().ptr();
+    py::object once = rt::steal(PyTuple_Pack(1, obj.ptr()));
+    py::object mapped = rt::call(reinterpret_cast<PyObject*>(&PyMap_Type), {reader, once});
+    return rt::call(from_iterable, {mapped});
+}
 
 long list_index(py::handle index, long size) {
     PyObject* value = index.ptr();
@@ -273,12 +256,13 @@ inline bool plain_number(PyObject* item, double& out) {
 bool three_numbers(py::handle value, core::Vec3& out) {
     PyObject* v = value.ptr();
     if (PyObject_TypeCheck(v, refs().vector)) {
-        PyObject* items[3];
+        py::object items[3];
         if (!vector_xyz().read(v, Py_TYPE(v) == refs().vector, items)) {
             PyErr_Clear();
             return false;
         }
-        return plain_number(items[0], out.x) && plain_number(items[1], out.y) && plain_number(items[2], out.z);
+        return plain_number(items[0].ptr(), out.x) && plain_number(items[1].ptr(), out.y) &&
+               plain_number(items[2].ptr(), out.z);
     }
     if (PyTuple_CheckExact(v) || PyList_CheckExact(v)) {
         if (PySequence_Fast_GET_SIZE(v) != 3) return false;
@@ -291,23 +275,10 @@ bool three_numbers(py::handle value, core::Vec3& out) {
     return true;
 }
 
-py::object uuid4_hex() {
-    static PyObject* uuid4 = rt::interned("uuid4").ptr();
-    static PyObject* hex = rt::interned("hex").ptr();
-    py::object uuid = global("uuid");
-    PyObject* value = PyObject_CallMethodNoArgs(uuid.ptr(), uuid4);
-    if (!value) rt::throw_current();
-    PyObject* text = PyObject_GetAttr(value, hex);
-    Py_DECREF(value);
-    if (!text) rt::throw_current();
-    return py::reinterpret_steal<py::object>(text);
-}
+py::object uuid4_hex() { return rt::getattr(rt::call_method(global("uuid"), "uuid4"), "hex"); }
 
 py::object class_name(py::handle obj) {
-    static PyObject* name_attr = rt::interned("__name__").ptr();
-    PyObject* value = PyObject_GetAttr(reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())), name_attr);
-    if (!value) rt::throw_current();
-    return py::reinterpret_steal<py::object>(value);
+    return rt::getattr(reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())), "__name__");
 }
 
 }  // namespace brivet::geometry

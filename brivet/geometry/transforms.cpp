@@ -14,10 +14,7 @@ namespace {
 using core::Mat4;
 using core::Vec3;
 
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
+using rt::steal;
 
 bool is_vector(py::handle o) { return PyObject_TypeCheck(o.ptr(), refs().vector); }
 
@@ -41,14 +38,7 @@ py::object rows_0_2(py::object column) { return py::make_tuple(slice_to(3), std:
 bool point_numbers(py::handle value, Vec3& out) {
     PyObject* v = value.ptr();
     if (Py_TYPE(v) == refs().point) {
-        PyObject* items[3];
-        if (!point_xyz().read(v, true, items)) {
-            PyErr_Clear();
-            return false;
-        }
-        if (!PyFloat_CheckExact(items[0]) || !PyFloat_CheckExact(items[1]) || !PyFloat_CheckExact(items[2])) return false;
-        out = {PyFloat_AS_DOUBLE(items[0]), PyFloat_AS_DOUBLE(items[1]), PyFloat_AS_DOUBLE(items[2])};
-        return true;
+        return point_xyz().read_floats(v, refs().point, out);
     }
     return three_numbers(value, out);
 }

@@ -17,21 +17,22 @@ using core::Vec3;
 
 inline bool is_exact(PyObject* o) { return Py_TYPE(o) == refs().vector; }
 
-// Borrowed components of a vector, or of any object with x, y and z.
-struct Components {
-    PyObject* v[3];
-    explicit Components(PyObject* o) {
-        bool exact = is_exact(o);
-        if (!vector_xyz().read(o, exact, v)) rt::throw_current();
-    }
-    bool floats() const { return PyFloat_CheckExact(v[0]) && PyFloat_CheckExact(v[1]) && PyFloat_CheckExact(v[2]); }
-    Vec3 vec() const { return {PyFloat_AS_DOUBLE(v[0]), PyFloat_AS_DOUBLE(v[1]), PyFloat_AS_DOUBLE(v[2])}; }
-};
+using rt::steal;
 
-py::object steal(PyObject* o) {
-    if (!o) rt::throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
+// The components of a vector, or of any object with x, y and z, held for
+// the whole operation.
+struct Components {
+    py::object v[3];
+    explicit Components(PyObject* o) {
+        if (!vector_xyz().read(o, is_exact(o), v)) rt::throw_current();
+    }
+    bool floats() const {
+        return PyFloat_CheckExact(v[0].ptr()) && PyFloat_CheckExact(v[1].ptr()) && PyFloat_CheckExact(v[2].ptr());
+    }
+    Vec3 vec() const {
+        return {PyFloat_AS_DOUBLE(v[0].ptr()), PyFloat_AS_DOUBLE(v[1].ptr()), PyFloat_AS_DOUBLE(v[2].ptr())};
+    }
+};
 
 // A new vector of the receiver's class from three computed values, each
 // converted by the constructor.
@@ -49,12 +50,9 @@ inline bool both_floats(PyObject* self, PyObject* other, Vec3& p, Vec3& q) {
 py::object like(PyObject* self, const Vec3& v) { return make_vector(reinterpret_cast<PyObject*>(Py_TYPE(self)), v); }
 
 // Generic arithmetic on components of any type.
-py::object add(PyObject* a, PyObject* b) { return steal(PyNumber_Add(a, b)); }
-py::object subtract(PyObject* a, PyObject* b) { return steal(PyNumber_Subtract(a, b)); }
-py::object multiply(PyObject* a, PyObject* b) { return steal(PyNumber_Multiply(a, b)); }
-py::object multiply(const py::object& a, const py::object& b) { return multiply(a.ptr(), b.ptr()); }
-py::object subtract(const py::object& a, const py::object& b) { return subtract(a.ptr(), b.ptr()); }
-py::object add(const py::object& a, const py::object& b) { return add(a.ptr(), b.ptr()); }
+py::object add(py::handle a, py::handle b) { return steal(PyNumber_Add(a.ptr(), b.ptr())); }
+py::object subtract(py::handle a, py::handle b) { return steal(PyNumber_Subtract(a.ptr(), b.ptr())); }
+py::object multiply(py::handle a, py::handle b) { return steal(PyNumber_Multiply(a.ptr(), b.ptr())); }
 
 [[noreturn]] void overflow() {
     errno = ERANGE;
@@ -66,16 +64,14 @@ py::object add(const py::object& a, const py::object& b) { return add(a.ptr(), b
 py::object squared_magnitude(PyObject* self) {
     Components c(self);
     if (c.floats()) {
-        Vec3 v = c.vec();
-        double x2, y2, z2;
-        if (!core::checked_square(v.x, x2) || !core::checked_square(v.y, y2) || !core::checked_square(v.z, z2))
-            overflow();
-        return py::float_(x2 + y2 + z2);
+        double squared;
+        if (!core::squared_magnitude(c.vec(), squared)) overflow();
+        return steal(PyFloat_FromDouble(squared));
     }
     static PyObject* two = PyLong_FromLong(2);
-    py::object sum = steal(PyNumber_Power(c.v[0], two, Py_None));
-    sum = add(sum, steal(PyNumber_Power(c.v[1], two, Py_None)));
-    return add(sum, steal(PyNumber_Power(c.v[2], two, Py_None)));
+    py::object sum = steal(PyNumber_Power(c.v[0].ptr(), two, Py_None));
+    sum = add(sum, steal(PyNumber_Power(c.v[1].ptr(), two, Py_None)));
+    return add(sum, steal(PyNumber_Power(c.v[2].ptr(), two, Py_None)));
 }
 
 py::object magnitude(PyObject* self) {
@@ -86,41 +82,37 @@ py::object magnitude(PyObject* self) {
         static PyObject* attr = rt::interned("squared_magnitude").ptr();
         squared = steal(PyObject_GetAttr(self, attr));
     }
-    if (PyFloat_CheckExact(squared.ptr())) return py::float_(std::sqrt(PyFloat_AS_DOUBLE(squared.ptr())));
-    return global("math").attr("sqrt")(squared);
+    if (PyFloat_CheckExact(squared.ptr())) return steal(PyFloat_FromDouble(std::sqrt(PyFloat_AS_DOUBLE(squared.ptr()))));
+    static PyObject* sqrt_name = rt::interned("sqrt").ptr();
+    return rt::call_method(global("math"), sqrt_name, {squared});
 }
 
 py::object vector_eq(PyObject* self, PyObject* other) {
-    int is_vector = PyObject_IsInstance(other, reinterpret_cast<PyObject*>(refs().vector));
-    if (is_vector < 0) rt::throw_current();
-    if (!is_vector) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    if (!rt::is_instance(other, reinterpret_cast<PyObject*>(refs().vector))) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
     double rel_tol, abs_tol;
     tolerances(rel_tol, abs_tol);
-    Components a(self), b(other);
-    for (int i = 0; i < 3; ++i) {
-        double x = rt::to_double(a.v[i]), y = rt::to_double(b.v[i]);
-        if (!core::isclose(x, y, rel_tol, abs_tol)) return py::bool_(false);
-    }
-    return py::bool_(true);
+    Vec3 p, q;
+    if (both_floats(self, other, p, q))
+        return py::bool_(core::isclose(p.x, q.x, rel_tol, abs_tol) && core::isclose(p.y, q.y, rel_tol, abs_tol) &&
+                         core::isclose(p.z, q.z, rel_tol, abs_tol));
+    return py::bool_(triples_close(self, other, vector_xyz(), rel_tol, abs_tol));
 }
 
 py::object vector_mul(PyObject* self, PyObject* factor) {
     Components c(self);
     if (c.floats() && PyFloat_CheckExact(factor)) return like(self, c.vec() * PyFloat_AS_DOUBLE(factor));
+    // The factor's own arithmetic for each component, as `self.x * other` would be.
     return make_like(self, multiply(c.v[0], factor), multiply(c.v[1], factor), multiply(c.v[2], factor));
 }
 
 py::object index_item(PyObject* self, PyObject* index) {
-    if (!PyLong_Check(index)) {
-        PyErr_Format(PyExc_TypeError, "list indices must be integers, not %s", Py_TYPE(index)->tp_name);
-        rt::throw_current();
-    }
-    int overflow_flag = 0;
-    long i = PyLong_AsLongAndOverflow(index, &overflow_flag);
-    if (i == -1 && PyErr_Occurred()) rt::throw_current();
-    if (overflow_flag || i < 0 || i > 2) rt::raise(PyExc_IndexError, "list index out of range");
+    long i = list_index(index, 3);
     return steal(PyObject_GetAttr(self, vector_xyz().names()[i]));
 }
+
+// The body behind iteration: x, y and z read into a triple at the
+// iterator's first step.
+PyObject* the_components = nullptr;
 
 }  // namespace
 
@@ -149,34 +141,22 @@ void define_vector(rt::Module& m) {
                  [](const rt::Args& a) { return index_item(a[0].ptr(), a[1].ptr()); })
             .returns(t.float_);
 
-        c.method("__iter__", {}, [](const rt::Args& a) {
-             Components v(a[0].ptr());
-             py::tuple items = py::make_tuple(py::handle(v.v[0]), py::handle(v.v[1]), py::handle(v.v[2]));
-             return steal(PyObject_GetIter(items.ptr()));
-         }).returns(iterator_of_float);
+        c.method("__iter__", {}, [](const rt::Args& a) { return lazy_items(the_components, a[0]); })
+            .returns(iterator_of_float);
 
         c.method("__eq__", {rt::arg("other").annot(t.object_)},
                  [](const rt::Args& a) { return vector_eq(a[0].ptr(), a[1].ptr()); })
             .returns(t.bool_);
 
-        c.method("__repr__", {}, [](const rt::Args& a) {
-             Components v(a[0].ptr());
-             std::string text = "Vector(";
-             append_formatted(text, v.v[0]);
-             text += ", ";
-             append_formatted(text, v.v[1]);
-             text += ", ";
-             append_formatted(text, v.v[2]);
-             text += ")";
-             return py::str(text);
-         }).returns(t.str_);
+        c.method("__repr__", {}, [](const rt::Args& a) { return triple_repr("Vector", a[0], vector_xyz()); })
+            .returns(t.str_);
 
         c.method("__neg__", {}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
              Components v(self);
              if (v.floats()) return like(self, -v.vec());
-             return make_like(self, steal(PyNumber_Negative(v.v[0])), steal(PyNumber_Negative(v.v[1])),
-                              steal(PyNumber_Negative(v.v[2])));
+             return make_like(self, steal(PyNumber_Negative(v.v[0].ptr())), steal(PyNumber_Negative(v.v[1].ptr())),
+                              steal(PyNumber_Negative(v.v[2].ptr())));
          }).returns(vector_ref);
 
         c.method("__add__", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) {
@@ -218,7 +198,7 @@ void define_vector(rt::Module& m) {
             c, "coordinates",
             [](const rt::Args& a) {
                 Components v(a[0].ptr());
-                return py::make_tuple(py::handle(v.v[0]), py::handle(v.v[1]), py::handle(v.v[2]));
+                return py::make_tuple(v.v[0], v.v[1], v.v[2]);
             },
             t.triple, "Coordinates of the Vector as tuple (X, Y, Z).");
 
@@ -233,11 +213,10 @@ void define_vector(rt::Module& m) {
                      return like(self, {u.x / d, u.y / d, u.z / d});
                  }
              }
-             PyObject* parts[3];
+             py::object parts[3];
              for (int i = 0; i < 3; ++i) {
-                 parts[i] = PyNumber_TrueDivide(v.v[i], m.ptr());
+                 parts[i] = py::reinterpret_steal<py::object>(PyNumber_TrueDivide(v.v[i].ptr(), m.ptr()));
                  if (!parts[i]) {
-                     for (int j = 0; j < i; ++j) Py_DECREF(parts[j]);
                      if (!PyErr_ExceptionMatches(PyExc_ZeroDivisionError)) rt::throw_current();
                      PyObject *type, *value, *traceback;
                      PyErr_Fetch(&type, &value, &traceback);
@@ -249,8 +228,7 @@ void define_vector(rt::Module& m) {
                      rt::raise_from(PyExc_ValueError, "Null vector can't be normalized", cause);
                  }
              }
-             return make_like(self, py::reinterpret_steal<py::object>(parts[0]),
-                              py::reinterpret_steal<py::object>(parts[1]), py::reinterpret_steal<py::object>(parts[2]));
+             return make_like(self, parts[0], parts[1], parts[2]);
          })
             .doc("Return the normalized vector (with unit-length).")
             .returns(vector_ref);
@@ -280,6 +258,10 @@ void define_vector(rt::Module& m) {
             .returns(vector_ref);
     });
     refs().vector = reinterpret_cast<PyTypeObject*>(cls.inc_ref().ptr());
+    the_components = rt::make_function(m, "_vector_components", {rt::arg("vector")}, [](const rt::Args& a) {
+                         Components v(a[0].ptr());
+                         return py::object(py::make_tuple(v.v[0], v.v[1], v.v[2]));
+                     }).release().ptr();
     // The first instance fixes where the components live; see Triple.
     vector_xyz().calibrate(cls(1.5, 2.5, 3.5).ptr());
 }

@@ -38,4 +38,9 @@ inline rt::Param kw(const char* name, py::object annotation, py::object default_
 // A forward reference, written as the class name.
 inline py::object ref(const char* class_name) { return py::str(class_name); }
 
+// Annotates the getter of the property `name` of `cls` with `returns`.
+inline void returns_of(py::handle cls, const char* name, py::handle returns) {
+    rt::getattr(rt::getattr(rt::getattr(cls, name), "fget"), "__annotations__")[rt::interned("return")] = returns;
+}
+
 }  // namespace brivet::tollan::ann

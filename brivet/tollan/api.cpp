@@ -1,13 +1,12 @@
 // The class statements of the client: _API with its members in definition
 // order (the fourteen readers wrapped by _memoize, the privileged-flag
-// documentation composed right after each member) and API.
+// documentation composed right after each member) and API. Each member's
+// parameters stand next to its body, which hands them by name to the
+// operation in bodies.hpp.
 #include "annotations.hpp"
 #include "bodies.hpp"
 #include "declare.hpp"
 #include "docs.hpp"
-
-#include <tuple>
-#include <utility>
 
 namespace brivet::tollan {
 
@@ -32,68 +31,76 @@ void declare_api_base(rt::Module& m) {
     auto page_of = [](py::handle record) { return ann::of("Tuple", {ann::int_(), ann::of("List", record)}); };
 
     state().ClientBase = rt::def_class(m, "_API", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {p("token", ann::str()).as_str(), p("host", ann::str()).as_str()}, body::client_init);
-        c.property("_token_type", body::client_token_type);
-        c.get("_token_type").attr("fget").attr("__annotations__")["return"] = ann::str();
-        c.method("__del__", {}, body::client_del).returns(none());
-        c.method("get_current_user", {}, body::client_get_current_user).returns(state().User);
+        c.method("__init__", {p("token", ann::str()).as_str(), p("host", ann::str()).as_str()},
+                 [](const rt::Args& a) { return client::init(a[0], a[1], a[2]); });
+        c.property("_token_type", [](const rt::Args& a) { return client::token_type(a[0]); });
+        rt::getattr(c.get("_token_type"), "fget").attr("__annotations__")["return"] = ann::str();
+        c.method("__del__", {}, [](const rt::Args& a) { return client::release(a[0]); }).returns(none());
+        c.method("get_current_user", {}, [](const rt::Args& a) {
+             return rt::call_method(a[0], rt::interned("_get_current_user"), {});
+         }).returns(state().User);
         docs::assign(c, "get_current_user", docs::kGetCurrentUser);
-        cached(c.method("_get_current_user", {}, body::client_request_current_user).returns(state().User));
+        cached(c.method("_get_current_user", {}, [](const rt::Args& a) { return client::request_current_user(a[0]); })
+                   .returns(state().User));
         c.method("get_workspaces",
                  {kw("app_name", ann::of("Optional", ann::str()), none()), kw("include_archived", ann::bool_(), False())},
-                 body::client_get_workspaces)
+                 [](const rt::Args& a) { return client::get_workspaces(a[0], a[1], a[2]); })
             .returns(state().WorkspaceList)
             .doc(docs::member::get_workspaces);
-        c.method("get_workspace", {p("id_", ann::int_())}, body::client_get_workspace)
+        c.method("get_workspace", {p("id_", ann::int_())},
+                 [](const rt::Args& a) { return client::get_workspace(a[0], a[1]); })
             .returns(state().Workspace)
             .doc(docs::member::get_workspace);
         c.method("get_entity",
                  {p("id_", ann::int_()), kw("privileged", ann::bool_(), False()), kw("workspace_id", ann::int_(), none())},
-                 body::client_get_entity)
+                 [](const rt::Args& a) { return client::get_entity(a[0], a[1], a[2], a[3]); })
             .returns(state().Entity);
         docs::compose(c, "get_entity", docs::lead::get_entity);
         c.method("get_entity_type", {p("id_", ann::int_()), kw("workspace_id", ann::int_(), none())},
-                 body::client_get_entity_type)
+                 [](const rt::Args& a) { return client::get_entity_type(a[0], a[1], a[2]); })
             .returns(state().EntityType)
             .doc(docs::member::get_entity_type);
-        c.method("get_entity_types", {kw("workspace_id", ann::int_(), none())}, body::client_get_entity_types)
+        c.method("get_entity_types", {kw("workspace_id", ann::int_(), none())},
+                 [](const rt::Args& a) { return client::get_entity_types(a[0], a[1]); })
             .returns(state().EntityTypeList)
             .doc(docs::member::get_entity_types);
         c.method("get_root_entities",
                  {kw("include_params", ann::bool_(), True()), kw("entity_type_names", names_type, none()),
                   kw("privileged", ann::bool_(), False()), kw("workspace_id", ann::int_(), none())},
-                 body::client_get_root_entities)
+                 [](const rt::Args& a) { return client::get_root_entities(a[0], a[1], a[2], a[3], a[4]); })
             .returns(state().EntityList);
         docs::compose(c, "get_root_entities", docs::lead::client_get_root_entities);
         c.method("get_entity_parent",
                  {p("entity_id", ann::int_()), kw("privileged", ann::bool_(), False()),
                   kw("workspace_id", ann::int_(), none())},
-                 body::client_get_entity_parent)
+                 [](const rt::Args& a) { return client::get_entity_parent(a[0], a[1], a[2], a[3]); })
             .returns(state().Entity);
         docs::compose(c, "get_entity_parent", docs::lead::client_get_entity_parent);
-        for (auto [name, fn, lead] :
-             {std::tuple<const char*, body::Body, const char*>{"get_entity_children", body::client_get_entity_children,
-                                                               docs::lead::client_get_entity_children},
-              std::tuple<const char*, body::Body, const char*>{"get_entity_siblings", body::client_get_entity_siblings,
-                                                               docs::lead::client_get_entity_siblings}}) {
+        auto related = [&](const char* name, rt::Body body, const char* lead) {
             c.method(name,
                      {p("entity_id", ann::int_()), kw("include_params", ann::bool_(), True()),
                       kw("entity_type_names", names_type, none()), kw("privileged", ann::bool_(), False()),
                       kw("workspace_id", ann::int_(), none())},
-                     fn)
+                     std::move(body))
                 .returns(state().EntityList);
             docs::compose(c, name, lead);
-        }
+        };
+        related("get_entity_children", [](const rt::Args& a) {
+            return client::get_related_entities(a[0], "children", a[1], a[2], a[3], a[4], a[5]);
+        }, docs::lead::client_get_entity_children);
+        related("get_entity_siblings", [](const rt::Args& a) {
+            return client::get_related_entities(a[0], "siblings", a[1], a[2], a[3], a[4], a[5]);
+        }, docs::lead::client_get_entity_siblings);
         c.method("get_entity_file",
                  {p("entity_id", ann::int_()), kw("privileged", ann::bool_(), False()),
                   kw("workspace_id", ann::int_(), none())},
-                 body::client_get_entity_file)
+                 [](const rt::Args& a) { return client::get_entity_file(a[0], a[1], a[2], a[3]); })
             .returns(global("File"));
         docs::compose(c, "get_entity_file", docs::lead::client_get_entity_file, docs::kGetEntityFileTail);
         c.method("entity_compute",
                  {kw("workspace_id", ann::int_()), kw("entity_id", ann::int_()), kw("method_name", ann::str()).as_str(),
                   kw("params", params_type), kw("timeout", ann::int_(), none())},
-                 body::client_entity_compute)
+                 [](const rt::Args& a) { return client::entity_compute(a[0], a[1], a[2], a[3], a[4], a[5]); })
             .returns(ann::dict())
             .doc(docs::member::entity_compute);
         c.method("create_child_entity",
@@ -101,43 +108,45 @@ void declare_api_base(rt::Module& m) {
                   p("name", ann::str()).as_str(), kw("params", params_type, none()),
                   kw("privileged", ann::bool_(), False()), kw("workspace_id", ann::int_(), none()),
                   rt::varkw("kwargs").annot(ann::typing("Any"))},
-                 body::client_create_child_entity)
+                 [](const rt::Args& a) {
+                     return client::create_child_entity(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+                 })
             .returns(state().Entity);
         docs::compose(c, "create_child_entity", docs::lead::client_create_child_entity);
         c.method("get_entity_revisions",
                  {p("entity_id", ann::int_()), kw("privileged", ann::bool_(), False()),
                   kw("workspace_id", ann::int_(), none())},
-                 body::client_get_entity_revisions)
+                 [](const rt::Args& a) { return client::get_entity_revisions(a[0], a[1], a[2], a[3]); })
             .returns(state().EntityRevisionList);
         docs::compose(c, "get_entity_revisions", docs::lead::client_get_entity_revisions);
         c.method("delete_entity",
                  {p("entity_id", ann::int_()), kw("privileged", ann::bool_(), False()),
                   kw("workspace_id", ann::int_(), none())},
-                 body::client_delete_entity)
+                 [](const rt::Args& a) { return client::delete_entity(a[0], a[1], a[2], a[3]); })
             .returns(none());
         docs::compose(c, "delete_entity", docs::lead::client_delete_entity);
         c.method("set_entity_params",
                  {p("entity_id", ann::int_()), p("params", params_type), kw("privileged", ann::bool_(), False()),
                   kw("workspace_id", ann::int_(), none())},
-                 body::client_set_entity_params)
+                 [](const rt::Args& a) { return client::set_entity_params(a[0], a[1], a[2], a[3], a[4]); })
             .returns(state().Entity);
         docs::compose(c, "set_entity_params", docs::lead::client_set_entity_params);
         c.method("rename_entity",
                  {p("entity_id", ann::int_()), p("name", ann::str()).as_str(), kw("privileged", ann::bool_(), False()),
                   kw("workspace_id", ann::int_(), none())},
-                 body::client_rename_entity)
+                 [](const rt::Args& a) { return client::rename_entity(a[0], a[1], a[2], a[3], a[4]); })
             .returns(state().Entity);
         docs::compose(c, "rename_entity", docs::lead::client_rename_entity);
         c.method("get_entities_by_type",
                  {p("entity_type_name", ann::str()).as_str(), kw("include_params", ann::bool_(), True()),
                   kw("privileged", ann::bool_(), False()), kw("workspace_id", ann::int_(), none())},
-                 body::client_get_entities_by_type)
+                 [](const rt::Args& a) { return client::get_entities_by_type(a[0], a[1], a[2], a[3], a[4]); })
             .returns(state().EntityList);
         docs::compose(c, "get_entities_by_type", docs::lead::client_get_entities_by_type);
         c.method("generate_upload_url",
                  {p("entity_type_name", ann::str()).as_str(), kw("privileged", ann::bool_(), False()),
                   kw("workspace_id", ann::int_(), none())},
-                 body::client_generate_upload_url)
+                 [](const rt::Args& a) { return client::generate_upload_url(a[0], a[1], a[2], a[3]); })
             .returns(ann::dict());
         docs::compose(c, "generate_upload_url", docs::lead::client_generate_upload_url);
 
@@ -145,93 +154,109 @@ void declare_api_base(rt::Module& m) {
                  {kw("include_params", ann::bool_()), kw("privileged", ann::bool_()),
                   kw("entity_type_names", names_type, none()), kw("limit", ann::int_(), none()),
                   kw("offset", ann::int_(), none())},
-                 body::client_entity_query_params)
+                 [](const rt::Args& a) { return client::entity_query_params(a[1], a[2], a[3], a[4], a[5]); })
             .returns(ann::dict());
         c.static_method("_privileged_query_params", {p("privileged", ann::bool_())},
-                        body::client_privileged_query_params)
+                        [](const rt::Args& a) { return client::privileged_query_params(a[0]); })
             .returns(ann::dict());
 
         cached(c.method("_request_apps",
                         {kw("limit", ann::int_()), kw("offset", ann::int_()), kw("search", ann::str(), none()).as_str()},
-                        body::request_apps)
+                        [](const rt::Args& a) { return client::request_apps(a[0], a[1], a[2], a[3]); })
                    .returns(page_of(state().App)));
-        cached(c.method("_request_workspace", {kw("workspace_id", ann::int_())}, body::request_workspace)
+        cached(c.method("_request_workspace", {kw("workspace_id", ann::int_())},
+                        [](const rt::Args& a) { return client::request_workspace(a[0], a[1]); })
                    .returns(state().Workspace));
         cached(c.method("_request_workspaces",
                         {kw("limit", ann::int_()), kw("offset", ann::int_()), kw("include_archived", ann::bool_()),
                          kw("app_name", ann::of("Optional", ann::str()))},
-                        body::request_workspaces)
+                        [](const rt::Args& a) { return client::request_workspaces(a[0], a[1], a[2], a[3], a[4]); })
                    .returns(page_of(state().Workspace)));
-        c.method("_request_app_id", {p("app_name", ann::str()).as_str()}, body::request_app_id).returns(ann::int_());
+        c.method("_request_app_id", {p("app_name", ann::str()).as_str()},
+                 [](const rt::Args& a) { return client::request_app_id(a[0], a[1]); })
+            .returns(ann::int_());
         cached(c.method("_request_entity",
                         {kw("workspace_id", ann::int_()), kw("entity_id", ann::int_()),
                          kw("include_params", ann::bool_()), kw("privileged", ann::bool_())},
-                        body::request_entity)
+                        [](const rt::Args& a) { return client::request_entity(a[0], a[1], a[2], a[3], a[4]); })
                    .returns(resolved));
         cached(c.method("_request_entity_type", {kw("workspace_id", ann::int_()), kw("entity_type_id", ann::int_())},
-                        body::request_entity_type)
+                        [](const rt::Args& a) { return client::request_entity_type(a[0], a[1], a[2]); })
                    .returns(state().EntityType));
         cached(c.method("_request_parent_entity",
                         {kw("workspace_id", ann::int_()), kw("entity_id", ann::int_()),
                          kw("include_params", ann::bool_()), kw("privileged", ann::bool_())},
-                        body::request_parent_entity)
+                        [](const rt::Args& a) {
+                            return client::request_parent_entity(a[0], a[1], a[2], a[3], a[4]);
+                        })
                    .returns(resolved));
-        for (auto [name, fn] :
-             {std::pair<const char*, body::Body>{"_request_children_entities", body::request_children_entities},
-              std::pair<const char*, body::Body>{"_request_sibling_entities", body::request_sibling_entities}}) {
+        auto related_reader = [&](const char* name, rt::Body body) {
             cached(c.method(name,
                             {kw("workspace_id", ann::int_()), kw("entity_id", ann::int_()),
                              kw("entity_type_names", optional_names), kw("include_params", ann::bool_()),
                              kw("privileged", ann::bool_()), kw("limit", ann::int_()), kw("offset", ann::int_())},
-                            fn)
+                            std::move(body))
                        .returns(page_of(resolved)));
-        }
+        };
+        related_reader("_request_children_entities", [](const rt::Args& a) {
+            return client::request_related_entities(a[0], "children", a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+        });
+        related_reader("_request_sibling_entities", [](const rt::Args& a) {
+            return client::request_related_entities(a[0], "siblings", a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+        });
         cached(c.method("_request_root_entities",
                         {kw("workspace_id", ann::int_()), kw("entity_type_names", optional_names),
                          kw("include_params", ann::bool_()), kw("privileged", ann::bool_()), kw("limit", ann::int_()),
                          kw("offset", ann::int_())},
-                        body::request_root_entities)
+                        [](const rt::Args& a) {
+                            return client::request_root_entities(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+                        })
                    .returns(page_of(resolved)));
         cached(c.method("_request_entity_revisions",
                         {kw("workspace_id", ann::int_()), kw("entity_id", ann::int_()),
                          kw("include_params", ann::bool_()), kw("privileged", ann::bool_()), kw("limit", ann::int_()),
                          kw("offset", ann::int_())},
-                        body::request_entity_revisions)
+                        [](const rt::Args& a) {
+                            return client::request_entity_revisions(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+                        })
                    .returns(page_of(state().EntityRevision)));
         cached(c.method("_request_entity_types",
                         {kw("workspace_id", ann::int_()), kw("limit", ann::int_()), kw("offset", ann::int_())},
-                        body::request_entity_types)
+                        [](const rt::Args& a) { return client::request_entity_types(a[0], a[1], a[2], a[3]); })
                    .returns(page_of(state().EntityType)));
         c.method("_request_entity_type_id", {p("workspace_id", ann::int_()), p("entity_type_name", ann::str()).as_str()},
-                 body::request_entity_type_id)
+                 [](const rt::Args& a) { return client::request_entity_type_id(a[0], a[1], a[2]); })
             .returns(ann::int_());
         cached(c.method("_request_entities_by_type",
                         {kw("workspace_id", ann::int_()), kw("entity_type_id", ann::int_()),
                          kw("include_params", ann::bool_()), kw("privileged", ann::bool_()), kw("limit", ann::int_()),
                          kw("offset", ann::int_())},
-                        body::request_entities_by_type)
+                        [](const rt::Args& a) {
+                            return client::request_entities_by_type(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+                        })
                    .returns(page_of(resolved)));
         c.method("_generate_temporary_file_urls",
                  {p("file_name", ann::str(), py::str("")).as_str(), p("view_type", ann::str(), none()).as_str()},
-                 body::generate_temporary_file_urls)
+                 [](const rt::Args& a) { return client::generate_temporary_file_urls(a[0], a[1], a[2]); })
             .returns(ann::of("Tuple", {ann::str(), ann::dict(), ann::str()}));
         c.method("_upload_temporary_file",
                  {p("file", ann::typing("BinaryIO")), p("file_name", ann::str(), py::str("")).as_str(),
                   p("view_type", ann::str(), none()).as_str()},
-                 body::upload_temporary_file)
+                 [](const rt::Args& a) { return client::upload_temporary_file(a[0], a[1], a[2], a[3]); })
             .returns(ann::str());
         cached(c.method("_get_file_resource", {kw("workspace_id", ann::int_()), kw("source_id", ann::int_())},
-                        body::get_file_resource)
+                        [](const rt::Args& a) { return client::get_file_resource(a[0], a[1], a[2]); })
                    .returns(state().FileResourceRecord));
         c.method("_get_file_by_source_id", {kw("workspace_id", ann::int_()), kw("source_id", ann::int_())},
-                 body::get_file_by_source_id)
+                 [](const rt::Args& a) { return client::get_file_by_source_id(a[0], a[1], a[2]); })
             .returns(global("File"));
         c.method("_create_entity_job",
                  {p("workspace_id", ann::int_()), p("entity_id", ann::int_()), p("method_name", ann::str()).as_str(),
                   p("params", params_type), p("timeout", ann::int_(), none())},
-                 body::create_entity_job)
+                 [](const rt::Args& a) { return client::create_entity_job(a[0], a[1], a[2], a[3], a[4], a[5]); })
             .returns(state().Job);
-        c.method("_get_job", {p("job_id", ann::int_())}, body::get_job).returns(ann::dict());
+        c.method("_get_job", {p("job_id", ann::int_())}, [](const rt::Args& a) { return client::get_job(a[0], a[1]); })
+            .returns(ann::dict());
     });
 }
 
@@ -242,7 +267,7 @@ void declare_client(rt::Module& m) {
     state().API = rt::def_class(m, "API", {state().ClientBase}, docs::cls::API, [](rt::ClassBody& c) {
         py::object optional_text = ann::of("Optional", ann::str());
         c.method("__init__", {p("environment", optional_text, none()), p("token", optional_text, none())},
-                 body::api_init)
+                 [](const rt::Args& a) { return client::api_init(a.owner(), a[0], a[1], a[2]); })
             .returns(none())
             .doc(docs::member::api_init);
     });

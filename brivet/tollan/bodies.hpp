@@ -1,175 +1,80 @@
-// The bodies of every function and member the module declares. The class
-// statements (records.cpp, api.cpp) and the module functions (module.cpp)
-// refer to these by name; each is defined in the topic file of its behaviour
-// (requests_*.cpp, records_*.cpp, client_*.cpp, memo.cpp, ...).
+// The operations of the client (_API and API), each a function of its named
+// arguments. api.cpp declares the members in definition order, each with its
+// parameter list and a body that hands those parameters, in that order, to
+// the function here; each function lives in the topic file of its behaviour
+// (client*.cpp, requests_*.cpp).
 #pragma once
 
 #include "state.hpp"
 
-namespace brivet::tollan::body {
+namespace brivet::tollan::client {
 
-using Body = py::object (*)(const rt::Args&);
+using H = py::handle;
 
-#define BRIVET_TOLLAN_BODY(name) py::object name(const rt::Args& a);
+// API and _API: construction and identity (client.cpp).
+py::object api_init(H owner, H self, H environment, H token);
+py::object init(H self, H token, H host);
+py::object token_type(H self);
+py::object release(H self);
+py::object request_current_user(H self);
 
-// Module functions (memo.cpp).
-BRIVET_TOLLAN_BODY(serialize_target)
-BRIVET_TOLLAN_BODY(memoize)
-BRIVET_TOLLAN_BODY(iter_paginated_response)
+// Public operations (client_public.cpp).
+py::object get_workspaces(H self, H app_name, H include_archived);
+py::object get_workspace(H self, H id);
+py::object get_entity_type(H self, H id, H workspace_id);
+py::object entity_compute(H self, H workspace_id, H entity_id, H method_name, H params, H timeout);
+py::object get_entity_file(H self, H entity_id, H privileged, H workspace_id);
+py::object get_entities_by_type(H self, H entity_type_name, H include_params, H privileged, H workspace_id);
 
-// FileResource, _FileResource (records_files.cpp).
-BRIVET_TOLLAN_BODY(file_resource_init)
-BRIVET_TOLLAN_BODY(file_resource_file)
-BRIVET_TOLLAN_BODY(file_resource_filename)
-BRIVET_TOLLAN_BODY(file_record_init)
-BRIVET_TOLLAN_BODY(file_record_from_json)
+// Navigation: entity handles and lazy lists, no request (client_navigation.cpp).
+py::object get_entity(H self, H id, H privileged, H workspace_id);
+py::object get_entity_types(H self, H workspace_id);
+py::object get_root_entities(H self, H include_params, H entity_type_names, H privileged, H workspace_id);
+py::object get_entity_parent(H self, H entity_id, H privileged, H workspace_id);
+py::object get_related_entities(H self, const char* relation, H entity_id, H include_params, H entity_type_names,
+                                H privileged, H workspace_id);
+py::object get_entity_revisions(H self, H entity_id, H privileged, H workspace_id);
 
-// User, Label, App, AppVersion, EntityType (records_plain.cpp).
-BRIVET_TOLLAN_BODY(user_init)
-BRIVET_TOLLAN_BODY(user_from_json)
-BRIVET_TOLLAN_BODY(user_eq)
-BRIVET_TOLLAN_BODY(user_full_name)
-BRIVET_TOLLAN_BODY(label_init)
-BRIVET_TOLLAN_BODY(label_from_json)
-BRIVET_TOLLAN_BODY(label_repr)
-BRIVET_TOLLAN_BODY(label_eq)
-BRIVET_TOLLAN_BODY(app_init)
-BRIVET_TOLLAN_BODY(app_from_json)
-BRIVET_TOLLAN_BODY(app_repr)
-BRIVET_TOLLAN_BODY(app_eq)
-BRIVET_TOLLAN_BODY(app_version_init)
-BRIVET_TOLLAN_BODY(app_version_from_json)
-BRIVET_TOLLAN_BODY(app_version_repr)
-BRIVET_TOLLAN_BODY(app_version_eq)
-BRIVET_TOLLAN_BODY(entity_type_init)
-BRIVET_TOLLAN_BODY(entity_type_from_json)
-BRIVET_TOLLAN_BODY(entity_type_repr)
-BRIVET_TOLLAN_BODY(entity_type_eq)
+// Changes of entities and the upload address (client_writes.cpp).
+py::object create_child_entity(H self, H parent_entity_id, H entity_type_name, H name, H params, H privileged,
+                               H workspace_id, H kwargs);
+py::object delete_entity(H self, H entity_id, H privileged, H workspace_id);
+py::object set_entity_params(H self, H entity_id, H params, H privileged, H workspace_id);
+py::object rename_entity(H self, H entity_id, H name, H privileged, H workspace_id);
+py::object generate_upload_url(H self, H entity_type_name, H privileged, H workspace_id);
 
-// _ResolvedEntity, EntityRevision, Entity (records_entities.cpp).
-BRIVET_TOLLAN_BODY(resolved_init)
-BRIVET_TOLLAN_BODY(resolved_repr)
-BRIVET_TOLLAN_BODY(resolved_from_json)
-BRIVET_TOLLAN_BODY(resolved_last_saved_params)
-BRIVET_TOLLAN_BODY(resolved_last_saved_summary)
-BRIVET_TOLLAN_BODY(revision_init)
-BRIVET_TOLLAN_BODY(revision_repr)
-BRIVET_TOLLAN_BODY(revision_from_json)
-BRIVET_TOLLAN_BODY(entity_init)
-BRIVET_TOLLAN_BODY(entity_repr)
-BRIVET_TOLLAN_BODY(entity_from_resolved)
-BRIVET_TOLLAN_BODY(entity_name)
-BRIVET_TOLLAN_BODY(entity_entity_type)
-BRIVET_TOLLAN_BODY(entity_id)
-BRIVET_TOLLAN_BODY(entity_last_saved_params)
-BRIVET_TOLLAN_BODY(entity_last_saved_summary)
-BRIVET_TOLLAN_BODY(entity_parent)
-BRIVET_TOLLAN_BODY(entity_children)
-BRIVET_TOLLAN_BODY(entity_siblings)
-BRIVET_TOLLAN_BODY(entity_get_file)
-BRIVET_TOLLAN_BODY(entity_create_child)
-BRIVET_TOLLAN_BODY(entity_revisions)
-BRIVET_TOLLAN_BODY(entity_delete)
-BRIVET_TOLLAN_BODY(entity_set_params)
-BRIVET_TOLLAN_BODY(entity_rename)
-BRIVET_TOLLAN_BODY(entity_resolve)
-BRIVET_TOLLAN_BODY(entity_compute)
+// Entity readers and their query (requests_entities.cpp).
+py::object entity_query_params(H include_params, H privileged, H entity_type_names, H limit, H offset);
+py::object privileged_query_params(H privileged);
+py::object request_entity(H self, H workspace_id, H entity_id, H include_params, H privileged);
+py::object request_parent_entity(H self, H workspace_id, H entity_id, H include_params, H privileged);
+// relation: "children" or "siblings".
+py::object request_related_entities(H self, const char* relation, H workspace_id, H entity_id, H entity_type_names,
+                                    H include_params, H privileged, H limit, H offset);
+py::object request_root_entities(H self, H workspace_id, H entity_type_names, H include_params, H privileged, H limit,
+                                 H offset);
+py::object request_entity_revisions(H self, H workspace_id, H entity_id, H include_params, H privileged, H limit,
+                                    H offset);
+py::object request_entities_by_type(H self, H workspace_id, H entity_type_id, H include_params, H privileged, H limit,
+                                    H offset);
 
-// Workspace (records_workspace.cpp).
-BRIVET_TOLLAN_BODY(workspace_init)
-BRIVET_TOLLAN_BODY(workspace_repr)
-BRIVET_TOLLAN_BODY(workspace_eq)
-BRIVET_TOLLAN_BODY(workspace_from_json)
-BRIVET_TOLLAN_BODY(workspace_get_root_entities)
-BRIVET_TOLLAN_BODY(workspace_get_entity)
-BRIVET_TOLLAN_BODY(workspace_get_entity_types)
-BRIVET_TOLLAN_BODY(workspace_get_entity_type)
-BRIVET_TOLLAN_BODY(workspace_entity_compute)
+// Entity types, workspaces and apps (requests_types.cpp).
+py::object request_apps(H self, H limit, H offset, H search);
+py::object request_workspace(H self, H workspace_id);
+py::object request_workspaces(H self, H limit, H offset, H include_archived, H app_name);
+py::object request_app_id(H self, H app_name);
+py::object request_entity_type(H self, H workspace_id, H entity_type_id);
+py::object request_entity_types(H self, H workspace_id, H limit, H offset);
+py::object request_entity_type_id(H self, H workspace_id, H entity_type_name);
 
-// The lazy lists (records_lists.cpp).
-BRIVET_TOLLAN_BODY(entity_list_init)
-BRIVET_TOLLAN_BODY(entity_list_len)
-BRIVET_TOLLAN_BODY(entity_list_getitem)
-BRIVET_TOLLAN_BODY(entity_list_iter)
-BRIVET_TOLLAN_BODY(entity_list_resolve)
-BRIVET_TOLLAN_BODY(revision_list_init)
-BRIVET_TOLLAN_BODY(revision_list_len)
-BRIVET_TOLLAN_BODY(revision_list_getitem)
-BRIVET_TOLLAN_BODY(revision_list_iter)
-BRIVET_TOLLAN_BODY(revision_list_resolve)
-BRIVET_TOLLAN_BODY(entity_type_list_init)
-BRIVET_TOLLAN_BODY(entity_type_list_len)
-BRIVET_TOLLAN_BODY(entity_type_list_getitem)
-BRIVET_TOLLAN_BODY(entity_type_list_iter)
-BRIVET_TOLLAN_BODY(entity_type_list_resolve)
-BRIVET_TOLLAN_BODY(workspace_list_init)
-BRIVET_TOLLAN_BODY(workspace_list_len)
-BRIVET_TOLLAN_BODY(workspace_list_getitem)
-BRIVET_TOLLAN_BODY(workspace_list_iter)
-BRIVET_TOLLAN_BODY(workspace_list_resolve)
+// Files and temporary storage (requests_files.cpp).
+py::object generate_temporary_file_urls(H self, H file_name, H view_type);
+py::object upload_temporary_file(H self, H file, H file_name, H view_type);
+py::object get_file_resource(H self, H workspace_id, H source_id);
+py::object get_file_by_source_id(H self, H workspace_id, H source_id);
 
-// Job (records_job.cpp).
-BRIVET_TOLLAN_BODY(job_init)
-BRIVET_TOLLAN_BODY(job_repr)
-BRIVET_TOLLAN_BODY(job_eq)
-BRIVET_TOLLAN_BODY(job_get_result)
-BRIVET_TOLLAN_BODY(job_parse_result)
+// Computation jobs (requests_jobs.cpp).
+py::object create_entity_job(H self, H workspace_id, H entity_id, H method_name, H params, H timeout);
+py::object get_job(H self, H job_id);
 
-// _API: construction and identity (client.cpp).
-BRIVET_TOLLAN_BODY(client_init)
-BRIVET_TOLLAN_BODY(client_token_type)
-BRIVET_TOLLAN_BODY(client_del)
-BRIVET_TOLLAN_BODY(client_get_current_user)
-BRIVET_TOLLAN_BODY(client_request_current_user)
-// _API: public operations (client_public.cpp, client_navigation.cpp, client_writes.cpp).
-BRIVET_TOLLAN_BODY(client_get_workspaces)
-BRIVET_TOLLAN_BODY(client_get_workspace)
-BRIVET_TOLLAN_BODY(client_get_entity)
-BRIVET_TOLLAN_BODY(client_get_entity_type)
-BRIVET_TOLLAN_BODY(client_get_entity_types)
-BRIVET_TOLLAN_BODY(client_get_root_entities)
-BRIVET_TOLLAN_BODY(client_get_entity_parent)
-BRIVET_TOLLAN_BODY(client_get_entity_children)
-BRIVET_TOLLAN_BODY(client_get_entity_siblings)
-BRIVET_TOLLAN_BODY(client_get_entity_file)
-BRIVET_TOLLAN_BODY(client_entity_compute)
-BRIVET_TOLLAN_BODY(client_create_child_entity)
-BRIVET_TOLLAN_BODY(client_get_entity_revisions)
-BRIVET_TOLLAN_BODY(client_delete_entity)
-BRIVET_TOLLAN_BODY(client_set_entity_params)
-BRIVET_TOLLAN_BODY(client_rename_entity)
-BRIVET_TOLLAN_BODY(client_get_entities_by_type)
-BRIVET_TOLLAN_BODY(client_generate_upload_url)
-// _API: query builders and entity readers (requests_entities.cpp).
-BRIVET_TOLLAN_BODY(client_entity_query_params)
-BRIVET_TOLLAN_BODY(client_privileged_query_params)
-BRIVET_TOLLAN_BODY(request_entity)
-BRIVET_TOLLAN_BODY(request_parent_entity)
-BRIVET_TOLLAN_BODY(request_children_entities)
-BRIVET_TOLLAN_BODY(request_sibling_entities)
-BRIVET_TOLLAN_BODY(request_root_entities)
-BRIVET_TOLLAN_BODY(request_entity_revisions)
-BRIVET_TOLLAN_BODY(request_entities_by_type)
-// _API: entity types, workspaces and apps (requests_types.cpp).
-BRIVET_TOLLAN_BODY(request_apps)
-BRIVET_TOLLAN_BODY(request_workspace)
-BRIVET_TOLLAN_BODY(request_workspaces)
-BRIVET_TOLLAN_BODY(request_app_id)
-BRIVET_TOLLAN_BODY(request_entity_type)
-BRIVET_TOLLAN_BODY(request_entity_types)
-BRIVET_TOLLAN_BODY(request_entity_type_id)
-// _API: files and temporary storage (requests_files.cpp).
-BRIVET_TOLLAN_BODY(generate_temporary_file_urls)
-BRIVET_TOLLAN_BODY(upload_temporary_file)
-BRIVET_TOLLAN_BODY(get_file_resource)
-BRIVET_TOLLAN_BODY(get_file_by_source_id)
-// _API: computation jobs (requests_jobs.cpp).
-BRIVET_TOLLAN_BODY(create_entity_job)
-BRIVET_TOLLAN_BODY(get_job)
-
-// API (client.cpp).
-BRIVET_TOLLAN_BODY(api_init)
-
-#undef BRIVET_TOLLAN_BODY
-
-}  // namespace brivet::tollan::body
+}  // namespace brivet::tollan::client

@@ -4,7 +4,7 @@
 #include "frame.hpp"
 #include "records.hpp"
 
-namespace brivet::tollan::body {
+namespace brivet::tollan::client {
 
 namespace {
 
@@ -38,7 +38,7 @@ void map_status(py::handle response, std::initializer_list<long> success, py::ha
     for (long ok : success)
         if (status == ok) return;
     if (status == 403 || status == 404) rt::raise(error, message);
-    raise_bare(state().InternalError);
+    rt::raise(state().InternalError);
 }
 
 // The answered entity as a resolved handle of the workspace.
@@ -52,33 +52,31 @@ py::object answered_entity(py::handle client, const Checked& checked, py::handle
 void refuse_reserved_names(py::handle params, py::handle error) {
     py::object reserved = from_parametrization("_PARAMS_BLACKLIST");
     for (py::handle name : reserved) {
-        py::object value = call_method(params, rt::interned("get"), {name});
-        if (truthy(value)) rt::raise(error, "Not allowed to use '" + text(name) + "' as param on an entity.");
+        py::object value = rt::call_method(params, rt::interned("get"), {name});
+        if (rt::truthy(value))
+            rt::raise(error, rt::format_text("Not allowed to use '%S' as param on an entity.", name.ptr()));
     }
 }
 
 }  // namespace
 
-py::object client_generate_upload_url(const rt::Args& a) {
-    py::handle self = a[0], entity_type_name = a[1], privileged = a[2];
-    Checked checked = open_checks(self, a[3], privileged);
+py::object generate_upload_url(H self, H entity_type_name, H privileged, H workspace_id) {
+    Checked checked = open_checks(self, workspace_id, privileged);
     py::object type_id =
-        call_method(self, rt::interned("_request_entity_type_id"), {checked.workspace, entity_type_name});
+        rt::call_method(self, rt::interned("_request_entity_type_id"), {checked.workspace, entity_type_name});
     std::string type_digits = path_id(type_id, "entity_type_id");
     py::object response = frame::send(
         Session::Retrying, "post", self,
         core::Path().lit("workspaces/").id(checked.workspace_digits).lit("/entity_types/").id(type_digits).lit("/upload/"),
         frame::privileged_query(privileged));
-    if (frame::status(response) != 200) raise_bare(state().InternalError);
+    if (frame::status(response) != 200) rt::raise(state().InternalError);
     py::object reply = frame::decode(response);
-    if (!PyDict_CheckExact(reply.ptr()))
-        PyErr_Format(PyExc_TypeError, "Expected dict, got %.200s", Py_TYPE(reply.ptr())->tp_name), rt::throw_current();
+    check_result(reply, &PyDict_Type, false);
     return reply;
 }
 
-py::object client_rename_entity(const rt::Args& a) {
-    py::handle self = a[0], entity_id = a[1], name = a[2], privileged = a[3];
-    Checked checked = open_checks(self, a[4], privileged);
+py::object rename_entity(H self, H entity_id, H name, H privileged, H workspace_id) {
+    Checked checked = open_checks(self, workspace_id, privileged);
     std::string id = path_id(entity_id, "entity_id");
     py::dict body;
     body[rt::interned("name")] = name;
@@ -90,14 +88,13 @@ py::object client_rename_entity(const rt::Args& a) {
     return answered_entity(self, checked, response);
 }
 
-py::object client_set_entity_params(const rt::Args& a) {
-    py::handle self = a[0], entity_id = a[1], params = a[2], privileged = a[3];
-    Checked checked = open_checks(self, a[4], privileged);
+py::object set_entity_params(H self, H entity_id, H params, H privileged, H workspace_id) {
+    Checked checked = open_checks(self, workspace_id, privileged);
     std::string id = path_id(entity_id, "entity_id");
     py::object serialize = from_parametrization("_serialize_params");
     refuse_reserved_names(params, state().EntityReviseError);
     py::dict body;
-    body[rt::interned("properties")] = call(serialize, {params});
+    body[rt::interned("properties")] = rt::call(serialize, {params});
     py::object response = frame::send(Session::Retrying, "patch", self, entity_path(checked, id),
                                       frame::privileged_query(privileged), body);
     map_status(response, {200}, state().EntityReviseError,
@@ -105,9 +102,8 @@ py::object client_set_entity_params(const rt::Args& a) {
     return answered_entity(self, checked, response);
 }
 
-py::object client_delete_entity(const rt::Args& a) {
-    py::handle self = a[0], entity_id = a[1], privileged = a[2];
-    Checked checked = open_checks(self, a[3], privileged);
+py::object delete_entity(H self, H entity_id, H privileged, H workspace_id) {
+    Checked checked = open_checks(self, workspace_id, privileged);
     std::string id = path_id(entity_id, "entity_id");
     py::object response =
         frame::send(Session::Retrying, "delete", self, entity_path(checked, id), frame::privileged_query(privileged));
@@ -116,24 +112,23 @@ py::object client_delete_entity(const rt::Args& a) {
     return py::none();
 }
 
-py::object client_create_child_entity(const rt::Args& a) {
+py::object create_child_entity(H self, H parent_id, H entity_type_name, H name, H params, H privileged,
+                               H workspace_id, H extra) {
     static py::handle filename_key = rt::interned("filename");
-    py::handle self = a[0], parent_id = a[1], entity_type_name = a[2], name = a[3], params = a[4], privileged = a[5],
-               extra = a[7];
-    Checked checked = open_checks(self, a[6], privileged);
+    Checked checked = open_checks(self, workspace_id, privileged);
     std::string id = path_id(parent_id, "parent_entity_id");
     py::object serialize = from_parametrization("_serialize_params");
-    bool given = truthy(params);
+    bool given = rt::truthy(params);
     if (given) refuse_reserved_names(params, state().EntityCreateError);
 
     py::dict body;
     body[rt::interned("name")] = name;
     body[rt::interned("entity_type")] =
-        call_method(self, rt::interned("_request_entity_type_id"), {checked.workspace, entity_type_name});
+        rt::call_method(self, rt::interned("_request_entity_type_id"), {checked.workspace, entity_type_name});
     py::dict nothing;
-    body[rt::interned("properties")] = call(serialize, {given ? params : py::handle(nothing)});
-    py::object filename = dict_get(extra, filename_key, Py_None);
-    if (truthy(filename)) body[filename_key] = filename;
+    body[rt::interned("properties")] = rt::call(serialize, {given ? params : py::handle(nothing)});
+    py::object filename = rt::dict_get(extra, filename_key, Py_None);
+    if (rt::truthy(filename)) body[filename_key] = filename;
 
     core::Path path = entity_path(checked, id);
     path.lit("entities/");
@@ -143,4 +138,4 @@ py::object client_create_child_entity(const rt::Args& a) {
     return answered_entity(self, checked, response);
 }
 
-}  // namespace brivet::tollan::body
+}  // namespace brivet::tollan::client

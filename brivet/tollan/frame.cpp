@@ -8,10 +8,10 @@ py::object send(Session session, const char* verb, py::handle client, const core
     static py::handle plain = rt::interned("session");
     static py::handle host_name = rt::interned("host");
     static py::handle headers_name = rt::interned("_headers");
-    static py::handle names_plain = kwnames({"headers", "timeout"});
-    static py::handle names_params = kwnames({"headers", "timeout", "params"});
-    static py::handle names_json = kwnames({"headers", "timeout", "json"});
-    static py::handle names_both = kwnames({"headers", "timeout", "params", "json"});
+    static py::handle names_plain = rt::kwnames({"headers", "timeout"});
+    static py::handle names_params = rt::kwnames({"headers", "timeout", "params"});
+    static py::handle names_json = rt::kwnames({"headers", "timeout", "json"});
+    static py::handle names_both = rt::kwnames({"headers", "timeout", "params", "json"});
 
     // Sessions, host and headers are read at every request.
     py::object sessions_owner = state().Context;
@@ -25,10 +25,10 @@ py::object send(Session session, const char* verb, py::handle client, const core
     py::object timeout = global("_REQUEST_TIMEOUT");
     py::handle method = rt::interned(verb);
 
-    if (params && json) return call_method(http, method, {url}, names_both, {headers, timeout, params, json});
-    if (params) return call_method(http, method, {url}, names_params, {headers, timeout, params});
-    if (json) return call_method(http, method, {url}, names_json, {headers, timeout, json});
-    return call_method(http, method, {url}, names_plain, {headers, timeout});
+    if (params && json) return rt::call_method(http, method, {url}, names_both, {headers, timeout, params, json});
+    if (params) return rt::call_method(http, method, {url}, names_params, {headers, timeout, params});
+    if (json) return rt::call_method(http, method, {url}, names_json, {headers, timeout, json});
+    return rt::call_method(http, method, {url}, names_plain, {headers, timeout});
 }
 
 long status(py::handle response) {
@@ -41,7 +41,7 @@ long status(py::handle response) {
 
 py::object decode(py::handle response) {
     static py::handle name = rt::interned("json");
-    return call_method(response, name, {});
+    return rt::call_method(response, name, {});
 }
 
 py::object flag(py::handle value) {
@@ -55,7 +55,7 @@ py::object flag(py::handle value) {
 py::object privileged_query(py::handle privileged) {
     py::dict query;
     query[rt::interned("privileged")] = flag(privileged);
-    return std::move(query);
+    return query;
 }
 
 py::object entity_query(py::handle include_params, py::handle privileged, py::handle entity_type_names,
@@ -70,21 +70,21 @@ py::object entity_query(py::handle include_params, py::handle privileged, py::ha
     if (!limit.is_none()) query[rt::interned("limit")] = limit;
     if (!offset.is_none()) query[rt::interned("offset")] = offset;
     query[rt::interned("privileged")] = flag(privileged);
-    return std::move(query);
+    return query;
 }
 
 void check_privileged(py::handle client, py::handle privileged) {
     static py::handle token_type = rt::interned("_token_type");
-    if (!truthy(privileged)) return;
+    if (!rt::truthy(privileged)) return;
     py::object kind = client.attr(token_type);
     if (!kind.equal(py::str("app_token")))
         rt::raise(PyExc_ValueError, "Can only use `privileged=True` within the context of the app.");
 }
 
 py::object workspace_or_job(py::handle workspace_id) {
-    if (truthy(workspace_id)) return py::reinterpret_borrow<py::object>(workspace_id);
+    if (rt::truthy(workspace_id)) return py::reinterpret_borrow<py::object>(workspace_id);
     py::object job_workspace = state().Context.attr("workspace_id");
-    if (!truthy(job_workspace))
+    if (!rt::truthy(job_workspace))
         rt::raise(PyExc_ValueError, "`workspace_id` is required if API is initiated outside of a BRIVET app.");
     return job_workspace;
 }

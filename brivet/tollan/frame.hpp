@@ -38,8 +38,8 @@ py::object workspace_or_job(py::handle workspace_id);
 // The list-reply convention: (reply["count"], [build(item) for item in reply["results"]]).
 template <class Build>
 py::object list_reply(py::handle reply, Build&& build) {
-    py::object count = item(reply, "count");
-    py::object results = item(reply, "results");
+    py::object count = rt::item(reply, "count");
+    py::object results = rt::item(reply, "results");
     py::list records;
     PyObject* iterator = PyObject_GetIter(results.ptr());
     if (!iterator) rt::throw_current();

@@ -1,8 +1,8 @@
 #include "memo.hpp"
 
-#include "bodies.hpp"
-
-#include <memory>
+#include "annotations.hpp"
+#include "declare.hpp"
+#include "docs.hpp"
 
 namespace brivet::tollan {
 
@@ -24,14 +24,12 @@ py::object lookup(py::handle cache, py::handle key, bool& found) {
 
 void store(py::handle cache, py::handle key, py::handle value) {
     if (PyObject_SetItem(cache.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
-    Py_ssize_t size = PyObject_Length(cache.ptr());
-    if (size < 0) rt::throw_current();
-    if (size <= kCacheSize) return;
-    // The oldest entry is the first in insertion order.
-    py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(cache.ptr()));
-    if (!iterator) rt::throw_current();
-    py::object oldest = py::reinterpret_steal<py::object>(PyIter_Next(iterator.ptr()));
-    if (!oldest) rt::throw_current();
+    if (rt::length(cache) <= kCacheSize) return;
+    // The oldest entry is the first in insertion order (none to drop when the
+    // cache iterates empty whatever length it reports).
+    py::object iterator = rt::steal(PyObject_GetIter(cache.ptr()));
+    py::object oldest;
+    if (!rt::next(iterator, oldest)) return;
     iterator = py::object();
     if (PyObject_DelItem(cache.ptr(), oldest.ptr()) < 0) rt::throw_current();
 }
@@ -51,7 +49,7 @@ py::object cache_key(py::handle fun, py::handle args, py::handle kwargs) {
     // json.dumps and hashlib.md5 as the module imported them, looked up once.
     static py::handle dumps = py::object(global("json").attr("dumps")).release();
     static py::handle md5 = py::object(global("hashlib").attr("md5")).release();
-    static py::handle sorted_keys = kwnames({"sort_keys"});
+    static py::handle sorted_keys = rt::kwnames({"sort_keys"});
 
     if (!PyTuple_Check(args.ptr())) rt::raise(PyExc_TypeError, "args must be a tuple");
     py::object self = py::reinterpret_steal<py::object>(PySequence_GetItem(args.ptr(), 0));
@@ -71,24 +69,24 @@ py::object cache_key(py::handle fun, py::handle args, py::handle kwargs) {
     for (std::size_t i = 0; i < 4; ++i)
         if (PyDict_SetItem(description.ptr(), description_keys[i].ptr(), values[i].ptr()) < 0) rt::throw_current();
 
-    py::object text = call(dumps, {description}, sorted_keys, {Py_True});
+    py::object text = rt::call(dumps, {description}, sorted_keys, {Py_True});
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
     if (!data) rt::throw_current();
-    py::object digest = call_method(call(md5, {py::bytes(data, static_cast<std::size_t>(size))}),
+    py::object digest = rt::call_method(rt::call(md5, {py::bytes(data, static_cast<std::size_t>(size))}),
                                     rt::interned("hexdigest"), {});
     PyObject* key = PyUnicode_Concat(rt::interned("api-memoize-").ptr(), digest.ptr());
     if (!key) rt::throw_current();
     return py::reinterpret_steal<py::object>(key);
 }
 
-py::object wrap(py::handle fun_handle) {
+py::object wrap(const rt::Args& outer, py::handle fun) {
     // The cache object the job context holds now is the one this wrapper keeps.
-    py::object cache = state().Context.attr("api_local_cache");
-    py::object fun = py::reinterpret_borrow<py::object>(fun_handle);
-    rt::Scope locals(state().module_name, state().globals, py::dict(), "_memoize.<locals>.");
-    return rt::make_function(
-        locals, "wrapped_fun", {rt::varargs("args"), rt::varkw("kwargs")}, [fun, cache](const rt::Args& a) {
+    py::object cache = rt::getattr(state().Context, "api_local_cache");
+    return rt::make_closure(
+        outer, "wrapped_fun", {rt::varargs("args"), rt::varkw("kwargs")},
+        [](const rt::Args& a) {
+            py::handle fun = a.capture(0), cache = a.capture(1);
             py::handle args = a[0], kwargs = a[1];
             py::object key;
             try {
@@ -104,10 +102,9 @@ py::object wrap(py::handle fun_handle) {
 
             // A stored reply with the params also answers the same call without them.
             static py::handle include_params = rt::interned("include_params");
-            PyObject* include = PyDict_GetItemWithError(kwargs.ptr(), include_params.ptr());
-            if (!include && PyErr_Occurred()) rt::throw_current();
-            if (include == Py_False) {
-                py::dict wider = py::reinterpret_steal<py::dict>(PyDict_Copy(kwargs.ptr()));
+            py::object include = rt::dict_get(kwargs, include_params, py::handle());
+            if (include.ptr() == Py_False) {
+                py::dict wider = keywords_of(kwargs);
                 wider[include_params] = py::bool_(true);
                 py::object wider_hit = lookup(cache, cache_key(fun, args, wider), found);
                 if (found) return wider_hit;
@@ -116,92 +113,120 @@ py::object wrap(py::handle fun_handle) {
             py::object result = call_through(fun, args, kwargs);
             store(cache, key, result);
             return result;
-        });
+        },
+        {rt::borrow(fun.ptr()), std::move(cache)});
+}
+
+py::dict keywords_of(py::handle mapping) {
+    py::dict keywords;
+    if (PyDict_Merge(keywords.ptr(), mapping.ptr(), 1) < 0) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
+        PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, "argument after ** must be a mapping, not %.200s", Py_TYPE(mapping.ptr())->tp_name);
+        rt::throw_current();
+    }
+    return keywords;
 }
 
 namespace {
 
-struct Pager {
-    py::object f;
-    py::object kwargs;
-    py::object limit;   // read at the first demand
-    py::object offset;
-    bool finished = false;
-};
+// The pager's state, a list the page function holds as a capture:
+// [limit, offset, finished, running] (limit and offset None until the first page).
+enum PagerSlot : Py_ssize_t { kLimit, kOffset, kFinished, kRunning, kSlots };
+
+py::handle slot(py::handle state, PagerSlot i) { return PyList_GET_ITEM(state.ptr(), i); }
+
+void set_slot(py::handle state, PagerSlot i, py::handle value) {
+    if (PyList_SetItem(state.ptr(), i, Py_NewRef(value.ptr())) < 0) rt::throw_current();
+}
 
 [[noreturn]] void twice(py::handle f, const char* name) {
     py::object label = py::getattr(f, "__qualname__", py::none());
-    if (label.is_none()) label = py::str(py::type::of(f).attr("__name__"));
+    if (label.is_none()) label = rt::type_name(f);
     PyErr_Format(PyExc_TypeError, "%S() got multiple values for keyword argument '%s'", label.ptr(), name);
     rt::throw_current();
+}
+
+// One page of records, or `done` when the listing is exhausted. Called by
+// the iterator over pages, also when the page function itself asks the
+// records' iterator for more: that raises as a running generator does.
+py::object next_page(py::handle f, py::handle kwargs, py::handle state, py::handle done) {
+    static py::handle limit_name = rt::interned("limit");
+    static py::handle offset_name = rt::interned("offset");
+    if (slot(state, kRunning).ptr() == Py_True) rt::raise(PyExc_ValueError, "generator already executing");
+    if (slot(state, kFinished).ptr() == Py_True) return rt::borrow(done.ptr());
+    // A failing page ends the iteration after the records handed out before it.
+    set_slot(state, kFinished, Py_True);
+    if (slot(state, kLimit).is_none()) {
+        if (PyDict_Contains(kwargs.ptr(), limit_name.ptr())) twice(f, "limit");
+        if (PyDict_Contains(kwargs.ptr(), offset_name.ptr())) twice(f, "offset");
+        set_slot(state, kLimit, global("_DEFAULT_PAGINATION_LIMIT"));
+        set_slot(state, kOffset, py::int_(0));
+    }
+    py::object limit = rt::borrow(slot(state, kLimit).ptr());
+    py::object offset = rt::borrow(slot(state, kOffset).ptr());
+    py::dict call_kwargs;
+    call_kwargs[limit_name] = limit;
+    call_kwargs[offset_name] = offset;
+    if (PyDict_Update(call_kwargs.ptr(), kwargs.ptr()) < 0) rt::throw_current();
+
+    set_slot(state, kRunning, Py_True);
+    PyObject* reply = PyObject_Call(f.ptr(), py::tuple().ptr(), call_kwargs.ptr());
+    set_slot(state, kRunning, Py_False);
+    py::object page_reply = rt::steal(reply);
+
+    py::object count = rt::item(page_reply, py::int_(0));
+    py::object records = rt::item(page_reply, py::int_(1));
+    py::object next_offset = rt::steal(PyNumber_Add(offset.ptr(), limit.ptr()));
+    set_slot(state, kOffset, next_offset);
+    bool finished = rt::compare(next_offset, count, Py_GE) || !rt::truthy(records);
+    set_slot(state, kFinished, finished ? Py_True : Py_False);
+    return records;
 }
 
 }  // namespace
 
 py::object pages(py::handle f, py::handle kwargs) {
-    static py::handle limit_name = rt::interned("limit");
-    static py::handle offset_name = rt::interned("offset");
     // `iter(next_page, done)` hands out pages as the consumer reaches them and
     // `chain.from_iterable` flattens them: a page is requested only when every
     // record before it has been taken.
     static PyObject* done = PyObject_CallNoArgs(reinterpret_cast<PyObject*>(&PyBaseObject_Type));
-
-    auto pager = std::make_shared<Pager>();
-    pager->f = py::reinterpret_borrow<py::object>(f);
-    pager->kwargs = py::reinterpret_borrow<py::object>(kwargs);
-
-    rt::Scope locals(state().module_name, state().globals, py::dict(), "_iter_paginated_response.<locals>.");
-    py::object next_page = rt::make_function(locals, "next_page", {}, [pager](const rt::Args&) -> py::object {
-        Pager& p = *pager;
-        if (p.finished) return py::reinterpret_borrow<py::object>(done);
-        // A failing page ends the iteration after the records handed out before it.
-        p.finished = true;
-        if (!p.limit) {
-            if (PyDict_Contains(p.kwargs.ptr(), limit_name.ptr())) twice(p.f, "limit");
-            if (PyDict_Contains(p.kwargs.ptr(), offset_name.ptr())) twice(p.f, "offset");
-            p.limit = global("_DEFAULT_PAGINATION_LIMIT");
-            p.offset = py::int_(0);
-        }
-        py::dict call_kwargs;
-        call_kwargs[limit_name] = p.limit;
-        call_kwargs[offset_name] = p.offset;
-        if (PyDict_Update(call_kwargs.ptr(), p.kwargs.ptr()) < 0) rt::throw_current();
-        PyObject* reply = PyObject_Call(p.f.ptr(), py::tuple().ptr(), call_kwargs.ptr());
-        if (!reply) rt::throw_current();
-        py::object page_reply = py::reinterpret_steal<py::object>(reply);
-
-        py::object count = page_reply[py::int_(0)];
-        py::object records = page_reply[py::int_(1)];
-        PyObject* next_offset = PyNumber_Add(p.offset.ptr(), p.limit.ptr());
-        if (!next_offset) rt::throw_current();
-        p.offset = py::reinterpret_steal<py::object>(next_offset);
-        int reached = PyObject_RichCompareBool(p.offset.ptr(), count.ptr(), Py_GE);
-        if (reached < 0) rt::throw_current();
-        int empty = !truthy(records);
-        p.finished = reached || empty;
-        return records;
-    });
-    py::object page_iterator = py::reinterpret_steal<py::object>(PyCallIter_New(next_page.ptr(), done));
-    if (!page_iterator) rt::throw_current();
     static py::handle from_iterable =
-        py::object(rt::import("itertools").attr("chain").attr("from_iterable")).release();
-    return py::reinterpret_borrow<py::object>(from_iterable)(page_iterator);
+        rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable").release();
+
+    py::list pager_state(static_cast<Py_ssize_t>(kSlots));
+    for (Py_ssize_t i = 0; i < kSlots; ++i) set_slot(pager_state, PagerSlot(i), i < kFinished ? Py_None : Py_False);
+    rt::Scope locals(state().module_name, state().globals, py::dict(), "_iter_paginated_response.<locals>.");
+    py::object page_function = rt::make_function(
+        locals, "next_page", {},
+        [](const rt::Args& a) { return next_page(a.capture(0), a.capture(1), a.capture(2), done); }, nullptr,
+        {rt::borrow(f.ptr()), keywords_of(kwargs), std::move(pager_state)});
+    py::object page_iterator = rt::steal(PyCallIter_New(page_function.ptr(), done));
+    return rt::call(from_iterable, {page_iterator});
 }
 
 }  // namespace memo
 
-namespace body {
-
-py::object serialize_target(const rt::Args& a) {
-    rt::check_exact(a[1], reinterpret_cast<PyObject*>(&PyTuple_Type), "args");
-    rt::check_exact(a[2], reinterpret_cast<PyObject*>(&PyDict_Type), "kwargs");
-    return memo::cache_key(a[0], a[1], a[2]);
+void declare_module_functions(rt::Module& m) {
+    rt::def_function(m, "_serialize_target",
+                     {ann::p("fun", ann::typing("Callable")), ann::p("args", ann::tuple()), ann::p("kwargs", ann::dict())},
+                     [](const rt::Args& a) {
+                         py::handle fun = a[0], args = a[1], kwargs = a[2];
+                         rt::check_exact(args, reinterpret_cast<PyObject*>(&PyTuple_Type), "args");
+                         rt::check_exact(kwargs, reinterpret_cast<PyObject*>(&PyDict_Type), "kwargs");
+                         return memo::cache_key(fun, args, kwargs);
+                     })
+        .returns(ann::str());
+    rt::def_function(m, "_memoize", {ann::p("fun", ann::typing("Callable"))},
+                     [](const rt::Args& a) { return memo::wrap(a, a[0]); })
+        .returns(ann::typing("Callable"))
+        .doc(docs::member::memoize);
+    py::object any = ann::typing("Any");
+    py::object pager_type = ann::typing("Callable")[py::make_tuple(
+        py::ellipsis(), ann::of("Tuple", {ann::int_(), ann::of("Sequence", any)}))];
+    rt::def_function(m, "_iter_paginated_response", {ann::p("f", pager_type), rt::varkw("kwargs").annot(any)},
+                     [](const rt::Args& a) { return memo::pages(a[0], a[1]); })
+        .returns(ann::of("Iterator", any));
 }
-
-py::object memoize(const rt::Args& a) { return memo::wrap(a[0]); }
-
-py::object iter_paginated_response(const rt::Args& a) { return memo::pages(a[0], a[1]); }
-
-}  // namespace body
 
 }  // namespace brivet::tollan

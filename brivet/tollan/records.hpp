@@ -4,6 +4,8 @@
 
 #include "state.hpp"
 
+#include <vector>
+
 namespace brivet::tollan::records {
 
 // _ResolvedEntity.from_json
@@ -26,7 +28,7 @@ void fill_resolved_entity(py::handle self, py::handle api, py::handle name, py::
 // The records' equality: NotImplemented unless `other` is an instance of
 // `cls`; otherwise the named fields compared with == in order, returning the
 // first false-like result, else the last.
-py::object field_equality(py::handle self, py::handle other, py::handle cls, std::initializer_list<const char*> fields);
+py::object field_equality(py::handle self, py::handle other, py::handle cls, const std::vector<const char*>& fields);
 
 // Sets obj.<name> = value (name interned once per call site by the caller).
 inline void set(py::handle obj, py::handle name, py::handle value) {

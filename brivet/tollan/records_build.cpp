@@ -29,7 +29,7 @@ py::object new_entity_type(py::handle api, py::handle id, py::handle name) {
         fill_entity_type(instance, api, id, name);
         return instance;
     }
-    return call(cls, {api, id, name});
+    return rt::call(cls, {api, id, name});
 }
 
 py::object new_resolved_entity(py::handle cls, py::handle api, py::handle name, py::handle id,
@@ -40,7 +40,7 @@ py::object new_resolved_entity(py::handle cls, py::handle api, py::handle name, 
         fill_resolved_entity(instance, api, name, id, entity_type, params, summary);
         return instance;
     }
-    return call(cls, {api, name, id, entity_type, params, summary});
+    return rt::call(cls, {api, name, id, entity_type, params, summary});
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void fill_resolved_entity(py::handle self, py::handle api, py::handle name, py::
     for (std::size_t i = 0; i < 6; ++i) set(self, names[i], values[i]);
 }
 
-py::object field_equality(py::handle self, py::handle other, py::handle cls, std::initializer_list<const char*> fields) {
+py::object field_equality(py::handle self, py::handle other, py::handle cls, const std::vector<const char*>& fields) {
     int instance = PyObject_IsInstance(other.ptr(), cls.ptr());
     if (instance < 0) rt::throw_current();
     if (!instance) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
@@ -72,7 +72,7 @@ py::object field_equality(py::handle self, py::handle other, py::handle cls, std
         PyObject* compared = PyObject_RichCompare(mine.ptr(), theirs.ptr(), Py_EQ);
         if (!compared) rt::throw_current();
         result = py::reinterpret_steal<py::object>(compared);
-        if (!truthy(result)) break;
+        if (!rt::truthy(result)) break;
     }
     return result;
 }
@@ -85,46 +85,46 @@ py::object resolved_entity(py::handle cls, py::handle api, py::handle workspace_
                       id_key = rt::interned("id");
     check_dict(response_json, "response_json");
     py::object entity_type =
-        new_entity_type(api, item(response_json, entity_type_key), item(response_json, type_name_key));
+        new_entity_type(api, rt::item(response_json, entity_type_key), rt::item(response_json, type_name_key));
     py::handle none = Py_None;
-    py::object params = dict_get(response_json, properties_key, none);
-    py::object param_types = dict_get(response_json, param_types_key, none);
-    if (!truthy(params)) {
+    py::object params = rt::dict_get(response_json, properties_key, none);
+    py::object param_types = rt::dict_get(response_json, param_types_key, none);
+    if (!rt::truthy(params)) {
         params = py::none();
     } else {
         py::object deserialize = from_parametrization("_deserialize_params");
-        params = call(deserialize, {param_types, params, workspace_id, api});
+        params = rt::call(deserialize, {param_types, params, workspace_id, api});
     }
-    py::object summary = dict_get(response_json, summary_key, none);
-    if (!summary.is_none()) summary = call(from_parametrization("_deserialize_summary"), {summary});
-    return new_resolved_entity(cls, api, item(response_json, name_key), item(response_json, id_key), entity_type, params,
+    py::object summary = rt::dict_get(response_json, summary_key, none);
+    if (!summary.is_none()) summary = rt::call(from_parametrization("_deserialize_summary"), {summary});
+    return new_resolved_entity(cls, api, rt::item(response_json, name_key), rt::item(response_json, id_key), entity_type, params,
                                summary);
 }
 
 py::object revision(py::handle cls, py::handle api, py::handle workspace_id, py::handle response_json) {
-    static py::handle api_name = kwnames({"api"});
+    static py::handle api_name = rt::kwnames({"api"});
     static py::handle param_types_key = rt::interned("param_types");
     check_dict(response_json, "response_json");
-    if (response_json.is_none()) call_method(response_json, rt::interned("get"), {param_types_key});
+    if (response_json.is_none()) rt::call_method(response_json, rt::interned("get"), {param_types_key});
     PyObject* found = PyDict_GetItemWithError(response_json.ptr(), param_types_key.ptr());
     if (!found && PyErr_Occurred()) rt::throw_current();
     py::object param_types = py::reinterpret_borrow<py::object>(found);
-    py::object params = item(response_json, "properties");
+    py::object params = rt::item(response_json, "properties");
     // A reply asked without the parameter types (the revision count) carries
     // nothing to decode the parameters with: they stay as the reply gave them.
     if (param_types)
-        params = call(from_parametrization("_deserialize_params"), {param_types, params, workspace_id}, api_name, {api});
-    py::object id = item(response_json, "id");
-    py::object created = global("datetime").attr("datetime").attr("strptime")(item(response_json, "created_at"),
+        params = rt::call(from_parametrization("_deserialize_params"), {param_types, params, workspace_id}, api_name, {api});
+    py::object id = rt::item(response_json, "id");
+    py::object created = global("datetime").attr("datetime").attr("strptime")(rt::item(response_json, "created_at"),
                                                                                "%Y-%m-%dT%H:%M:%S.%fZ");
-    return call(cls, {api, id, params, created});
+    return rt::call(cls, {api, id, params, created});
 }
 
 py::object with_id(py::handle cls, py::handle api, py::handle response_json) {
     static py::handle id_name = rt::interned("id");
     static py::handle id_keyword = rt::interned("id_");
     check_dict(response_json, "response_json");
-    py::object id = call_method(response_json, rt::interned("pop"), {id_name});
+    py::object id = rt::call_method(response_json, rt::interned("pop"), {id_name});
     if (PyDict_Contains(response_json.ptr(), id_keyword.ptr())) {
         PyErr_Format(PyExc_TypeError, "%S() got multiple values for keyword argument 'id_'",
                      cls.attr("__qualname__").ptr());
@@ -139,20 +139,20 @@ py::object with_id(py::handle cls, py::handle api, py::handle response_json) {
 }
 
 py::object file_record(py::handle cls, py::handle source_id, py::handle response_json) {
-    static py::handle names = kwnames({"source_id", "scope", "entity_id", "filename"});
+    static py::handle names = rt::kwnames({"source_id", "scope", "entity_id", "filename"});
     check_dict(response_json, "response_json");
-    py::object scope = item(response_json, "scope");
-    py::object entity_id = item(response_json, "entity_id");
-    py::object filename = item(response_json, "filename");
-    return call(cls, {}, names, {source_id, scope, entity_id, filename});
+    py::object scope = rt::item(response_json, "scope");
+    py::object entity_id = rt::item(response_json, "entity_id");
+    py::object filename = rt::item(response_json, "filename");
+    return rt::call(cls, {}, names, {source_id, scope, entity_id, filename});
 }
 
 py::object entity_from_resolved(py::handle cls, py::handle resolved, py::handle workspace_id) {
-    static py::handle names = kwnames({"operations", "resolved"});
+    static py::handle names = rt::kwnames({"operations", "resolved"});
     static py::handle origin = rt::interned("origin");
     py::list operations;
     operations.append(py::make_tuple(origin, false));
-    return call(cls, {resolved.attr("_api"), workspace_id, resolved.attr("id")}, names, {operations, resolved});
+    return rt::call(cls, {resolved.attr("_api"), workspace_id, resolved.attr("id")}, names, {operations, resolved});
 }
 
 }  // namespace brivet::tollan::records

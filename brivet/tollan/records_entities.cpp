@@ -1,245 +1,310 @@
-// _ResolvedEntity, EntityRevision and the lazy Entity handle: construction and
-// resolution of the handle's chain through the client's readers.
-#include "bodies.hpp"
+// _ResolvedEntity, EntityRevision and the lazy Entity handle: construction,
+// text forms, and the handle's operations, which resolve its chain through
+// the client's readers or forward to the client.
+#include "annotations.hpp"
+#include "declare.hpp"
+#include "docs.hpp"
 #include "records.hpp"
 
-namespace brivet::tollan::body {
+namespace brivet::tollan {
 
+using ann::kw;
+using ann::p;
+using ann::ref;
 using records::set;
 
-py::object resolved_init(const rt::Args& a) {
-    records::fill_resolved_entity(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
-    return py::none();
+namespace {
+
+py::object none() { return py::none(); }
+py::object False() { return py::bool_(false); }
+py::object True() { return py::bool_(true); }
+
+py::object resolve(py::handle self, bool include_params) {
+    static py::handle names = rt::kwnames({"include_params"});
+    return rt::call_method(self, rt::interned("_resolve"), {}, names, {include_params ? Py_True : Py_False});
 }
 
-py::object resolved_from_json(const rt::Args& a) { return records::resolved_entity(a[0], a[1], a[2], a[3]); }
-
-py::object revision_init(const rt::Args& a) {
-    static py::handle names[] = {rt::interned("_api"), rt::interned("id"), rt::interned("params"),
-                                 rt::interned("created_date")};
-    for (std::size_t i = 0; i < 4; ++i) set(a[0], names[i], a[i + 1]);
-    return py::none();
+// The privileged flag of the last step of the handle's chain.
+py::object last_flag(py::handle self) {
+    py::object last = rt::item(rt::getattr(self, "_operations"), py::int_(-1));
+    return rt::item(last, py::int_(1));
 }
 
-py::object revision_from_json(const rt::Args& a) { return records::revision(a[0], a[1], a[2], a[3]); }
+py::object workspace_of(py::handle self) { return rt::getattr(self, "_workspace_id"); }
 
-py::object entity_init(const rt::Args& a) {
-    static py::handle names[] = {rt::interned("_api"), rt::interned("_workspace_id"), rt::interned("_origin_id"),
-                                 rt::interned("_operations"), rt::interned("_resolved")};
-    if (!PyLong_CheckExact(a[3].ptr()))
-        rt::raise(PyExc_TypeError, "Incorrect entity id '" + text(a[3]) + "' (must be integer)");
-    for (std::size_t i = 0; i < 5; ++i) set(a[0], names[i], a[i + 1]);
-    return py::none();
-}
-
-py::object entity_from_resolved(const rt::Args& a) { return records::entity_from_resolved(a[0], a[1], a[2]); }
-
-py::object entity_id(const rt::Args& a) {
-    py::object operations = a[0].attr("_operations");
-    if (PyObject_Length(operations.ptr()) == 1) return a[0].attr("_origin_id");
-    static py::handle names = kwnames({"include_params"});
-    return call_method(a[0], rt::interned("_resolve"), {}, names, {Py_False}).attr("id");
-}
-
-py::object entity_resolve(const rt::Args& a) {
-    static py::handle names = kwnames({"workspace_id", "entity_id", "include_params", "privileged"});
+// The resolved record of the handle: the one it holds when it suffices, else
+// its chain walked through the client's readers (origin, then parents).
+py::object resolve_chain(py::handle self, py::handle include_params) {
+    static py::handle names = rt::kwnames({"workspace_id", "entity_id", "include_params", "privileged"});
     static py::handle origin = rt::interned("origin"), parent = rt::interned("parent");
-    py::handle self = a[0], include_params = a[1];
 
-    py::object held = self.attr("_resolved");
-    if (!held.is_none() && (!truthy(include_params) || !held.attr("_last_saved_params").is_none())) return held;
+    py::object held = rt::getattr(self, "_resolved");
+    if (!held.is_none() && (!rt::truthy(include_params) || !rt::getattr(held, "_last_saved_params").is_none()))
+        return held;
 
-    py::object api = self.attr("_api");
-    py::object workspace_id = self.attr("_workspace_id");
-    py::object current_id = self.attr("_origin_id");
-    py::object operations = py::list(self.attr("_operations"));
+    py::object api = rt::getattr(self, "_api");
+    py::object workspace_id = workspace_of(self);
+    py::object current_id = rt::getattr(self, "_origin_id");
+    py::list operations = rt::steal(PySequence_List(rt::getattr(self, "_operations").ptr()));
     Py_ssize_t steps = PyList_GET_SIZE(operations.ptr());
     py::object result = py::none();
     for (Py_ssize_t i = 0; i < steps; ++i) {
-        py::object step = operations[py::int_(i)];
-        py::object relation = step[py::int_(0)];
-        py::object privileged = step[py::int_(1)];
-        if (relation.equal(origin)) {
+        py::object step = rt::item(operations, py::int_(i));
+        py::object relation = rt::item(step, py::int_(0));
+        py::object privileged = rt::item(step, py::int_(1));
+        if (rt::equal(relation, origin)) {
             if (steps == 1)
-                result = call_method(api, rt::interned("_request_entity"), {}, names,
-                                     {workspace_id, current_id, include_params, privileged});
-        } else if (relation.equal(parent)) {
+                result = rt::call_method(api, rt::interned("_request_entity"), {}, names,
+                                         {workspace_id, current_id, include_params, privileged});
+        } else if (rt::equal(relation, parent)) {
             bool last = i == steps - 1;
-            result = call_method(api, rt::interned("_request_parent_entity"), {}, names,
-                                 {workspace_id, current_id, last ? include_params : py::handle(Py_False), privileged});
-            current_id = result.attr("id");
+            result = rt::call_method(api, rt::interned("_request_parent_entity"), {}, names,
+                                     {workspace_id, current_id, last ? include_params : py::handle(Py_False),
+                                      privileged});
+            current_id = rt::getattr(result, "id");
         } else {
-            raise_not_implemented();
+            rt::raise(PyExc_NotImplementedError);
         }
     }
     set(self, rt::interned("_resolved"), result);
     return result;
 }
 
-}  // namespace brivet::tollan::body
-
-namespace brivet::tollan::body {
-
-namespace {
-
-py::object resolve(py::handle self, bool include_params) {
-    static py::handle names = kwnames({"include_params"});
-    return call_method(self, rt::interned("_resolve"), {}, names, {include_params ? Py_True : Py_False});
+py::object entity_repr(py::handle self) {
+    py::str cls = rt::type_name(self);
+    py::object resolved = rt::getattr(self, "_resolved");
+    if (!resolved.is_none()) {
+        py::str id = rt::format(rt::getattr(resolved, "id"));
+        py::str name = rt::format(rt::getattr(resolved, "name"));
+        return rt::format_text("%U(id=%U, name=%U)", cls.ptr(), id.ptr(), name.ptr());
+    }
+    if (rt::length(rt::getattr(self, "_operations")) == 1) {
+        py::str id = rt::format(rt::getattr(self, "_origin_id"));
+        return rt::format_text("%U(id=%U)", cls.ptr(), id.ptr());
+    }
+    return rt::format_text("%U()", cls.ptr());
 }
 
-py::object last_flag(py::handle self) {
-    py::object operations = self.attr("_operations");
-    py::object last = operations[py::int_(-1)];
-    return last[py::int_(1)];
-}
-
-py::object workspace_of(py::handle self) { return self.attr("_workspace_id"); }
-
-}  // namespace
-
-py::object resolved_repr(const rt::Args& a) { return py::str("Entity(id=" + formatted(a[0].attr("id")) + ")"); }
-
-py::object resolved_last_saved_params(const rt::Args& a) {
-    py::object params = a[0].attr("_last_saved_params");
-    if (params.is_none())
-        rt::raise(PyExc_AttributeError,
-                  "`params` are not present because the entity type has no parametrization, or `include_params` is "
-                  "not set to `True`");
-    return params;
-}
-
-py::object resolved_last_saved_summary(const rt::Args& a) {
-    py::object summary = a[0].attr("_last_saved_summary");
-    if (summary.is_none()) rt::raise(PyExc_AttributeError, "`last_saved_summary` is not present");
-    return summary;
-}
-
-py::object revision_repr(const rt::Args& a) {
-    return py::str(type_name(a[0]) + "(created_date=" + formatted(a[0].attr("created_date")) + ")");
-}
-
-py::object entity_repr(const rt::Args& a) {
-    py::handle self = a[0];
-    std::string cls = type_name(self);
-    py::object resolved = self.attr("_resolved");
-    if (!resolved.is_none())
-        return py::str(cls + "(id=" + formatted(resolved.attr("id")) + ", name=" + formatted(resolved.attr("name")) +
-                       ")");
-    if (PyObject_Length(py::object(self.attr("_operations")).ptr()) == 1)
-        return py::str(cls + "(id=" + formatted(self.attr("_origin_id")) + ")");
-    return py::str(cls + "()");
-}
-
-py::object entity_name(const rt::Args& a) {
-    py::object name = resolve(a[0], false).attr("name");
-    check_result(name, &PyUnicode_Type);
-    return name;
-}
-
-py::object entity_entity_type(const rt::Args& a) { return resolve(a[0], false).attr("entity_type"); }
-
-py::object entity_last_saved_params(const rt::Args& a) { return resolve(a[0], true).attr("last_saved_params"); }
-
-py::object entity_last_saved_summary(const rt::Args& a) { return resolve(a[0], false).attr("last_saved_summary"); }
-
-py::object entity_parent(const rt::Args& a) {
-    py::handle self = a[0], privileged = a[1];
-    // A new chain: the handle's own is never changed.
-    py::object chain = self.attr("_operations");
-    py::list operations = py::reinterpret_steal<py::list>(PySequence_List(chain.ptr()));
-    if (!operations) rt::throw_current();
+// Entity(api, workspace_id, origin_id, operations + [("parent", privileged)]):
+// a new chain, the handle's own is never changed.
+py::object parent_handle(py::handle self, py::handle privileged) {
+    py::list operations = rt::steal(PySequence_List(rt::getattr(self, "_operations").ptr()));
     operations.append(py::make_tuple(rt::interned("parent"), privileged));
-    return call(state().Entity, {self.attr("_api"), self.attr("_workspace_id"), self.attr("_origin_id"), operations});
+    return rt::call(state().Entity, {rt::getattr(self, "_api"), workspace_of(self), rt::getattr(self, "_origin_id"),
+                                     operations});
 }
 
-namespace {
-
-py::object related(const rt::Args& a, const char* relation) {
-    static py::handle names = kwnames(
+py::object related(py::handle self, const char* relation, py::handle include_params, py::handle entity_type_names,
+                   py::handle privileged) {
+    static py::handle names = rt::kwnames(
         {"api", "workspace_id", "relation", "origin", "entity_type_names", "include_params", "privileged"});
-    py::handle self = a[0], include_params = a[1], entity_type_names = a[2], privileged = a[3];
-    return call(state().EntityList, {}, names,
-                {self.attr("_api"), self.attr("_workspace_id"), rt::interned(relation), self, entity_type_names,
-                 include_params, privileged});
-}
-
-}  // namespace
-
-py::object entity_children(const rt::Args& a) { return related(a, "children"); }
-
-py::object entity_siblings(const rt::Args& a) { return related(a, "siblings"); }
-
-py::object entity_revisions(const rt::Args& a) {
-    static py::handle names = kwnames({"privileged"});
-    py::handle self = a[0];
-    return call(state().EntityRevisionList, {self.attr("_api"), self}, names, {last_flag(self)});
+    return rt::call(state().EntityList, {}, names,
+                    {rt::getattr(self, "_api"), workspace_of(self), rt::interned(relation), self, entity_type_names,
+                     include_params, privileged});
 }
 
 // The operations forwarded to the client: the handle's id (which may resolve
 // a longer chain) first, then one client call addressed to the handle's own
 // workspace.
-
-py::object entity_rename(const rt::Args& a) {
-    static py::handle names = kwnames({"privileged", "workspace_id"});
-    py::handle self = a[0], name = a[1], privileged = a[2];
-    py::object id = self.attr("id");
+py::object forward(py::handle self, const char* operation, py::handle privileged, py::handle argument = {}) {
+    static py::handle names = rt::kwnames({"privileged", "workspace_id"});
+    py::object id = rt::getattr(self, "id");
     py::object workspace = workspace_of(self);
-    return call_method(self.attr("_api"), rt::interned("rename_entity"), {id, name}, names, {privileged, workspace});
+    py::object api = rt::getattr(self, "_api");
+    py::handle method_name = rt::interned(operation);
+    if (argument) return rt::call_method(api, method_name, {id, argument}, names, {privileged, workspace});
+    return rt::call_method(api, method_name, {id}, names, {privileged, workspace});
 }
 
-py::object entity_set_params(const rt::Args& a) {
-    static py::handle names = kwnames({"privileged", "workspace_id"});
-    py::handle self = a[0], params = a[1], privileged = a[2];
-    py::object id = self.attr("id");
-    py::object workspace = workspace_of(self);
-    return call_method(self.attr("_api"), rt::interned("set_entity_params"), {id, params}, names,
-                       {privileged, workspace});
-}
-
-py::object entity_delete(const rt::Args& a) {
-    static py::handle names = kwnames({"privileged", "workspace_id"});
-    py::handle self = a[0], privileged = a[1];
-    py::object id = self.attr("id");
-    py::object workspace = workspace_of(self);
-    return call_method(self.attr("_api"), rt::interned("delete_entity"), {id}, names, {privileged, workspace});
-}
-
-py::object entity_create_child(const rt::Args& a) {
+py::object create_child(py::handle self, py::handle entity_type_name, py::handle name, py::handle params,
+                        py::handle privileged, py::handle extra) {
     static py::handle params_name = rt::interned("params"), privileged_name = rt::interned("privileged"),
                       workspace_name = rt::interned("workspace_id");
-    py::handle self = a[0], entity_type_name = a[1], name = a[2], params = a[3], privileged = a[4], extra = a[5];
-    py::object id = self.attr("id");
-    py::dict keywords = py::reinterpret_steal<py::dict>(PyDict_Copy(extra.ptr()));
-    if (!keywords) rt::throw_current();
+    py::object id = rt::getattr(self, "id");
+    py::dict keywords = rt::steal(PyDict_Copy(extra.ptr()));
     keywords[params_name] = params;
     keywords[privileged_name] = privileged;
     // The caller's workspace_id, when given, goes on unchanged; else the handle's own.
-    if (dict_get(keywords, workspace_name, Py_None).is_none())
-        keywords[workspace_name] = workspace_of(self);
-    py::object method = self.attr("_api").attr(rt::interned("create_child_entity"));
-    PyObject* result =
-        PyObject_Call(method.ptr(), py::make_tuple(id, entity_type_name, name).ptr(), keywords.ptr());
-    if (!result) rt::throw_current();
-    return py::reinterpret_steal<py::object>(result);
+    if (rt::dict_get(keywords, workspace_name, Py_None).is_none()) keywords[workspace_name] = workspace_of(self);
+    py::object method = rt::getattr(rt::getattr(self, "_api"), "create_child_entity");
+    return rt::steal(PyObject_Call(method.ptr(), py::make_tuple(id, entity_type_name, name).ptr(), keywords.ptr()));
 }
 
-py::object entity_get_file(const rt::Args& a) {
-    static py::handle names = kwnames({"privileged", "workspace_id"});
-    py::handle self = a[0];
-    py::object id = self.attr("id");
+py::object compute(py::handle self, py::handle method_name, py::handle params, py::handle timeout) {
+    static py::handle names = rt::kwnames({"workspace_id", "entity_id", "method_name", "params", "timeout"});
+    py::object id = rt::getattr(self, "id");
     py::object workspace = workspace_of(self);
-    return call_method(self.attr("_api"), rt::interned("get_entity_file"), {id}, names, {last_flag(self), workspace});
-}
-
-py::object entity_compute(const rt::Args& a) {
-    static py::handle names = kwnames({"workspace_id", "entity_id", "method_name", "params", "timeout"});
-    py::handle self = a[0], method_name = a[1], params = a[2], timeout = a[3];
-    py::object id = self.attr("id");
-    py::object workspace = workspace_of(self);
-    py::object result = call_method(self.attr("_api"), rt::interned("entity_compute"), {}, names,
-                                    {workspace, id, method_name, params, timeout});
+    py::object result = rt::call_method(rt::getattr(self, "_api"), rt::interned("entity_compute"), {}, names,
+                                        {workspace, id, method_name, params, timeout});
     check_result(result, &PyDict_Type);
     return result;
 }
 
-}  // namespace brivet::tollan::body
+}  // namespace
+
+void declare_resolved_and_revision(rt::Module& m) {
+    py::object munch = global("Munch");
+    state().ResolvedEntity = rt::def_class(m, "_ResolvedEntity", {}, docs::cls::ResolvedEntity, [&](rt::ClassBody& c) {
+        state().resolved_entity_init =
+            c.method("__init__",
+                     {p("api", ref("_API")), p("name", ann::str()).as_str(), p("id_", ann::int_()),
+                      p("entity_type", state().EntityType), p("params", munch, none()), p("summary", munch, none())},
+                     [](const rt::Args& a) {
+                         records::fill_resolved_entity(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+                         return py::none();
+                     })
+                .function();
+        c.method("__repr__", {}, [](const rt::Args& a) {
+             py::str id = rt::format(rt::getattr(a[0], "id"));
+             return py::object(rt::format_text("Entity(id=%U)", id.ptr()));
+         }).returns(ann::str());
+        c.class_method("from_json",
+                       {p("api", ref("_API")), p("workspace_id", ann::int_()), p("response_json", ann::dict())},
+                       [](const rt::Args& a) { return records::resolved_entity(a[0], a[1], a[2], a[3]); })
+            .returns(ref("_ResolvedEntity"));
+        c.property("last_saved_params", [](const rt::Args& a) {
+            py::object params = rt::getattr(a[0], "_last_saved_params");
+            if (params.is_none())
+                rt::raise(PyExc_AttributeError,
+                          "`params` are not present because the entity type has no parametrization, or "
+                          "`include_params` is not set to `True`");
+            return params;
+        });
+        c.property("last_saved_summary", [](const rt::Args& a) {
+            py::object summary = rt::getattr(a[0], "_last_saved_summary");
+            if (summary.is_none()) rt::raise(PyExc_AttributeError, "`last_saved_summary` is not present");
+            return summary;
+        });
+    });
+    for (const char* prop : {"last_saved_params", "last_saved_summary"})
+        ann::returns_of(state().ResolvedEntity, prop, munch);
+
+    state().EntityRevision = rt::def_class(m, "EntityRevision", {}, docs::cls::EntityType, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {p("api", ref("_API")), p("id_", ann::int_()), p("params", munch),
+                  p("created_date", global("datetime").attr("datetime"))},
+                 [](const rt::Args& a) {
+                     py::handle self = a[0];
+                     set(self, rt::interned("_api"), a[1]);
+                     set(self, rt::interned("id"), a[2]);
+                     set(self, rt::interned("params"), a[3]);
+                     set(self, rt::interned("created_date"), a[4]);
+                     return py::none();
+                 });
+        c.method("__repr__", {}, [](const rt::Args& a) {
+             py::str cls = rt::type_name(a[0]);
+             py::str created = rt::format(rt::getattr(a[0], "created_date"));
+             return py::object(rt::format_text("%U(created_date=%U)", cls.ptr(), created.ptr()));
+         }).returns(ann::str());
+        c.class_method("_from_json",
+                       {p("api", ref("_API")), p("workspace_id", ann::int_()), p("response_json", ann::dict())},
+                       [](const rt::Args& a) { return records::revision(a[0], a[1], a[2], a[3]); })
+            .returns(ref("EntityRevision"));
+    });
+}
+
+void declare_entity(rt::Module& m) {
+    py::object munch = global("Munch");
+    py::object params_type = ann::of("Union", {ann::dict(), munch});
+    py::object names_type = ann::of("List", ann::str());
+    state().Entity = rt::def_class(m, "Entity", {}, docs::cls::Entity, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {p("api", ref("_API")), p("workspace_id", ann::int_()), p("origin_id", ann::int_()),
+                  p("operations", ann::of("List", ann::of("Tuple", {ann::str(), ann::bool_()}))),
+                  p("resolved", state().ResolvedEntity, none())},
+                 [](const rt::Args& a) {
+                     py::handle self = a[0], api = a[1], workspace_id = a[2], origin_id = a[3], operations = a[4],
+                                resolved = a[5];
+                     if (!PyLong_CheckExact(origin_id.ptr()))
+                         rt::raise(PyExc_TypeError,
+                                   rt::format_text("Incorrect entity id '%S' (must be integer)", origin_id.ptr()));
+                     set(self, rt::interned("_api"), api);
+                     set(self, rt::interned("_workspace_id"), workspace_id);
+                     set(self, rt::interned("_origin_id"), origin_id);
+                     set(self, rt::interned("_operations"), operations);
+                     set(self, rt::interned("_resolved"), resolved);
+                     return py::none();
+                 });
+        c.method("__repr__", {}, [](const rt::Args& a) { return entity_repr(a[0]); }).returns(ann::str());
+        c.class_method("_from_resolved", {p("resolved", state().ResolvedEntity), kw("workspace_id", ann::int_())},
+                       [](const rt::Args& a) { return records::entity_from_resolved(a[0], a[1], a[2]); })
+            .returns(ref("Entity"));
+        c.property("name", [](const rt::Args& a) {
+            py::object name = rt::getattr(resolve(a[0], false), "name");
+            check_result(name, &PyUnicode_Type);
+            return name;
+        });
+        c.property("entity_type",
+                   [](const rt::Args& a) { return rt::getattr(resolve(a[0], false), "entity_type"); });
+        c.property("id", [](const rt::Args& a) {
+            py::handle self = a[0];
+            if (rt::length(rt::getattr(self, "_operations")) == 1) return rt::getattr(self, "_origin_id");
+            return rt::getattr(resolve(self, false), "id");
+        });
+        c.property("last_saved_params",
+                   [](const rt::Args& a) { return rt::getattr(resolve(a[0], true), "last_saved_params"); });
+        c.property("last_saved_summary",
+                   [](const rt::Args& a) { return rt::getattr(resolve(a[0], false), "last_saved_summary"); });
+        c.method("parent", {kw("privileged", ann::bool_(), False())},
+                 [](const rt::Args& a) { return parent_handle(a[0], a[1]); })
+            .returns(ref("Entity"));
+        docs::compose(c, "parent", docs::lead::entity_parent);
+        c.method("children",
+                 {kw("include_params", ann::bool_(), True()), kw("entity_type_names", names_type, none()),
+                  kw("privileged", ann::bool_(), False())},
+                 [](const rt::Args& a) { return related(a[0], "children", a[1], a[2], a[3]); })
+            .returns(ref("EntityList"));
+        docs::compose(c, "children", docs::lead::entity_children);
+        c.method("siblings",
+                 {kw("include_params", ann::bool_(), True()), kw("entity_type_names", names_type, none()),
+                  kw("privileged", ann::bool_(), False())},
+                 [](const rt::Args& a) { return related(a[0], "siblings", a[1], a[2], a[3]); })
+            .returns(ref("EntityList"));
+        docs::compose(c, "siblings", docs::lead::entity_siblings);
+        c.method("get_file", {}, [](const rt::Args& a) { return forward(a[0], "get_entity_file", last_flag(a[0])); })
+            .returns(global("File"))
+            .doc(docs::member::handle_get_file);
+        c.method("create_child",
+                 {p("entity_type_name", ann::str()).as_str(), p("name", ann::str()).as_str(),
+                  kw("params", params_type, none()), kw("privileged", ann::bool_(), False()),
+                  rt::varkw("kwargs").annot(ann::typing("Any"))},
+                 [](const rt::Args& a) { return create_child(a[0], a[1], a[2], a[3], a[4], a[5]); })
+            .returns(ref("Entity"));
+        docs::compose(c, "create_child", docs::lead::entity_create_child);
+        c.method("revisions", {}, [](const rt::Args& a) {
+             static py::handle names = rt::kwnames({"privileged"});
+             py::handle self = a[0];
+             return rt::call(state().EntityRevisionList, {rt::getattr(self, "_api"), self}, names, {last_flag(self)});
+         })
+            .returns(ref("EntityRevisionList"))
+            .doc(docs::member::handle_revisions);
+        c.method("delete", {kw("privileged", ann::bool_(), False())},
+                 [](const rt::Args& a) { return forward(a[0], "delete_entity", a[1]); })
+            .returns(none());
+        docs::compose(c, "delete", docs::lead::entity_delete);
+        c.method("set_params", {p("params", params_type), kw("privileged", ann::bool_(), False())},
+                 [](const rt::Args& a) { return forward(a[0], "set_entity_params", a[2], a[1]); })
+            .returns(ref("Entity"));
+        docs::compose(c, "set_params", docs::lead::entity_set_params);
+        c.method("rename", {p("name", ann::str()).as_str(), kw("privileged", ann::bool_(), False())},
+                 [](const rt::Args& a) { return forward(a[0], "rename_entity", a[2], a[1]); })
+            .returns(ref("Entity"));
+        docs::compose(c, "rename", docs::lead::entity_rename);
+        c.method("_resolve", {kw("include_params", ann::bool_())},
+                 [](const rt::Args& a) { return resolve_chain(a[0], a[1]); })
+            .returns(state().ResolvedEntity);
+        c.method("compute",
+                 {p("method_name", ann::str()).as_str(), kw("params", params_type), kw("timeout", ann::int_(), none())},
+                 [](const rt::Args& a) { return compute(a[0], a[1], a[2], a[3]); })
+            .returns(ann::dict())
+            .doc(docs::member::handle_compute);
+    });
+    py::object entity = state().Entity;
+    ann::returns_of(entity, "name", ann::str());
+    ann::returns_of(entity, "entity_type", state().EntityType);
+    ann::returns_of(entity, "id", ann::int_());
+    ann::returns_of(entity, "last_saved_params", munch);
+    ann::returns_of(entity, "last_saved_summary", munch);
+}
+
+}  // namespace brivet::tollan

@@ -1,95 +1,114 @@
 // Job: the handle of a computation on the platform, polled to its result.
-#include "bodies.hpp"
+#include "annotations.hpp"
+#include "declare.hpp"
+#include "docs.hpp"
 #include "records.hpp"
 
-namespace brivet::tollan::body {
+namespace brivet::tollan {
 
+using ann::kw;
+using ann::p;
+using ann::ref;
 using records::set;
 
-py::object job_init(const rt::Args& a) {
-    set(a[0], rt::interned("_api"), a[1]);
-    set(a[0], rt::interned("_workspace_id"), a[2]);
-    set(a[0], rt::interned("id"), a[3]);
-    return py::none();
-}
+namespace {
 
-py::object job_repr(const rt::Args& a) { return py::str("Job(id=" + text(a[0].attr("id")) + ")"); }
-
-py::object job_eq(const rt::Args& a) {
-    return records::field_equality(a[0], a[1], py::type::handle_of(a[0]), {"id"});
-}
-
-py::object job_get_result(const rt::Args& a) {
-    static py::handle by_minimum = kwnames({"minimum_interval"});
-    py::handle self = a[0], timeout = a[1];
-    py::object waits = call(global("_get_wait_times_for_stepwise_polling"), {}, by_minimum, {py::float_(1.0)});
-    PyObject* wait_iterator = PyObject_GetIter(waits.ptr());
-    if (!wait_iterator) rt::throw_current();
-    waits = py::reinterpret_steal<py::object>(wait_iterator);
+py::object get_result(py::handle self, py::handle timeout) {
+    static py::handle by_minimum = rt::kwnames({"minimum_interval"});
+    py::object waits = rt::call(global("_get_wait_times_for_stepwise_polling"), {}, by_minimum, {py::float_(1.0)});
+    waits = rt::steal(PyObject_GetIter(waits.ptr()));
     py::object time_module = global("time");
-    py::object clock = time_module.attr("time");
-    py::object start = clock();
-    py::object api = self.attr("_api");
-    py::object job_id = self.attr("id");
+    py::object clock = rt::getattr(time_module, "time");
+    py::object start = rt::call(clock);
+    py::object api = rt::getattr(self, "_api");
+    py::object job_id = rt::getattr(self, "id");
     bool waited = false;
     for (;;) {
-        py::object elapsed = clock() - start;
-        int within = PyObject_RichCompareBool(elapsed.ptr(), timeout.ptr(), Py_LT);
-        if (within < 0) rt::throw_current();
+        py::object elapsed = rt::steal(PyNumber_Subtract(rt::call(clock).ptr(), start.ptr()));
+        bool within = rt::compare(elapsed, timeout, Py_LT);
         // A wait that ended past the deadline is followed by one last poll, so
         // that a job that finished during that wait is not reported as timed out.
         if (!within && !waited) break;
 
-        py::object reply = call_method(api, rt::interned("_get_job"), {job_id});
-        py::object status = item(reply, "status");
-        if (status.equal(py::str("cancelled"))) rt::raise(state().ComputeError, "Computation was cancelled");
-        if (status.equal(py::str("failed"))) {
-            py::object error = item(reply, "error");
-            std::string kind = text(item(error, "type"));
-            std::string message = text(item(error, "message"));
+        py::object reply = rt::call_method(api, rt::interned("_get_job"), {job_id});
+        py::object status = rt::item(reply, "status");
+        if (rt::equal(status, rt::interned("cancelled"))) rt::raise(state().ComputeError, "Computation was cancelled");
+        if (rt::equal(status, rt::interned("failed"))) {
+            py::object error = rt::item(reply, "error");
+            py::str kind = rt::str(rt::item(error, "type"));
+            py::str message = rt::str(rt::item(error, "message"));
             rt::raise(state().ComputeError,
-                      "Computation failed with an error (type: " + kind + ", details: " + message + ")");
+                      rt::format_text("Computation failed with an error (type: %U, details: %U)", kind.ptr(),
+                                      message.ptr()));
         }
-        if (status.equal(py::str("success")))
-            return call_method(self, rt::interned("_parse_result"), {item(reply, "result")});
+        if (rt::equal(status, rt::interned("success")))
+            return rt::call_method(self, rt::interned("_parse_result"), {rt::item(reply, "result")});
         if (!within) break;
 
-        PyObject* next_wait = PyIter_Next(waits.ptr());
-        if (!next_wait) {
-            if (!PyErr_Occurred()) PyErr_SetNone(PyExc_StopIteration);
+        py::object wait;
+        if (!rt::next(waits, wait)) {
+            PyErr_SetNone(PyExc_StopIteration);
             rt::throw_current();
         }
-        py::object wait = py::reinterpret_steal<py::object>(next_wait);
-        py::object progress = call_method(item(reply, "message"), rt::interned("get"), {rt::interned("message")});
-        global("logger").attr("info")("Job not yet finished, waiting " + text(wait) +
-                                      " seconds to retry... (message: " + text(progress) + ")");
-        time_module.attr("sleep")(wait);
+        py::object progress = rt::call_method(rt::item(reply, "message"), rt::interned("get"), {rt::interned("message")});
+        py::str wait_text = rt::str(wait);
+        py::str progress_text = rt::str(progress);
+        rt::call_method(global("logger"), "info",
+                        {rt::format_text("Job not yet finished, waiting %U seconds to retry... (message: %U)",
+                                         wait_text.ptr(), progress_text.ptr())});
+        rt::call_method(time_module, "sleep", {wait});
         waited = true;
     }
     rt::raise(PyExc_TimeoutError, "Computation timed out");
 }
 
-py::object job_parse_result(const rt::Args& a) {
-    static py::handle names = kwnames({"api", "workspace_id"});
-    py::handle self = a[0], result = a[1];
+py::object parse_result(py::handle self, py::handle result) {
+    static py::handle names = rt::kwnames({"api", "workspace_id"});
     records::check_dict(result, "result");
     // A kind both registries know is rebuilt by the button class.
     py::dict lookup;
-    if (PyDict_Merge(lookup.ptr(), global("_get_view_result_types")().ptr(), 1) < 0) rt::throw_current();
-    if (PyDict_Merge(lookup.ptr(), global("_get_button_result_types")().ptr(), 1) < 0) rt::throw_current();
-    py::object api = self.attr("_api");
-    py::object workspace_id = self.attr("_workspace_id");
+    if (PyDict_Merge(lookup.ptr(), rt::call(global("_get_view_result_types")).ptr(), 1) < 0) rt::throw_current();
+    if (PyDict_Merge(lookup.ptr(), rt::call(global("_get_button_result_types")).ptr(), 1) < 0) rt::throw_current();
+    py::object api = rt::getattr(self, "_api");
+    py::object workspace_id = rt::getattr(self, "_workspace_id");
     py::dict parsed;
-    for (py::handle pair : call_method(result, rt::interned("items"), {})) {
-        py::object kind = pair[py::int_(0)];
-        py::object value = pair[py::int_(1)];
-        PyObject* result_class = PyDict_GetItemWithError(lookup.ptr(), kind.ptr());
-        if (!result_class && PyErr_Occurred()) rt::throw_current();
-        parsed[kind] = result_class ? call_method(result_class, rt::interned("_deserialize"), {value}, names,
-                                                  {api, workspace_id})
+    for (py::handle pair : rt::call_method(result, rt::interned("items"), {})) {
+        py::object kind = rt::item(pair, py::int_(0));
+        py::object value = rt::item(pair, py::int_(1));
+        py::object result_class = rt::dict_get(lookup, kind, py::handle());
+        parsed[kind] = result_class ? rt::call_method(result_class, rt::interned("_deserialize"), {value}, names,
+                                                      {api, workspace_id})
                                     : value;
     }
-    return std::move(parsed);
+    return parsed;
 }
 
-}  // namespace brivet::tollan::body
+}  // namespace
+
+void declare_job(rt::Module& m) {
+    state().Job = rt::def_class(m, "Job", {}, docs::cls::Job, [](rt::ClassBody& c) {
+        c.method("__init__", {p("api", ref("_API")), p("workspace_id", ann::int_()), p("id_", ann::int_())},
+                 [](const rt::Args& a) {
+                     py::handle self = a[0], api = a[1], workspace_id = a[2], id = a[3];
+                     set(self, rt::interned("_api"), api);
+                     set(self, rt::interned("_workspace_id"), workspace_id);
+                     set(self, rt::interned("id"), id);
+                     return py::none();
+                 })
+            .returns(py::none());
+        c.method("__repr__", {}, [](const rt::Args& a) {
+             return py::object(rt::format_text("Job(id=%S)", rt::getattr(a[0], "id").ptr()));
+         }).returns(ann::str());
+        c.method("__eq__", {p("other", ann::type(&PyBaseObject_Type))}, [](const rt::Args& a) {
+             return records::field_equality(a[0], a[1], reinterpret_cast<PyObject*>(Py_TYPE(a[0].ptr())), {"id"});
+         }).returns(ann::bool_());
+        c.method("get_result", {kw("timeout", ann::int_(), py::int_(15))},
+                 [](const rt::Args& a) { return get_result(a[0], a[1]); })
+            .returns(ann::dict())
+            .doc(docs::member::job_get_result);
+        c.method("_parse_result", {p("result", ann::dict())}, [](const rt::Args& a) { return parse_result(a[0], a[1]); })
+            .returns(ann::dict());
+    });
+}
+
+}  // namespace brivet::tollan

@@ -1,20 +1,26 @@
-// The lazy lists: what they keep and how one page is asked of the client.
-#include "bodies.hpp"
+// The lazy lists: what they keep, and how they ask the client for one page,
+// one record, the count or all records.
+#include "annotations.hpp"
+#include "declare.hpp"
+#include "docs.hpp"
 #include "memo.hpp"
 #include "records.hpp"
 
-namespace brivet::tollan::body {
+namespace brivet::tollan {
 
+using ann::kw;
+using ann::p;
+using ann::ref;
 using records::set;
 
 namespace {
 
+py::object False() { return py::bool_(false); }
+
 // self._resolve(**keywords)
 py::object resolve_page(py::handle self, py::handle keywords) {
-    py::object resolve = self.attr(rt::interned("_resolve"));
-    PyObject* page = PyObject_Call(resolve.ptr(), py::tuple().ptr(), keywords.ptr());
-    if (!page) rt::throw_current();
-    return py::reinterpret_steal<py::object>(page);
+    py::object resolve = rt::getattr(self, "_resolve");
+    return rt::steal(PyObject_Call(resolve.ptr(), py::tuple().ptr(), keywords.ptr()));
 }
 
 // {"limit": limit, "offset": offset, **extra}
@@ -22,7 +28,7 @@ py::dict page_keywords(py::handle limit, py::handle offset, py::handle extra = {
     py::dict keywords;
     keywords[rt::interned("limit")] = limit;
     keywords[rt::interned("offset")] = offset;
-    if (extra && PyDict_Update(keywords.ptr(), extra.ptr()) < 0) rt::throw_current();
+    if (extra && PyDict_Update(keywords.ptr(), memo::keywords_of(extra).ptr()) < 0) rt::throw_current();
     return keywords;
 }
 
@@ -33,167 +39,218 @@ py::dict include_params(py::handle value) {
 }
 
 py::object count_of(py::handle self, py::handle extra) {
-    return resolve_page(self, page_keywords(py::int_(1), py::int_(0), extra))[py::int_(0)];
+    return rt::item(resolve_page(self, page_keywords(py::int_(1), py::int_(0), extra)), py::int_(0));
 }
 
 // The record at `index` (negative counts from the end, after a count request),
 // one record asked for with limit 1; `extra` completes the page keywords.
 py::object item_at(py::handle self, py::handle index, py::handle extra) {
     if (!PyLong_Check(index.ptr()))
-        rt::raise(PyExc_TypeError, "list indices must be integers, not " + type_name(index));
-    py::object position = py::reinterpret_borrow<py::object>(index);
+        rt::raise(PyExc_TypeError, rt::format_text("list indices must be integers, not %U", rt::type_name(index).ptr()));
+    py::object position = rt::borrow(index.ptr());
     py::int_ zero(0);
-    auto below = [](py::handle left, py::handle right) {
-        int r = PyObject_RichCompareBool(left.ptr(), right.ptr(), Py_LT);
-        if (r < 0) rt::throw_current();
-        return r == 1;
-    };
-    if (below(position, zero)) {
-        Py_ssize_t length = PyObject_Length(self.ptr());
-        if (length < 0) rt::throw_current();
-        position = position + py::int_(length);
-        if (below(position, zero)) rt::raise(PyExc_IndexError, "list index out of range");
+    if (rt::compare(position, zero, Py_LT)) {
+        position = rt::steal(PyNumber_Add(position.ptr(), py::int_(rt::length(self)).ptr()));
+        if (rt::compare(position, zero, Py_LT)) rt::raise(PyExc_IndexError, "list index out of range");
     }
     py::object page = resolve_page(self, page_keywords(py::int_(1), position, extra));
-    if (!below(position, page[py::int_(0)])) rt::raise(PyExc_IndexError, "list index out of range");
-    return page[py::int_(1)][py::int_(0)];
+    if (!rt::compare(position, rt::item(page, py::int_(0)), Py_LT))
+        rt::raise(PyExc_IndexError, "list index out of range");
+    return rt::item(rt::item(page, py::int_(1)), py::int_(0));
 }
 
 py::object iterate(py::handle self, py::handle extra) {
-    py::object keywords = extra ? py::reinterpret_borrow<py::object>(extra) : py::dict();
-    return memo::pages(self.attr(rt::interned("_resolve")), keywords);
+    py::object keywords = extra ? rt::borrow(extra.ptr()) : py::dict();
+    return memo::pages(rt::getattr(self, "_resolve"), keywords);
 }
 
-}  // namespace
+// The list operations: what completes the page keywords of each list.
+using Extra = py::object (*)(py::handle self);
 
-py::object entity_list_init(const rt::Args& a) {
-    static py::handle names[] = {rt::interned("_api"),    rt::interned("_workspace_id"),
-                                 rt::interned("_relation"), rt::interned("_origin"),
-                                 rt::interned("_include_params"), rt::interned("_entity_type_names"),
-                                 rt::interned("_privileged")};
-    py::handle relation = a[3], origin = a[4], entity_type_names = a[5];
-    bool without_origin = relation.equal(py::str("root")) || relation.equal(py::str("types"));
-    if (origin.is_none() != without_origin)
-        rt::raise(PyExc_TypeError, "Invalid combination: origin is None if and only if relation == 'root' | 'types'");
-    if (relation.equal(py::str("types")) && !truthy(entity_type_names))
-        rt::raise(PyExc_TypeError, "Invalid combination: entity_type_names must be set if relation == 'types'");
-    py::handle values[] = {a[1], a[2], relation, origin, a[6], entity_type_names, a[7]};
-    for (std::size_t i = 0; i < 7; ++i) set(a[0], names[i], values[i]);
-    return py::none();
+void list_operations(rt::ClassBody& c, py::handle item_type, Extra extra, bool documented) {
+    // The bodies read the keywords through a function known at load (no Python state in the lambda).
+    c.method("__len__", {}, [extra](const rt::Args& a) {
+         return count_of(a[0], extra == nullptr ? py::object() : extra(a[0]));
+     }).returns(ann::int_());
+    c.method("__getitem__", {p("index", ann::int_())}, [extra](const rt::Args& a) {
+         return item_at(a[0], a[1], extra == nullptr ? py::object() : extra(a[0]));
+     }).returns(rt::borrow(item_type.ptr()));
+    c.method("__iter__", {}, [extra](const rt::Args& a) {
+         return iterate(a[0], extra == nullptr ? py::object() : extra(a[0]));
+     }).returns(ann::of("Iterator", item_type));
+    if (documented) {
+        docs::assign(c, "__len__", docs::member::list_len);
+        docs::assign(c, "__getitem__", docs::member::list_getitem);
+        docs::assign(c, "__iter__", docs::member::list_iter);
+    }
 }
 
-py::object entity_list_len(const rt::Args& a) { return count_of(a[0], include_params(Py_False)); }
-
-py::object entity_list_getitem(const rt::Args& a) {
-    return item_at(a[0], a[1], include_params(a[0].attr("_include_params")));
-}
-
-py::object entity_list_iter(const rt::Args& a) { return iterate(a[0], include_params(a[0].attr("_include_params"))); }
-
-py::object entity_list_resolve(const rt::Args& a) {
-    static py::handle list_names = kwnames({"workspace_id", "entity_id", "entity_type_names", "include_params",
-                                            "privileged", "limit", "offset"});
+py::object entity_list_resolve(py::handle self, py::handle include_params, py::handle limit, py::handle offset) {
+    static py::handle list_names = rt::kwnames({"workspace_id", "entity_id", "entity_type_names", "include_params",
+                                                "privileged", "limit", "offset"});
     static py::handle root_names =
-        kwnames({"workspace_id", "entity_type_names", "include_params", "privileged", "limit", "offset"});
+        rt::kwnames({"workspace_id", "entity_type_names", "include_params", "privileged", "limit", "offset"});
     static py::handle type_names =
-        kwnames({"workspace_id", "entity_type_id", "include_params", "privileged", "limit", "offset"});
-    py::handle self = a[0], include_params = a[1], limit = a[2], offset = a[3];
-    py::object api = self.attr("_api");
-    py::object workspace_id = self.attr("_workspace_id");
-    py::object relation = self.attr("_relation");
-    py::object type_filter = self.attr("_entity_type_names");
-    py::object privileged = self.attr("_privileged");
+        rt::kwnames({"workspace_id", "entity_type_id", "include_params", "privileged", "limit", "offset"});
+    py::object api = rt::getattr(self, "_api");
+    py::object workspace_id = rt::getattr(self, "_workspace_id");
+    py::object relation = rt::getattr(self, "_relation");
+    py::object type_filter = rt::getattr(self, "_entity_type_names");
+    py::object privileged = rt::getattr(self, "_privileged");
 
     py::object page;
-    if (relation.equal(py::str("children")) || relation.equal(py::str("siblings"))) {
-        const char* reader =
-            relation.equal(py::str("children")) ? "_request_children_entities" : "_request_sibling_entities";
-        py::object origin_id = self.attr("_origin").attr("id");
-        page = call_method(api, rt::interned(reader), {}, list_names,
-                           {workspace_id, origin_id, type_filter, include_params, privileged, limit, offset});
-    } else if (relation.equal(py::str("root"))) {
-        page = call_method(api, rt::interned("_request_root_entities"), {}, root_names,
-                           {workspace_id, type_filter, include_params, privileged, limit, offset});
-    } else if (relation.equal(py::str("types"))) {
-        py::object type_id = call_method(api, rt::interned("_request_entity_type_id"),
-                                         {workspace_id, type_filter[py::int_(0)]});
-        page = call_method(api, rt::interned("_request_entities_by_type"), {}, type_names,
-                           {workspace_id, type_id, include_params, privileged, limit, offset});
+    bool children = rt::equal(relation, rt::interned("children"));
+    if (children || rt::equal(relation, rt::interned("siblings"))) {
+        const char* reader = children ? "_request_children_entities" : "_request_sibling_entities";
+        py::object origin_id = rt::getattr(rt::getattr(self, "_origin"), "id");
+        page = rt::call_method(api, rt::interned(reader), {}, list_names,
+                               {workspace_id, origin_id, type_filter, include_params, privileged, limit, offset});
+    } else if (rt::equal(relation, rt::interned("root"))) {
+        page = rt::call_method(api, rt::interned("_request_root_entities"), {}, root_names,
+                               {workspace_id, type_filter, include_params, privileged, limit, offset});
+    } else if (rt::equal(relation, rt::interned("types"))) {
+        py::object type_id = rt::call_method(api, rt::interned("_request_entity_type_id"),
+                                             {workspace_id, rt::item(type_filter, py::int_(0))});
+        page = rt::call_method(api, rt::interned("_request_entities_by_type"), {}, type_names,
+                               {workspace_id, type_id, include_params, privileged, limit, offset});
     } else {
-        raise_not_implemented();
+        rt::raise(PyExc_NotImplementedError);
     }
 
-    py::object count = page[py::int_(0)];
+    py::object count = rt::item(page, py::int_(0));
     py::list entities;
     py::handle entity_cls = state().Entity;
-    for (py::handle resolved : page[py::int_(1)])
+    for (py::handle resolved : rt::item(page, py::int_(1)))
         entities.append(records::entity_from_resolved(entity_cls, resolved, workspace_id));
     return py::make_tuple(count, entities);
 }
 
-py::object revision_list_init(const rt::Args& a) {
-    set(a[0], rt::interned("_api"), a[1]);
-    set(a[0], rt::interned("_entity"), a[2]);
-    set(a[0], rt::interned("_privileged"), a[3]);
-    return py::none();
+}  // namespace
+
+void declare_lists(rt::Module& m) {
+    py::object entity = state().Entity;
+    state().EntityList = rt::def_class(m, "EntityList", {}, docs::cls::EntityList, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {p("api", ref("_API")), p("workspace_id", ann::int_()), p("relation", ann::str()).as_str(),
+                  p("origin", ann::of("Optional", entity)),
+                  p("entity_type_names", ann::of("Optional", ann::of("List", ann::str()))),
+                  p("include_params", ann::bool_()), kw("privileged", ann::bool_(), False())},
+                 [](const rt::Args& a) {
+                     py::handle self = a[0], api = a[1], workspace_id = a[2], relation = a[3], origin = a[4],
+                                entity_type_names = a[5], include_params = a[6], privileged = a[7];
+                     bool types = rt::equal(relation, rt::interned("types"));
+                     bool without_origin = rt::equal(relation, rt::interned("root")) || types;
+                     if (origin.is_none() != without_origin)
+                         rt::raise(PyExc_TypeError,
+                                   "Invalid combination: origin is None if and only if relation == 'root' | 'types'");
+                     if (types && !rt::truthy(entity_type_names))
+                         rt::raise(PyExc_TypeError,
+                                   "Invalid combination: entity_type_names must be set if relation == 'types'");
+                     set(self, rt::interned("_api"), api);
+                     set(self, rt::interned("_workspace_id"), workspace_id);
+                     set(self, rt::interned("_relation"), relation);
+                     set(self, rt::interned("_origin"), origin);
+                     set(self, rt::interned("_include_params"), include_params);
+                     set(self, rt::interned("_entity_type_names"), entity_type_names);
+                     set(self, rt::interned("_privileged"), privileged);
+                     return py::none();
+                 });
+        // The count is asked without the parameters; records as the list was made.
+        c.method("__len__", {}, [](const rt::Args& a) { return count_of(a[0], include_params(Py_False)); })
+            .returns(ann::int_());
+        c.method("__getitem__", {p("index", ann::int_())}, [](const rt::Args& a) {
+             return item_at(a[0], a[1], include_params(rt::getattr(a[0], "_include_params")));
+         }).returns(entity);
+        c.method("__iter__", {}, [](const rt::Args& a) {
+             return iterate(a[0], include_params(rt::getattr(a[0], "_include_params")));
+         }).returns(ann::of("Iterator", entity));
+        c.method("_resolve", {kw("include_params", ann::bool_()), kw("limit", ann::int_()), kw("offset", ann::int_())},
+                 [](const rt::Args& a) { return entity_list_resolve(a[0], a[1], a[2], a[3]); })
+            .returns(ann::of("Tuple", {ann::int_(), ann::of("List", entity)}));
+    });
+
+    py::object revision = state().EntityRevision;
+    state().EntityRevisionList =
+        rt::def_class(m, "EntityRevisionList", {}, docs::cls::EntityRevisionList, [&](rt::ClassBody& c) {
+            c.method("__init__", {p("api", ref("_API")), p("entity", entity), kw("privileged", ann::bool_(), False())},
+                     [](const rt::Args& a) {
+                         py::handle self = a[0], api = a[1], listed_entity = a[2], privileged = a[3];
+                         set(self, rt::interned("_api"), api);
+                         set(self, rt::interned("_entity"), listed_entity);
+                         set(self, rt::interned("_privileged"), privileged);
+                         return py::none();
+                     });
+            // The count is asked without the parameter types, records with them.
+            c.method("__len__", {}, [](const rt::Args& a) { return count_of(a[0], include_params(Py_False)); })
+                .returns(ann::int_())
+                .doc(docs::member::list_len);
+            c.method("__getitem__", {p("index", ann::int_())},
+                     [](const rt::Args& a) { return item_at(a[0], a[1], include_params(Py_True)); })
+                .returns(revision)
+                .doc(docs::member::list_getitem);
+            c.method("__iter__", {}, [](const rt::Args& a) { return iterate(a[0], include_params(Py_True)); })
+                .returns(ann::of("Iterator", revision))
+                .doc(docs::member::list_iter);
+            c.method("_resolve",
+                     {kw("limit", ann::int_()), kw("offset", ann::int_()), rt::varkw("kwargs").annot(ann::typing("Any"))},
+                     [](const rt::Args& a) {
+                         static py::handle names =
+                             rt::kwnames({"workspace_id", "entity_id", "include_params", "privileged", "limit", "offset"});
+                         py::handle self = a[0], limit = a[1], offset = a[2], extra = a[3];
+                         py::object listed_entity = rt::getattr(self, "_entity");
+                         py::object include = rt::dict_get(extra, "include_params", Py_True);
+                         py::object page = rt::call_method(
+                             rt::getattr(self, "_api"), rt::interned("_request_entity_revisions"), {}, names,
+                             {rt::getattr(listed_entity, "_workspace_id"), rt::getattr(listed_entity, "id"), include,
+                              rt::getattr(self, "_privileged"), limit, offset});
+                         return py::object(py::make_tuple(rt::item(page, py::int_(0)), rt::item(page, py::int_(1))));
+                     })
+                .returns(ann::of("Tuple", {ann::int_(), ann::of("List", revision)}));
+        });
+
+    py::object entity_type = state().EntityType;
+    state().EntityTypeList = rt::def_class(m, "EntityTypeList", {}, docs::cls::EntityTypeList, [&](rt::ClassBody& c) {
+        c.method("__init__", {p("api", ref("_API")), p("workspace_id", ann::int_())}, [](const rt::Args& a) {
+            py::handle self = a[0], api = a[1], workspace_id = a[2];
+            set(self, rt::interned("_api"), api);
+            set(self, rt::interned("_workspace_id"), workspace_id);
+            return py::none();
+        });
+        list_operations(c, entity_type, nullptr, true);
+        c.method("_resolve", {kw("limit", ann::int_()), kw("offset", ann::int_())}, [](const rt::Args& a) {
+             static py::handle names = rt::kwnames({"workspace_id", "limit", "offset"});
+             py::handle self = a[0], limit = a[1], offset = a[2];
+             return rt::call_method(rt::getattr(self, "_api"), rt::interned("_request_entity_types"), {}, names,
+                                    {rt::getattr(self, "_workspace_id"), limit, offset});
+         }).returns(ann::of("Tuple", {ann::int_(), ann::of("List", entity_type)}));
+    });
+
+    py::object workspace = state().Workspace;
+    state().WorkspaceList = rt::def_class(m, "WorkspaceList", {}, docs::cls::WorkspaceList, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {p("api", ref("_API")), p("app_name", ann::str(), py::none()).as_str(),
+                  p("include_archived", ann::bool_(), False())},
+                 [](const rt::Args& a) {
+                     py::handle self = a[0], api = a[1], app_name = a[2], include_archived = a[3];
+                     set(self, rt::interned("_api"), api);
+                     py::dict filters;
+                     filters[rt::interned("app_name")] = app_name;
+                     filters[rt::interned("include_archived")] = include_archived;
+                     set(self, rt::interned("_filters"), filters);
+                     return py::none();
+                 });
+        list_operations(c, workspace, [](py::handle self) { return rt::getattr(self, "_filters"); }, true);
+        c.method("_resolve",
+                 {kw("limit", ann::int_()), kw("offset", ann::int_()), rt::varkw("kwargs").annot(ann::typing("Any"))},
+                 [](const rt::Args& a) {
+                     static py::handle names = rt::kwnames({"limit", "offset", "include_archived", "app_name"});
+                     py::handle self = a[0], limit = a[1], offset = a[2], extra = a[3];
+                     return rt::call_method(rt::getattr(self, "_api"), rt::interned("_request_workspaces"), {}, names,
+                                            {limit, offset, rt::dict_get(extra, "include_archived", Py_False),
+                                             rt::dict_get(extra, "app_name", Py_None)});
+                 })
+            .returns(ann::of("Tuple", {ann::int_(), ann::of("List", workspace)}));
+    });
 }
 
-py::object revision_list_resolve(const rt::Args& a) {
-    static py::handle names =
-        kwnames({"workspace_id", "entity_id", "include_params", "privileged", "limit", "offset"});
-    py::handle self = a[0], limit = a[1], offset = a[2], extra = a[3];
-    py::object entity = self.attr("_entity");
-    py::object include_params = dict_get(extra, "include_params", Py_True);
-    py::object page = call_method(self.attr("_api"), rt::interned("_request_entity_revisions"), {}, names,
-                                  {entity.attr("_workspace_id"), entity.attr("id"), include_params,
-                                   self.attr("_privileged"), limit, offset});
-    return py::make_tuple(page[py::int_(0)], page[py::int_(1)]);
-}
-
-py::object revision_list_len(const rt::Args& a) { return count_of(a[0], include_params(Py_False)); }
-
-py::object revision_list_getitem(const rt::Args& a) { return item_at(a[0], a[1], include_params(Py_True)); }
-
-py::object revision_list_iter(const rt::Args& a) { return iterate(a[0], include_params(Py_True)); }
-
-py::object entity_type_list_init(const rt::Args& a) {
-    set(a[0], rt::interned("_api"), a[1]);
-    set(a[0], rt::interned("_workspace_id"), a[2]);
-    return py::none();
-}
-
-py::object entity_type_list_resolve(const rt::Args& a) {
-    static py::handle names = kwnames({"workspace_id", "limit", "offset"});
-    return call_method(a[0].attr("_api"), rt::interned("_request_entity_types"), {}, names,
-                       {a[0].attr("_workspace_id"), a[1], a[2]});
-}
-
-py::object entity_type_list_len(const rt::Args& a) { return count_of(a[0], {}); }
-
-py::object entity_type_list_getitem(const rt::Args& a) { return item_at(a[0], a[1], {}); }
-
-py::object entity_type_list_iter(const rt::Args& a) { return iterate(a[0], {}); }
-
-py::object workspace_list_init(const rt::Args& a) {
-    set(a[0], rt::interned("_api"), a[1]);
-    py::dict filters;
-    filters[rt::interned("app_name")] = a[2];
-    filters[rt::interned("include_archived")] = a[3];
-    set(a[0], rt::interned("_filters"), filters);
-    return py::none();
-}
-
-py::object workspace_list_resolve(const rt::Args& a) {
-    static py::handle names = kwnames({"limit", "offset", "include_archived", "app_name"});
-    py::handle extra = a[3];
-    return call_method(a[0].attr("_api"), rt::interned("_request_workspaces"), {}, names,
-                       {a[1], a[2], dict_get(extra, "include_archived", Py_False), dict_get(extra, "app_name", Py_None)});
-}
-
-py::object workspace_list_len(const rt::Args& a) { return count_of(a[0], a[0].attr("_filters")); }
-
-py::object workspace_list_getitem(const rt::Args& a) { return item_at(a[0], a[1], a[0].attr("_filters")); }
-
-py::object workspace_list_iter(const rt::Args& a) { return iterate(a[0], a[0].attr("_filters")); }
-
-}  // namespace brivet::tollan::body
+}  // namespace brivet::tollan

@@ -1,112 +1,143 @@
-// User, Label, App, AppVersion and EntityType: construction from replies.
-#include "bodies.hpp"
+// User, Label, App, AppVersion and EntityType: records built from the
+// platform's replies, with their comparisons and text forms.
+#include "annotations.hpp"
+#include "declare.hpp"
+#include "docs.hpp"
 #include "records.hpp"
 
-namespace brivet::tollan::body {
+#include <vector>
 
+namespace brivet::tollan {
+
+using ann::kw;
+using ann::p;
+using ann::ref;
 using records::set;
 
 namespace {
-py::handle name_of(const char* text) { return rt::interned(text); }
-}  // namespace
 
-py::object user_init(const rt::Args& a) {
-    static py::handle names[] = {name_of("_api"), name_of("id"), name_of("first_name"), name_of("last_name"),
-                                 name_of("email"), name_of("job_title")};
-    for (std::size_t i = 0; i < 6; ++i) set(a[0], names[i], a[i + 1]);
-    return py::none();
-}
-
-py::object user_from_json(const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); }
-
-py::object label_init(const rt::Args& a) {
-    static py::handle names[] = {name_of("_api"), name_of("id"), name_of("name"), name_of("description")};
-    for (std::size_t i = 0; i < 4; ++i) set(a[0], names[i], a[i + 1]);
-    py::object digits = call_method(a[5], name_of("replace"), {name_of("#"), name_of("")});
-    set(a[0], name_of("color"), global("Color").attr("from_hex")(digits));
-    return py::none();
-}
-
-py::object label_from_json(const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); }
-
-py::object app_init(const rt::Args& a) {
-    static py::handle names[] = {name_of("_api"), name_of("id"), name_of("name")};
-    for (std::size_t i = 0; i < 3; ++i) set(a[0], names[i], a[i + 1]);
-    return py::none();
-}
-
-py::object app_from_json(const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); }
-
-py::object app_version_init(const rt::Args& a) {
-    static py::handle names[] = {name_of("_api"),       name_of("id"),          name_of("tag"),
-                                 name_of("status"),     name_of("app_type"),    name_of("sdk_version"),
-                                 name_of("python_version"), name_of("created_at")};
-    for (std::size_t i = 0; i < 8; ++i) set(a[0], names[i], a[i + 1]);
-    return py::none();
-}
-
-py::object app_version_from_json(const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); }
-
-py::object entity_type_init(const rt::Args& a) {
-    records::fill_entity_type(a[0], a[1], a[2], a[3]);
-    return py::none();
-}
-
-py::object entity_type_from_json(const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); }
-
-}  // namespace brivet::tollan::body
-
-namespace brivet::tollan::body {
-
-namespace {
-
-// "<Name>(id=<id>, <field>=<value>, ...)" with each value in its ordinary text form.
-py::object fixed_repr(py::handle self, const char* class_name, std::initializer_list<const char*> fields) {
-    std::string out = std::string(class_name) + "(";
-    bool first = true;
+// "<Name>(<field>=<value>, ...)" with each value in its ordinary text form.
+py::object fixed_repr(py::handle self, const char* class_name, const std::vector<const char*>& fields) {
+    py::list parts;
     for (const char* field : fields) {
-        if (!first) out += ", ";
-        first = false;
-        out += std::string(field) + "=" + formatted(self.attr(rt::interned(field)));
+        py::str value = rt::format(rt::getattr(self, field));
+        if (PyList_Append(parts.ptr(), rt::format_text("%s=%U", field, value.ptr()).ptr()) < 0) rt::throw_current();
     }
-    out += ")";
-    return py::str(out);
+    py::object joined = rt::steal(PyUnicode_Join(rt::interned(", ").ptr(), parts.ptr()));
+    return rt::format_text("%s(%U)", class_name, joined.ptr());
 }
 
-py::handle own_class(py::handle self) { return py::type::handle_of(self); }
+py::handle own_class(py::handle self) { return reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())); }
+
+// A record kept for a workspace: Label, App and AppVersion. The constructor
+// takes the client, the id and the text fields (by these names) and ignores
+// further keywords of the reply.
+struct VersionedRecord {
+    const char* name;
+    std::vector<const char*> fields;       // the text parameters, stored under their own names
+    std::vector<const char*> repr_fields;  // shown by __repr__
+    std::vector<const char*> eq_fields;    // compared by __eq__ (against the receiver's class)
+};
+
+void declare_versioned(rt::Module& m, const VersionedRecord& record, py::object& slot) {
+    rt::Params params{p("api", ref("_API")), p("id_", ann::int_())};
+    for (const char* field : record.fields) params.push_back(p(field, ann::str()).as_str());
+    params.push_back(rt::varkw("_kwargs").annot(ann::typing("Any")));
+    slot = rt::def_class(m, record.name, {}, docs::cls::versioned_record, [&](rt::ClassBody& c) {
+        // The body walks the same field list the parameters were made from.
+        c.method("__init__", params, [fields = record.fields](const rt::Args& a) {
+             py::handle self = a[0];
+             set(self, rt::interned("_api"), a[1]);
+             set(self, rt::interned("id"), a[2]);
+             for (std::size_t i = 0; i < fields.size(); ++i) {
+                 py::handle value = a[3 + i];
+                 if (std::string_view(fields[i]) == "color") {
+                     // A label's colour arrives as "#rrggbb".
+                     py::object digits = rt::call_method(value, rt::interned("replace"),
+                                                         {rt::interned("#"), rt::interned("")});
+                     set(self, rt::interned("color"), rt::call_method(global("Color"), "from_hex", {digits}));
+                 } else {
+                     set(self, rt::interned(fields[i]), value);
+                 }
+             }
+             return py::none();
+         }).returns(py::none());
+        c.class_method("_from_json", {p("api", ref("_API")), p("response_json", ann::dict())},
+                       [](const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); })
+            .returns(ref(record.name));
+        c.method("__repr__", {}, [name = record.name, fields = record.repr_fields](const rt::Args& a) {
+             return fixed_repr(a[0], name, fields);
+         }).returns(ann::str());
+        c.method("__eq__", {p("other", ann::type(&PyBaseObject_Type))}, [fields = record.eq_fields](const rt::Args& a) {
+             return records::field_equality(a[0], a[1], own_class(a[0]), fields);
+         }).returns(ann::bool_());
+    });
+}
 
 }  // namespace
 
-py::object user_eq(const rt::Args& a) {
-    return records::field_equality(a[0], a[1], state().User, {"id", "first_name", "last_name", "email", "job_title"});
+void declare_user(rt::Module& m) {
+    state().User = rt::def_class(m, "User", {}, docs::cls::User, [](rt::ClassBody& c) {
+        c.method("__init__",
+                 {p("api", ref("_API")), kw("id_", ann::int_()), kw("first_name", ann::str()).as_str(),
+                  kw("last_name", ann::str()).as_str(), kw("email", ann::str()).as_str(),
+                  kw("job_title", ann::str()).as_str(), rt::varkw("_kwargs").annot(ann::typing("Any"))},
+                 [](const rt::Args& a) {
+                     py::handle self = a[0];
+                     set(self, rt::interned("_api"), a[1]);
+                     set(self, rt::interned("id"), a[2]);
+                     set(self, rt::interned("first_name"), a[3]);
+                     set(self, rt::interned("last_name"), a[4]);
+                     set(self, rt::interned("email"), a[5]);
+                     set(self, rt::interned("job_title"), a[6]);
+                     return py::none();
+                 })
+            .returns(py::none());
+        c.class_method("_from_json", {p("api", ref("_API")), p("response_json", ann::dict())},
+                       [](const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); })
+            .returns(ref("User"));
+        c.method("__eq__", {p("other", ann::typing("Any"))}, [](const rt::Args& a) {
+             return records::field_equality(a[0], a[1], state().User,
+                                            {"id", "first_name", "last_name", "email", "job_title"});
+         }).returns(ann::bool_());
+        c.property("full_name", [](const rt::Args& a) {
+            py::str first = rt::format(rt::getattr(a[0], "first_name"));
+            py::str last = rt::format(rt::getattr(a[0], "last_name"));
+            return py::object(rt::format_text("%U %U", first.ptr(), last.ptr()));
+        });
+    });
 }
 
-py::object user_full_name(const rt::Args& a) {
-    return py::str(formatted(a[0].attr("first_name")) + " " + formatted(a[0].attr("last_name")));
+void declare_versioned_records(rt::Module& m) {
+    declare_versioned(m, {"Label", {"name", "description", "color"}, {"id", "name", "color"},
+                          {"id", "name", "description", "color"}},
+                      state().Label);
+    declare_versioned(m, {"App", {"name"}, {"id", "name"}, {"name", "id"}}, state().App);
+    declare_versioned(m, {"AppVersion", {"tag", "status", "app_type", "sdk_version", "python_version", "created_at"},
+                          {"id", "tag", "status", "app_type"}, {"tag", "id"}},
+                      state().AppVersion);
 }
 
-py::object label_repr(const rt::Args& a) { return fixed_repr(a[0], "Label", {"id", "name", "color"}); }
-
-py::object label_eq(const rt::Args& a) {
-    return records::field_equality(a[0], a[1], own_class(a[0]), {"id", "name", "description", "color"});
+void declare_entity_type(rt::Module& m) {
+    state().EntityType = rt::def_class(m, "EntityType", {}, docs::cls::EntityType, [](rt::ClassBody& c) {
+        state().entity_type_init =
+            c.method("__init__",
+                     {p("api", ref("_API")), p("id_", ann::int_()), p("class_name", ann::str()).as_str(),
+                      rt::varkw("_kwargs").annot(ann::typing("Any"))},
+                     [](const rt::Args& a) {
+                         records::fill_entity_type(a[0], a[1], a[2], a[3]);
+                         return py::none();
+                     })
+                .function();
+        c.class_method("_from_json", {p("api", ref("_API")), p("response_json", ann::dict())},
+                       [](const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); })
+            .returns(ref("EntityType"));
+        c.method("__repr__", {}, [](const rt::Args& a) { return fixed_repr(a[0], "EntityType", {"id", "name"}); })
+            .returns(ann::str());
+        c.method("__eq__", {p("other", ann::type(&PyBaseObject_Type))}, [](const rt::Args& a) {
+             return records::field_equality(a[0], a[1], state().EntityType, {"name", "id"});
+         }).returns(ann::bool_());
+    });
 }
 
-py::object app_repr(const rt::Args& a) { return fixed_repr(a[0], "App", {"id", "name"}); }
-
-py::object app_eq(const rt::Args& a) { return records::field_equality(a[0], a[1], own_class(a[0]), {"name", "id"}); }
-
-py::object app_version_repr(const rt::Args& a) {
-    return fixed_repr(a[0], "AppVersion", {"id", "tag", "status", "app_type"});
-}
-
-py::object app_version_eq(const rt::Args& a) {
-    return records::field_equality(a[0], a[1], own_class(a[0]), {"tag", "id"});
-}
-
-py::object entity_type_repr(const rt::Args& a) { return fixed_repr(a[0], "EntityType", {"id", "name"}); }
-
-py::object entity_type_eq(const rt::Args& a) {
-    return records::field_equality(a[0], a[1], state().EntityType, {"name", "id"});
-}
-
-}  // namespace brivet::tollan::body
+}  // namespace brivet::tollan

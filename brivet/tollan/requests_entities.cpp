@@ -3,7 +3,7 @@
 #include "frame.hpp"
 #include "records.hpp"
 
-namespace brivet::tollan::body {
+namespace brivet::tollan::client {
 
 namespace {
 
@@ -29,9 +29,11 @@ bool empty_filter(py::handle entity_type_names) {
 py::object empty_page() { return py::make_tuple(0, py::list()); }
 
 // Children and siblings: the same request under another path and message.
-py::object related_entities(const rt::Args& a, const char* tail, const char* relation) {
-    py::handle self = a[0], workspace_id = a[1], entity_id = a[2], names = a[3], include_params = a[4],
-               privileged = a[5], limit = a[6], offset = a[7];
+}  // namespace
+
+py::object request_related_entities(H self, const char* relation, H workspace_id, H entity_id, H names,
+                                    H include_params, H privileged, H limit, H offset) {
+    const char* tail = std::string_view(relation) == "children" ? "/entities/" : "/siblings/";
     std::string ws = path_id(workspace_id, "workspace_id");
     std::string id = path_id(entity_id, "entity_id");
     frame::check_privileged(self, privileged);
@@ -44,22 +46,18 @@ py::object related_entities(const rt::Args& a, const char* tail, const char* rel
         if (status == 403 || status == 404)
             not_found(std::string("Could not find ") + relation + " of entity with id " + id +
                       ", or you do not have permission to access");
-        raise_bare(state().InternalError);
+        rt::raise(state().InternalError);
     }
     return entity_page(self, workspace_id, response);
 }
 
-}  // namespace
-
-py::object client_entity_query_params(const rt::Args& a) {
-    // (self, include_params, privileged, entity_type_names, limit, offset)
-    return frame::entity_query(a[1], a[2], a[3], a[4], a[5]);
+py::object entity_query_params(H include_params, H privileged, H entity_type_names, H limit, H offset) {
+    return frame::entity_query(include_params, privileged, entity_type_names, limit, offset);
 }
 
-py::object client_privileged_query_params(const rt::Args& a) { return frame::privileged_query(a[0]); }
+py::object privileged_query_params(H privileged) { return frame::privileged_query(privileged); }
 
-py::object request_entity(const rt::Args& a) {
-    py::handle self = a[0], workspace_id = a[1], entity_id = a[2], include_params = a[3], privileged = a[4];
+py::object request_entity(H self, H workspace_id, H entity_id, H include_params, H privileged) {
     std::string ws = path_id(workspace_id, "workspace_id");
     std::string id = path_id(entity_id, "entity_id");
     frame::check_privileged(self, privileged);
@@ -70,13 +68,12 @@ py::object request_entity(const rt::Args& a) {
     if (status != 200) {
         if (status == 403 || status == 404)
             not_found("Could not find entity with id " + id + ", or you do not have permission to access");
-        raise_bare(state().InternalError);
+        rt::raise(state().InternalError);
     }
     return one_entity(self, workspace_id, response);
 }
 
-py::object request_parent_entity(const rt::Args& a) {
-    py::handle self = a[0], workspace_id = a[1], entity_id = a[2], include_params = a[3], privileged = a[4];
+py::object request_parent_entity(H self, H workspace_id, H entity_id, H include_params, H privileged) {
     std::string ws = path_id(workspace_id, "workspace_id");
     std::string id = path_id(entity_id, "entity_id");
     frame::check_privileged(self, privileged);
@@ -89,17 +86,11 @@ py::object request_parent_entity(const rt::Args& a) {
         case 204: not_found("Entity " + id + " has no parent");
         case 403: not_found("Not permitted to access parent of entity with id " + id);
         case 404: not_found("Entity " + id + " not found");
-        default: raise_bare(state().InternalError);
+        default: rt::raise(state().InternalError);
     }
 }
 
-py::object request_children_entities(const rt::Args& a) { return related_entities(a, "/entities/", "children"); }
-
-py::object request_sibling_entities(const rt::Args& a) { return related_entities(a, "/siblings/", "siblings"); }
-
-py::object request_root_entities(const rt::Args& a) {
-    py::handle self = a[0], workspace_id = a[1], names = a[2], include_params = a[3], privileged = a[4],
-               limit = a[5], offset = a[6];
+py::object request_root_entities(H self, H workspace_id, H names, H include_params, H privileged, H limit, H offset) {
     std::string ws = path_id(workspace_id, "workspace_id");
     frame::check_privileged(self, privileged);
     if (empty_filter(names)) return empty_page();
@@ -109,15 +100,14 @@ py::object request_root_entities(const rt::Args& a) {
     long status = frame::status(response);
     if (status != 200) {
         if (status == 403) not_found("Could not find root entities, or you do not have permission to access");
-        rt::import("builtins").attr("print")(response, response.attr("text"));
-        raise_bare(state().InternalError);
+        rt::call(rt::getattr(rt::import("builtins"), "print"), {response, rt::getattr(response, "text")});
+        rt::raise(state().InternalError);
     }
     return entity_page(self, workspace_id, response);
 }
 
-py::object request_entity_revisions(const rt::Args& a) {
-    py::handle self = a[0], workspace_id = a[1], entity_id = a[2], include_params = a[3], privileged = a[4],
-               limit = a[5], offset = a[6];
+py::object request_entity_revisions(H self, H workspace_id, H entity_id, H include_params, H privileged, H limit,
+                                    H offset) {
     std::string ws = path_id(workspace_id, "workspace_id");
     std::string id = path_id(entity_id, "entity_id");
     frame::check_privileged(self, privileged);
@@ -134,7 +124,7 @@ py::object request_entity_revisions(const rt::Args& a) {
         if (status == 403 || status == 404)
             not_found("Could not obtain revisions of entity with id " + id +
                       ", or you do not have permission to access");
-        raise_bare(state().InternalError);
+        rt::raise(state().InternalError);
     }
     py::handle cls = state().EntityRevision;
     return frame::list_reply(frame::decode(response), [&](py::handle element) {
@@ -142,17 +132,16 @@ py::object request_entity_revisions(const rt::Args& a) {
     });
 }
 
-py::object request_entities_by_type(const rt::Args& a) {
-    py::handle self = a[0], workspace_id = a[1], entity_type_id = a[2], include_params = a[3], privileged = a[4],
-               limit = a[5], offset = a[6];
+py::object request_entities_by_type(H self, H workspace_id, H entity_type_id, H include_params, H privileged, H limit,
+                                    H offset) {
     std::string ws = path_id(workspace_id, "workspace_id");
     std::string type_id = path_id(entity_type_id, "entity_type_id");
     py::object query = frame::entity_query(include_params, privileged, Py_None, limit, offset);
     py::object response = frame::send(
         Session::Retrying, "get", self,
         core::Path().lit("workspaces/").id(ws).lit("/entity_types/").id(type_id).lit("/entities/"), query);
-    if (frame::status(response) != 200) raise_bare(state().InternalError);
+    if (frame::status(response) != 200) rt::raise(state().InternalError);
     return entity_page(self, workspace_id, response);
 }
 
-}  // namespace brivet::tollan::body
+}  // namespace brivet::tollan::client

@@ -3,7 +3,7 @@
 #include "frame.hpp"
 #include "records.hpp"
 
-namespace brivet::tollan::body {
+namespace brivet::tollan::client {
 
 namespace {
 
@@ -17,39 +17,36 @@ core::Path file_path(py::handle workspace_id, py::handle source_id) {
     return path;
 }
 
-void raise_for_status(py::handle response) { call_method(response, rt::interned("raise_for_status"), {}); }
+void raise_for_status(py::handle response) { rt::call_method(response, rt::interned("raise_for_status"), {}); }
 
 // An optional object of a reply: a missing or null member reads as empty.
 py::object optional_object(py::handle mapping, const char* key) {
-    py::object value = call_method(mapping, rt::interned("get"), {rt::interned(key)});
+    py::object value = rt::call_method(mapping, rt::interned("get"), {rt::interned(key)});
     if (value.is_none()) return py::dict();
     return value;
 }
 
 }  // namespace
 
-py::object get_file_resource(const rt::Args& a) {
-    py::handle self = a[0], workspace_id = a[1], source_id = a[2];
+py::object get_file_resource(H self, H workspace_id, H source_id) {
     py::object response = frame::send(Session::Retrying, "get", self, file_path(workspace_id, source_id));
     if (frame::status(response) != 200) rt::raise(PyExc_FileNotFoundError, "Could not retrieve file.");
     return records::file_record(state().FileResourceRecord, source_id, frame::decode(response));
 }
 
-py::object get_file_by_source_id(const rt::Args& a) {
-    static py::handle names = kwnames({"headers"});
-    py::handle self = a[0], workspace_id = a[1], source_id = a[2];
+py::object get_file_by_source_id(H self, H workspace_id, H source_id) {
+    static py::handle names = rt::kwnames({"headers"});
     core::Path path = file_path(workspace_id, source_id);
     path.lit("download/");
     py::object url = py::object(self.attr("host")) + py::str(path.str());
     py::object client_headers = self.attr("_headers");
     py::dict headers;
-    headers[rt::interned("User-Agent")] = item(client_headers, "User-Agent");
-    headers[rt::interned("Authorization")] = item(client_headers, "Authorization");
-    return call_method(state().File, rt::interned("from_url"), {url}, names, {headers});
+    headers[rt::interned("User-Agent")] = rt::item(client_headers, "User-Agent");
+    headers[rt::interned("Authorization")] = rt::item(client_headers, "Authorization");
+    return rt::call_method(state().File, rt::interned("from_url"), {url}, names, {headers});
 }
 
-py::object generate_temporary_file_urls(const rt::Args& a) {
-    py::handle self = a[0], file_name = a[1], view_type = a[2];
+py::object generate_temporary_file_urls(H self, H file_name, H view_type) {
     py::dict body;
     body[rt::interned("file_name")] = file_name;
     // The view type travels as an encoded query item, never as raw path text.
@@ -63,35 +60,32 @@ py::object generate_temporary_file_urls(const rt::Args& a) {
         frame::send(Session::Retrying, "post", self, core::Path().lit("storage/temporary_file/"), query, body);
     raise_for_status(response);
     py::object reply = frame::decode(response);
-    py::object upload_url = item(reply, "temporary_upload_url");
+    py::object upload_url = rt::item(reply, "temporary_upload_url");
     py::object fields = optional_object(optional_object(reply, "temporary_upload_kwargs"), "data");
-    py::object download_url = item(reply, "temporary_download_url");
+    py::object download_url = rt::item(reply, "temporary_download_url");
     return py::make_tuple(upload_url, fields, download_url);
 }
 
-py::object upload_temporary_file(const rt::Args& a) {
-    static py::handle url_names = kwnames({"file_name", "view_type"});
-    static py::handle post_names = kwnames({"data", "timeout", "headers"});
-    py::handle self = a[0], file = a[1], file_name = a[2], view_type = a[3];
-    py::object urls = call_method(self, rt::interned("_generate_temporary_file_urls"), {}, url_names,
+py::object upload_temporary_file(H self, H file, H file_name, H view_type) {
+    static py::handle url_names = rt::kwnames({"file_name", "view_type"});
+    static py::handle post_names = rt::kwnames({"data", "timeout", "headers"});
+    py::object urls = rt::call_method(self, rt::interned("_generate_temporary_file_urls"), {}, url_names,
                                   {file_name, view_type});
     py::object upload_url = urls[py::int_(0)];
     py::object fields = urls[py::int_(1)];
     py::object download_url = urls[py::int_(2)];
 
-    py::object encoder = call(state().MultipartEncoder, {fields, file});
+    py::object encoder = rt::call(state().MultipartEncoder, {fields, file});
     py::dict headers;
     headers[rt::interned("Content-Type")] = encoder.attr("content_type");
-    if (PyDict_Update(headers.ptr(), call(state().get_user_agent_header, {}).ptr()) < 0) rt::throw_current();
+    if (PyDict_Update(headers.ptr(), rt::call(state().get_user_agent_header, {}).ptr()) < 0) rt::throw_current();
     // Not under the host and without the client's Authorization: the address is the storage's own.
     py::object session = state().Context.attr("session_with_retries");
-    py::object response = call_method(session, rt::interned("post"), {upload_url}, post_names,
+    py::object response = rt::call_method(session, rt::interned("post"), {upload_url}, post_names,
                                       {encoder, global("_REQUEST_TIMEOUT"), headers});
     raise_for_status(response);
-    if (!download_url.is_none() && !PyUnicode_CheckExact(download_url.ptr()))
-        PyErr_Format(PyExc_TypeError, "Expected str, got %.200s", Py_TYPE(download_url.ptr())->tp_name),
-            rt::throw_current();
+    check_result(download_url, &PyUnicode_Type);
     return download_url;
 }
 
-}  // namespace brivet::tollan::body
+}  // namespace brivet::tollan::client

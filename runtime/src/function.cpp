@@ -203,8 +203,7 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
                                      : s.converts[i] == Convert::ExactDict ? &PyDict_Type
                                                                            : &PyList_Type;
             if (v != Py_None && Py_TYPE(v) != expected) {
-                PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
-                             PyUnicode_AsUTF8(s.names[i].ptr()), expected->tp_name, Py_TYPE(v)->tp_name);
+                set_refused_type(PyUnicode_AsUTF8(s.names[i].ptr()), expected->tp_name, v);
                 return false;
             }
         }
@@ -221,7 +220,14 @@ struct Binder {
         // Native bodies calling each other would otherwise recurse on the C
         // stack unchecked; this raises RecursionError as Python calls do.
         if (Py_EnterRecursiveCall(" while calling a Python object")) return nullptr;
-        PyObject* result = dispatch(callable, args, nargsf, kwnames);
+        PyObject* result = nullptr;
+        try {
+            // Binding builds error texts and converts values with the object
+            // layer, which throws; nothing may leave this C entry point.
+            result = dispatch(callable, args, nargsf, kwnames);
+        } catch (...) {
+            translate_exception();
+        }
         Py_LeaveRecursiveCall();
         return result;
     }
@@ -327,6 +333,9 @@ int function_clear(PyObject* self) {
 void function_dealloc(PyObject* self) {
     NativeFunction* f = as_function(self);
     PyObject_GC_UnTrack(self);
+    // Long chains of functions capturing functions are freed without
+    // recursing on the C stack, as the interpreter frees its containers.
+    Py_TRASHCAN_BEGIN(self, function_dealloc)
     if (f->weakrefs) PyObject_ClearWeakRefs(self);
     function_clear(self);
     Py_CLEAR(f->name);
@@ -334,6 +343,7 @@ void function_dealloc(PyObject* self) {
     delete f->signature;
     delete f->body;
     Py_TYPE(self)->tp_free(self);
+    Py_TRASHCAN_END
 }
 
 PyObject* function_descr_get(PyObject* self, PyObject* obj, PyObject*) {
@@ -386,7 +396,7 @@ int set_doc(PyObject* self, PyObject* value, void*) {
 PyObject* get_annotations(PyObject* self, void*) {
     NativeFunction* f = as_function(self);
     if (!f->annotations) f->annotations = PyDict_New();
-    return Py_XNewRef(f->annotations);
+    return Py_XNewRef(f->annotations);  // null with MemoryError set when the dict could not be made
 }
 int set_annotations(PyObject* self, PyObject* value, void*) {
     if (value == Py_None) value = nullptr;
@@ -471,7 +481,8 @@ PyGetSetDef function_getset[] = {
 
 PyTypeObject* function_type() {
     static PyTypeObject type = [] {
-        PyTypeObject t{PyVarObject_HEAD_INIT(nullptr, 0)};
+        PyTypeObject t{};
+        Py_SET_REFCNT(reinterpret_cast<PyObject*>(&t), 1);  // a static type, as PyVarObject_HEAD_INIT makes it
         t.tp_name = "brivet.native_function";
         t.tp_basicsize = sizeof(NativeFunction);
         t.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL |

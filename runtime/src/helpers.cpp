@@ -5,6 +5,7 @@
 // (the error type's deleter and what()), defined only in pybind11.h.
 #include <pybind11/pybind11.h>
 
+#include <cstdarg>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -12,14 +13,18 @@
 namespace brivet::rt {
 namespace rt = brivet::rt;
 
-Param arg(std::string name) { return Param{std::move(name)}; }
+Param arg(std::string name) {
+    Param p;
+    p.name = std::move(name);
+    return p;
+}
 Param arg(std::string name, py::object default_value) {
-    Param p{std::move(name)};
+    Param p = arg(std::move(name));
     p.default_value = std::move(default_value);
     return p;
 }
 Param kwonly(std::string name) {
-    Param p{std::move(name)};
+    Param p = arg(std::move(name));
     p.kind = ParamKind::KeywordOnly;
     return p;
 }
@@ -29,18 +34,25 @@ Param kwonly(std::string name, py::object default_value) {
     return p;
 }
 Param varargs(std::string name) {
-    Param p{std::move(name)};
+    Param p = arg(std::move(name));
     p.kind = ParamKind::VarPositional;
     return p;
 }
 Param varkw(std::string name) {
-    Param p{std::move(name)};
+    Param p = arg(std::move(name));
     p.kind = ParamKind::VarKeyword;
     return p;
 }
 
 [[noreturn]] void throw_current() {
     if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "error return without exception set");
+    // Normalized before pybind11 takes it: near the recursion limit making the
+    // exception instance can fail and change the error's type, which pybind11
+    // reports by formatting the error, failing again, without end.
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    PyErr_Restore(type, value, traceback);
     throw py::error_already_set();
 }
 
@@ -82,10 +94,14 @@ void translate_exception() noexcept {
     throw_current();
 }
 
-[[noreturn]] void raise_from(py::handle type, const std::string& message, py::handle cause) {
-    py::object exception = call(type, {py::str(message)});
-    PyException_SetCause(exception.ptr(), Py_NewRef(cause.ptr()));
+[[noreturn]] void raise_from(py::handle type, py::handle message, py::handle cause) {
+    py::object exception = call(type, {message});
+    PyException_SetCause(exception.ptr(), Py_NewRef(cause.ptr()));  // also suppresses the context
     raise(exception);
+}
+
+[[noreturn]] void raise_from(py::handle type, const std::string& message, py::handle cause) {
+    raise_from(type, py::str(message), cause);
 }
 
 py::object steal(PyObject* o) {
@@ -197,6 +213,12 @@ bool truthy(py::handle value) {
     return r == 1;
 }
 
+bool is_instance(py::handle obj, py::handle cls) {
+    int r = PyObject_IsInstance(obj.ptr(), cls.ptr());
+    if (r < 0) throw_current();
+    return r == 1;
+}
+
 Py_ssize_t length(py::handle value) {
     Py_ssize_t n = PyObject_Length(value.ptr());
     if (n < 0) throw_current();
@@ -204,9 +226,12 @@ Py_ssize_t length(py::handle value) {
 }
 
 bool compare(py::handle a, py::handle b, int op) {
-    int r = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
-    if (r < 0) throw_current();
-    return r == 1;
+    // As the operator itself: no shortcut for identical objects (a NaN is
+    // not equal to itself).
+    py::object result = steal(PyObject_RichCompare(a.ptr(), b.ptr(), op));
+    if (result.ptr() == Py_True) return true;
+    if (result.ptr() == Py_False) return false;
+    return truthy(result);
 }
 
 py::str str(py::handle value) { return py::reinterpret_steal<py::str>(steal(PyObject_Str(value.ptr())).release()); }
@@ -220,14 +245,41 @@ py::str format(py::handle value, const char* spec) {
     return py::reinterpret_steal<py::str>(steal(PyObject_Format(value.ptr(), spec_text.ptr())).release());
 }
 
+py::str format_text(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    PyObject* text = PyUnicode_FromFormatV(format, arguments);
+    va_end(arguments);
+    return py::reinterpret_steal<py::str>(steal(text).release());
+}
+
+bool next(py::handle iterator, py::object& item) {
+    if (!PyIter_Check(iterator.ptr())) {
+        PyErr_Format(PyExc_TypeError, "'%.200s' object is not an iterator", Py_TYPE(iterator.ptr())->tp_name);
+        throw_current();
+    }
+    PyObject* value = PyIter_Next(iterator.ptr());
+    if (!value) {
+        if (PyErr_Occurred()) throw_current();
+        item = py::object();
+        return false;
+    }
+    item = py::reinterpret_steal<py::object>(value);
+    return true;
+}
+
 py::str type_name(py::handle value) {
     return py::reinterpret_steal<py::str>(
         steal(PyType_GetName(Py_TYPE(value.ptr()))).release());
 }
 
-[[noreturn]] void refuse_type(const char* arg_name, const char* expected, py::handle value) {
+void set_refused_type(const char* arg_name, const char* expected, PyObject* value) {
     PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", arg_name,
-                 expected, Py_TYPE(value.ptr())->tp_name);
+                 expected, Py_TYPE(value)->tp_name);
+}
+
+[[noreturn]] void refuse_type(const char* arg_name, const char* expected, py::handle value) {
+    set_refused_type(arg_name, expected, value.ptr());
     throw_current();
 }
 
@@ -293,19 +345,10 @@ std::vector<py::object> import_from(py::handle globals, const char* name, std::i
 }
 
 void with_warnings_ignored(const std::function<void()>& body) {
-    py::object guard = call(cached_import_attr("warnings", "catch_warnings"));
-    call_method(guard, "__enter__");
-    try {
-        call(cached_import_attr("warnings", "simplefilter"), {py::str("ignore")});
+    with(call(cached_import_attr("warnings", "catch_warnings")), [&](py::handle) {
+        call(cached_import_attr("warnings", "simplefilter"), {interned("ignore")});
         body();
-    } catch (py::error_already_set& e) {
-        // The filters in force before are restored before the error goes on.
-        // An error raised without Python frames has no traceback.
-        auto or_none = [](py::handle h) { return h ? h : py::handle(Py_None); };
-        call_method(guard, "__exit__", {or_none(e.type()), or_none(e.value()), or_none(e.trace())});
-        throw;
-    }
-    call_method(guard, "__exit__", {Py_None, Py_None, Py_None});
+    });
 }
 
 py::object import(const char* name) {
@@ -315,6 +358,14 @@ py::object import(const char* name) {
 }
 
 py::object get_logger(const char* name) { return call(cached_import_attr("logging", "getLogger"), {py::str(name)}); }
+
+void prepare_object_layer() {
+    // pybind11 sets up its interpreter-wide state at first use, which runs
+    // Python code. Freeing a caught Python error uses that state, so its first
+    // use must not fall inside an error path near the recursion limit, where
+    // it would fail and pybind11 would recurse while reporting the failure.
+    py::detail::get_internals();
+}
 
 py::handle interned(const char* text) {
     // The strings live as long as the process; each key views the UTF-8 form

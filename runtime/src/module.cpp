@@ -47,6 +47,7 @@ int exec_module(PyObject* module) {
         py::object m = py::reinterpret_borrow<py::object>(module);
         py::dict modules = brivet::rt::import("sys").attr("modules");
         if (!modules.contains(spec.full_name)) modules[spec.full_name] = m;
+        prepare_object_layer();
         Module scope(m);
         spec.body(scope);
         return 0;
@@ -66,7 +67,8 @@ PyObject* init_module(ModuleSpec& spec) {
         spec.slots[0] = {Py_mod_create, reinterpret_cast<void*>(create_module)};
         spec.slots[1] = {Py_mod_exec, reinterpret_cast<void*>(exec_module)};
         spec.slots[2] = {0, nullptr};
-        spec.def = PyModuleDef{PyModuleDef_HEAD_INIT};
+        spec.def = PyModuleDef{};
+        spec.def.m_base = PyModuleDef_HEAD_INIT;
         spec.def.m_name = spec.full_name;
         spec.def.m_size = 0;
         spec.def.m_slots = spec.slots;

@@ -57,13 +57,23 @@ void with(py::handle manager, const std::function<void(py::handle)>& body) {
     py::object entered = call_method(manager, "__enter__");
     try {
         body(entered);
-    } catch (py::error_already_set& error) {
-        // The manager sees the error and may suppress it, as in a with statement.
-        // An error raised without Python frames has no traceback.
-        auto or_none = [](py::handle h) { return h ? h : py::handle(Py_None); };
-        py::object suppress = call(exit, {or_none(error.type()), or_none(error.value()), or_none(error.trace())});
-        if (!truthy(suppress)) throw;
-        return;
+    } catch (...) {
+        // The manager sees the error (any C++ exception as the Python error it
+        // becomes; no traceback as None) and may suppress it, as in a with
+        // statement.
+        translate_exception();
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+        if (traceback) PyException_SetTraceback(value, traceback);
+        py::object error_type = py::reinterpret_steal<py::object>(type);
+        py::object error = py::reinterpret_steal<py::object>(value);
+        py::object error_traceback = py::reinterpret_steal<py::object>(traceback);
+        py::object suppress =
+            call(exit, {error_type, error, error_traceback ? error_traceback : py::handle(Py_None)});
+        if (truthy(suppress)) return;
+        PyErr_Restore(error_type.release().ptr(), error.release().ptr(), error_traceback.release().ptr());
+        throw_current();
     }
     call(exit, {Py_None, Py_None, Py_None});
 }

@@ -104,7 +104,8 @@ HOSTILE = {
 
 # Texts that only a fault of the native code can produce.
 INTERNAL_TEXTS = ("pybind11", "Internal error", "Unable to cast", "Unable to convert", "native error",
-                  "error return without exception set", "returned NULL", "returned a result with an exception set")
+                  "error return without exception set", "returned NULL", "returned a result with an exception set",
+                  "a value of an unsupported type was given")
 
 
 def run_row(call, value):

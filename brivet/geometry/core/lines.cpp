@@ -50,13 +50,6 @@ const char* fault_message(Fault fault) noexcept {
     return "";
 }
 
-bool isclose(double a, double b, double rel_tol, double abs_tol) noexcept {
-    if (a == b) return true;
-    if (std::isinf(a) || std::isinf(b)) return false;
-    const double diff = std::fabs(b - a);
-    return diff <= std::fabs(rel_tol * b) || diff <= std::fabs(rel_tol * a) || diff <= abs_tol;
-}
-
 bool close_both(double a, double b, Tolerances tol) noexcept { return isclose(a, b, tol.rtol, tol.atol); }
 
 bool close_abs(double a, double b, double atol) noexcept { return isclose(a, b, kDefaultRelTol, atol); }
@@ -64,30 +57,8 @@ bool close_abs(double a, double b, double atol) noexcept { return isclose(a, b, 
 bool close_default(double a, double b) noexcept { return isclose(a, b, kDefaultRelTol, 0.0); }
 
 Result<double> py_pow(double base, double exponent) noexcept {
-    // CPython's float power: special cases first, then the platform pow on a positive base.
-    if (exponent == 0.0) return {1.0};
-    if (std::isnan(base)) return {base};
-    const auto odd = [exponent] { return std::fmod(std::fabs(exponent), 2.0) == 1.0; };
-    if (std::isinf(base)) return {odd() ? base : std::fabs(base)};
-    if (base == 0.0) return {odd() ? base : 0.0};
-    bool negate = false;
-    if (base < 0.0) {
-        base = -base;
-        negate = odd();
-    }
-    if (base == 1.0) return {negate ? -1.0 : 1.0};
-    // pow is accurate to well under one ulp, so x ** 1 is x itself.
-    if (exponent == 1.0) return {negate ? -base : base};
-    // Through a volatile so the optimiser cannot rewrite pow(x, 2.0) as x * x: the two differ in
-    // the last bit now and then, and Python calls pow.
-    volatile double hidden_exponent = exponent;
-    errno = 0;
-    double result = std::pow(base, hidden_exponent);
-    int error = errno;
-    if (error == 0 && std::isinf(result)) error = ERANGE;
-    else if (error == ERANGE && result == 0.0) error = 0;
-    if (negate) result = -result;
-    if (error != 0) return {result, Fault::overflow};
+    double result = 0.0;
+    if (!core::power(base, exponent, result)) return {result, Fault::overflow};
     return {result};
 }
 
@@ -99,16 +70,10 @@ XYZ vector_to(const XYZ& from, const XYZ& to) noexcept { return {to.x - from.x, 
 
 XYZ negated(const XYZ& v) noexcept { return {-v.x, -v.y, -v.z}; }
 
-double dot(const XYZ& a, const XYZ& b) noexcept { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 Result<double> squared_magnitude(const XYZ& v) noexcept {
-    const Result<double> xx = py_pow(v.x, 2.0);
-    if (!xx.ok()) return xx;
-    const Result<double> yy = py_pow(v.y, 2.0);
-    if (!yy.ok()) return yy;
-    const Result<double> zz = py_pow(v.z, 2.0);
-    if (!zz.ok()) return zz;
-    return {xx.value + yy.value + zz.value};
+    double squared = 0.0;
+    if (!core::squared_magnitude(v, squared)) return {squared, Fault::overflow};
+    return {squared};
 }
 
 Result<double> magnitude(const XYZ& v) noexcept {

@@ -16,13 +16,12 @@
 #include <span>
 #include <utility>
 
+#include "core/vector.hpp"
+
 namespace brivet::geometry::lines_core {
 
-struct XYZ {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
+// The module's one vector type (core/vector.hpp).
+using XYZ = core::Vec3;
 
 // ISCLOSE_RTOL and ISCLOSE_ATOL of brivet.core, as read for the current call.
 struct Tolerances {
@@ -60,9 +59,8 @@ struct Result {
 // Numbers and vectors with Python float semantics
 // ---------------------------------------------------------------------------------------------
 
-// math.isclose(a, b, rel_tol=rel_tol, abs_tol=abs_tol); the tolerances must be non-negative
-// (math.isclose raises ValueError "tolerances must be non-negative" otherwise: the caller checks).
-bool isclose(double a, double b, double rel_tol, double abs_tol) noexcept;
+using core::dot;
+using core::isclose;
 // Closeness with both package tolerances (Point, Vector and Line comparisons, orientation tests).
 bool close_both(double a, double b, Tolerances tol) noexcept;
 // Closeness with the absolute tolerance alone (rel 1e-9, abs ISCLOSE_ATOL): bounds, parallel slopes.
@@ -81,8 +79,6 @@ bool points_equal(const XYZ& a, const XYZ& b, Tolerances tol) noexcept;
 // `to` minus `from`: Point.vector_to, the vector from `from` to `to`.
 XYZ vector_to(const XYZ& from, const XYZ& to) noexcept;
 XYZ negated(const XYZ& v) noexcept;
-// x * o.x + y * o.y + z * o.z, summed left to right.
-double dot(const XYZ& a, const XYZ& b) noexcept;
 // x ** 2 + y ** 2 + z ** 2 (Fault::overflow as Python's ** raises it).
 Result<double> squared_magnitude(const XYZ& v) noexcept;
 Result<double> magnitude(const XYZ& v) noexcept;

@@ -1,5 +1,7 @@
-// Three-component vector algebra and the tolerant float comparison of the
-// geometry module, in plain C++.
+// The numeric core of the geometry module in plain C++: the one vector type,
+// its algebra, the tolerant float comparison and the power operation. Every
+// function rounds as the equivalent Python expression on floats does (the
+// build turns floating-point contraction off).
 #pragma once
 
 #include <cmath>
@@ -15,7 +17,7 @@ inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b
 inline Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
 inline Vec3 operator*(const Vec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 
-// Summed left to right, as the products are written.
+// x * o.x + y * o.y + z * o.z, summed left to right.
 inline double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 inline Vec3 cross(const Vec3& a, const Vec3& b) {
@@ -25,7 +27,7 @@ inline Vec3 cross(const Vec3& a, const Vec3& b) {
 // The closeness rule of the standard library's math.isclose: equal values
 // (equal infinities included) are close, any other infinity is not, NaN is
 // close to nothing; otherwise |a - b| is at most rel_tol times the larger
-// magnitude or abs_tol.
+// magnitude or abs_tol. The tolerances must be non-negative (the caller checks).
 inline bool isclose(double a, double b, double rel_tol, double abs_tol) {
     if (a == b) return true;
     if (std::isinf(a) || std::isinf(b)) return false;
@@ -33,12 +35,13 @@ inline bool isclose(double a, double b, double rel_tol, double abs_tol) {
     return diff <= std::fabs(rel_tol * b) || diff <= std::fabs(rel_tol * a) || diff <= abs_tol;
 }
 
-// x squared the way the interpreter's power operation does it: a finite
-// value whose square leaves the double range is an overflow (returns false);
-// underflow gives 0.0.
-inline bool checked_square(double x, double& out) {
-    out = x * x;
-    return !(std::isinf(out) && std::isfinite(x));
-}
+// `base ** exponent` of two Python floats, for a finite integral exponent:
+// the interpreter's special cases, then the C library's pow on the positive
+// base (never rewritten as a product). False when a finite base overflows
+// (the power operation's OverflowError); an underflow gives 0.0.
+bool power(double base, double exponent, double& out);
+
+// x ** 2 + y ** 2 + z ** 2; false on overflow as `power`.
+bool squared_magnitude(const Vec3& v, double& out);
 
 }  // namespace brivet::geometry::core

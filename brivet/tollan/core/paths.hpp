@@ -1,5 +1,5 @@
-// Plain C++ helpers of the REST client: request paths, query texts, hosts and
-// token kinds. No Python types here.
+// Plain C++ helpers of the REST client: request paths, query texts and token
+// kinds. No Python types here.
 #pragma once
 
 #include <string>
@@ -10,12 +10,6 @@ namespace brivet::tollan::core {
 // Personal access tokens of the platform start with this prefix; every other
 // token is the token of a running app job.
 inline constexpr std::string_view kPersonalTokenPrefix = "brvt_";
-
-inline bool is_personal_token(std::string_view token) { return token.starts_with(kPersonalTokenPrefix); }
-
-// The REST API's base URL for a platform host name: the secure scheme, the
-// name with every "/" removed, then "/api/".
-std::string host_from_environment(std::string_view environment);
 
 // A request path relative to the client's host, made of literal segments and
 // ids written between them, e.g. "workspaces/", 3, "/entities/", 12, "/".

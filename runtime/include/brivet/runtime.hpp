@@ -253,6 +253,7 @@ PyObject* init_module(ModuleSpec& spec);
 [[noreturn]] void raise(py::handle exception);
 // Raises `type(message)` with __cause__ set to `cause`.
 [[noreturn]] void raise_from(py::handle type, const std::string& message, py::handle cause);
+[[noreturn]] void raise_from(py::handle type, py::handle message, py::handle cause);
 // Turns the pending Python error into a C++ exception (SystemError when, by
 // a fault of the caller, none is pending).
 [[noreturn]] void throw_current();
@@ -297,8 +298,11 @@ py::object dict_get(py::handle dict, py::handle key, py::handle fallback);
 inline py::object dict_get(py::handle dict, const char* key, py::handle fallback) {
     return dict_get(dict, interned(key), fallback);
 }
-// bool(value), len(value), a == b, a < b ... with their errors passed on.
+// bool(value), len(value), a == b, a < b ... with their errors passed on
+// (compare is the operator itself: identical objects are compared too).
 bool truthy(py::handle value);
+// isinstance(obj, cls), with the errors of __instancecheck__ passed on.
+bool is_instance(py::handle obj, py::handle cls);
 Py_ssize_t length(py::handle value);
 bool compare(py::handle a, py::handle b, int op);
 inline bool equal(py::handle a, py::handle b) { return compare(a, b, Py_EQ); }
@@ -309,6 +313,14 @@ py::str repr(py::handle value);
 py::str format(py::handle value, const char* spec = "");
 // type(value).__name__.
 py::str type_name(py::handle value);
+// Python text from a format of PyUnicode_FromFormat: %U a str object, %S its
+// str(), %R its repr(), %s UTF-8 C text, %d / %zd numbers. Texts built from
+// values of app code or the platform go through here or the helpers above,
+// never through std::string.
+py::str format_text(const char* format, ...);
+// next(iterator) into `item`; false when it is exhausted. TypeError "'...'
+// object is not an iterator" for anything else (as the builtin next()).
+bool next(py::handle iterator, py::object& item);
 
 // ---------------------------------------------------------------- checks
 
