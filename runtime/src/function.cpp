@@ -19,7 +19,9 @@ struct Signature {
     Py_ssize_t kwonly_begin = 0, kwonly_end = 0;
     Py_ssize_t varargs = -1, varkw = -1;
     bool any_convert = false;
-    bool positional_only_shape = false;  // only positional-or-keyword parameters, no conversions
+    std::vector<Py_ssize_t> float_slots, type_slots;  // the conversions, in parameter order
+    bool positional_shape = false;       // only positional-or-keyword parameters
+    bool positional_only_shape = false;  // the same, and no conversions
 
     Py_ssize_t size() const { return static_cast<Py_ssize_t>(names.size()); }
 };
@@ -105,6 +107,32 @@ Py_ssize_t find_keyword(const Signature& s, PyObject* key) {
     return -1;
 }
 
+// Runs the declared conversions on bound slots; returns false with a Python
+// error set. The float conversions run first, then the type tests, each in
+// parameter order; the first failure is reported.
+bool convert(NativeFunction* f, PyObject** slots, std::vector<py::object>& owned) {
+    const Signature& s = *f->signature;
+    for (Py_ssize_t i : s.float_slots) {
+        if (PyFloat_CheckExact(slots[i])) continue;
+        double d = PyFloat_AsDouble(slots[i]);
+        if (d == -1.0 && PyErr_Occurred()) return false;
+        owned.emplace_back(py::reinterpret_steal<py::object>(PyFloat_FromDouble(d)));
+        if (!owned.back()) return false;
+        slots[i] = owned.back().ptr();
+    }
+    for (Py_ssize_t i : s.type_slots) {
+        PyObject* v = slots[i];
+        PyTypeObject* expected = s.converts[i] == Convert::ExactStr    ? &PyUnicode_Type
+                                 : s.converts[i] == Convert::ExactDict ? &PyDict_Type
+                                                                       : &PyList_Type;
+        if (v != Py_None && Py_TYPE(v) != expected) {
+            set_refused_type(PyUnicode_AsUTF8(s.names[i].ptr()), expected->tp_name, v);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Fills the slots from a vectorcall; returns false with a Python error set.
 // `extra` receives the *args tuple and **kwargs dict, `owned` converted values.
 bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** slots,
@@ -185,29 +213,7 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
         return false;
     }
 
-    if (s.any_convert) {
-        // The float conversions run first, then the type tests, each in
-        // parameter order; the first failure is reported.
-        for (Py_ssize_t i = 0; i < s.size(); ++i) {
-            if (s.converts[i] != Convert::Float || PyFloat_CheckExact(slots[i])) continue;
-            double d = PyFloat_AsDouble(slots[i]);
-            if (d == -1.0 && PyErr_Occurred()) return false;
-            owned.emplace_back(py::reinterpret_steal<py::object>(PyFloat_FromDouble(d)));
-            if (!owned.back()) return false;
-            slots[i] = owned.back().ptr();
-        }
-        for (Py_ssize_t i = 0; i < s.size(); ++i) {
-            if (s.converts[i] == Convert::None || s.converts[i] == Convert::Float) continue;
-            PyObject* v = slots[i];
-            PyTypeObject* expected = s.converts[i] == Convert::ExactStr    ? &PyUnicode_Type
-                                     : s.converts[i] == Convert::ExactDict ? &PyDict_Type
-                                                                           : &PyList_Type;
-            if (v != Py_None && Py_TYPE(v) != expected) {
-                set_refused_type(PyUnicode_AsUTF8(s.names[i].ptr()), expected->tp_name, v);
-                return false;
-            }
-        }
-    }
+    return !s.any_convert || convert(f, slots, owned);
     return true;
 }
 
@@ -267,15 +273,17 @@ struct Binder {
             large.reset(new PyObject*[nslots]);
             slots = large.get();
         }
-        if (!kwnames && s.positional_only_shape && nargs <= nslots &&
+        if (!kwnames && s.positional_shape && nargs <= nslots &&
             nargs >= s.n_positional - s.n_positional_defaults) {
-            // Positional call of a plain parameter list: the caller's values,
-            // then the defaults of the rest.
-            if (nargs == nslots) {
+            // Positional call of a parameter list without *args, keyword-only
+            // parameters or **kwargs: the caller's values, then the defaults
+            // of the rest, then the declared conversions.
+            if (nargs == nslots && !s.any_convert) {
                 a.slots_ = args;
             } else {
                 std::copy(args, args + nargs, slots);
                 for (Py_ssize_t i = nargs; i < nslots; ++i) slots[i] = s.defaults[i].ptr();
+                if (s.any_convert && !convert(f, slots, owned)) return nullptr;
                 a.slots_ = slots;
             }
             a.given_mask_ = nargs >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << nargs) - 1);
@@ -555,9 +563,12 @@ Signature* build_signature(Params& params, const char* function_name) {
         s->kinds.push_back(p.kind);
         s->converts.push_back(p.convert);
         s->defaults.push_back(p.default_value);
+        if (p.convert == Convert::Float) s->float_slots.push_back(index);
+        else if (p.convert != Convert::None) s->type_slots.push_back(index);
         if (p.convert != Convert::None) s->any_convert = true;
     }
-    s->positional_only_shape = s->n_positional == s->size() && !s->any_convert;
+    s->positional_shape = s->n_positional == s->size();
+    s->positional_only_shape = s->positional_shape && !s->any_convert;
     if (s->kwonly_end == 0) s->kwonly_begin = s->kwonly_end = s->n_positional + (s->varargs >= 0 ? 1 : 0);
     return s.release();
 }

@@ -31,13 +31,17 @@ py::object serialize(const rt::Args& a) {
     py::object inner = rt::steal(PyDict_New());
     put(inner, "object_id"_n, get(self, "_object_id"_n));
     put(inner, "name"_n, get(self, "_name"_n));
-    py::object method = get(self, "_serialize_properties"_n);
-    if (Writer writer = writer_of(method, self)) {
+    // self._serialize_properties as the interpreter finds it for a call: a
+    // function of the class (unbound) unless the instance shadows it.
+    PyObject* found = nullptr;
+    int unbound = _PyObject_GetMethod(self.ptr(), "_serialize_properties"_n.ptr(), &found);
+    py::object method = rt::steal(found);
+    if (Writer writer = unbound ? writer_of(method) : nullptr) {
         // One of the module's own: its writer fills the dictionary directly,
         // the same entries as through the method, without a dictionary between.
         writer(self, inner);
     } else {
-        py::object properties = rt::call(method);
+        py::object properties = unbound ? rt::call(method, {self}) : rt::call(method);
         if (properties.is_none()) rt::raise(PyExc_TypeError, "argument after ** must be a mapping, not NoneType");
         if (PyDict_Update(inner.ptr(), properties.ptr()) < 0) {
             if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
@@ -56,6 +60,8 @@ py::object serialize(const rt::Args& a) {
 void define_scia_object(rt::Module& m) {
     const Shared& t = shared();
     py::object cls = rt::def_class(m, "SciaObject", {t.ABC}, nullptr, [&](rt::ClassBody& c) {
+        // Instances keep a __dict__ and take weak references, as any object does.
+        slots(c, {"_object_id", "_name", "__dict__", "__weakref__"});
         c.method("__init__", {id_param(), name_param()}, [](const rt::Args& a) {
             py::handle args[] = {a[1], a[2]};
             store_object(a[0], args);

@@ -62,6 +62,7 @@ void define_cross_sections(rt::Module& m) {
     py::object cross_section =
         rt::def_class(m, "CrossSection", {scia_object}, " Abstract base class of all cross sections. ",
                       [&](rt::ClassBody& c) {
+                          slots(c, {"material"});
                           c.method("__init__", {id_param(), name_param(), param("material", material)},
                                    [](const rt::Args& a) {
                                        py::handle args[] = {a[1], a[2], a[3]};
@@ -74,6 +75,7 @@ void define_cross_sections(rt::Module& m) {
     cross_section_init.run = store_cross_section;
 
     rt::def_class(m, "RectangularCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
+        slots(c, {"width", "height"});
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("width", t.float_),
                   param("height", t.float_)},

@@ -113,6 +113,7 @@ void define_members(rt::Module& m) {
     py::object none_ = py::none();
 
     py::object node = rt::def_class(m, "Node", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        slots(c, {"x", "y", "z"});
         c.method("__init__",
                  {id_param(), name_param(), param("x", t.float_), param("y", t.float_), param("z", t.float_)},
                  node_init)
@@ -121,6 +122,7 @@ void define_members(rt::Module& m) {
     });
 
     py::object beam = rt::def_class(m, "Beam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        slots(c, {"_begin_node", "_end_node", "_cross_section", "_ez", "lcs_rotation", "_layer"});
         c.method("__init__",
                  {id_param(), name_param(), param("begin_node", node), param("end_node", node),
                   param("cross_section", cross_section), param("ez", t.float_, none_),

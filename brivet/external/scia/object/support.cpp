@@ -106,6 +106,13 @@ rt::Param keyword(const char* name, py::handle annotation, py::object default_va
 rt::Param id_param() { return param("object_id", shared().int_); }
 rt::Param name_param() { return param("name", shared().str_); }
 
+void slots(rt::ClassBody& c, std::initializer_list<const char*> names) {
+    py::tuple tuple(names.size());
+    std::size_t i = 0;
+    for (const char* name : names) tuple[i++] = rt::interned(name);
+    c.attr("__slots__", tuple);
+}
+
 void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
     // attr is an interned name that lives as long as the process.
     c.property(name, [attr](const rt::Args& a) { return get(a[0], attr); }).returns(rt::borrow(annotation.ptr()));
@@ -239,10 +246,16 @@ void properties(rt::ClassBody& c, Writer writer) {
     writers()[method.function().inc_ref().ptr()] = writer;
 }
 
-Writer writer_of(py::handle method, py::handle self) {
-    if (!PyMethod_Check(method.ptr()) || PyMethod_GET_SELF(method.ptr()) != self.ptr()) return nullptr;
-    auto it = writers().find(PyMethod_GET_FUNCTION(method.ptr()));
-    return it == writers().end() ? nullptr : it->second;
+Writer writer_of(py::handle function) {
+    // Models are written class by class: the last answer is usually the next.
+    static const PyObject* last_function = nullptr;
+    static Writer last_writer = nullptr;
+    if (function.ptr() == last_function) return last_writer;
+    auto it = writers().find(function.ptr());
+    if (it == writers().end()) return nullptr;
+    last_function = it->first;
+    last_writer = it->second;
+    return last_writer;
 }
 
 void serializer(rt::ClassBody& c, Writer writer, py::handle annotation) {

@@ -5,6 +5,8 @@
 
 #include "brivet/runtime.hpp"
 
+#include <structmember.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +75,10 @@ rt::Param keyword(const char* name, py::handle annotation, py::object default_va
 rt::Param id_param();
 rt::Param name_param();
 
+// __slots__ of the class being declared: the attributes its constructor
+// stores, which instances then keep in place of their __dict__ entries.
+void slots(rt::ClassBody& c, std::initializer_list<const char*> names);
+
 // A read-only property `name` that returns self.<attr>, its result
 // annotated with `annotation`.
 void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation);
@@ -110,9 +116,35 @@ py::object xyz_enum(rt::ClassBody& c, const char* name = "Direction");
 
 // ---------------------------------------------------------------- objects
 
-inline py::object get(py::handle obj, py::handle name) { return rt::steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
+// Where `obj` keeps the attribute `name` when its class resolves the name to
+// one of the __slots__ the interpreter made (a plain, writable member that
+// applies to the object); null otherwise. Reading and writing it there is
+// what the member descriptor itself does.
+inline PyObject** slot_of(PyObject* obj, PyObject* name) {
+    PyObject* descr = _PyType_Lookup(Py_TYPE(obj), name);
+    if (!descr || Py_TYPE(descr) != &PyMemberDescr_Type) return nullptr;
+    auto* member = reinterpret_cast<PyMemberDescrObject*>(descr);
+    const PyMemberDef* def = member->d_member;
+    if (def->type != T_OBJECT_EX || def->flags != 0 || !PyObject_TypeCheck(obj, PyDescr_TYPE(member))) return nullptr;
+    return reinterpret_cast<PyObject**>(reinterpret_cast<char*>(obj) + def->offset);
+}
+
+// obj.name and obj.name = value; a slot of the object's class is read and
+// written in place when the class uses the standard attribute access.
+inline py::object get(py::handle obj, py::handle name) {
+    PyObject* o = obj.ptr();
+    if (Py_TYPE(o)->tp_getattro == PyObject_GenericGetAttr)
+        if (PyObject** slot = slot_of(o, name.ptr()); slot && *slot) return py::reinterpret_borrow<py::object>(*slot);
+    return rt::steal(PyObject_GetAttr(o, name.ptr()));
+}
 inline void set(py::handle obj, py::handle name, py::handle value) {
-    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
+    PyObject* o = obj.ptr();
+    if (Py_TYPE(o)->tp_setattro == PyObject_GenericSetAttr)
+        if (PyObject** slot = slot_of(o, name.ptr())) {
+            Py_XSETREF(*slot, Py_NewRef(value.ptr()));
+            return;
+        }
+    if (PyObject_SetAttr(o, name.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 // member.value and obj.object_id, as the dictionaries write enumeration
 // members and references, and obj.__class__.
@@ -144,9 +176,9 @@ void properties(rt::ClassBody& c, Writer writer);
 // Declares _serialize() of a class outside the SciaObject tree (the
 // dictionary is its own, not wrapped under the class name).
 void serializer(rt::ClassBody& c, Writer writer, py::handle annotation);
-// The writer behind a bound method when it is one of the module's
-// _serialize_properties bound to `self`; null otherwise.
-Writer writer_of(py::handle method, py::handle self);
+// The writer behind a function when it is one of the module's
+// _serialize_properties; null otherwise.
+Writer writer_of(py::handle function);
 
 // ---------------------------------------------------------------- dictionaries
 

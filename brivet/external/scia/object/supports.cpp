@@ -385,6 +385,7 @@ void define_point_supports(rt::Module& m) {
     py::object none_ = py::none();
 
     rt::def_class(m, "PointSupport", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        slots(c, {"_node", "spring_type", "freedom", "stiffness", "default_size", "c_sys", "_angle"});
         enumeration(c, "Constraint", {{"FIXED", 0}, {"HINGED", 1}, {"SLIDING", 2}, {"CUSTOM", 3}});
         py::object type = enumeration(c, "Type", {{"STANDARD", 0}, {"PAD_FOUNDATION", 1}, {"COLUMN", 2}});
         py::object freedom = freedom_enum(c);
