@@ -193,6 +193,47 @@ def test_typed_arguments():
         rt.typed(1, identifier=Text("x"))
 
 
+def _sized_by_keywords(length, *rest):
+    return rt.sized(length, **dict(zip(("label", "width"), rest)))
+
+
+@pytest.mark.parametrize("call", [rt.sized, _sized_by_keywords], ids=["positional", "keywords"])
+def test_conversions_are_the_same_for_positional_and_keyword_calls(call):
+    assert call(1) == (1.0, None, 2.0)
+    assert call(True, "a", 3) == (1.0, "a", 3.0)
+    assert [type(v) for v in call(1, None, 3)] == [float, type(None), float]
+    # The float conversions run before the type tests.
+    with pytest.raises(TypeError, match="^must be real number, not str$"):
+        call("1", 5)
+    with pytest.raises(TypeError, match="^must be real number, not str$"):
+        call(1, 5, "2")
+    with pytest.raises(TypeError, match=r"^Argument 'label' has incorrect type \(expected str, got int\)$"):
+        call(1, 5, 2)
+
+
+def test_classes_with_a_native_init_take_keywords_and_follow_a_reassigned_init(monkeypatch):
+    assert rt.Square(size=2).size == 2.0
+    with pytest.raises(TypeError, match=r"^Square.__init__\(\) got an unexpected keyword argument 'side'$"):
+        rt.Square(side=2)
+    with pytest.raises(TypeError, match=r"^Square.__init__\(\) takes from 1 to 2 positional arguments but 3 were given$"):
+        rt.Square(1, 2)
+
+    class Bigger(rt.Square):
+        pass
+
+    assert Bigger(5).size == 5.0
+
+    def init(self, size=1):
+        self.size = "replaced"
+        return size
+
+    monkeypatch.setattr(rt.Square, "__init__", init)
+    with pytest.raises(TypeError, match="^__init__\\(\\) should return None, not 'int'$"):
+        rt.Square()
+    monkeypatch.undo()
+    assert rt.Square(3).size == 3.0 and Bigger(4).size == 4.0
+
+
 def test_errors_warnings_and_pickling():
     with pytest.raises(ValueError, match="boom") as info:
         rt.fail("boom")

@@ -1,7 +1,9 @@
 """The structural model objects of brivet.external.scia.object: what their
 constructors check and keep, and the dictionaries they write, key order
 included."""
+import copy
 import gc
+import pickle
 import weakref
 
 import pytest
@@ -358,3 +360,46 @@ def test_a_cycle_through_model_objects_is_collected(material, nodes):
     del tag, plane, section
     gc.collect()
     assert all(ref() is None for ref in watched)
+
+
+# ---------------------------------------------------------------- stored attributes
+
+def test_stored_attributes_behave_as_ordinary_ones(nodes, beam, section):
+    node = nodes[0]
+    node.x, node.extra = 9.5, "kept"
+    assert inner(node)[1][2:] == [("x", 9.5), ("y", 0.0), ("z", 0.0)] and node.extra == "kept"
+    assert weakref.ref(beam)() is beam
+    copied = pickle.loads(pickle.dumps(beam))
+    assert inner(copied) == inner(beam) and copy.deepcopy(node).extra == "kept"
+    del node.x
+    with pytest.raises(AttributeError):
+        node._serialize()
+
+
+def test_subclasses_and_changed_classes_decide_how_attributes_are_stored(nodes, section, monkeypatch):
+    stored = []
+
+    class Logged(scia.Beam):
+        def __setattr__(self, name, value):
+            stored.append(name)
+            super().__setattr__(name, value)
+
+    class Shifted(scia.Node):
+        @property
+        def x(self):
+            return self._x + 100
+
+        @x.setter
+        def x(self, value):
+            self._x = value
+
+    Logged(1, "L", nodes[0], nodes[1], section)
+    assert stored == ["_object_id", "_name", "_begin_node", "_end_node", "_cross_section", "_ez", "lcs_rotation",
+                      "_layer"]
+    shifted = Shifted(1, "S", 1, 2, 3)
+    assert inner(shifted)[1][2:] == [("x", 101.0), ("y", 2.0), ("z", 3.0)] and "_x" in vars(shifted)
+
+    # A class changed after objects were made is followed by the next ones.
+    scia.Node(2, "N", 1, 2, 3)._serialize()
+    monkeypatch.setattr(scia.Node, "y", property(lambda self: "read", lambda self, value: None))
+    assert inner(scia.Node(3, "N", 1, 2, 3))[1][2:] == [("x", 1.0), ("y", "read"), ("z", 3.0)]

@@ -43,6 +43,10 @@ void body(rt::Module& m) {
                      {rt::arg("length").as_float(), rt::arg("width", py::int_(2)).as_float(),
                       rt::arg("height", py::none()).as_float(), rt::kwonly("identifier", py::none()).as_str()},
                      echo);
+    rt::def_function(m, "sized",
+                     {rt::arg("length").as_float(), rt::arg("label", py::none()).as_str(),
+                      rt::arg("width", py::int_(2)).as_float()},
+                     echo);
     rt::def_function(m, "given", {rt::arg("a", py::none()), rt::kwonly("b", py::none())}, [](const rt::Args& a) {
         return py::make_tuple(a.given(0), a.given(1));
     });

@@ -8,10 +8,12 @@ BaseInit scia_object_init;
 
 namespace {
 
-void store_object(py::handle self, const py::handle* args) {
-    set(self, "_object_id"_n, args[0]);
-    set(self, "_name"_n, args[1]);
+const Attrs& object_attrs() {
+    static const Attrs attrs{"_object_id"_n, "_name"_n};
+    return attrs;
 }
+
+void store_object(py::handle self, const py::handle* args) { object_attrs().store(self, args); }
 
 py::object object_name(const rt::Args& a) {
     py::object name = get(a[0], "_name"_n);
@@ -29,8 +31,8 @@ py::object serialize(const rt::Args& a) {
     py::object key = PyType_Check(cls.ptr()) ? rt::steal(PyType_GetName(reinterpret_cast<PyTypeObject*>(cls.ptr())))
                                              : get(cls, "__name__"_n);
     py::object inner = rt::steal(PyDict_New());
-    put(inner, "object_id"_n, get(self, "_object_id"_n));
-    put(inner, "name"_n, get(self, "_name"_n));
+    put(inner, "object_id"_n, object_attrs().get(self, 0));
+    put(inner, "name"_n, object_attrs().get(self, 1));
     // self._serialize_properties as the interpreter finds it for a call: a
     // function of the class (unbound) unless the instance shadows it.
     PyObject* found = nullptr;

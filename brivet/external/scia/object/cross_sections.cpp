@@ -20,7 +20,8 @@ const char* const kSectionProperties[] = {"A",         "Ay",        "Az",       
 
 void store_cross_section(py::handle self, const py::handle* args) {
     init_base(self, cross_section_init.cls, scia_object_init, {args[0], args[1]});
-    set(self, "material"_n, args[2]);
+    static const Attrs attrs{"material"_n};
+    attrs.store(self, args + 2);
 }
 
 void store_composed(py::handle self, const py::handle* args) {
@@ -81,12 +82,14 @@ void define_cross_sections(rt::Module& m) {
                   param("height", t.float_)},
                  [](const rt::Args& a) {
                      section_base(a);
-                     store(a, 4, {"width"_n, "height"_n});
+                     static const Attrs attrs{"width"_n, "height"_n};
+                     attrs.store(a, 4);
                      return none();
                  })
             .doc(factory("create_rectangular_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
-            write(self, d, {{"material"_n}, {"width"_n}, {"height"_n}});
+            static const Fields fields{{"material"_n}, {"width"_n}, {"height"_n}};
+            fields.write(self, d);
         });
     });
 

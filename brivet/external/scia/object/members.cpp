@@ -12,15 +12,20 @@ void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1
 
 py::object node_init(const rt::Args& a) {
     base(a);
-    store(a, 3, {"x"_n, "y"_n, "z"_n});
+    static const Attrs coordinates{"x"_n, "y"_n, "z"_n};
+    coordinates.store(a, 3);
     return none();
 }
 
-void node_properties(py::handle self, py::handle d) { write(self, d, {{"x"_n}, {"y"_n}, {"z"_n}}); }
+void node_properties(py::handle self, py::handle d) {
+    static const Fields fields{{"x"_n}, {"y"_n}, {"z"_n}};
+    fields.write(self, d);
+}
 
 py::object beam_init(const rt::Args& a) {
     base(a);
-    store(a, 3, {"_begin_node"_n, "_end_node"_n, "_cross_section"_n, "_ez"_n, "lcs_rotation"_n, "_layer"_n});
+    static const Attrs attrs{"_begin_node"_n, "_end_node"_n, "_cross_section"_n, "_ez"_n, "lcs_rotation"_n, "_layer"_n};
+    attrs.store(a, 3);
     return none();
 }
 
@@ -31,12 +36,13 @@ py::object beam_ez(const rt::Args& a) {
 }
 
 void beam_properties(py::handle self, py::handle d) {
-    write(self, d, {{"begin_node"_n, "_begin_node"_n, Out::Id},
-                    {"end_node"_n, "_end_node"_n, Out::Id},
-                    {"cross_section"_n, "_cross_section"_n, Out::Id},
-                    {"ez"_n, "_ez"_n, Out::Raw, When::Set},
-                    {"lcs_rotation"_n, {}, Out::Raw, When::Set},
-                    {"layer"_n, "_layer"_n, Out::Id, When::Set}});
+    static const Fields fields{{"begin_node"_n, "_begin_node"_n, Out::Id},
+                               {"end_node"_n, "_end_node"_n, Out::Id},
+                               {"cross_section"_n, "_cross_section"_n, Out::Id},
+                               {"ez"_n, "_ez"_n, Out::Raw, When::Set},
+                               {"lcs_rotation"_n, {}, Out::Raw, When::Set},
+                               {"layer"_n, "_layer"_n, Out::Id, When::Set}};
+    fields.write(self, d);
 }
 
 py::object cross_link_init(const rt::Args& a) {

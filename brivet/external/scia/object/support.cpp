@@ -72,7 +72,8 @@ py::object class_of(py::handle obj) {
 
 py::object id_of(py::handle obj) {
     const Shared& s = shared();
-    if (s.object_id && resolves_to(Py_TYPE(obj.ptr()), "object_id"_n, s.object_id)) return get(obj, "_object_id"_n);
+    static const Attrs stored{"_object_id"_n};
+    if (s.object_id && resolves_to(Py_TYPE(obj.ptr()), "object_id"_n, s.object_id)) return stored.get(obj, 0);
     return get(obj, "object_id"_n);
 }
 
@@ -197,21 +198,100 @@ py::object xyz_enum(rt::ClassBody& c, const char* name) {
     return enumeration(c, name, {{"X", 0}, {"Y", 1}, {"Z", 2}});
 }
 
-void write(py::handle self, py::handle dict, std::initializer_list<Field> fields) {
-    for (const Field& f : fields) {
-        py::object value = get(self, f.attr ? f.attr : f.key);
-        if (f.when == When::Set && value.is_none()) continue;
-        if (f.when == When::True && !rt::truthy(value)) continue;
-        switch (f.out) {
-            case Out::Raw: break;
-            case Out::Value: value = value_of(value); break;
-            case Out::Id: value = id_of(value); break;
-            case Out::Ids: value = ids_of(value); break;
-            case Out::List: value = list_of(value); break;
-            case Out::Edge: value = edge_reference(value); break;
-        }
-        put(dict, f.key, value);
+namespace {
+
+// Adds one field whose attribute value was read.
+void add(py::handle dict, const Field& f, py::object value) {
+    if (f.when == When::Set && value.is_none()) return;
+    if (f.when == When::True && !rt::truthy(value)) return;
+    switch (f.out) {
+        case Out::Raw: break;
+        case Out::Value: value = value_of(value); break;
+        case Out::Id: value = id_of(value); break;
+        case Out::Ids: value = ids_of(value); break;
+        case Out::List: value = list_of(value); break;
+        case Out::Edge: value = edge_reference(value); break;
     }
+    put(dict, f.key, value);
+}
+
+std::vector<py::handle> attr_names(std::initializer_list<Field> fields) {
+    std::vector<py::handle> names;
+    for (const Field& f : fields) names.push_back(f.attr ? f.attr : f.key);
+    return names;
+}
+
+}  // namespace
+
+Fields::Fields(std::initializer_list<Field> fields) : fields_(fields), attrs_(attr_names(fields)) {}
+
+void Fields::write(py::handle self, py::handle dict) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i) add(dict, fields_[i], attrs_.get(self, i));
+}
+
+void write(py::handle self, py::handle dict, std::initializer_list<Field> fields) {
+    for (const Field& f : fields) add(dict, f, get(self, f.attr ? f.attr : f.key));
+}
+
+const Py_ssize_t* Attrs::find_offsets(PyObject* self) const {
+    PyTypeObject* type = Py_TYPE(self);
+    bool tagged = type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG;
+    auto current = [&](const Layout& layout) {
+        return layout.type == type && tagged && layout.version == type->tp_version_tag;
+    };
+    for (std::size_t i = 0; i < std::size(layouts_); ++i)
+        if (current(layouts_[i])) {
+            last_ = i;
+            return layouts_[i].offsets.data();
+        }
+    if (type->tp_getattro != PyObject_GenericGetAttr || type->tp_setattro != PyObject_GenericSetAttr)
+        return nullptr;
+    last_ = next_;
+    Layout& layout = layouts_[next_];
+    next_ = (next_ + 1) % std::size(layouts_);
+    layout.type = nullptr;
+    layout.offsets.assign(names_.size(), -1);
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (PyObject** slot = slot_of(self, names_[i].ptr()))
+            layout.offsets[i] = reinterpret_cast<char*>(slot) - reinterpret_cast<char*>(self);
+    // The lookups above gave the class a valid version tag unless the
+    // interpreter ran out of them; then the places serve this access only.
+    if (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) {
+        layout.type = type;
+        layout.version = type->tp_version_tag;
+    }
+    return layout.offsets.data();
+}
+
+template <typename Value>
+void Attrs::store_each(py::handle self, Value value) const {
+    PyObject* o = self.ptr();
+    const Py_ssize_t* at = offsets(o);
+    // Values replaced in place are released after all are stored, so no
+    // finaliser runs between two of the stores.
+    PyObject* replaced[16];
+    std::size_t n_replaced = 0;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (at && at[i] >= 0 && n_replaced < 16) {
+            PyObject** slot = reinterpret_cast<PyObject**>(reinterpret_cast<char*>(o) + at[i]);
+            if (*slot) replaced[n_replaced++] = *slot;
+            *slot = Py_NewRef(value(i).ptr());
+        } else {
+            for (std::size_t k = 0; k < n_replaced; ++k) Py_DECREF(replaced[k]);
+            n_replaced = 0;
+            set(self, names_[i], value(i));
+            at = offsets(o);  // the store may have run code that changed the class
+        }
+    }
+    for (std::size_t k = 0; k < n_replaced; ++k) Py_DECREF(replaced[k]);
+}
+
+void Attrs::store(py::handle self, const py::handle* values) const {
+    store_each(self, [values](std::size_t i) { return values[i]; });
+}
+
+void Attrs::store(const rt::Args& a, std::size_t first) const {
+    store_each(a[0], [&a, first](std::size_t i) { return a[first + i]; });
 }
 
 void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names) {
@@ -314,10 +394,16 @@ bool next_is(py::handle self, py::handle owner, const BaseInit& base) {
     for (Py_ssize_t i = 0; i + 1 < n; ++i) {
         if (PyTuple_GET_ITEM(mro, i) != owner.ptr()) continue;
         if (PyTuple_GET_ITEM(mro, i + 1) != base.cls.ptr()) return false;
-        PyObject* dict = reinterpret_cast<PyTypeObject*>(base.cls.ptr())->tp_dict;
+        // A change of the class's dict gives it a new version tag.
+        auto* type = reinterpret_cast<PyTypeObject*>(base.cls.ptr());
+        bool tagged = type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG;
+        if (tagged && base.checked_version && type->tp_version_tag == base.checked_version) return true;
+        PyObject* dict = type->tp_dict;
         PyObject* init = dict ? PyDict_GetItemWithError(dict, "__init__"_n.ptr()) : nullptr;
         if (!init && PyErr_Occurred()) rt::throw_current();
-        return init == base.function.ptr();
+        if (init != base.function.ptr()) return false;
+        if (tagged) base.checked_version = type->tp_version_tag;
+        return true;
     }
     return false;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace brivet::scia {
 
@@ -165,6 +166,60 @@ inline bool contains(py::handle sequence, py::handle value) {
 py::object list_of(py::handle items);
 py::object ids_of(py::handle items);
 
+// Attributes that a constructor stores or a writer reads together. For
+// objects of the class seen last, the places of those kept in __slots__ are
+// remembered while the class stays unchanged (its version tag), so they are
+// read and written in place without a lookup per name; a pointer the class
+// returns is used before any code can run that changes or replaces it.
+// Declare one as a
+// function-level static next to the code that uses it.
+class Attrs {
+public:
+    Attrs(std::initializer_list<py::handle> names) : names_(names.begin(), names.end()) {}
+    explicit Attrs(std::vector<py::handle> names) : names_(std::move(names)) {}
+    std::size_t size() const { return names_.size(); }
+    py::handle name(std::size_t i) const { return names_[i]; }
+    // self.<name i> = values[i] for every name, in order.
+    void store(py::handle self, const py::handle* values) const;
+    // self.<name i> = a[first + i].
+    void store(const rt::Args& a, std::size_t first) const;
+    // self.<name i>.
+    py::object get(py::handle self, std::size_t i) const {
+        PyObject* o = self.ptr();
+        const Py_ssize_t* at = offsets(o);
+        if (at && at[i] >= 0)
+            if (PyObject* value = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(o) + at[i]))
+                return py::reinterpret_borrow<py::object>(value);
+        return scia::get(self, names_[i]);
+    }
+
+private:
+    // The byte offsets of the names in objects of self's class (-1 where a
+    // name is not a slot), or null when every access must go by name.
+    const Py_ssize_t* offsets(PyObject* self) const {
+        const Layout& last = layouts_[last_];
+        PyTypeObject* type = Py_TYPE(self);
+        if (last.type == type && (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) &&
+            last.version == type->tp_version_tag)
+            return last.offsets.data();
+        return find_offsets(self);
+    }
+    const Py_ssize_t* find_offsets(PyObject* self) const;
+    template <typename Value>
+    void store_each(py::handle self, Value value) const;
+
+    // The places in one class, valid while its version tag is `version`.
+    struct Layout {
+        PyTypeObject* type = nullptr;
+        unsigned int version = 0;
+        std::vector<Py_ssize_t> offsets;
+    };
+
+    std::vector<py::handle> names_;  // interned, alive for the process
+    mutable Layout layouts_[4];      // the classes seen last (a writer reads an object and the ones it refers to)
+    mutable std::size_t next_ = 0, last_ = 0;
+};
+
 // ---------------------------------------------------------------- writers
 
 // What a class writes through _serialize_properties (or, outside the
@@ -212,6 +267,18 @@ struct Field {
 // call runs (so a public attribute reassigned later is written as it stands).
 void write(py::handle self, py::handle dict, std::initializer_list<Field> fields);
 
+// The same for a writer called for many objects: a function-level static,
+// which reads slots in place as Attrs does.
+class Fields {
+public:
+    Fields(std::initializer_list<Field> fields);
+    void write(py::handle self, py::handle dict) const;
+
+private:
+    std::vector<Field> fields_;
+    Attrs attrs_;
+};
+
 // self.<name> = a[first + i] for the i-th name, in order.
 void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names);
 // self.<name> = a[slot] for each pair, in order.
@@ -242,6 +309,9 @@ struct BaseInit {
     py::handle function;  // its __init__ as declared
     // The body, for `self` and the arguments after self.
     void (*run)(py::handle self, const py::handle* args);
+    // The version tag of `cls` when its own __init__ was last found to be
+    // `function` (0: not known).
+    mutable unsigned int checked_version = 0;
 };
 
 // super(owner, self).__init__(*args): when the next class after `owner` in

@@ -170,30 +170,29 @@ void line_on_edge_properties(py::handle self, py::handle d) {
 
 py::object point_support_init(const rt::Args& a) {
     base(a);
-    store(a, {{"_node"_n, 3},
-              {"spring_type"_n, 4},
-              {"freedom"_n, 5},
-              {"stiffness"_n, 6},
-              {"default_size"_n, 8},
-              {"c_sys"_n, 7},
-              {"_angle"_n, 9}});
+    static const Attrs attrs{"_node"_n,         "spring_type"_n, "freedom"_n, "stiffness"_n,
+                             "default_size"_n, "c_sys"_n,       "_angle"_n};
+    py::handle values[] = {a[3], a[4], a[5], a[6], a[8], a[7], a[9]};
+    attrs.store(a[0], values);
     return none();
 }
 
 void point_support_properties(py::handle self, py::handle d) {
-    write(self, d, {{"node"_n, "_node"_n, Out::Id},
-                    {"constraint"_n, {}, Out::Value},
-                    {"spring_type"_n, {}, Out::Value}});
+    static const Fields head{{"node"_n, "_node"_n, Out::Id},
+                             {"constraint"_n, {}, Out::Value},
+                             {"spring_type"_n, {}, Out::Value}};
+    head.write(self, d);
     py::object freedom = list_of(get(self, "freedom"_n));
     Py_ssize_t n = PyList_GET_SIZE(freedom.ptr());
     py::object values = rt::steal(PyTuple_New(n));
     for (Py_ssize_t i = 0; i < n; ++i)
         PyTuple_SET_ITEM(values.ptr(), i, value_of(PyList_GET_ITEM(freedom.ptr(), i)).release().ptr());
     put(d, "freedom"_n, values);
-    write(self, d, {{"stiffness"_n},
-                    {"default_size"_n},
-                    {"c_sys"_n, {}, Out::Value},
-                    {"angle"_n, "_angle"_n, Out::Raw, When::True}});
+    static const Fields tail{{"stiffness"_n},
+                             {"default_size"_n},
+                             {"c_sys"_n, {}, Out::Value},
+                             {"angle"_n, "_angle"_n, Out::Raw, When::True}};
+    tail.write(self, d);
 }
 
 // Slots: 3 beam, 4-15 freedom and stiffness of x ... rz, 16 default_size,
