@@ -107,18 +107,42 @@ Py_ssize_t find_keyword(const Signature& s, PyObject* key) {
     return -1;
 }
 
+// Values the binder made for a call (converted floats), released when the
+// call ends.
+class Owned {
+public:
+    Owned() = default;
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() {
+        for (std::size_t i = 0; i < count_ && i < std::size(small_); ++i) Py_DECREF(small_[i]);
+    }
+    // Takes the new reference `o` (not null).
+    void keep(PyObject* o) {
+        if (count_ < std::size(small_)) small_[count_] = o;
+        else more_.emplace_back(py::reinterpret_steal<py::object>(o));
+        ++count_;
+    }
+
+private:
+    PyObject* small_[8];
+    std::size_t count_ = 0;
+    std::vector<py::object> more_;
+};
+
 // Runs the declared conversions on bound slots; returns false with a Python
 // error set. The float conversions run first, then the type tests, each in
 // parameter order; the first failure is reported.
-bool convert(NativeFunction* f, PyObject** slots, std::vector<py::object>& owned) {
+bool convert(NativeFunction* f, PyObject** slots, Owned& owned) {
     const Signature& s = *f->signature;
     for (Py_ssize_t i : s.float_slots) {
         if (PyFloat_CheckExact(slots[i])) continue;
         double d = PyFloat_AsDouble(slots[i]);
         if (d == -1.0 && PyErr_Occurred()) return false;
-        owned.emplace_back(py::reinterpret_steal<py::object>(PyFloat_FromDouble(d)));
-        if (!owned.back()) return false;
-        slots[i] = owned.back().ptr();
+        PyObject* converted = PyFloat_FromDouble(d);
+        if (!converted) return false;
+        owned.keep(converted);
+        slots[i] = converted;
     }
     for (Py_ssize_t i : s.type_slots) {
         PyObject* v = slots[i];
@@ -137,7 +161,7 @@ bool convert(NativeFunction* f, PyObject** slots, std::vector<py::object>& owned
 // `extra` receives the *args tuple and **kwargs dict, `owned` converted values.
 bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** slots,
           std::uint64_t& given, py::object& var_positional, py::object& var_keyword,
-          std::vector<py::object>& owned) {
+          Owned& owned) {
     const Signature& s = *f->signature;
     Py_ssize_t n_direct = std::min(nargs, s.n_positional);
     for (Py_ssize_t i = 0; i < n_direct; ++i) slots[i] = args[i];
@@ -264,7 +288,7 @@ struct Binder {
         a.function_ = callable;
         a.count_ = static_cast<std::size_t>(nslots);
         py::object var_positional, var_keyword;
-        std::vector<py::object> owned;
+        Owned owned;
         PyObject* small[16];
         std::unique_ptr<PyObject*[]> large;
 

@@ -65,15 +65,21 @@ py::object value_of(py::handle member) {
 }
 
 py::object class_of(py::handle obj) {
-    PyTypeObject* type = Py_TYPE(obj.ptr());
-    if (resolves_to(type, "__class__"_n, shared().object_class)) return rt::borrow(reinterpret_cast<PyObject*>(type));
+    // Where object.__class__ is in place, it returns the object's type.
+    static const Attrs plain({"__class__"_n}, "__class__"_n, &shared().object_class);
+    if (plain.places(obj.ptr())) return rt::borrow(reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())));
     return get(obj, "__class__"_n);
 }
 
 py::object id_of(py::handle obj) {
-    const Shared& s = shared();
-    static const Attrs stored{"_object_id"_n};
-    if (s.object_id && resolves_to(Py_TYPE(obj.ptr()), "object_id"_n, s.object_id)) return stored.get(obj, 0);
+    // Where SciaObject.object_id is in place, it returns self._object_id.
+    static const Attrs stored({"_object_id"_n}, "object_id"_n, &shared().object_id);
+    if (const Py_ssize_t* at = stored.places(obj.ptr())) {
+        if (at[0] >= 0)
+            if (PyObject* value = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(obj.ptr()) + at[0]))
+                return py::reinterpret_borrow<py::object>(value);
+        return get(obj, "_object_id"_n);
+    }
     return get(obj, "object_id"_n);
 }
 
@@ -235,22 +241,20 @@ void write(py::handle self, py::handle dict, std::initializer_list<Field> fields
 
 const Py_ssize_t* Attrs::find_offsets(PyObject* self) const {
     PyTypeObject* type = Py_TYPE(self);
-    bool tagged = type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG;
-    auto current = [&](const Layout& layout) {
-        return layout.type == type && tagged && layout.version == type->tp_version_tag;
-    };
-    for (std::size_t i = 0; i < std::size(layouts_); ++i)
-        if (current(layouts_[i])) {
-            last_ = i;
-            return layouts_[i].offsets.data();
-        }
-    if (type->tp_getattro != PyObject_GenericGetAttr || type->tp_setattro != PyObject_GenericSetAttr)
-        return nullptr;
-    last_ = next_;
     Layout& layout = layouts_[next_];
     next_ = (next_ + 1) % std::size(layouts_);
     layout.type = nullptr;
     layout.offsets.assign(names_.size(), -1);
+    layout.usable = type->tp_getattro == PyObject_GenericGetAttr && type->tp_setattro == PyObject_GenericSetAttr;
+    if (layout.usable && guard_name_)
+        layout.usable = *guard_ && resolves_to(type, guard_name_, *guard_);
+    if (!layout.usable) {
+        if (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) {
+            layout.type = type;
+            layout.version = type->tp_version_tag;
+        }
+        return nullptr;
+    }
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (PyObject** slot = slot_of(self, names_[i].ptr()))
             layout.offsets[i] = reinterpret_cast<char*>(slot) - reinterpret_cast<char*>(self);

@@ -177,6 +177,11 @@ class Attrs {
 public:
     Attrs(std::initializer_list<py::handle> names) : names_(names.begin(), names.end()) {}
     explicit Attrs(std::vector<py::handle> names) : names_(std::move(names)) {}
+    // Places used only for classes that resolve `guard_name` to the object
+    // `*guard` holds (a descriptor of the module's own, read when a class is
+    // first seen); places() is null for the others.
+    Attrs(std::initializer_list<py::handle> names, py::handle guard_name, const py::object* guard)
+        : names_(names.begin(), names.end()), guard_name_(guard_name), guard_(guard) {}
     std::size_t size() const { return names_.size(); }
     py::handle name(std::size_t i) const { return names_[i]; }
     // self.<name i> = values[i] for every name, in order.
@@ -193,15 +198,20 @@ public:
         return scia::get(self, names_[i]);
     }
 
-private:
     // The byte offsets of the names in objects of self's class (-1 where a
-    // name is not a slot), or null when every access must go by name.
+    // name is not a slot), or null when every access must go by name (or the
+    // guard does not hold).
+    const Py_ssize_t* places(PyObject* self) const { return offsets(self); }
+
+private:
     const Py_ssize_t* offsets(PyObject* self) const {
-        const Layout& last = layouts_[last_];
         PyTypeObject* type = Py_TYPE(self);
-        if (last.type == type && (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) &&
-            last.version == type->tp_version_tag)
-            return last.offsets.data();
+        if (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG)
+            for (std::size_t i = 0; i < std::size(layouts_); ++i) {
+                const Layout& layout = layouts_[i];
+                if (layout.type == type && layout.version == type->tp_version_tag)
+                    return layout.usable ? layout.offsets.data() : nullptr;
+            }
         return find_offsets(self);
     }
     const Py_ssize_t* find_offsets(PyObject* self) const;
@@ -212,12 +222,15 @@ private:
     struct Layout {
         PyTypeObject* type = nullptr;
         unsigned int version = 0;
+        bool usable = false;
         std::vector<Py_ssize_t> offsets;
     };
 
     std::vector<py::handle> names_;  // interned, alive for the process
+    py::handle guard_name_;
+    const py::object* guard_ = nullptr;
     mutable Layout layouts_[4];      // the classes seen last (a writer reads an object and the ones it refers to)
-    mutable std::size_t next_ = 0, last_ = 0;
+    mutable std::size_t next_ = 0;
 };
 
 // ---------------------------------------------------------------- writers
