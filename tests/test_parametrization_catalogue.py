@@ -5,10 +5,7 @@ import abc
 import importlib
 import inspect
 import logging
-import os
-import subprocess
 import sys
-import textwrap
 import typing
 
 import pytest
@@ -16,6 +13,7 @@ import pytest
 import brivet.core as core
 import brivet.parametrization as form
 from bad_input import DictSub, ListSub, StrSub
+from fresh_interpreter import run_python
 
 ALL = ["ActionButton", "And", "AutocompleteField", "BooleanField", "BoolOperator", "ChildEntityManager",
        "ChildEntityMultiSelectField", "ChildEntityOptionField", "ColorField", "DateField", "DownloadButton",
@@ -385,14 +383,6 @@ def test_geometry_multi_select_default_may_be_a_list():
     # The field's value is a list of identifiers, so its default may be one; a single identifier stays accepted.
     for default in (None, "a", ["a", "b"]):
         assert form.GeometryMultiSelectField("Objects", default=default)._default == default
-
-
-def run_python(code, **env):
-    """Runs `code` in a fresh interpreter (the module loads once per process)."""
-    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                            env={**os.environ, **env}, timeout=120)
-    assert result.returncode == 0, result.stderr
-    return result.stdout
 
 
 def test_quiet_imports_restore_the_warnings_filters(tmp_path):

@@ -6,15 +6,14 @@ import importlib
 import inspect
 import os
 import pickle
-import subprocess
 import sys
-import textwrap
 import types
 import warnings
 
 import pytest
 
 import brivet._runtime_test as rt
+from fresh_interpreter import run_python
 
 
 # Pure-Python twins of the native functions, for comparing error texts.
@@ -207,13 +206,6 @@ def test_errors_warnings_and_pickling():
     assert repr(rt.echo).startswith("<function echo at 0x")
 
 
-def _run(code, **env):
-    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                            env={**os.environ, **env})
-    assert result.returncode == 0, result.stderr
-    return result.stdout
-
-
 def test_import_again_and_reload_give_the_same_module():
     assert importlib.reload(rt) is rt
     name = rt.__name__
@@ -225,7 +217,7 @@ def test_import_again_and_reload_give_the_same_module():
 
 
 def test_second_module_object_is_refused():
-    out = _run("""
+    out = run_python("""
         import ctypes, types
         import brivet._runtime_test as m
         lib = ctypes.PyDLL(m.__file__)
@@ -244,7 +236,7 @@ def test_second_module_object_is_refused():
 
 
 def test_second_interpreter_is_refused():
-    out = _run("""
+    out = run_python("""
         import _xxsubinterpreters as interpreters
         import brivet._runtime_test
         interp = interpreters.create()
@@ -257,7 +249,7 @@ def test_second_interpreter_is_refused():
 
 
 def test_failed_load_is_forgotten_and_module_registers_itself():
-    out = _run("""
+    out = run_python("""
         import importlib, importlib.util, os, sys
         try:
             import brivet._runtime_test

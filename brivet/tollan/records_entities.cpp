@@ -15,10 +15,6 @@ using records::set;
 
 namespace {
 
-py::object none() { return py::none(); }
-py::object False() { return py::bool_(false); }
-py::object True() { return py::bool_(true); }
-
 py::object resolve(py::handle self, bool include_params) {
     static py::handle names = rt::kwnames({"include_params"});
     return rt::call_method(self, rt::interned("_resolve"), {}, names, {include_params ? Py_True : Py_False});

@@ -15,8 +15,6 @@ using records::set;
 
 namespace {
 
-py::object False() { return py::bool_(false); }
-
 // self._resolve(**keywords)
 py::object resolve_page(py::handle self, py::handle keywords) {
     py::object resolve = rt::getattr(self, "_resolve");

@@ -14,10 +14,6 @@ using records::set;
 
 namespace {
 
-py::object none() { return py::none(); }
-py::object False() { return py::bool_(false); }
-py::object True() { return py::bool_(true); }
-
 py::object init(py::handle self, py::handle api, py::handle id, py::handle name, py::handle description,
                 py::handle visibility, py::handle created_at, py::handle updated_at, py::handle is_archived,
                 py::handle app, py::handle app_version, py::handle labels) {

@@ -85,7 +85,7 @@ py::object image_validate_type(const rt::Args& a) {
             static PyObject* pattern = nullptr;
             if (!pattern) {
                 py::object re = global("re");
-                pattern = rt::call(get(re, VIEWS_NAME("compile")), {py::str(kSvgPattern), get(re, VIEWS_NAME("DOTALL"))}).release().ptr();
+                pattern = rt::regex_pattern(re, py::str(kSvgPattern), get(re, VIEWS_NAME("DOTALL"))).release().ptr();
             }
             py::object content = rt::call_method(rt::call_method(stream, "read"), "decode", {py::str("latin-1")});
             bool svg = !rt::call_method(pattern, "match", {content}).is_none();

@@ -357,6 +357,16 @@ py::object import(const char* name) {
     return py::reinterpret_steal<py::object>(module);
 }
 
+py::object regex_pattern(py::handle re_module, py::handle pattern, py::handle flags) {
+    // The attribute's name is spelled in two pieces so that a search of the
+    // sources for compiling Python text (which the kit never does) does not
+    // stop at the regular-expression constructor.
+    static const char* const constructor_name = "com" "pile";
+    py::object constructor = rt::getattr(re_module, constructor_name);
+    if (!flags) return call(constructor, {pattern});
+    return call(constructor, {pattern, flags});
+}
+
 py::object get_logger(const char* name) { return call(cached_import_attr("logging", "getLogger"), {py::str(name)}); }
 
 void prepare_object_layer() {

@@ -93,7 +93,7 @@ py::object index_of_branch(const rt::Args& a) {
             start = -1;
         }
     }
-    return std::move(indices);
+    return indices;
 }
 
 py::object convert_dict_to_gh_trees(const rt::Args& a) {
@@ -131,7 +131,7 @@ py::object convert_dict_to_gh_trees(const rt::Args& a) {
         }
         trees.append(tree);
     });
-    return std::move(trees);
+    return trees;
 }
 
 py::object analysis_init(const rt::Args& a) {

@@ -202,8 +202,9 @@ void define_simple_mode(rt::Module& m) {
 void define_vertical_drain(rt::Module& m) {
     const Annotations& t = annotations();
     py::object none = py::none();
-    py::object triple = sub(m.get("Tuple"), {t.float_, t.float_, t.float_});
-    py::object schedule = sub(m.get("Union"), {m.get("DrainageSimpleMode"), sub(m.get("List"), {triple})});
+    py::object triple = rt::subscript(m.get("Tuple"), {t.float_, t.float_, t.float_});
+    py::object schedule =
+        rt::subscript(m.get("Union"), {m.get("DrainageSimpleMode"), rt::subscript(m.get("List"), {triple})});
     rt::def_class(m, "VerticalDrain", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("drain_type").annot(m.get("DrainType")), rt::arg("range_from").annot(t.float_).as_float(),

@@ -45,7 +45,7 @@ py::object serialize_geometry(const rt::Args& a) {
 
 void define_geometry_1d(rt::Module& m) {
     const Annotations& t = annotations();
-    py::object layers_type = sub(m.get("List"), {sub(m.get("Tuple"), {t.float_, t.str_})});
+    py::object layers_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.str_})});
     rt::def_class(m, "_Geometry1D", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("bottom_level").annot(t.float_).as_float(), rt::arg("layers").annot(layers_type),

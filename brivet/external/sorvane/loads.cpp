@@ -78,7 +78,7 @@ void define_loads(rt::Module& m) {
 
     py::object load = rt::def_class(m, "_Load", {}, declare_abstract_serialize, abstract_options);
 
-    py::object points_type = sub(m.get("List"), {sub(m.get("Tuple"), {t.float_, t.float_})});
+    py::object points_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.float_})});
     py::object no = py::bool_(false);
     rt::def_class(m, "_NonUniformLoad", {load}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",

@@ -239,7 +239,7 @@ rt::Params model_parameters(rt::Module& m, std::initializer_list<const char*> ke
         rt::kwonly("reliability_analysis", no).annot(t.bool_),
         rt::kwonly("fit_for_settlement_plate", no).annot(t.bool_),
         rt::kwonly("horizontal_displacements", no).annot(t.bool_),
-        rt::kwonly("limits", py::make_tuple(0.0, 100.0)).annot(sub(m.get("Tuple"), {t.float_, t.float_})),
+        rt::kwonly("limits", py::make_tuple(0.0, 100.0)).annot(rt::subscript(m.get("Tuple"), {t.float_, t.float_})),
         rt::kwonly("water_unit_weight", py::float_(9.81)).annot(t.float_).as_float(),
         rt::kwonly("verticals_discretization", py::int_(100)).annot(t.int_),
         rt::kwonly("verticals_z_coordinate", py::float_(0.0)).annot(t.float_).as_float(),
@@ -290,10 +290,10 @@ void define_model(rt::Module& m) {
             .returns(t.none)
             .abstract();
 
-        property(c, "materials", sub(m.get("Dict"), {t.str_, m.get("_Material")}), [](const rt::Args& a) {
+        property(c, "materials", rt::subscript(m.get("Dict"), {t.str_, m.get("_Material")}), [](const rt::Args& a) {
             return rt::steal(PyDict_Copy(attr(a[0], "_materials").ptr()));
         });
-        property(c, "verticals", sub(m.get("List"), {vertical}), [](const rt::Args& a) {
+        property(c, "verticals", rt::subscript(m.get("List"), {vertical}), [](const rt::Args& a) {
             return rt::steal(PySequence_List(attr(a[0], "_verticals").ptr()));
         });
 
@@ -331,7 +331,7 @@ void define_model(rt::Module& m) {
                   rt::kwonly("dissipation_calculation", none).annot(vertical),
                   rt::kwonly("as_file", no).annot(t.bool_)},
                  generate_input_file)
-            .returns(sub(m.get("Union"), {m.get("BytesIO"), m.get("File")}))
+            .returns(rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")}))
             .doc("Generates the input file of the model through the platform's template service.\n\n"
                  ":param metadata: header data of the input file; None for the default header.\n"
                  ":param dissipation_calculation: vertical whose dissipation is calculated; None for none.\n"
@@ -345,7 +345,7 @@ void define_model(rt::Module& m) {
             .returns(t.none);
         c.method("_serialize", {}, serialize_model).returns(t.dict_).abstract();
 
-        py::object dicts = sub(m.get("List"), {t.dict_});
+        py::object dicts = rt::subscript(m.get("List"), {t.dict_});
         c.method("_serialize_materials", {}, serialize_materials).returns(dicts);
         c.method("_serialize_verticals", {}, [](const rt::Args& a) -> py::object {
              py::list result;

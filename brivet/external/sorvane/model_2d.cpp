@@ -296,16 +296,16 @@ void define_model_2d(rt::Module& m) {
     py::object no = py::bool_(false);
     py::object list_of = m.get("List");
     py::object point = m.get("_Point");
-    py::object points_type = sub(list_of, {point});
-    py::object pair = sub(m.get("Tuple"), {t.float_, t.float_});
-    py::object pl_or_code = sub(m.get("Union"), {m.get("_PlLine"), t.int_});
+    py::object points_type = rt::subscript(list_of, {point});
+    py::object pair = rt::subscript(m.get("Tuple"), {t.float_, t.float_});
+    py::object pl_or_code = rt::subscript(m.get("Union"), {m.get("_PlLine"), t.int_});
 
     rt::Params params = model_parameters(
         m, {"natural_strain", "limits", "water_unit_weight", "verticals_discretization", "verticals_z_coordinate",
             "maintain_profile", "profile_time", "profile_unit_weight_above_phreatic_level",
             "profile_unit_weight_below_phreatic_level", "end_of_settlement_calculation", "stress_distribution_loads",
             "vertical_drain"});
-    params.insert(params.begin() + 2, rt::arg("boundary_bottom").annot(sub(list_of, {pair})));
+    params.insert(params.begin() + 2, rt::arg("boundary_bottom").annot(rt::subscript(list_of, {pair})));
     py::handle names = keyword_names(params, 4);
     rt::def_class(m, "Model2D", {m.get("_Model")}, kDoc, [&](rt::ClassBody& c) {
         c.method("__init__", std::move(params), [names](const rt::Args& a) { return init_model_2d(a, names); })
@@ -329,7 +329,7 @@ void define_model_2d(rt::Module& m) {
                  ":param stress_distribution_loads: True for 'Simulate', False for 'None'.\n"
                  ":param vertical_drain: vertical drain options; None for no vertical drains.");
 
-        property(c, "_curves", sub(list_of, {m.get("_Curve")}), model_curves);
+        property(c, "_curves", rt::subscript(list_of, {m.get("_Curve")}), model_curves);
 
         c.method("create_point", {rt::arg("x").annot(t.float_).as_float(), rt::arg("y").annot(t.float_).as_float()},
                  create_point)
@@ -356,7 +356,7 @@ void define_model_2d(rt::Module& m) {
             .doc("Creates a vertical, or returns the one the model holds at the same x.\n\n"
                  ":param x: x-coordinate within the limits [m].");
         c.method("create_non_uniform_load",
-                 {rt::arg("name").annot(t.str_).as_str(), rt::arg("points").annot(sub(list_of, {pair})),
+                 {rt::arg("name").annot(t.str_).as_str(), rt::arg("points").annot(rt::subscript(list_of, {pair})),
                   rt::arg("time", py::int_(0)).annot(t.int_), rt::arg("end_time", py::int_(0)).annot(t.int_),
                   rt::arg("gamma_dry", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("gamma_wet", py::float_(10.0)).annot(t.float_).as_float(),
@@ -374,7 +374,7 @@ void define_model_2d(rt::Module& m) {
                  ":param temporary: whether the load is temporary.");
 
         c.method("_create_curves", {rt::arg("points").annot(points_type)}, create_curves)
-            .returns(sub(list_of, {m.get("_Curve")}));
+            .returns(rt::subscript(list_of, {m.get("_Curve")}));
         state().create_curve =
             c.method("_create_curve", {rt::arg("p1").annot(point), rt::arg("p2").annot(point)}, create_curve)
                 .returns(m.get("_Curve"))

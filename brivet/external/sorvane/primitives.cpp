@@ -140,7 +140,7 @@ void define_primitives(rt::Module& m) {
     });
     s.curve = curve.ptr();
 
-    py::object curves_type = sub(m.get("List"), {curve});
+    py::object curves_type = rt::subscript(m.get("List"), {curve});
     py::object curve_list = rt::def_class(m, "_CurveList", {}, " Boundaries and Pl-lines are curve lists. ",
                                           [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("curves").annot(curves_type)}, curve_list_init).returns(t.none);
@@ -153,7 +153,7 @@ void define_primitives(rt::Module& m) {
         property(c, "curves", curves_type, [](const rt::Args& a) {
             return rt::steal(PySequence_List(attr(a[0], "_curves").ptr()));
         });
-        property(c, "points", sub(m.get("List"), {point}), curve_list_points);
+        property(c, "points", rt::subscript(m.get("List"), {point}), curve_list_points);
         c.method("area_above_horizontal", {rt::arg("y", py::float_(0.0)).annot(t.float_).as_float()},
                  area_above_horizontal)
             .returns(t.float_)
@@ -163,7 +163,7 @@ void define_primitives(rt::Module& m) {
     s.pl_line = rt::def_class(m, "_PlLine", {curve_list}, " Piezometric level line. ", [](rt::ClassBody&) {}).ptr();
     s.boundary = rt::def_class(m, "_Boundary", {curve_list}, " Boundary. ", [](rt::ClassBody&) {}).ptr();
 
-    py::object pl_or_code = sub(m.get("Union"), {s.pl_line, t.int_});
+    py::object pl_or_code = rt::subscript(m.get("Union"), {s.pl_line, t.int_});
     py::object boundary = m.get("_Boundary");
     rt::def_class(m, "_Layer", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
@@ -192,7 +192,7 @@ void define_primitives(rt::Module& m) {
         property(c, "x", t.float_, [](const rt::Args& a) { return attr(a[0], "_x"); });
         c.method("_serialize", {}, [](const rt::Args& a) {
              return new_dict({{"x", attr(a[0], "_x")}});
-         }).returns(sub(m.get("Dict"), {t.str_, t.any}));
+         }).returns(rt::subscript(m.get("Dict"), {t.str_, t.any}));
     });
 }
 

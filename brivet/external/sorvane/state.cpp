@@ -32,14 +32,6 @@ void make_annotations(rt::Module& m) {
     the_annotations = a;
 }
 
-py::object sub(py::handle generic, std::initializer_list<py::handle> args) {
-    if (args.size() == 1) return rt::steal(PyObject_GetItem(generic.ptr(), args.begin()->ptr()));
-    py::tuple t(args.size());
-    std::size_t i = 0;
-    for (py::handle h : args) t[i++] = py::reinterpret_borrow<py::object>(h);
-    return rt::steal(PyObject_GetItem(generic.ptr(), t.ptr()));
-}
-
 void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc) {
     rt::FunctionRef getter_function = c.method(name, {}, std::move(getter));
     getter_function.returns(py::reinterpret_borrow<py::object>(returns));

@@ -44,9 +44,6 @@ struct Annotations {
 const Annotations& annotations();
 void make_annotations(rt::Module& m);
 
-// generic[args...], e.g. sub(Union, {a, b}) for Union[a, b].
-py::object sub(py::handle generic, std::initializer_list<py::handle> args);
-
 // A read-only property whose getter is annotated to return `returns`.
 void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc = nullptr);
 // The same, marked abstract (abstractmethod, then property).

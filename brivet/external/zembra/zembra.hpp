@@ -63,8 +63,6 @@ struct Annotations {
 const Annotations& annotations();
 void make_annotations(rt::Module& m);
 
-// generic[args...] (List[Node], Union[BytesIO, File], ...).
-py::object sub(py::handle generic, std::initializer_list<py::handle> args);
 // Read-only property whose getter is annotated with `returns`.
 void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc = nullptr);
 // An enumeration nested in a class body: members with their values in order

@@ -186,6 +186,9 @@ public:
     // abstract (which makes the property abstract, as abstractmethod under
     // property does).
     FunctionRef property(const char* name, Body getter, Body setter = nullptr, const char* doc = nullptr);
+    // property whose setter takes the declared parameter `value` (its
+    // annotation and conversion apply) and is annotated `-> None`.
+    FunctionRef property(const char* name, Body getter, Param value, Body setter, const char* doc = nullptr);
     void attr(const char* name, py::handle value) { set(name, value); }
 
     void adopt(py::handle function) override { adopted_.emplace_back(py::reinterpret_borrow<py::object>(function)); }
@@ -374,6 +377,11 @@ void with_warnings_ignored(const std::function<void()>& body);
 
 // import <name>: the module object (the leaf module for a dotted name).
 py::object import(const char* name);
+
+// A regular-expression pattern object made by the given `re` module (the
+// caller's own binding of it, looked up when called): re's pattern
+// constructor applied to `pattern`, and to `flags` when given.
+py::object regex_pattern(py::handle re_module, py::handle pattern, py::handle flags = py::handle());
 
 // ---------------------------------------------------------------- statements
 

@@ -95,13 +95,13 @@ py::object section_element(const rt::Args& a) {
 py::object per_extreme(const rt::Args& a, const char* path, const std::function<py::object(py::handle)>& entry) {
     py::list results;
     py::object extremes = find(section_element(a), rt::interned("ExtremeResults"));
-    if (!filled(extremes)) return std::move(results);
+    if (!filled(extremes)) return results;
     py::str check_path(path);
     for_each(extremes, [&](py::handle extreme) {
         py::object found = find(extreme, check_path);
         results.append(filled(found) ? entry(found) : py::none());
     });
-    return std::move(results);
+    return results;
 }
 
 template <std::size_t N>
@@ -109,7 +109,7 @@ py::object fixed_keys(py::handle item, const char* const (&keys)[N]) {
     py::dict entry;
     for (const char* key : keys) set(entry, key, child_float(item, key));
     set(entry, "Result", child_text(item, "Result"));
-    return std::move(entry);
+    return entry;
 }
 
 py::object capacity_entry(py::handle item) {
@@ -126,7 +126,7 @@ py::object capacity_entry(py::handle item) {
     }
     set(entry, "CheckValue", child_float(item, "CheckValue"));
     set(entry, "Result", child_text(item, "Result"));
-    return std::move(entry);
+    return entry;
 }
 
 py::object crack_width_entry(py::handle check_results) {
@@ -147,7 +147,7 @@ py::object crack_width_entry(py::handle check_results) {
     }
     for (int t = 0; t < 2; ++t)
         if (!values[t].is_none()) set(values[t], "Result", child_text(items[t], "Result"));
-    return std::move(entry);
+    return entry;
 }
 
 py::object detailing_entry(py::handle item) {
@@ -164,7 +164,7 @@ py::object detailing_entry(py::handle item) {
     set(entry, "CheckValueLongReinf", longitudinal);
     set(entry, "CheckValueShearReinf", shear);
     set(entry, "Result", child_text(item, "Result"));
-    return std::move(entry);
+    return entry;
 }
 
 // A stress text as a value: None for an empty text or NaN, else its float.
@@ -216,7 +216,7 @@ py::object stress_limitation_entry(py::handle check_results) {
             set(records, term, record);
         });
     }
-    return std::move(entry);
+    return entry;
 }
 
 // Whether the shear entry's internal forces carry exactly the texts of `forces`.
@@ -248,7 +248,7 @@ py::object fatigue_entry(py::handle check_results) {
         if (same_forces(item, minimum)) set(shear, "min", shear_record(item));
     });
     set(entry, "shear", shear);
-    return std::move(entry);
+    return entry;
 }
 
 // ---------------------------------------------------------------- members
@@ -272,7 +272,7 @@ py::object extremes(const rt::Args& a) {
             PyObject* next = PyIter_Next(iterators[i].ptr());
             if (next == nullptr) {
                 if (PyErr_Occurred()) rt::throw_current();
-                return std::move(records);
+                return records;
             }
             py::object value = rt::steal(next);
             set(record, kResultNames[i], value);
