@@ -6,6 +6,7 @@ import importlib
 import inspect
 import os
 import pickle
+import re
 import sys
 import types
 import warnings
@@ -142,6 +143,24 @@ def test_descriptor_binding_and_class_members():
     assert rt.OldShape is rt.Shape
     assert rt.Shape.__doc__ == "A shape with a name."
     assert (rt.Shape.__module__, rt.Shape.__qualname__) == ("brivet._runtime_test", "Shape")
+
+
+def test_property_with_a_declared_setter_value():
+    square = rt.Square(3)
+    square.side = 5
+    assert square.side == 5.0 and type(square.size) is float
+    with pytest.raises(TypeError):
+        square.side = "5"
+    assert square.size == 5.0
+    assert str(inspect.signature(rt.Square.side.fset)) == "(self, value: float) -> None"
+
+
+def test_regex_pattern_through_the_re_module():
+    assert isinstance(rt.pattern("a.b"), re.Pattern)
+    assert rt.pattern("a.b").match("a\nb") is None
+    assert rt.pattern("a.b", re.DOTALL).match("a\nb")
+    with pytest.raises(re.error):
+        rt.pattern("(")
 
 
 def test_native_class_can_be_subclassed_with_super_calls():

@@ -74,6 +74,10 @@ void body(rt::Module& m) {
         if (kind == "unset") rt::throw_current();
         throw 42;
     });
+    // pattern(text, flags=None): a regular-expression pattern made by the re module.
+    rt::def_function(m, "pattern", {rt::arg("text"), rt::arg("flags", py::none())}, [](const rt::Args& a) {
+        return rt::regex_pattern(rt::import("re"), a[0], a[1].is_none() ? py::handle() : a[1]);
+    });
     rt::def_function(m, "lookup", {rt::arg("name")}, [](const rt::Args& a) {
         return a.global(py::str(a[0]).cast<std::string>().c_str());
     });
@@ -108,6 +112,14 @@ void body(rt::Module& m) {
             a[0].attr("size") = a[1];
             return py::none();
         });
+        // side: the size, set through a setter whose value is declared float.
+        c.property(
+            "side", [](const rt::Args& a) { return rt::getattr(a[0], "size"); },
+            rt::arg("value").annot(rt::import("builtins").attr("float")).as_float(),
+            [](const rt::Args& a) {
+                a[0].attr("size") = a[1];
+                return py::none();
+            });
     });
 
     py::object abc = m.import("abc");
