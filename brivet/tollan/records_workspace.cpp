@@ -1,16 +1,8 @@
 // Workspace: construction from the platform's reply, and the accessors that
 // forward to the client for the workspace's own id.
-#include "annotations.hpp"
-#include "declare.hpp"
-#include "docs.hpp"
-#include "records.hpp"
+#include "record_declarations.hpp"
 
 namespace brivet::tollan {
-
-using ann::kw;
-using ann::p;
-using ann::ref;
-using records::set;
 
 namespace {
 
