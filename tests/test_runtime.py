@@ -155,6 +155,13 @@ def test_property_with_a_declared_setter_value():
     assert str(inspect.signature(rt.Square.side.fset)) == "(self, value: float) -> None"
 
 
+def test_enumeration_with_integer_members():
+    assert [(level.name, level.value) for level in rt.Level] == [("LOW", 0), ("HIGH", 1)]
+    assert rt.Level.ZERO is rt.Level.LOW and rt.Level(1) is rt.Level.HIGH
+    assert rt.Level.__doc__ == "Two levels and an alias."
+    assert (rt.Level.__module__, rt.Level.__qualname__) == ("brivet._runtime_test", "Level")
+
+
 def test_regex_pattern_through_the_re_module():
     assert isinstance(rt.pattern("a.b"), re.Pattern)
     assert rt.pattern("a.b").match("a\nb") is None

@@ -151,6 +151,8 @@ void body(rt::Module& m) {
         });
     });
 
+    rt::def_enum(m, "Level", enum_base, "Two levels and an alias.", {{"LOW", 0}, {"ZERO", 0}, {"HIGH", 1}});
+
     rt::def_class(m, "Outer", {}, nullptr, [](rt::ClassBody& c) {
         rt::def_class(c, "Inner", {}, nullptr, [](rt::ClassBody& inner) { inner.method("ping", {}, echo); });
     });

@@ -88,4 +88,11 @@ py::object def_class(Scope& scope, const char* name, std::initializer_list<py::h
     return def_class(scope, name, bases, body, std::move(options));
 }
 
+py::object def_enum(Scope& scope, const char* name, py::handle base, const char* doc,
+                    std::initializer_list<EnumMember> members) {
+    return def_class(scope, name, {base}, doc, [&](ClassBody& c) {
+        for (const EnumMember& member : members) c.attr(member.name, py::int_(member.value));
+    });
+}
+
 }  // namespace brivet::rt

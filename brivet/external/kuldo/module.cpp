@@ -234,10 +234,8 @@ void declare_actions(rt::Module& m) {
     py::object dict_type = type_object(&PyDict_Type);
     py::object property = rt::import("builtins").attr("property");
 
-    py::object loading_type = rt::def_class(m, "LoadingType", {m.get("Enum")}, nullptr, [](rt::ClassBody& c) {
-        c.attr("LOAD_CASE", py::int_(1));
-        c.attr("LOAD_COMBINATION", py::int_(2));
-    });
+    py::object loading_type =
+        rt::def_enum(m, "LoadingType", m.get("Enum"), nullptr, {{"LOAD_CASE", 1}, {"LOAD_COMBINATION", 2}});
     py::object load_case = loading_type.attr("LOAD_CASE");
     py::object int_list = m.get("List")[int_type];
 

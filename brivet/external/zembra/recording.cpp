@@ -38,10 +38,8 @@ void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handl
 }
 
 py::object def_enum(rt::ClassBody& c, const char* name, const char* doc,
-                    std::initializer_list<std::pair<const char*, int>> members) {
-    return rt::def_class(c, name, {c.globals()["Enum"]}, doc, [&](rt::ClassBody& e) {
-        for (const auto& [member, value] : members) e.attr(member, py::int_(value));
-    });
+                    std::initializer_list<rt::EnumMember> members) {
+    return rt::def_enum(c, name, c.globals()["Enum"], doc, members);
 }
 
 void def_container(rt::ClassBody& c, const py::object& element) {

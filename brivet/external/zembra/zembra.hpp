@@ -68,7 +68,7 @@ void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handl
 // An enumeration nested in a class body: members with their values in order
 // (a repeated value makes an alias of the earlier member).
 py::object def_enum(rt::ClassBody& c, const char* name, const char* doc,
-                    std::initializer_list<std::pair<const char*, int>> members);
+                    std::initializer_list<rt::EnumMember> members);
 // The four container operations of a creation interface over `_objects`,
 // annotated with the interface's own element class.
 void def_container(rt::ClassBody& c, const py::object& element);

@@ -212,6 +212,16 @@ py::object def_class(Scope& scope, const char* name, std::initializer_list<py::h
 py::object def_class(Scope& scope, const char* name, std::initializer_list<py::handle> bases,
                      const char* doc, const std::function<void(ClassBody&)>& body);
 
+// An enumeration with integer members, as `class <name>(<base>): ...` with one
+// `<member> = <value>` line each, in order (a repeated value makes an alias of
+// the earlier member). `base` is enum.Enum or a subclass, as the caller bound it.
+struct EnumMember {
+    const char* name;
+    long value;
+};
+py::object def_enum(Scope& scope, const char* name, py::handle base, const char* doc,
+                    std::initializer_list<EnumMember> members);
+
 // ---------------------------------------------------------------- modules
 
 class Module : public Scope {
