@@ -126,6 +126,11 @@ public:
     }
     // Stores three new references (stolen) in order; false with an error set.
     bool write(PyObject* obj, PyObject* values[3]) const;
+    // The same store on an instance of the exact class just made by its
+    // tp_new, straight into its inline values (what three ordinary
+    // assignments would leave there); false, storing nothing, when that
+    // layout is not there.
+    bool fill_fresh(PyObject* obj, PyObject* values[3]) const;
     // Checks on a fresh instance of the exact class whether its values can be
     // read directly; called once at load.
     void calibrate(PyObject* instance);

@@ -1,5 +1,6 @@
 // Helpers shared by the sources of brivet.geometry.
 #include <cmath>
+#include <cstdint>
 
 #include "geometry.hpp"
 
@@ -149,6 +150,29 @@ bool Triple::write(PyObject* obj, PyObject* values[3]) const {
     return ok;
 }
 
+bool Triple::fill_fresh(PyObject* obj, PyObject* values[3]) const {
+#ifdef BRIVET_INLINE_VALUES
+    if (!direct_) return false;
+    PyObject** slots = inline_values(obj);
+    // A fresh instance: the array exists, is empty and records no insertion yet.
+    if (!slots || slots[0] || slots[1] || slots[2]) return false;
+    auto* order = reinterpret_cast<std::uint8_t*>(slots);
+    // Before the array: its prefix size (last byte), the number of entries in
+    // insertion order (the byte before), then the order itself backwards.
+    if (order[-2] != 0 || order[-1] < 5) return false;
+    for (int i = 0; i < 3; ++i) {
+        slots[i] = values[i];
+        order[-3 - i] = static_cast<std::uint8_t>(i);
+    }
+    order[-2] = 3;
+    return true;
+#else
+    (void)obj;
+    (void)values;
+    return false;
+#endif
+}
+
 PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3]) {
     static PyObject* empty = PyTuple_New(0);
     PyObject* obj = type->tp_new(type, empty, nullptr);
@@ -159,6 +183,7 @@ PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3])
         Py_DECREF(obj);
         return nullptr;
     }
+    if (triple.fill_fresh(obj, values)) return obj;
     if (!triple.write(obj, values)) {
         Py_DECREF(obj);
         return nullptr;
