@@ -180,11 +180,25 @@ def test_vector_operator_dispatch():
     assert type(MyVector(1, 2, 3) - a) is MyVector and type(a - MyVector(1, 2, 3)) is Vector
 
 
-def test_vector_operators_follow_methods_assigned_on_the_class():
+def test_vector_operations_follow_changes_to_the_class():
     # In a process of its own: the class is changed and restored.
     code = """
         from brivet.geometry import Vector
         a, b = Vector(1, 2, 3), Vector(4, 5, 6)
+        Vector.label = "unrelated"
+        assert a + b == Vector(5, 7, 9) and vars(a - b) == {"x": -3.0, "y": -3.0, "z": -3.0}
+        Vector.x = property(lambda self: 10.0, lambda self, value: None)
+        assert (a + b).y == 7.0 and vars(a.cross(b)) == {"y": -30.0, "z": 30.0} and a.dot(b) == 128.0
+        del Vector.x
+        init = Vector.__init__
+        Vector.__init__ = lambda self, *args: setattr(self, "made", args)
+        assert [vars(r) for r in (a + b, -a, a.cross(b))] == [{"made": (5.0, 7.0, 9.0)}, {"made": (-1.0, -2.0, -3.0)},
+                                                             {"made": (-3.0, 6.0, -3.0)}]
+        Vector.__init__ = init
+        Vector.__setattr__ = lambda self, name, value: object.__setattr__(self, name, 2 * value)
+        assert vars(a + b) == {"x": 10.0, "y": 14.0, "z": 18.0}
+        del Vector.__setattr__
+        assert vars(a + b) == {"x": 5.0, "y": 7.0, "z": 9.0}
         add, sub = Vector.__add__, Vector.__sub__
         del Vector.__sub__
         try:
