@@ -133,8 +133,7 @@ void Triple::calibrate(PyObject* instance) {
     metaclass_ = Py_TYPE(type);
     new_ = type->tp_new;
     init_ = Py_NewRef(init);
-    direct_ = true;
-    direct_ = recheck();
+    direct_ = recheck();  // records the version tag of this state
 #else
     (void)instance;
 #endif
