@@ -71,12 +71,6 @@ void set(py::handle obj, py::handle name, py::handle value) {
     if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
-bool is_instance(py::handle obj, py::handle cls) {
-    int r = PyObject_IsInstance(obj.ptr(), cls.ptr());
-    if (r < 0) rt::throw_current();
-    return r == 1;
-}
-
 void put(py::handle dict, const char* key, py::handle value) { put(dict, rt::interned(key), value); }
 
 void put(py::handle dict, py::handle key, py::handle value) {

@@ -296,7 +296,7 @@ py::object tension_results(const rt::Args& a, py::handle numeric) {
             data[text_of(t, section.name)] = section_tables;
         }
     });
-    return ordered({{"pile_groups", groups}, {"data", data}});
+    return rt::dict_of({{"pile_groups", groups}, {"data", data}});
 }
 
 // ------------------------------------------------------------------ patterns

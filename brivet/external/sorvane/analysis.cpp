@@ -38,7 +38,7 @@ py::object handle_execution_error(const rt::Args& a) {
 
 py::object generate_job_content(const rt::Args& a) {
     py::object input_file = attr(a[0], "input_file");
-    py::object data = is_instance(input_file, global("BytesIO")) ? rt::call_method(input_file, "getvalue")
+    py::object data = rt::is_instance(input_file, global("BytesIO")) ? rt::call_method(input_file, "getvalue")
                                                                  : rt::call_method(input_file, "getvalue_binary");
     py::object encoded = rt::call_method(rt::call_method(global("base64"), "b64encode", {data}), "decode");
     static py::handle body_keyword = rt::kwnames({"body"});

@@ -36,7 +36,7 @@ py::object serialize_geometry(const rt::Args& a) {
         pair[1] = at(layer, 1);
         layers.append(pair);
     }
-    return new_dict({{"layers", layers},
+    return rt::dict_of({{"layers", layers},
                      {"bottom_level", attr(a[0], "_bottom_level")},
                      {"phreatic_level", attr(a[0], "phreatic_level")}});
 }

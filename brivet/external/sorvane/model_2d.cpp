@@ -35,10 +35,6 @@ const char* const kDoc =
     "    model.set_calculation_times(1, 4, 2, 5)\n"
     "    input_file = model.generate_input_file()\n";
 
-void set(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 void append(py::handle list, py::handle value) {
     if (PyList_CheckExact(list.ptr())) {
         if (PyList_Append(list.ptr(), value.ptr()) < 0) rt::throw_current();
@@ -57,8 +53,8 @@ void sort_by(py::handle items, const char* getter, const char* name) {
 py::object init_model_2d(const rt::Args& a, py::handle names) {
     py::handle self = a[0];
     init_model_base(a, {1, 2, 4}, 5, names);
-    for (const char* name : {"_points", "_pl_lines", "_boundaries", "_layers"}) set(self, name, py::list());
-    set(self, "_phreatic_line", py::int_(0));
+    for (const char* name : {"_points", "_pl_lines", "_boundaries", "_layers"}) rt::setattr(self, name, py::list());
+    rt::setattr(self, "_phreatic_line", py::int_(0));
 
     py::list points;
     for (py::handle item : a[3]) {
@@ -186,7 +182,7 @@ py::object create_pl_line(const rt::Args& a) {
             model_error(message({"Phreatic line is already set: ", current}));
     }
     append(pl_lines, pl_line);
-    if (phreatic) set(self, "_phreatic_line", rt::steal(PyLong_FromSsize_t(rt::length(pl_lines))));
+    if (phreatic) rt::setattr(self, "_phreatic_line", rt::steal(PyLong_FromSsize_t(rt::length(pl_lines))));
     return pl_line;
 }
 

@@ -91,12 +91,12 @@ py::object serialize_layers(const rt::Args& a) {
     Positions<CurveListIndex> pl_lines = curve_list_positions(attr(a[0], "_pl_lines"));
     py::object pl_line_class = global("_PlLine");
     auto pl_number = [&](py::handle value) {
-        if (is_instance(value, pl_line_class)) return pl_lines.position(value, 1);
+        if (rt::is_instance(value, pl_line_class)) return pl_lines.position(value, 1);
         return py::reinterpret_borrow<py::object>(value);
     };
     py::list result;
     for (py::handle layer : attr(a[0], "_layers")) {
-        result.append(new_dict({{"material", attr(layer, "material")},
+        result.append(rt::dict_of({{"material", attr(layer, "material")},
                                 {"boundary_top", boundaries.position(attr(layer, "boundary_top"), 0)},
                                 {"boundary_bottom", boundaries.position(attr(layer, "boundary_bottom"), 0)},
                                 {"pl_top", pl_number(attr(layer, "pl_line_top"))},

@@ -294,7 +294,7 @@ py::object parse_vertical(Reader<C>& reader) {
     for (int k = 0; k < 3; ++k)
         for (const Span& line : listed_lines[k]) numbers[k].append(reader.number(line));
 
-    return new_dict({{"coordinates", coordinates},
+    return rt::dict_of({{"coordinates", coordinates},
                      {"depths", numbers[0]},
                      {"leakages", numbers[1]},
                      {"drained_layers", numbers[2]},

@@ -82,17 +82,5 @@ py::object at(py::handle value, Py_ssize_t index) {
     return rt::steal(PyObject_GetItem(value.ptr(), key.ptr()));
 }
 
-bool is_instance(py::handle value, py::handle cls) {
-    int r = PyObject_IsInstance(value.ptr(), cls.ptr());
-    if (r < 0) rt::throw_current();
-    return r == 1;
-}
-
-py::dict new_dict(std::initializer_list<std::pair<const char*, py::handle>> items) {
-    py::dict d;
-    for (const auto& [key, value] : items)
-        if (PyDict_SetItem(d.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
-    return d;
-}
 
 }  // namespace brivet::sorvane

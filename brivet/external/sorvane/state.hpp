@@ -74,10 +74,6 @@ bool less(py::handle a, py::handle b);
 bool between(py::handle low, py::handle value, py::handle high);
 // value[index] for a Python sequence or mapping.
 py::object at(py::handle value, Py_ssize_t index);
-// isinstance(value, cls) with errors passed on.
-bool is_instance(py::handle value, py::handle cls);
-// A new dict built from (key, value) pairs in order.
-py::dict new_dict(std::initializer_list<std::pair<const char*, py::handle>> items);
 
 // ------------------------------------------------------------ definitions
 

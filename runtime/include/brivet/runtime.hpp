@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brivet::rt {
@@ -288,6 +289,9 @@ py::object global(py::handle globals, const char* name);
 // obj.name (AttributeError when missing).
 py::object getattr(py::handle obj, py::handle name);
 inline py::object getattr(py::handle obj, const char* name) { return rt::getattr(obj, interned(name)); }
+// obj.name = value.
+void setattr(py::handle obj, py::handle name, py::handle value);
+inline void setattr(py::handle obj, const char* name, py::handle value) { rt::setattr(obj, interned(name), value); }
 // A tuple of interned keyword names for `call`, kept for the life of the
 // process; make it once per call site (in a static handle).
 py::handle kwnames(std::initializer_list<const char*> names);
@@ -306,6 +310,8 @@ py::object subscript(py::handle generic, std::initializer_list<py::handle> args)
 // mapping[key], raising what the mapping raises (KeyError for a missing key).
 py::object item(py::handle mapping, py::handle key);
 inline py::object item(py::handle mapping, const char* key) { return item(mapping, interned(key)); }
+// A new dict of the given items in order, the keys interned ({"a": x, "b": y}).
+py::dict dict_of(std::initializer_list<std::pair<const char*, py::handle>> items);
 // For an exact dict: dict.get(key, fallback).
 py::object dict_get(py::handle dict, py::handle key, py::handle fallback);
 inline py::object dict_get(py::handle dict, const char* key, py::handle fallback) {
