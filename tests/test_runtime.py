@@ -14,7 +14,7 @@ import warnings
 import pytest
 
 import brivet._runtime_test as rt
-from fresh_interpreter import run_python
+from fresh_interpreter import definition_run_again, run_python
 
 
 # Pure-Python twins of the native functions, for comparing error texts.
@@ -243,22 +243,8 @@ def test_import_again_and_reload_give_the_same_module():
 
 
 def test_second_module_object_is_refused():
-    out = run_python("""
-        import ctypes, types
-        import brivet._runtime_test as m
-        lib = ctypes.PyDLL(m.__file__)
-        lib.PyInit__runtime_test.restype = ctypes.c_void_p
-        definition = lib.PyInit__runtime_test()
-        exec_def = ctypes.pythonapi.PyModule_ExecDef
-        exec_def.argtypes = [ctypes.py_object, ctypes.c_void_p]
-        assert exec_def(m, definition) == 0   # the same module object: nothing happens
-        try:
-            exec_def(types.ModuleType(m.__name__), definition)
-        except RuntimeError as e:
-            print(e)
-    """)
-    assert out.strip() == ("Module '_runtime_test' has already been imported. "
-                           "Re-initialisation is not supported.")
+    assert definition_run_again("brivet._runtime_test").strip() == (
+        "Module '_runtime_test' has already been imported. Re-initialisation is not supported.")
 
 
 def test_second_interpreter_is_refused():
