@@ -162,6 +162,19 @@ def test_enumeration_with_integer_members():
     assert (rt.Level.__module__, rt.Level.__qualname__) == ("brivet._runtime_test", "Level")
 
 
+def test_for_loop_and_dict_of_interned_keys():
+    def broken():
+        yield 1
+        raise KeyError("mid-way")
+
+    assert rt.collect(iter(range(3))) == [0, 1, 2] and rt.collect({"x": 1}) == ["x"]
+    with pytest.raises(KeyError, match="mid-way"):
+        rt.collect(broken())
+    with pytest.raises(TypeError):
+        rt.collect(5)
+    assert list(rt.pair(1, None).items()) == [("a", 1), ("b", None)]
+
+
 def test_regex_pattern_through_the_re_module():
     assert isinstance(rt.pattern("a.b"), re.Pattern)
     assert rt.pattern("a.b").match("a\nb") is None

@@ -74,6 +74,15 @@ void body(rt::Module& m) {
         if (kind == "unset") rt::throw_current();
         throw 42;
     });
+    // collect(iterable): list(iterable), through the runtime's for loop.
+    rt::def_function(m, "collect", {rt::arg("iterable")}, [](const rt::Args& a) {
+        py::list items;
+        rt::for_each(a[0], [&](py::handle item) { items.append(item); });
+        return items;
+    });
+    // pair(a, b): {"a": a, "b": b} with interned keys.
+    rt::def_function(m, "pair", {rt::arg("a"), rt::arg("b")},
+                     [](const rt::Args& a) { return rt::dict_of({{"a", a[0]}, {"b", a[1]}}); });
     // pattern(text, flags=None): a regular-expression pattern made by the re module.
     rt::def_function(m, "pattern", {rt::arg("text"), rt::arg("flags", py::none())}, [](const rt::Args& a) {
         return rt::regex_pattern(rt::import("re"), a[0], a[1].is_none() ? py::handle() : a[1]);

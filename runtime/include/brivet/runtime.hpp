@@ -406,6 +406,8 @@ py::object regex_pattern(py::handle re_module, py::handle pattern, py::handle fl
 std::vector<py::object> unpack(py::handle value, std::size_t n);
 // super() in a method body: super(<defining class>, self).
 py::object super(const Args& a);
+// for item in iterable: body(item), with the errors of iterating passed on.
+void for_each(py::handle iterable, const std::function<void(py::handle)>& body);
 // with manager as entered: body(entered). An error of the body goes to
 // __exit__ (which may suppress it); __exit__(None, None, None) otherwise.
 void with(py::handle manager, const std::function<void(py::handle)>& body);

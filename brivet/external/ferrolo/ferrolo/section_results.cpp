@@ -61,15 +61,6 @@ py::object child_float(py::handle item, const char* name) { return to_float(text
 
 py::object child_text(py::handle item, const char* name) { return text_of(find(item, rt::interned(name))); }
 
-void for_each(py::handle iterable, const std::function<void(py::handle)>& visit) {
-    py::object iterator = rt::steal(PyObject_GetIter(iterable.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object item = rt::steal(next);
-        visit(item);
-    }
-    if (PyErr_Occurred()) rt::throw_current();
-}
-
 void set(py::handle dict, py::handle key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
@@ -97,7 +88,7 @@ py::object per_extreme(const rt::Args& a, const char* path, const std::function<
     py::object extremes = find(section_element(a), rt::interned("ExtremeResults"));
     if (!filled(extremes)) return results;
     py::str check_path(path);
-    for_each(extremes, [&](py::handle extreme) {
+    rt::for_each(extremes, [&](py::handle extreme) {
         py::object found = find(extreme, check_path);
         results.append(filled(found) ? entry(found) : py::none());
     });
@@ -121,7 +112,9 @@ py::object capacity_entry(py::handle item) {
             continue;
         }
         py::dict components;
-        for_each(forces, [&](py::handle component) { set(components, rt::getattr(component, "tag"), to_float(text_of(component))); });
+        rt::for_each(forces, [&](py::handle component) {
+            set(components, rt::getattr(component, "tag"), to_float(text_of(component)));
+        });
         set(entry, force, components);
     }
     set(entry, "CheckValue", child_float(item, "CheckValue"));
@@ -183,7 +176,7 @@ py::object stress_limitation_entry(py::handle check_results) {
         {"long", R"(ConcreteCheckResultBase[Check="StressLimitationLong"])"}};
     for (const auto& [term, path] : terms) {
         py::dict summary;
-        for_each(find_all(check_results, path), [&](py::handle item) {
+        rt::for_each(find_all(check_results, path), [&](py::handle item) {
             py::object check = find(item, rt::interned("TypeCheck"));
             py::object stress = find(item, rt::interned("Stress"));
             if (check.is_none() || stress.is_none()) return;
@@ -194,7 +187,7 @@ py::object stress_limitation_entry(py::handle check_results) {
     for (const char* name : kStressChecks) {
         set(entry, name, py::none());
         std::string path = std::string(R"(ConcreteCheckResultBase[TypeCheck=")") + name + "\"]";
-        for_each(find_all(check_results, path.c_str()), [&](py::handle item) {
+        rt::for_each(find_all(check_results, path.c_str()), [&](py::handle item) {
             py::object check = child_text(item, "Check");
             const char* term = nullptr;
             if (PyUnicode_Check(check.ptr()) && PyUnicode_CompareWithASCIIString(check.ptr(), "StressLimitationShort") == 0)
@@ -243,7 +236,7 @@ py::object fatigue_entry(py::handle check_results) {
     set(fatigue, "Result", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/Result)")));
     set(entry, "fatigue", fatigue);
     py::dict shear;
-    for_each(find_all(check_results, R"(ConcreteCheckResultBase[Check="Shear"])"), [&](py::handle item) {
+    rt::for_each(find_all(check_results, R"(ConcreteCheckResultBase[Check="Shear"])"), [&](py::handle item) {
         if (same_forces(item, maximum)) set(shear, "max", shear_record(item));
         if (same_forces(item, minimum)) set(shear, "min", shear_record(item));
     });
