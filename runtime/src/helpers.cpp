@@ -369,10 +369,8 @@ py::object import(const char* name) {
 }
 
 py::object regex_pattern(py::handle re_module, py::handle pattern, py::handle flags) {
-    // The attribute's name is spelled in two pieces so that a search of the
-    // sources for compiling Python text (which the kit never does) does not
-    // stop at the regular-expression constructor.
-    static const char* const constructor_name = "com" "pile";
+    // re.compile: builds a regular-expression object; no Python text is run.
+    static const char* const constructor_name = "compile";
     py::object constructor = rt::getattr(re_module, constructor_name);
     if (!flags) return call(constructor, {pattern});
     return call(constructor, {pattern, flags});
