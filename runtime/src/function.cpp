@@ -355,20 +355,23 @@ int native_init(PyObject* self, PyObject* args, PyObject* kwds) {
     }
     stack[0] = self;
     for (Py_ssize_t i = 0; i < nargs; ++i) stack[1 + i] = PyTuple_GET_ITEM(args, i);
-    py::object kwnames;
+    // The keyword values are held for the call: the caller's dict may be one
+    // that code run by the call can change.
+    py::object kwnames, kwvalues;
     if (nkw) {
         kwnames = py::reinterpret_steal<py::object>(PyTuple_New(nkw));
-        if (!kwnames) return -1;
+        kwvalues = py::reinterpret_steal<py::object>(PyTuple_New(nkw));
+        if (!kwnames || !kwvalues) return -1;
         Py_ssize_t pos = 0, k = 0;
         PyObject *key, *value;
-        while (PyDict_Next(kwds, &pos, &key, &value)) {
+        while (k < nkw && PyDict_Next(kwds, &pos, &key, &value)) {
             PyTuple_SET_ITEM(kwnames.ptr(), k, Py_NewRef(key));
+            PyTuple_SET_ITEM(kwvalues.ptr(), k, Py_NewRef(value));
             stack[1 + nargs + k] = value;
             ++k;
         }
     }
-    // The function and the dict's values stay referenced by the class and
-    // the caller for the call.
+    // The function stays referenced while it runs, also if the class drops it.
     py::object keep = py::reinterpret_borrow<py::object>(init);
     PyObject* result = Binder::call(init, stack, static_cast<size_t>(1 + nargs), kwnames.ptr());
     if (!result) return -1;

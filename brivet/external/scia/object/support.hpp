@@ -171,8 +171,7 @@ py::object ids_of(py::handle items);
 // remembered while the class stays unchanged (its version tag), so they are
 // read and written in place without a lookup per name; a pointer the class
 // returns is used before any code can run that changes or replaces it.
-// Declare one as a
-// function-level static next to the code that uses it.
+// Declare one as a function-level static next to the code that uses it.
 class Attrs {
 public:
     Attrs(std::initializer_list<py::handle> names) : names_(names.begin(), names.end()) {}
