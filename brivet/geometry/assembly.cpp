@@ -260,7 +260,8 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
     Py_ssize_t count = rt::length(children);
     for (Py_ssize_t i = 1; i < count; ++i) {
         py::object child = steal(PySequence_GetItem(children.ptr(), i));
-        std::string suffix = "-" + std::to_string(i + 1);
+        std::string suffix = "-";
+        suffix += std::to_string(i + 1);
         py::object transform = steal(PyObject_GetAttr(child.ptr(), transformation_name));
         py::dict metadata = node_metadata(default_name, identifier, suffix.c_str());
         if (composite) {
