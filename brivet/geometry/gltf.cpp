@@ -215,8 +215,11 @@ py::object to_gltf(const rt::Args& outer, py::handle cls, py::handle objects) {
         }
     }
     py::object file = global("File")();
-    py::object glb = global("trimesh").attr("exchange").attr("gltf").attr("export_glb")(
-        scene, py::arg("tree_postprocessor") = make_postprocessor(outer, base_frame));
+    // The kit's own content is written natively; anything else by trimesh.
+    py::object glb = write_glb(scene);
+    if (!glb)
+        glb = global("trimesh").attr("exchange").attr("gltf").attr("export_glb")(
+            scene, py::arg("tree_postprocessor") = make_postprocessor(outer, base_frame));
     write_file(file, glb);
     return file;
 }

@@ -25,6 +25,11 @@ py::object core_identity();
 // The scene of a group's members (Group._to_trimesh).
 py::object group_to_scene(py::handle group);
 
+// The GLB that trimesh's writer and the kit's node naming make of an export
+// scene, written natively; null when the scene holds content other than the
+// kit's own (meshes, paths, identifier metadata).
+py::object write_glb(py::handle scene);
+
 // A fresh frame or geometry name: a random version-4 UUID in hexadecimal form.
 py::object fresh_name();
 // Keeps cls.__dict__["_to_trimesh"] in `slot`: the kit's own export that

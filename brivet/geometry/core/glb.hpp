@@ -1,0 +1,60 @@
+// Pieces of a glTF 2.0 binary (GLB) file: JSON text as Python's json module
+// writes it (compact separators, ASCII only, floats in their shortest
+// round-trip form), binary buffers stored once per distinct content, and the
+// accessors that describe them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace brivet::geometry::core::glb {
+
+// Appends `value` as Python's repr writes a float in JSON (NaN, Infinity and
+// -Infinity for the values JSON lacks).
+void append_float(std::string& out, double value);
+// Appends a JSON string of the code points, escaped as json.dumps does with
+// ensure_ascii (lone surrogates pass as their \u escape).
+void append_string(std::string& out, const std::uint32_t* code_points, std::size_t count);
+void append_ascii_string(std::string& out, std::string_view text);
+
+// Component types of glTF accessors.
+constexpr int kUnsignedByte = 5121;
+constexpr int kUnsignedInt = 5125;
+constexpr int kFloat = 5126;
+
+// The buffers and accessors of one file. Equal bytes share one buffer view
+// and equal (kind, view) pairs share one accessor.
+class Store {
+public:
+    // Accessor of `count` indices (flat uint32 data).
+    int indices(const std::vector<std::uint32_t>& data);
+    // Accessor of `rows` float vectors of `width` components (row-major).
+    int floats(const std::vector<float>& data, int width);
+    // Accessor of normalised RGBA byte colours.
+    int colors(const std::vector<std::uint8_t>& data);
+
+    bool empty() const { return views_.empty(); }
+    // "accessors":[...] and the padded binary chunk with its views.
+    void append_accessors(std::string& out) const;
+    void append_views(std::string& out) const;  // "buffers":[...],"bufferViews":[...]
+    std::string binary() const;
+
+private:
+    int view(std::string bytes);
+    int accessor(int kind, int view, std::string json_tail);
+
+    std::unordered_map<std::string, int> view_index_;
+    std::vector<std::string> views_;  // padded to 4 bytes
+    std::map<std::pair<int, int>, int> accessor_index_;
+    std::vector<std::string> accessors_;
+};
+
+// The whole file: header, JSON chunk (space padded) and binary chunk.
+std::string pack(std::string json, const std::string& binary);
+
+}  // namespace brivet::geometry::core::glb
