@@ -15,8 +15,9 @@ metadata, no post-processing) and exports it with the same GLB writer.
 
 Targets: the kit at least as fast as the hand-built scene (speed-up >= 1.0),
 its time per object the same at 2,000 and at 10,000 objects (linear), and
-its peak memory (tracemalloc) during the export no more than the hand-built
-scene's."""
+its peak memory during the export no more than the hand-built scene's
+(measured as the Python heap's peak and as the growth of the resident set,
+which includes the kit's native buffers)."""
 import gc
 import itertools
 import time
@@ -214,6 +215,7 @@ def mixed_setup(count=MIXED):
 
 
 def peak_bytes(run):
+    """Peak of the Python heap (tracemalloc) during run()."""
     gc.collect()
     tracemalloc.start()
     try:
@@ -221,6 +223,25 @@ def peak_bytes(run):
         return tracemalloc.get_traced_memory()[1]
     finally:
         tracemalloc.stop()
+
+
+def _status_kib(field):
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise KeyError(field)
+
+
+def peak_rss_bytes(run):
+    """Growth of the resident set at its peak during run(), native buffers
+    included (Linux: the peak is reset through /proc/self/clear_refs)."""
+    gc.collect()
+    with open("/proc/self/clear_refs", "w") as refs:
+        refs.write("5")
+    before = _status_kib("VmRSS")
+    run()
+    return (_status_kib("VmHWM") - before) * 1024
 
 
 def seconds(run, repeat=3):
@@ -241,10 +262,11 @@ def mixed_extras():
     print(f"  linearity: {per_object[small] * 1e6:.1f} us per object at {small}, "
           f"{per_object[large] * 1e6:.1f} us at {large} (ratio {per_object[large] / per_object[small]:.2f})")
     ns = mixed_setup(large)
-    kit = peak_bytes(lambda: _GLTF.to_gltf(ns["site"]))
-    hand = peak_bytes(lambda: hand_mixed(ns["plan"]))
-    print(f"  peak memory of the export: kit {kit / 2**20:.1f} MiB, hand-built {hand / 2**20:.1f} MiB "
-          f"(ratio {kit / hand:.2f})")
+    for label, measure in (("Python heap (tracemalloc)", peak_bytes), ("resident set", peak_rss_bytes)):
+        kit = measure(lambda: _GLTF.to_gltf(ns["site"]))
+        hand = measure(lambda: hand_mixed(ns["plan"]))
+        print(f"  peak memory of the export, {label}: kit {kit / 2**20:.1f} MiB, hand-built {hand / 2**20:.1f} MiB "
+              f"(ratio {kit / hand:.2f})")
 
 
 def main():

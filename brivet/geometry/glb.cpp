@@ -101,15 +101,75 @@ void append_python_string(std::string& out, py::handle text) {
 
 void append_int(std::string& out, long long value) { out += std::to_string(value); }
 
+py::handle numpy_array_type() {
+    static PyObject* type = rt::getattr(rt::import("numpy"), "ndarray").release().ptr();
+    return type;
+}
+
+// A metadata value as JSON: text, numbers, booleans and None, and flat lists,
+// tuples and 1-D float64 or int64 arrays of them (numpy arrays are written
+// as their tolist()).
+void append_value(std::string& out, PyObject* value, bool nested) {
+    if (value == Py_None) out += "null";
+    else if (value == Py_True) out += "true";
+    else if (value == Py_False) out += "false";
+    else if (PyFloat_CheckExact(value)) glb::append_float(out, PyFloat_AS_DOUBLE(value));
+    else if (PyUnicode_CheckExact(value)) append_python_string(out, value);
+    else if (PyLong_CheckExact(value)) {
+        py::object text = steal(PyObject_Str(value));
+        out += PyUnicode_AsUTF8(text.ptr());
+    } else if (!nested && (PyList_CheckExact(value) || PyTuple_CheckExact(value))) {
+        py::object items = steal(PySequence_Tuple(value));
+        out += '[';
+        for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.ptr()); ++i) {
+            if (i) out += ',';
+            append_value(out, PyTuple_GET_ITEM(items.ptr(), i), true);
+        }
+        out += ']';
+    } else if (!nested && rt::is_instance(value, numpy_array_type())) {
+        Py_ssize_t rows = 0;
+        py::object column = rt::call_method(value, "reshape", {py::make_tuple(-1, 1)});
+        require(rt::length(rt::getattr(value, "shape")) == 1);
+        std::string format;
+        {
+            Py_buffer view;
+            if (PyObject_GetBuffer(column.ptr(), &view, PyBUF_FORMAT) < 0) {
+                PyErr_Clear();
+                throw Unsupported{};
+            }
+            format = view.format ? view.format : "";
+            PyBuffer_Release(&view);
+        }
+        out += '[';
+        if (format.find('d') != std::string::npos) {
+            std::vector<double> numbers = read_rows<double>(column, 'd', 1, false, rows);
+            for (std::size_t i = 0; i < numbers.size(); ++i) {
+                if (i) out += ',';
+                glb::append_float(out, numbers[i]);
+            }
+        } else {
+            std::vector<std::int64_t> numbers = read_rows<std::int64_t>(column, 'q', 1, false, rows);
+            for (std::size_t i = 0; i < numbers.size(); ++i) {
+                if (i) out += ',';
+                out += std::to_string(numbers[i]);
+            }
+        }
+        out += ']';
+    } else {
+        throw Unsupported{};
+    }
+}
+
 // The "extras" of a mesh: its metadata as JSON, without the entries whose
-// keys start with "_". Only flat metadata of text, numbers, booleans and None.
+// keys start with "_".
 void append_extras(std::string& out, py::handle metadata) {
     require(PyDict_Check(metadata.ptr()));
     out += '{';
     bool first = true;
-    PyObject *field = nullptr, *value = nullptr;
-    Py_ssize_t position = 0;
-    while (PyDict_Next(metadata.ptr(), &position, &field, &value)) {
+    py::object items = steal(PyDict_Items(metadata.ptr()));
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.ptr()); ++i) {
+        py::tuple pair = py::reinterpret_borrow<py::tuple>(PyList_GET_ITEM(items.ptr(), i));
+        PyObject* field = py::object(pair[0]).ptr();
         require(PyUnicode_CheckExact(field));
         if (PyUnicode_GET_LENGTH(field) > 0 && PyUnicode_READ_CHAR(field, 0) == '_') continue;
         require(!rt::equal(field, rt::interned("gltf_extensions")));
@@ -117,17 +177,7 @@ void append_extras(std::string& out, py::handle metadata) {
         first = false;
         append_python_string(out, field);
         out += ':';
-        if (value == Py_None) out += "null";
-        else if (value == Py_True) out += "true";
-        else if (value == Py_False) out += "false";
-        else if (PyFloat_CheckExact(value)) glb::append_float(out, PyFloat_AS_DOUBLE(value));
-        else if (PyUnicode_CheckExact(value)) append_python_string(out, value);
-        else if (PyLong_CheckExact(value)) {
-            py::object text = steal(PyObject_Str(value));
-            out += PyUnicode_AsUTF8(text.ptr());
-        } else {
-            throw Unsupported{};
-        }
+        append_value(out, py::object(pair[1]).ptr(), false);
     }
     out += '}';
 }
@@ -447,7 +497,6 @@ bool near_identity(const std::vector<double>& m) {
 }
 
 void Writer::nodes(py::handle scene) {
-    static PyObject* geometry_key = key("geometry");
     static PyObject* matrix_key = key("matrix");
     static PyObject* metadata_key = key("metadata");
     static PyObject* default_key = key("default-identifier");
@@ -461,36 +510,38 @@ void Writer::nodes(py::handle scene) {
     py::object edge_data = attribute(forest, "edge_data");
     require(PyDict_Check(node_data.ptr()) && PyDict_Check(parents.ptr()) && PyDict_Check(edge_data.ptr()));
 
-    // Children in the order the frames got their parents.
+    // Children in the order the frames got their parents. The dictionaries
+    // are read from snapshots: comparing frame names may run Python code.
     py::dict children;
-    {
-        PyObject *child = nullptr, *parent = nullptr;
-        Py_ssize_t position = 0;
-        while (PyDict_Next(parents.ptr(), &position, &child, &parent)) {
-            int same = PyObject_RichCompareBool(child, parent, Py_EQ);
-            if (same < 0) rt::throw_current();
-            if (same) continue;
-            PyObject* list = PyDict_GetItemWithError(children.ptr(), parent);
-            if (!list) {
-                if (PyErr_Occurred()) rt::throw_current();
-                py::list fresh;
-                if (PyDict_SetItem(children.ptr(), parent, fresh.ptr()) < 0) rt::throw_current();
-                list = fresh.ptr();
-            }
-            if (PyList_Append(list, child) < 0) rt::throw_current();
+    py::object parent_items = steal(PyDict_Items(parents.ptr()));
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(parent_items.ptr()); ++i) {
+        py::tuple pair = py::reinterpret_borrow<py::tuple>(PyList_GET_ITEM(parent_items.ptr(), i));
+        py::object child = pair[0], parent = pair[1];
+        int same = PyObject_RichCompareBool(child.ptr(), parent.ptr(), Py_EQ);
+        if (same < 0) rt::throw_current();
+        if (same) continue;
+        PyObject* list = PyDict_GetItemWithError(children.ptr(), parent.ptr());
+        if (!list) {
+            if (PyErr_Occurred()) rt::throw_current();
+            py::list fresh;
+            if (PyDict_SetItem(children.ptr(), parent.ptr(), fresh.ptr()) < 0) rt::throw_current();
+            list = fresh.ptr();
         }
+        if (PyList_Append(list, child.ptr()) < 0) rt::throw_current();
     }
-    auto data_of = [&](PyObject* node) -> PyObject* {
-        PyObject* data = PyDict_GetItemWithError(node_data.ptr(), node);
-        if (!data && PyErr_Occurred()) rt::throw_current();
-        return data;
+    // An owned entry of a dictionary; empty when absent.
+    auto entry = [](py::handle dict, py::handle name) -> py::object {
+        PyObject* value = PyDict_GetItemWithError(dict.ptr(), name.ptr());
+        if (!value && PyErr_Occurred()) rt::throw_current();
+        return value ? rt::borrow(value) : py::object();
     };
-    PyObject* base_data = data_of(base.ptr());
-    int base_geometry = base_data && PyDict_Check(base_data) ? PyDict_Contains(base_data, geometry_key) : 0;
+    py::object base_data = entry(node_data, base);
+    int base_geometry = base_data && PyDict_Check(base_data.ptr())
+                            ? PyDict_Contains(base_data.ptr(), rt::interned("geometry").ptr())
+                            : 0;
     if (base_geometry < 0) rt::throw_current();
-    PyObject* base_children = PyDict_GetItemWithError(children.ptr(), base.ptr());
-    if (!base_children && PyErr_Occurred()) rt::throw_current();
-    const bool skip_base = !base_geometry && base_children && PyList_GET_SIZE(base_children) > 0;
+    py::object base_children = entry(children, base);
+    const bool skip_base = !base_geometry && base_children && PyList_GET_SIZE(base_children.ptr()) > 0;
 
     // Frames in the order of the node data, the base frame first when written.
     std::vector<py::object> order;
@@ -501,14 +552,12 @@ void Writer::nodes(py::handle scene) {
         order.push_back(py::reinterpret_borrow<py::object>(node));
     };
     if (!skip_base) enter(base.ptr());
-    {
-        PyObject *node = nullptr, *value = nullptr;
-        Py_ssize_t position = 0;
-        while (PyDict_Next(node_data.ptr(), &position, &node, &value)) {
-            int is_base = PyObject_RichCompareBool(node, base.ptr(), Py_EQ);
-            if (is_base < 0) rt::throw_current();
-            if (!is_base) enter(node);
-        }
+    py::object frames = steal(PyDict_Keys(node_data.ptr()));
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(frames.ptr()); ++i) {
+        PyObject* node = PyList_GET_ITEM(frames.ptr(), i);
+        int is_base = PyObject_RichCompareBool(node, base.ptr(), Py_EQ);
+        if (is_base < 0) rt::throw_current();
+        if (!is_base) enter(node);
     }
 
     // First pass: the nodes' parts and identifiers; one explicit identifier
@@ -522,13 +571,13 @@ void Writer::nodes(py::handle scene) {
     for (std::size_t n = 0; n < order.size(); ++n) {
         PyObject* node = order[n].ptr();
         Node& out = nodes[n];
-        PyObject* kids = PyDict_GetItemWithError(children.ptr(), node);
-        if (!kids && PyErr_Occurred()) rt::throw_current();
-        if (kids && PyList_GET_SIZE(kids) > 0) {
+        py::object kids = entry(children, node);
+        if (kids && PyList_GET_SIZE(kids.ptr()) > 0) {
             out.body += "\"children\":[";
-            for (Py_ssize_t k = 0; k < PyList_GET_SIZE(kids); ++k) {
+            for (Py_ssize_t k = 0; k < PyList_GET_SIZE(kids.ptr()); ++k) {
                 if (k) out.body += ',';
-                PyObject* index = PyDict_GetItemWithError(lookup.ptr(), PyList_GET_ITEM(kids, k));
+                py::object kid = rt::borrow(PyList_GET_ITEM(kids.ptr(), k));
+                PyObject* index = PyDict_GetItemWithError(lookup.ptr(), kid.ptr());
                 if (!index) {
                     if (PyErr_Occurred()) rt::throw_current();
                     throw Unsupported{};
@@ -537,12 +586,11 @@ void Writer::nodes(py::handle scene) {
             }
             out.body += ']';
         }
-        PyObject* data = data_of(node);  // none for a base frame without edges
-        require(!data || PyDict_Check(data));
-        PyObject* geometry = data ? PyDict_GetItemWithError(data, geometry_key) : nullptr;
-        if (!geometry && PyErr_Occurred()) rt::throw_current();
+        py::object data = entry(node_data, node);  // none for a base frame without edges
+        require(!data || PyDict_Check(data.ptr()));
+        py::object geometry = data ? entry(data, rt::interned("geometry")) : py::object();
         if (geometry) {
-            PyObject* index = PyDict_GetItemWithError(mesh_index_.ptr(), geometry);
+            PyObject* index = PyDict_GetItemWithError(mesh_index_.ptr(), geometry.ptr());
             if (!index && PyErr_Occurred()) rt::throw_current();
             if (index) {
                 if (!out.body.empty()) out.body += ',';
@@ -553,18 +601,13 @@ void Writer::nodes(py::handle scene) {
         int is_base = PyObject_RichCompareBool(node, base.ptr(), Py_EQ);
         if (is_base < 0) rt::throw_current();
         if (is_base) continue;
-        PyObject* parent = PyDict_GetItemWithError(parents.ptr(), node);
-        if (!parent) {
-            if (PyErr_Occurred()) rt::throw_current();
-            throw Unsupported{};
-        }
-        py::tuple edge = py::make_tuple(py::handle(parent), py::handle(node));
-        PyObject* attributes = PyDict_GetItemWithError(edge_data.ptr(), edge.ptr());
-        if (!attributes && PyErr_Occurred()) rt::throw_current();
-        require(attributes && PyDict_Check(attributes));
-        PyObject* matrix = PyDict_GetItemWithError(attributes, matrix_key);
-        if (!matrix && PyErr_Occurred()) rt::throw_current();
-        require(matrix != nullptr);
+        py::object parent = entry(parents, node);
+        require(static_cast<bool>(parent));
+        py::tuple edge = py::make_tuple(parent, py::handle(node));
+        py::object attributes = entry(edge_data, edge);
+        require(attributes && PyDict_Check(attributes.ptr()));
+        py::object matrix = entry(attributes, matrix_key);
+        require(static_cast<bool>(matrix));
         Py_ssize_t rows = 0;
         std::vector<double> values = read_rows<double>(matrix, 'd', 4, false, rows);
         require(rows == 4);
@@ -578,16 +621,16 @@ void Writer::nodes(py::handle scene) {
                 }
             out.body += ']';
         }
-        PyObject* metadata = PyDict_GetItemWithError(attributes, metadata_key);
-        if (!metadata && PyErr_Occurred()) rt::throw_current();
-        if (metadata && metadata != Py_None) {
+        py::object metadata = entry(attributes, metadata_key);
+        if (metadata && !metadata.is_none()) {
             // Only the kit's identifiers: anything else would stay in "extras".
-            require(PyDict_Check(metadata));
-            PyObject *field = nullptr, *value = nullptr;
-            Py_ssize_t position = 0;
-            while (PyDict_Next(metadata, &position, &field, &value)) {
-                if (field == default_key || rt::equal(field, default_key)) out.default_id = rt::borrow(value);
-                else if (field == explicit_key || rt::equal(field, explicit_key)) out.explicit_id = rt::borrow(value);
+            require(PyDict_Check(metadata.ptr()));
+            py::object items = steal(PyDict_Items(metadata.ptr()));
+            for (Py_ssize_t k = 0; k < PyList_GET_SIZE(items.ptr()); ++k) {
+                py::tuple pair = py::reinterpret_borrow<py::tuple>(PyList_GET_ITEM(items.ptr(), k));
+                require(PyUnicode_CheckExact(py::object(pair[0]).ptr()));
+                if (rt::equal(pair[0], default_key)) out.default_id = pair[1];
+                else if (rt::equal(pair[0], explicit_key)) out.explicit_id = pair[1];
                 else throw Unsupported{};
             }
             if (out.explicit_id) explicit_naming = true;
@@ -615,9 +658,10 @@ void Writer::nodes(py::handle scene) {
         // The root the writer leaves out, put back at the end.
         if (!nodes.empty()) nodes_ += ',';
         nodes_ += "{\"children\":[";
-        for (Py_ssize_t k = 0; k < PyList_GET_SIZE(base_children); ++k) {
+        for (Py_ssize_t k = 0; k < PyList_GET_SIZE(base_children.ptr()); ++k) {
             if (k) nodes_ += ',';
-            PyObject* index = PyDict_GetItemWithError(lookup.ptr(), PyList_GET_ITEM(base_children, k));
+            py::object kid = rt::borrow(PyList_GET_ITEM(base_children.ptr(), k));
+            PyObject* index = PyDict_GetItemWithError(lookup.ptr(), kid.ptr());
             if (!index) {
                 if (PyErr_Occurred()) rt::throw_current();
                 throw Unsupported{};
@@ -655,14 +699,17 @@ py::bytes Writer::file() const {
     list("materials", materials_);
     json += ",\"nodes\":";
     json += nodes_;
-    const std::string binary = store_.binary();
-    if (!binary.empty()) {
+    if (!store_.empty()) {
         json += ',';
         store_.append_views(json);
     }
     json += '}';
-    const std::string data = glb::pack(std::move(json), binary);
-    return py::bytes(data.data(), static_cast<py::ssize_t>(data.size()));
+    glb::pad_json(json);
+    // One copy of the data into the file.
+    const std::size_t size = glb::file_size(json, store_);
+    py::object file = steal(PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size)));
+    glb::write_file(PyBytes_AS_STRING(file.ptr()), json, store_);
+    return py::reinterpret_steal<py::bytes>(file.release());
 }
 
 }  // namespace

@@ -149,14 +149,13 @@ void append_ascii_string(std::string& out, std::string_view text) {
     append_string(out, points.data(), points.size());
 }
 
-int Store::view(std::string bytes) {
-    auto found = view_index_.find(bytes);
+int Store::view(const std::string& bytes) {
+    auto found = view_index_.find(std::string_view(bytes));
     if (found != view_index_.end()) return found->second;
     const int index = static_cast<int>(views_.size());
-    std::string padded = bytes;
-    pad(padded);
-    views_.push_back(std::move(padded));
-    view_index_.emplace(std::move(bytes), index);
+    views_.push_back(bytes);
+    pad(views_.back());
+    view_index_.emplace(std::string_view(views_.back().data(), bytes.size()), index);
     return index;
 }
 
@@ -238,35 +237,41 @@ void Store::append_views(std::string& out) const {
     out += ']';
 }
 
-std::string Store::binary() const {
-    std::string out;
+std::size_t Store::binary_size() const {
     std::size_t total = 0;
     for (const std::string& v : views_) total += v.size();
-    out.reserve(total);
-    for (const std::string& v : views_) out += v;
-    return out;
+    return total;
 }
 
-std::string pack(std::string json, const std::string& binary) {
-    // The JSON chunk is padded with spaces so that, after the 20 header
-    // bytes, the binary chunk starts 4-byte aligned (4 spaces when it
-    // already is, as the reference writer does).
+void Store::write_binary(char* out) const {
+    for (const std::string& v : views_) {
+        std::memcpy(out, v.data(), v.size());
+        out += v.size();
+    }
+}
+
+void pad_json(std::string& json) {
+    // As the reference writer does: 4 spaces when the text is aligned already.
     json.append(4 - (json.size() + 20) % 4, ' ');
-    auto word = [](std::string& out, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+std::size_t file_size(const std::string& json, const Store& store) { return 28 + json.size() + store.binary_size(); }
+
+void write_file(char* out, const std::string& json, const Store& store) {
+    auto word = [&out](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) *out++ = static_cast<char>((value >> (8 * i)) & 0xff);
     };
-    std::string out;
-    out.reserve(28 + json.size() + binary.size());
-    word(out, 0x46546C67);  // "glTF"
-    word(out, 2);
-    word(out, static_cast<std::uint32_t>(json.size() + binary.size() + 28));
-    word(out, static_cast<std::uint32_t>(json.size()));
-    word(out, 0x4E4F534A);  // "JSON"
-    out += json;
-    word(out, static_cast<std::uint32_t>(binary.size()));
-    word(out, 0x004E4942);  // "BIN\0"
-    out += binary;
-    return out;
+    const std::size_t binary = store.binary_size();
+    word(0x46546C67);  // "glTF"
+    word(2);
+    word(static_cast<std::uint32_t>(json.size() + binary + 28));
+    word(static_cast<std::uint32_t>(json.size()));
+    word(0x4E4F534A);  // "JSON"
+    std::memcpy(out, json.data(), json.size());
+    out += json.size();
+    word(static_cast<std::uint32_t>(binary));
+    word(0x004E4942);  // "BIN\0"
+    store.write_binary(out);
 }
 
 }  // namespace brivet::geometry::core::glb

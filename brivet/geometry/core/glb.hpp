@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,22 +40,28 @@ public:
     int colors(const std::vector<std::uint8_t>& data);
 
     bool empty() const { return views_.empty(); }
-    // "accessors":[...] and the padded binary chunk with its views.
+    // "accessors":[...]
     void append_accessors(std::string& out) const;
-    void append_views(std::string& out) const;  // "buffers":[...],"bufferViews":[...]
-    std::string binary() const;
+    // "buffers":[...],"bufferViews":[...]
+    void append_views(std::string& out) const;
+    // The binary chunk's length and its bytes (the views, each padded).
+    std::size_t binary_size() const;
+    void write_binary(char* out) const;
 
 private:
-    int view(std::string bytes);
+    int view(const std::string& bytes);
     int accessor(int kind, int view, std::string json_tail);
 
-    std::unordered_map<std::string, int> view_index_;
-    std::vector<std::string> views_;  // padded to 4 bytes
+    std::deque<std::string> views_;  // padded to 4 bytes; never moved once stored
+    std::unordered_map<std::string_view, int> view_index_;  // unpadded contents of views_
     std::map<std::pair<int, int>, int> accessor_index_;
     std::vector<std::string> accessors_;
 };
 
-// The whole file: header, JSON chunk (space padded) and binary chunk.
-std::string pack(std::string json, const std::string& binary);
+// Pads the JSON text with spaces so the binary chunk starts 4-byte aligned.
+void pad_json(std::string& json);
+// The whole file: header, the (padded) JSON chunk and the binary chunk.
+std::size_t file_size(const std::string& json, const Store& store);
+void write_file(char* out, const std::string& json, const Store& store);
 
 }  // namespace brivet::geometry::core::glb
