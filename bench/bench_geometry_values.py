@@ -1,9 +1,10 @@
-"""Vector and Point operations of brivet.geometry against a pure-Python class with
-the same behaviour (float conversion, components as plain instance
-attributes, results of the receiver's class, tolerant equality through
+"""Vector and Point operations of brivet.geometry against pure-Python classes
+with __slots__ and the same behaviour (float conversion, results of the
+receiver's class, any operand with x, y and z, tolerant equality through
 math.isclose with the core tolerances).
 
-Target: speed-up >= 2.0 for each case."""
+Targets: speed-up >= 3.0 for Vector addition, subtraction and cross product,
+>= 2.0 for the other cases."""
 import math
 
 from harness import Case, compare
@@ -13,6 +14,8 @@ from brivet.geometry import Point, Vector
 
 
 class PyVector:
+    __slots__ = ("x", "y", "z")
+
     def __init__(self, x, y, z=0.0):
         x, y, z = float(x), float(y), float(z)
         self.x = x
@@ -21,6 +24,9 @@ class PyVector:
 
     def __add__(self, other):
         return self.__class__(self.x + other.x, self.y + other.y, self.z + other.z)
+
+    def __sub__(self, other):
+        return self.__class__(self.x - other.x, self.y - other.y, self.z - other.z)
 
     def dot(self, other):
         return self.x * other.x + self.y * other.y + self.z * other.z
@@ -31,6 +37,8 @@ class PyVector:
 
 
 class PyPoint:
+    __slots__ = ("_x", "_y", "_z")
+
     def __init__(self, x, y, z=0.0):
         if x is None or y is None or z is None:
             raise TypeError("Cannot instantiate a Point with None.")
@@ -58,6 +66,7 @@ NAMESPACE = {
 
 CASES = [
     Case("Vector addition v + w", "v + w", "pv + pw"),
+    Case("Vector subtraction v - w", "v - w", "pv - pw"),
     Case("Vector.dot", "v.dot(w)", "pv.dot(pw)"),
     Case("Vector.cross", "v.cross(w)", "pv.cross(pw)"),
     Case("Point equality p == q", "p == q", "pp == pq"),
@@ -65,7 +74,7 @@ CASES = [
 
 
 def main():
-    compare("Vector and Point operations", "pure-Python class with the same behaviour", CASES,
+    compare("Vector and Point operations", "pure-Python class with __slots__ and the same behaviour", CASES,
             namespace=NAMESPACE, number=1_000_000)
 
 

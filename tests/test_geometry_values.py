@@ -2,7 +2,11 @@
 import math
 import pickle
 import copy
+import subprocess
+import sys
+import textwrap
 import warnings
+import weakref
 
 import numpy as np
 import pytest
@@ -129,6 +133,89 @@ def test_vector_components_assigned_by_app_code_use_the_interpreters_arithmetic(
     del v.x
     with pytest.raises(AttributeError):
         v.dot(Vector(1, 1, 1))
+
+
+def test_vector_results_hold_ordinary_instance_attributes():
+    a, b = Vector(1, 2, 3), Vector(4, 5, 6)
+    for result in (a + b, a - b, -a, a * 2, a.cross(b), a.normalize()):
+        assert list(vars(result)) == ["x", "y", "z"] and all(type(c) is float for c in vars(result).values())
+        result.label = "r"
+        del result.x
+        result.x = 7
+        assert list(vars(result)) == ["y", "z", "label", "x"] and result.x == 7
+        assert weakref.ref(result)() is result
+
+
+class RightOperand(Vector):
+    def __radd__(self, other):
+        return "radd"
+
+    def __rsub__(self, other):
+        return "rsub"
+
+
+class OwnAddition(Vector):
+    def __add__(self, other):
+        return "own"
+
+
+class LeftOperand:
+    def __add__(self, other):
+        return "left"
+
+    def __sub__(self, other):
+        return NotImplemented
+
+
+def test_vector_operator_dispatch():
+    a = Vector(1, 2, 3)
+    # A subclass's reflected method on the right runs first, as for any class.
+    assert a + RightOperand(1, 1, 1) == "radd" and a - RightOperand(1, 1, 1) == "rsub"
+    assert OwnAddition(1, 2, 3) + a == "own" and type(a + OwnAddition(1, 1, 1)) is Vector
+    assert LeftOperand() + a == "left"
+    with pytest.raises(TypeError, match="unsupported operand"):
+        LeftOperand() - a
+    with pytest.raises(AttributeError):
+        a + LeftOperand()
+    assert type(MyVector(1, 2, 3) - a) is MyVector and type(a - MyVector(1, 2, 3)) is Vector
+
+
+def test_vector_operations_follow_changes_to_the_class():
+    # In a process of its own: the class is changed and restored.
+    code = """
+        from brivet.geometry import Vector
+        a, b = Vector(1, 2, 3), Vector(4, 5, 6)
+        Vector.label = "unrelated"
+        assert a + b == Vector(5, 7, 9) and vars(a - b) == {"x": -3.0, "y": -3.0, "z": -3.0}
+        Vector.x = property(lambda self: 10.0, lambda self, value: None)
+        assert (a + b).y == 7.0 and vars(a.cross(b)) == {"y": -30.0, "z": 30.0} and a.dot(b) == 128.0
+        del Vector.x
+        init = Vector.__init__
+        Vector.__init__ = lambda self, *args: setattr(self, "made", args)
+        assert [vars(r) for r in (a + b, -a, a.cross(b))] == [{"made": (5.0, 7.0, 9.0)}, {"made": (-1.0, -2.0, -3.0)},
+                                                             {"made": (-3.0, 6.0, -3.0)}]
+        Vector.__init__ = init
+        Vector.__setattr__ = lambda self, name, value: object.__setattr__(self, name, 2 * value)
+        assert vars(a + b) == {"x": 10.0, "y": 14.0, "z": 18.0}
+        del Vector.__setattr__
+        assert vars(a + b) == {"x": 5.0, "y": 7.0, "z": 9.0}
+        add, sub = Vector.__add__, Vector.__sub__
+        del Vector.__sub__
+        try:
+            a - b
+        except TypeError:
+            print("deleted")
+        Vector.__add__ = lambda self, other: "patched +"
+        Vector.__sub__ = lambda self, other: "patched -"
+        assert (a + b, a - b) == ("patched +", "patched -")
+        Vector.__add__, Vector.__sub__ = add, sub
+        assert a + b == Vector(5, 7, 9) and a - b == Vector(-3, -3, -3)
+        Vector.__radd__ = lambda self, other: "reflected"
+        assert 1 + a == "reflected"
+    """
+    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
+                            timeout=120)
+    assert result.returncode == 0 and result.stdout == "deleted\n", result.stderr
 
 
 def test_vector_copies_and_pickles():

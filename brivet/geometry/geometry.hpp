@@ -85,10 +85,13 @@ py::object hidden_children(const rt::Args& a);
 
 // Three plain instance attributes of the module's value classes (x, y, z of
 // Vector; _x, _y, _z of Point). Writes go through ordinary attribute
-// assignment. Reads of an instance of the exact class take the values straight
-// from the interpreter's per-instance value array when `calibrate` found that
-// layout at load (those classes define no descriptors for these names);
-// anything else goes through ordinary attribute lookup.
+// assignment. Reads of an instance of the exact class, and the first store
+// into one just made, use the interpreter's per-instance value array directly
+// when `calibrate` found that layout at load and the class still behaves as
+// the module made it: no class attribute under these names, no __setattr__,
+// its own __new__ and __init__ and metaclass. The check is redone only when
+// the class's type version tag changes (any assignment to a class attribute
+// changes it); anything else goes through ordinary attribute access.
 class Triple {
 public:
     explicit Triple(const char* a, const char* b, const char* c);
@@ -98,7 +101,7 @@ public:
     // error set when one is missing.
     bool read(PyObject* obj, bool exact, py::object out[3]) const {
 #if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
-        if (exact && direct_) {
+        if (exact && intact(Py_TYPE(obj))) {
             // CPython 3.11 keeps an instance's attribute values in an array
             // whose pointer sits four pointers before the object (see calibrate).
             PyObject** values = *(reinterpret_cast<PyObject***>(obj) - 4);
@@ -116,7 +119,7 @@ public:
     // three are floats (the common case of the hot operations).
     bool read_floats(PyObject* obj, PyTypeObject* exact_type, core::Vec3& out) const {
 #if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
-        if (Py_TYPE(obj) != exact_type || !direct_) return false;
+        if (Py_TYPE(obj) != exact_type || !intact(exact_type)) return false;
         PyObject** values = *(reinterpret_cast<PyObject***>(obj) - 4);
         if (!values) return false;
         PyObject *x = values[0], *y = values[1], *z = values[2];
@@ -132,14 +135,33 @@ public:
     }
     // Stores three new references (stolen) in order; false with an error set.
     bool write(PyObject* obj, PyObject* values[3]) const;
+    // The same store on an instance of the exact class just made by its
+    // tp_new, straight into its inline values (what three ordinary
+    // assignments would leave there); false, storing nothing, when that
+    // layout is not there.
+    bool fill_fresh(PyObject* obj, PyObject* values[3]) const;
     // Checks on a fresh instance of the exact class whether its values can be
     // read directly; called once at load.
     void calibrate(PyObject* instance);
+    // Whether `type` is the calibrated class and behaves as it did then.
+    bool intact(PyTypeObject* type) const {
+        if (!direct_ || type != type_) return false;
+        if (type->tp_version_tag == version_ && PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG)) return true;
+        return recheck();
+    }
 
 private:
     bool read_attributes(PyObject* obj, py::object out[3]) const;
+    // The class's behaviour checked again after its version tag changed.
+    bool recheck() const;
     PyObject* names_[3];
     bool direct_ = false;
+    PyTypeObject* type_ = nullptr;
+    PyTypeObject* metaclass_ = nullptr;
+    newfunc new_ = nullptr;
+    PyObject* init_ = nullptr;  // the class's __init__ at load, held
+    mutable unsigned int version_ = 0;
+    mutable unsigned int refused_version_ = 0;
 };
 inline Triple& vector_xyz() {
     static Triple t("x", "y", "z");
@@ -150,8 +172,9 @@ inline Triple& point_xyz() {
     return t;
 }
 
-// A new instance of an exact module class holding three floats (bypasses the
-// constructor call, whose whole effect this is).
+// A new instance of an exact module class holding three floats: while the
+// class is as the module made it, without the constructor call, whose whole
+// effect this is; otherwise by calling the class.
 PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3]);
 
 // cls(x, y, z) for a Vector class, with the fast path for the exact class.

@@ -1,5 +1,6 @@
 // Helpers shared by the sources of brivet.geometry.
 #include <cmath>
+#include <cstdint>
 
 #include "geometry.hpp"
 
@@ -113,7 +114,8 @@ Triple::Triple(const char* a, const char* b, const char* c)
 void Triple::calibrate(PyObject* instance) {
     direct_ = false;
 #ifdef BRIVET_INLINE_VALUES
-    if (!(Py_TYPE(instance)->tp_flags & Py_TPFLAGS_MANAGED_DICT)) return;
+    PyTypeObject* type = Py_TYPE(instance);
+    if (!(type->tp_flags & Py_TPFLAGS_MANAGED_DICT)) return;
     PyObject** values = inline_values(instance);
     if (!values) return;
     for (int i = 0; i < 3; ++i) {
@@ -124,8 +126,32 @@ void Triple::calibrate(PyObject* instance) {
         }
         if (values[i] != expected.ptr()) return;
     }
-    direct_ = true;
+    static PyObject* init_name = rt::interned("__init__").ptr();
+    PyObject* init = _PyType_Lookup(type, init_name);
+    if (!init) return;
+    type_ = type;
+    metaclass_ = Py_TYPE(type);
+    new_ = type->tp_new;
+    init_ = Py_NewRef(init);
+    direct_ = recheck();  // records the version tag of this state
+#else
+    (void)instance;
 #endif
+}
+
+bool Triple::recheck() const {
+    PyTypeObject* type = type_;
+    if (type->tp_version_tag == refused_version_ && PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+        return false;
+    static PyObject* init_name = rt::interned("__init__").ptr();
+    // The lookups give the class a version tag again (the interpreter's
+    // method cache needs one), so the tag read afterwards names this state.
+    bool same = Py_TYPE(type) == metaclass_ && type->tp_new == new_ && type->tp_setattro == PyObject_GenericSetAttr &&
+                _PyType_Lookup(type, init_name) == init_;
+    for (int i = 0; same && i < 3; ++i) same = _PyType_Lookup(type, names_[i]) == nullptr;
+    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG)) return false;
+    (same ? version_ : refused_version_) = type->tp_version_tag;
+    return same;
 }
 
 bool Triple::read_attributes(PyObject* obj, py::object out[3]) const {
@@ -149,16 +175,47 @@ bool Triple::write(PyObject* obj, PyObject* values[3]) const {
     return ok;
 }
 
+bool Triple::fill_fresh(PyObject* obj, PyObject* values[3]) const {
+#ifdef BRIVET_INLINE_VALUES
+    if (!intact(Py_TYPE(obj))) return false;
+    PyObject** slots = inline_values(obj);
+    // A fresh instance: the array exists, is empty and records no insertion yet.
+    if (!slots || slots[0] || slots[1] || slots[2]) return false;
+    auto* order = reinterpret_cast<std::uint8_t*>(slots);
+    // Before the array: its prefix size (last byte), the number of entries in
+    // insertion order (the byte before), then the order itself backwards.
+    if (order[-2] != 0 || order[-1] < 5) return false;
+    for (int i = 0; i < 3; ++i) {
+        slots[i] = values[i];
+        order[-3 - i] = static_cast<std::uint8_t>(i);
+    }
+    order[-2] = 3;
+    return true;
+#else
+    (void)obj;
+    (void)values;
+    return false;
+#endif
+}
+
 PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3]) {
-    static PyObject* empty = PyTuple_New(0);
-    PyObject* obj = type->tp_new(type, empty, nullptr);
-    if (!obj) return nullptr;
     PyObject* values[3] = {PyFloat_FromDouble(v[0]), PyFloat_FromDouble(v[1]), PyFloat_FromDouble(v[2])};
     if (!values[0] || !values[1] || !values[2]) {
         for (PyObject* value : values) Py_XDECREF(value);
-        Py_DECREF(obj);
         return nullptr;
     }
+    if (!triple.intact(type)) {
+        PyObject* obj = PyObject_Vectorcall(reinterpret_cast<PyObject*>(type), values, 3, nullptr);
+        for (PyObject* value : values) Py_DECREF(value);
+        return obj;
+    }
+    static PyObject* empty = PyTuple_New(0);
+    PyObject* obj = type->tp_new(type, empty, nullptr);
+    if (!obj) {
+        for (PyObject* value : values) Py_DECREF(value);
+        return nullptr;
+    }
+    if (triple.fill_fresh(obj, values)) return obj;
     if (!triple.write(obj, values)) {
         Py_DECREF(obj);
         return nullptr;

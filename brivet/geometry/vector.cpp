@@ -114,6 +114,38 @@ py::object index_item(PyObject* self, PyObject* index) {
 // iterator's first step.
 PyObject* the_components = nullptr;
 
+// `v + w` and `v - w` otherwise reach the methods through the interpreter's
+// generic number slot (a type lookup, then a call). The class's own slots do
+// the common case, two exact vectors of floats, directly and call the method
+// for anything else. The interpreter puts its generic slot back whenever app
+// code assigns or deletes `__add__` or `__sub__` on the class, and gives
+// subclasses the generic slot when they are made, so these run only while
+// the methods are the module's own.
+PyObject* add_method = nullptr;
+PyObject* subtract_method = nullptr;
+
+template <bool subtract>
+PyObject* operator_slot(PyObject* left, PyObject* right) {
+    // A vector on the right only: the left operand's slot declined, and the
+    // class has no reflected forms.
+    if (Py_TYPE(left) != refs().vector) Py_RETURN_NOTIMPLEMENTED;
+    Vec3 u, w;
+    if (both_floats(left, right, u, w)) {
+        const Vec3 r = subtract ? u - w : u + w;
+        const double values[3] = {r.x, r.y, r.z};
+        return new_exact(refs().vector, vector_xyz(), values);
+    }
+    PyObject* args[2] = {left, right};
+    return PyObject_Vectorcall(subtract ? subtract_method : add_method, args, 2, nullptr);
+}
+
+void install_operator_slots(PyTypeObject* type) {
+    add_method = rt::getattr(reinterpret_cast<PyObject*>(type), "__add__").release().ptr();
+    subtract_method = rt::getattr(reinterpret_cast<PyObject*>(type), "__sub__").release().ptr();
+    type->tp_as_number->nb_add = operator_slot<false>;
+    type->tp_as_number->nb_subtract = operator_slot<true>;
+}
+
 }  // namespace
 
 void define_vector(rt::Module& m) {
@@ -258,6 +290,7 @@ void define_vector(rt::Module& m) {
             .returns(vector_ref);
     });
     refs().vector = reinterpret_cast<PyTypeObject*>(cls.inc_ref().ptr());
+    install_operator_slots(refs().vector);
     the_components = rt::make_function(m, "_vector_components", {rt::arg("vector")}, [](const rt::Args& a) {
                          Components v(a[0].ptr());
                          return py::object(py::make_tuple(v.v[0], v.v[1], v.v[2]));
