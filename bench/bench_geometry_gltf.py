@@ -244,6 +244,20 @@ def peak_rss_bytes(run):
     return (_status_kib("VmHWM") - before) * 1024
 
 
+def peak_rss_in_fresh_process(side, count):
+    """peak_rss_bytes of one side's export in a new interpreter that holds
+    the same things as the other side's (the kit's objects and the plan) and
+    has run that export once before."""
+    import subprocess
+    import sys
+    code = (f"import bench_geometry_gltf as b; ns = b.mixed_setup({count}); "
+            f"run = (lambda: b._GLTF.to_gltf(ns['site'])) if {side!r} == 'kit' else (lambda: b.hand_mixed(ns['plan'])); "
+            f"run(); print(b.peak_rss_bytes(run))")
+    here = __import__("pathlib").Path(__file__).resolve().parent
+    result = subprocess.run([sys.executable, "-c", code], cwd=here, capture_output=True, text=True, check=True)
+    return int(result.stdout.split()[-1])
+
+
 def seconds(run, repeat=3):
     best = float("inf")
     for _ in range(repeat):
@@ -262,11 +276,13 @@ def mixed_extras():
     print(f"  linearity: {per_object[small] * 1e6:.1f} us per object at {small}, "
           f"{per_object[large] * 1e6:.1f} us at {large} (ratio {per_object[large] / per_object[small]:.2f})")
     ns = mixed_setup(large)
-    for label, measure in (("Python heap (tracemalloc)", peak_bytes), ("resident set", peak_rss_bytes)):
-        kit = measure(lambda: _GLTF.to_gltf(ns["site"]))
-        hand = measure(lambda: hand_mixed(ns["plan"]))
-        print(f"  peak memory of the export, {label}: kit {kit / 2**20:.1f} MiB, hand-built {hand / 2**20:.1f} MiB "
-              f"(ratio {kit / hand:.2f})")
+    kit = peak_bytes(lambda: _GLTF.to_gltf(ns["site"]))
+    hand = peak_bytes(lambda: hand_mixed(ns["plan"]))
+    print(f"  peak memory of the export, Python heap (tracemalloc): kit {kit / 2**20:.1f} MiB, "
+          f"hand-built {hand / 2**20:.1f} MiB (ratio {kit / hand:.2f})")
+    kit, hand = (peak_rss_in_fresh_process(side, large) for side in ("kit", "hand"))
+    print(f"  peak memory of the export, resident set: kit {kit / 2**20:.1f} MiB, hand-built {hand / 2**20:.1f} MiB "
+          f"(ratio {kit / hand:.2f})")
 
 
 def main():

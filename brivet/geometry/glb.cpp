@@ -117,7 +117,9 @@ void append_value(std::string& out, PyObject* value, bool nested) {
     else if (PyUnicode_CheckExact(value)) append_python_string(out, value);
     else if (PyLong_CheckExact(value)) {
         py::object text = steal(PyObject_Str(value));
-        out += PyUnicode_AsUTF8(text.ptr());
+        const char* digits = PyUnicode_AsUTF8(text.ptr());
+        if (!digits) rt::throw_current();
+        out += digits;
     } else if (!nested && (PyList_CheckExact(value) || PyTuple_CheckExact(value))) {
         py::object items = steal(PySequence_Tuple(value));
         out += '[';
@@ -207,8 +209,8 @@ private:
 };
 
 void Writer::geometries(py::handle scene) {
-    static py::object trimesh_type = trimesh_class("Trimesh");
-    static py::object path_type = trimesh_class("path.Path3D");
+    static PyObject* trimesh_type = trimesh_class("Trimesh").release().ptr();
+    static PyObject* path_type = trimesh_class("path.Path3D").release().ptr();
     py::object geometry = attribute(scene, "geometry");
     py::object items = rt::call_method(geometry, "items");
     py::object iterator = steal(PyObject_GetIter(items.ptr()));
@@ -227,7 +229,7 @@ void Writer::geometries(py::handle scene) {
 }
 
 void Writer::mesh(py::handle name, py::handle mesh) {
-    static py::object visual_type = trimesh_class("visual.TextureVisuals");
+    static PyObject* visual_type = trimesh_class("visual.TextureVisuals").release().ptr();
     Py_ssize_t face_rows = 0, vertex_rows = 0;
     std::vector<std::int64_t> faces = read_rows<std::int64_t>(attribute(mesh, "faces"), 'q', 3, false, face_rows);
     std::vector<double> vertices = read_rows<double>(attribute(mesh, "vertices"), 'd', 3, false, vertex_rows);
@@ -321,7 +323,7 @@ void append_factor(std::string& out, double value) {
 }
 
 int Writer::material(py::handle material) {
-    static py::object pbr_type = trimesh_class("visual.material.PBRMaterial");
+    static PyObject* pbr_type = trimesh_class("visual.material.PBRMaterial").release().ptr();
     require(exact(material, pbr_type));
     py::object data = attribute(material, "_data");
     require(PyDict_CheckExact(data.ptr()));
@@ -335,7 +337,12 @@ int Writer::material(py::handle material) {
     while (PyDict_Next(data.ptr(), &position, &field, &value)) {
         if (value == Py_None) continue;
         require(PyUnicode_CheckExact(field));
-        std::string label = PyUnicode_AsUTF8(field);
+        const char* utf8 = PyUnicode_AsUTF8(field);
+        if (!utf8) {
+            PyErr_Clear();
+            throw Unsupported{};
+        }
+        const std::string label = utf8;
         py::object held = py::reinterpret_borrow<py::object>(value);
         if (label == "baseColorFactor") {
             // A (4,) uint8 array: read it through the buffer interface.
@@ -423,7 +430,7 @@ int Writer::default_material() {
 }
 
 void Writer::path(py::handle name, py::handle path) {
-    static py::object line_type = trimesh_class("path.entities.Line");
+    static PyObject* line_type = trimesh_class("path.entities.Line").release().ptr();
     std::string extras;
     append_extras(extras, attribute(path, "metadata"));
     require(rt::length(attribute(path, "vertex_attributes")) == 0);

@@ -144,11 +144,6 @@ void append_string(std::string& out, const std::uint32_t* code_points, std::size
     out += '"';
 }
 
-void append_ascii_string(std::string& out, std::string_view text) {
-    std::vector<std::uint32_t> points(text.begin(), text.end());
-    append_string(out, points.data(), points.size());
-}
-
 int Store::view(const std::string& bytes) {
     auto found = view_index_.find(std::string_view(bytes));
     if (found != view_index_.end()) return found->second;

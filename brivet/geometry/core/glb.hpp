@@ -21,7 +21,6 @@ void append_float(std::string& out, double value);
 // Appends a JSON string of the code points, escaped as json.dumps does with
 // ensure_ascii (lone surrogates pass as their \u escape).
 void append_string(std::string& out, const std::uint32_t* code_points, std::size_t count);
-void append_ascii_string(std::string& out, std::string_view text);
 
 // Component types of glTF accessors.
 constexpr int kUnsignedByte = 5121;
