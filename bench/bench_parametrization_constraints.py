@@ -81,20 +81,25 @@ class DynamicArrayConstraint:
         return [self._operand._evaluate({**params, "$row": row}) for row in rows]
 
 
-def valid_visible(operand, params, *, entity_id, entity_name, workspace_id):
-    if isinstance(operand, bool):
-        return operand
+def guarded_value(operand, params, context, wrong_type, not_found, fallback):
+    """The operand's value (called with the parameter set and context when callable,
+    else evaluated); a wrong type or a missing target warns and gives `fallback`."""
     try:
         if callable(operand):
-            value = operand(params=params, entity_id=entity_id, entity_name=entity_name, workspace_id=workspace_id)
-        else:
-            value = operand._evaluate(params)
+            return operand(params=params, **context)
+        return operand._evaluate(params)
     except TypeError:
-        warnings.warn(f"Operand '{operand}' does not evaluate to a boolean.")
-        value = True
+        warnings.warn(wrong_type.format(operand))
     except ParamNotFound as error:
-        warnings.warn(f"Operand 'Lookup({error._key})' cannot be found.")
-        value = True
+        warnings.warn(not_found.format(error._key))
+    return fallback
+
+
+def valid_visible(operand, params, **context):
+    if isinstance(operand, bool):
+        return operand
+    value = guarded_value(operand, params, context, "Operand '{}' does not evaluate to a boolean.",
+                          "Operand 'Lookup({})' cannot be found.", True)
     if isinstance(value, list):
         if not all(isinstance(item, bool) for item in value):
             warnings.warn(f"Operand '{operand}' does not evaluate to a list of booleans.")
@@ -127,18 +132,9 @@ def handle_visible_constraint(constraint, params, dynamic_array_name, **context)
         return None, {"origin": "visible", "message": None, "error": error}
 
 
-def valid_min_max(operand, params, *, entity_id, entity_name, workspace_id):
-    try:
-        if callable(operand):
-            value = operand(params=params, entity_id=entity_id, entity_name=entity_name, workspace_id=workspace_id)
-        else:
-            value = operand._evaluate(params)
-    except TypeError:
-        warnings.warn(f"Operand '{operand}' does not evaluate to a number.")
-        value = None
-    except ParamNotFound as error:
-        warnings.warn(f"Operand '{error._key}' cannot be found.")
-        value = None
+def valid_min_max(operand, params, **context):
+    value = guarded_value(operand, params, context, "Operand '{}' does not evaluate to a number.",
+                          "Operand '{}' cannot be found.", None)
     if isinstance(value, list):
         if not all(type(item) in (int, float) for item in value):
             value = [None] * len(value)

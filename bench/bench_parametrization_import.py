@@ -9,38 +9,18 @@ brivet.geometry), the standard-library imports and the creation of its 73
 classes with their functions, defaults and annotations.
 
 Target: the kit's own share stays under 60 ms."""
-import subprocess
-import sys
-
-RUNS = 7
+from harness import FRESH_RUNS, fresh_seconds
 DEPENDENCIES = "import numpy, munch, trimesh"
-
-PRELOAD_AND_TIME = """
-import time
-{preload}
-start = time.perf_counter()
-{measured}
-print(time.perf_counter() - start)
-"""
-
-
-def best_seconds(preload: str, measured: str) -> float:
-    code = PRELOAD_AND_TIME.format(preload=preload, measured=measured)
-    times = []
-    for _ in range(RUNS):
-        out = subprocess.run([sys.executable, "-P", "-c", code], capture_output=True, text=True, check=True)
-        times.append(float(out.stdout.strip().splitlines()[-1]))
-    return min(times)
 
 
 def main():
-    deps = best_seconds("", DEPENDENCIES)
-    everything = best_seconds("", DEPENDENCIES + ", brivet.parametrization")
-    core = best_seconds(DEPENDENCIES, "import brivet.core")
-    own = best_seconds(DEPENDENCIES + ", brivet.core", "import brivet.parametrization")
-    form_only = best_seconds(DEPENDENCIES + ", brivet.core, brivet.tollan, brivet.errors, brivet.geometry",
+    deps = fresh_seconds("", DEPENDENCIES)
+    everything = fresh_seconds("", DEPENDENCIES + ", brivet.parametrization")
+    core = fresh_seconds(DEPENDENCIES, "import brivet.core")
+    own = fresh_seconds(DEPENDENCIES + ", brivet.core", "import brivet.parametrization")
+    form_only = fresh_seconds(DEPENDENCIES + ", brivet.core, brivet.tollan, brivet.errors, brivet.geometry",
                              "import brivet.parametrization")
-    print(f"\nImport of brivet.parametrization  (baseline: numpy, munch and trimesh alone; best of {RUNS} fresh "
+    print(f"\nImport of brivet.parametrization  (baseline: numpy, munch and trimesh alone; best of {FRESH_RUNS} fresh "
           "interpreters)")
     print(f"  {'numpy + munch + trimesh alone':<74} {deps * 1e3:8.1f} ms")
     print(f"  {'numpy + munch + trimesh + brivet.parametrization':<74} {everything * 1e3:8.1f} ms")

@@ -8,35 +8,15 @@ package folders and the creation of the 63 classes with their 94 nested
 enumerations, defaults and annotations.
 
 Target: the kit's own share stays under 50 ms."""
-import subprocess
-import sys
-
-RUNS = 7
+from harness import FRESH_RUNS, fresh_seconds
 STANDARD = "import abc, enum, typing"
-
-PRELOAD_AND_TIME = """
-import time
-{preload}
-start = time.perf_counter()
-{measured}
-print(time.perf_counter() - start)
-"""
-
-
-def best_seconds(preload: str, measured: str) -> float:
-    code = PRELOAD_AND_TIME.format(preload=preload, measured=measured)
-    times = []
-    for _ in range(RUNS):
-        out = subprocess.run([sys.executable, "-P", "-c", code], capture_output=True, text=True, check=True)
-        times.append(float(out.stdout.strip().splitlines()[-1]))
-    return min(times)
 
 
 def main():
-    standard = best_seconds("", STANDARD)
-    everything = best_seconds("", "import brivet.external.scia.object")
-    own = best_seconds(STANDARD, "import brivet.external.scia.object")
-    print(f"\nImport of brivet.external.scia.object  (baseline: abc, enum and typing alone; best of {RUNS} fresh "
+    standard = fresh_seconds("", STANDARD)
+    everything = fresh_seconds("", "import brivet.external.scia.object")
+    own = fresh_seconds(STANDARD, "import brivet.external.scia.object")
+    print(f"\nImport of brivet.external.scia.object  (baseline: abc, enum and typing alone; best of {FRESH_RUNS} fresh "
           "interpreters)")
     print(f"  {'abc + enum + typing alone':<60} {standard * 1e3:8.1f} ms")
     print(f"  {'brivet.external.scia.object in a fresh interpreter':<60} {everything * 1e3:8.1f} ms")

@@ -1,5 +1,7 @@
 """Timing harness shared by the benchmarks: each case times the kit's code and a
 named baseline in the same run and prints their ratio."""
+import subprocess
+import sys
 import timeit
 from dataclasses import dataclass
 from typing import Callable, Optional
@@ -41,3 +43,25 @@ def compare(title: str, baseline_name: str, cases, namespace: Optional[dict] = N
         results.append((case.label, kit, base, ratio))
         print(f"  {case.label:<40} {_unit(kit)} {_unit(base)} {ratio:8.2f}x")
     return results
+
+
+FRESH_RUNS = 7
+
+_PRELOAD_AND_TIME = """
+import time
+{preload}
+start = time.perf_counter()
+{measured}
+print(time.perf_counter() - start)
+"""
+
+
+def fresh_seconds(preload: str, measured: str, runs: int = FRESH_RUNS) -> float:
+    """Best time of the statement `measured` over `runs` fresh interpreters, each
+    having run `preload` first (for import times)."""
+    code = _PRELOAD_AND_TIME.format(preload=preload, measured=measured)
+    times = []
+    for _ in range(runs):
+        out = subprocess.run([sys.executable, "-P", "-c", code], capture_output=True, text=True, check=True)
+        times.append(float(out.stdout.strip().splitlines()[-1]))
+    return min(times)

@@ -3,10 +3,7 @@ error: objects whose attributes are computed afresh or rebind what is being read
 native calls, rebound module globals, blocked dependencies, text with lone surrogates, objects kept
 by functions made at run time."""
 import gc
-import os
-import subprocess
 import sys
-import textwrap
 import warnings
 import weakref
 
@@ -18,15 +15,9 @@ import brivet.tollan as tollan
 from brivet.errors import ComputeError, UserError
 from brivet.geometry import GeoPoint, GeoPolyline, Group, Line, Point, Vector, _GLTF
 from tollan_support import api, parametrization, personal_api  # noqa: F401
+from fresh_interpreter import run_python
 
 SURROGATE = "\ud800"
-
-
-def _run(code, **env):
-    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                            env={**os.environ, **env})
-    assert result.returncode == 0, result.stderr
-    return result.stdout
 
 
 # --- values read while Python code runs -----------------------------------------------------------
@@ -60,7 +51,7 @@ VECTOR_OPERATIONS = [
 
 def test_computed_components_are_held_while_in_use():
     # Run under the debug allocator, which poisons freed memory at once.
-    out = _run("""
+    out = run_python("""
         from brivet.geometry import Line, Point, Vector
         class V(Vector):
             x = property(lambda self: float("1.5"), lambda self, value: None)
@@ -231,7 +222,7 @@ def test_a_memo_cache_that_iterates_empty(api, monkeypatch):
 @pytest.mark.parametrize("module, dependency", [
     ("brivet.geometry", "numpy"), ("brivet.geometry", "trimesh"), ("brivet.tollan", "munch")])
 def test_a_blocked_dependency_gives_its_import_error(module, dependency):
-    out = _run(f"""
+    out = run_python(f"""
         import importlib, sys, warnings
         import brivet.core, brivet.errors  # their own imports may add filters
         filters = list(warnings.filters)

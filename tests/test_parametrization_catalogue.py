@@ -5,10 +5,7 @@ import abc
 import importlib
 import inspect
 import logging
-import os
-import subprocess
 import sys
-import textwrap
 import typing
 
 import pytest
@@ -16,6 +13,7 @@ import pytest
 import brivet.core as core
 import brivet.parametrization as form
 from bad_input import DictSub, ListSub, StrSub
+from fresh_interpreter import definition_run_again, run_python
 
 ALL = ["ActionButton", "And", "AutocompleteField", "BooleanField", "BoolOperator", "ChildEntityManager",
        "ChildEntityMultiSelectField", "ChildEntityOptionField", "ColorField", "DateField", "DownloadButton",
@@ -387,14 +385,6 @@ def test_geometry_multi_select_default_may_be_a_list():
         assert form.GeometryMultiSelectField("Objects", default=default)._default == default
 
 
-def run_python(code, **env):
-    """Runs `code` in a fresh interpreter (the module loads once per process)."""
-    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                            env={**os.environ, **env}, timeout=120)
-    assert result.returncode == 0, result.stderr
-    return result.stdout
-
-
 def test_quiet_imports_restore_the_warnings_filters(tmp_path):
     (tmp_path / "munch.py").write_text("import warnings\nwarnings.warn('munch is old', DeprecationWarning)\n"
                                        "class Munch(dict):\n    pass\n\ndef munchify(x):\n    return x\n")
@@ -412,19 +402,7 @@ def test_quiet_imports_restore_the_warnings_filters(tmp_path):
 
 
 def test_second_initialisation_and_failed_load():
-    out = run_python("""
-        import ctypes, types
-        import brivet.parametrization as form
-        lib = ctypes.PyDLL(form.__file__)
-        lib.PyInit_parametrization.restype = ctypes.c_void_p
-        definition = lib.PyInit_parametrization()
-        exec_def = ctypes.pythonapi.PyModule_ExecDef
-        exec_def.argtypes = [ctypes.py_object, ctypes.c_void_p]
-        try:
-            exec_def(types.ModuleType(form.__name__), definition)
-        except RuntimeError as error:
-            print(error)
-    """)
+    out = definition_run_again("brivet.parametrization")
     assert out == "Module 'parametrization' has already been imported. Re-initialisation is not supported.\n"
     out = run_python("""
         import sys

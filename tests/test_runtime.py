@@ -6,15 +6,15 @@ import importlib
 import inspect
 import os
 import pickle
-import subprocess
+import re
 import sys
-import textwrap
 import types
 import warnings
 
 import pytest
 
 import brivet._runtime_test as rt
+from fresh_interpreter import definition_run_again, run_python
 
 
 # Pure-Python twins of the native functions, for comparing error texts.
@@ -145,6 +145,44 @@ def test_descriptor_binding_and_class_members():
     assert (rt.Shape.__module__, rt.Shape.__qualname__) == ("brivet._runtime_test", "Shape")
 
 
+def test_property_with_a_declared_setter_value():
+    square = rt.Square(3)
+    square.side = 5
+    assert square.side == 5.0 and type(square.size) is float
+    with pytest.raises(TypeError):
+        square.side = "5"
+    assert square.size == 5.0
+    assert str(inspect.signature(rt.Square.side.fset)) == "(self, value: float) -> None"
+
+
+def test_enumeration_with_integer_members():
+    assert [(level.name, level.value) for level in rt.Level] == [("LOW", 0), ("HIGH", 1)]
+    assert rt.Level.ZERO is rt.Level.LOW and rt.Level(1) is rt.Level.HIGH
+    assert rt.Level.__doc__ == "Two levels and an alias."
+    assert (rt.Level.__module__, rt.Level.__qualname__) == ("brivet._runtime_test", "Level")
+
+
+def test_for_loop_and_dict_of_interned_keys():
+    def broken():
+        yield 1
+        raise KeyError("mid-way")
+
+    assert rt.collect(iter(range(3))) == [0, 1, 2] and rt.collect({"x": 1}) == ["x"]
+    with pytest.raises(KeyError, match="mid-way"):
+        rt.collect(broken())
+    with pytest.raises(TypeError):
+        rt.collect(5)
+    assert list(rt.pair(1, None).items()) == [("a", 1), ("b", None)]
+
+
+def test_regex_pattern_through_the_re_module():
+    assert isinstance(rt.pattern("a.b"), re.Pattern)
+    assert rt.pattern("a.b").match("a\nb") is None
+    assert rt.pattern("a.b", re.DOTALL).match("a\nb")
+    with pytest.raises(re.error):
+        rt.pattern("(")
+
+
 def test_native_class_can_be_subclassed_with_super_calls():
     square = rt.Square(3)
     assert (square.name, square.size, square.describe()) == ("square", 3.0, "square with 4 sides")
@@ -207,13 +245,6 @@ def test_errors_warnings_and_pickling():
     assert repr(rt.echo).startswith("<function echo at 0x")
 
 
-def _run(code, **env):
-    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                            env={**os.environ, **env})
-    assert result.returncode == 0, result.stderr
-    return result.stdout
-
-
 def test_import_again_and_reload_give_the_same_module():
     assert importlib.reload(rt) is rt
     name = rt.__name__
@@ -225,26 +256,12 @@ def test_import_again_and_reload_give_the_same_module():
 
 
 def test_second_module_object_is_refused():
-    out = _run("""
-        import ctypes, types
-        import brivet._runtime_test as m
-        lib = ctypes.PyDLL(m.__file__)
-        lib.PyInit__runtime_test.restype = ctypes.c_void_p
-        definition = lib.PyInit__runtime_test()
-        exec_def = ctypes.pythonapi.PyModule_ExecDef
-        exec_def.argtypes = [ctypes.py_object, ctypes.c_void_p]
-        assert exec_def(m, definition) == 0   # the same module object: nothing happens
-        try:
-            exec_def(types.ModuleType(m.__name__), definition)
-        except RuntimeError as e:
-            print(e)
-    """)
-    assert out.strip() == ("Module '_runtime_test' has already been imported. "
-                           "Re-initialisation is not supported.")
+    assert definition_run_again("brivet._runtime_test").strip() == (
+        "Module '_runtime_test' has already been imported. Re-initialisation is not supported.")
 
 
 def test_second_interpreter_is_refused():
-    out = _run("""
+    out = run_python("""
         import _xxsubinterpreters as interpreters
         import brivet._runtime_test
         interp = interpreters.create()
@@ -257,7 +274,7 @@ def test_second_interpreter_is_refused():
 
 
 def test_failed_load_is_forgotten_and_module_registers_itself():
-    out = _run("""
+    out = run_python("""
         import importlib, importlib.util, os, sys
         try:
             import brivet._runtime_test

@@ -4,10 +4,7 @@ import datetime
 import inspect
 import json
 import logging
-import os
-import subprocess
 import sys
-import textwrap
 import typing
 
 import munch
@@ -18,6 +15,7 @@ import brivet.errors as errors
 import brivet.tollan as tollan
 from brivet.tollan import API, Entity, EntityList, FileResource, Job, Workspace, _API
 from tollan_support import api  # noqa: F401  (fixture)
+from fresh_interpreter import run_python
 
 NAMESPACE = [
     "datetime", "hashlib", "json", "logging", "os", "time", "warnings",
@@ -64,14 +62,6 @@ DESCRIPTION = (
     "    This is to provide an additional layer of security / awareness. Restrictions can only be bypassed when "
     "using\n"
     "    the API module within a BRIVET app and within the context of the current workspace.\n")
-
-
-def run_python(code, **env):
-    """Runs `code` in a fresh interpreter (the module loads once per process)."""
-    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                            env={**os.environ, **env}, timeout=60)
-    assert result.returncode == 0, result.stderr
-    return result.stdout
 
 
 def test_namespace_in_load_order():

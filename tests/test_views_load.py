@@ -7,10 +7,7 @@ import enum
 import importlib
 import inspect
 import io
-import os
-import subprocess
 import sys
-import textwrap
 import typing
 
 import pytest
@@ -20,6 +17,7 @@ import brivet.errors as errors
 import brivet.geometry as geometry
 import brivet.tollan as tollan
 import brivet.views as views
+from fresh_interpreter import run_python
 
 IMPORTED = [
     "base64", "hashlib", "json", "re", "warnings", "os", "datetime", "copy", "filetype",
@@ -43,14 +41,6 @@ CREATED = [
 ]
 
 DECORATORS = CREATED[46:63]
-
-
-def run_python(code):
-    """Runs `code` in a fresh interpreter (the module loads once per process)."""
-    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                            timeout=120)
-    assert result.returncode == 0, result.stderr
-    return result.stdout
 
 
 def test_namespace_in_load_order():

@@ -74,6 +74,19 @@ void body(rt::Module& m) {
         if (kind == "unset") rt::throw_current();
         throw 42;
     });
+    // collect(iterable): list(iterable), through the runtime's for loop.
+    rt::def_function(m, "collect", {rt::arg("iterable")}, [](const rt::Args& a) {
+        py::list items;
+        rt::for_each(a[0], [&](py::handle item) { items.append(item); });
+        return items;
+    });
+    // pair(a, b): {"a": a, "b": b} with interned keys.
+    rt::def_function(m, "pair", {rt::arg("a"), rt::arg("b")},
+                     [](const rt::Args& a) { return rt::dict_of({{"a", a[0]}, {"b", a[1]}}); });
+    // pattern(text, flags=None): a regular-expression pattern made by the re module.
+    rt::def_function(m, "pattern", {rt::arg("text"), rt::arg("flags", py::none())}, [](const rt::Args& a) {
+        return rt::regex_pattern(rt::import("re"), a[0], a[1].is_none() ? py::handle() : a[1]);
+    });
     rt::def_function(m, "lookup", {rt::arg("name")}, [](const rt::Args& a) {
         return a.global(py::str(a[0]).cast<std::string>().c_str());
     });
@@ -108,6 +121,14 @@ void body(rt::Module& m) {
             a[0].attr("size") = a[1];
             return py::none();
         });
+        // side: the size, set through a setter whose value is declared float.
+        c.property(
+            "side", [](const rt::Args& a) { return rt::getattr(a[0], "size"); },
+            rt::arg("value").annot(rt::import("builtins").attr("float")).as_float(),
+            [](const rt::Args& a) {
+                a[0].attr("size") = a[1];
+                return py::none();
+            });
     });
 
     py::object abc = m.import("abc");
@@ -138,6 +159,8 @@ void body(rt::Module& m) {
             return cls.attr(a[0].attr("name").cast<std::string>() == "UP" ? "DOWN" : "UP");
         });
     });
+
+    rt::def_enum(m, "Level", enum_base, "Two levels and an alias.", {{"LOW", 0}, {"ZERO", 0}, {"HIGH", 1}});
 
     rt::def_class(m, "Outer", {}, nullptr, [](rt::ClassBody& c) {
         rt::def_class(c, "Inner", {}, nullptr, [](rt::ClassBody& inner) { inner.method("ping", {}, echo); });

@@ -141,6 +141,10 @@ py::object guarded_value(py::handle operand, py::handle params, const Context& c
 // the native body when `cls` inherits the operation from Field.
 py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handle params,
                                 py::handle dynamic_array_name, const Context& context);
+// A field's visibility for `params` through its class's visible constraint;
+// the constraint's error record, if any, is appended to `records`.
+py::object field_visibility(py::handle self, py::handle params, py::handle dynamic_array_name,
+                            const Context& context, py::list& records);
 py::object visibility_of(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
                          const Context& context);
 py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,

@@ -82,10 +82,8 @@ py::object field_default_generate(const rt::Args& a) {
     py::object element = rt::call_method(self, "_generate_entity_type", {name});
     py::list records;
 
-    py::tuple visibility =
-        visible_constraint_of(class_of(self), attribute(self, "_visible"), params, array_name, context);
-    if (rt::truthy(visibility[1])) records.append(visibility[1]);
-    return finish_generation(self, element, visibility[0], records, name, array_name);
+    py::object visible = field_visibility(self, params, array_name, context, records);
+    return finish_generation(self, element, visible, records, name, array_name);
 }
 
 // `_generate` of the fields that add nothing to the default generation.

@@ -266,6 +266,14 @@ py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handl
     return py::make_tuple(rt::item(pair, py::int_(0)), rt::item(pair, py::int_(1)));
 }
 
+py::object field_visibility(py::handle self, py::handle params, py::handle dynamic_array_name,
+                            const Context& context, py::list& records) {
+    py::tuple visibility =
+        visible_constraint_of(class_of(self), attribute(self, "_visible"), params, dynamic_array_name, context);
+    if (rt::truthy(visibility[1])) records.append(visibility[1]);
+    return visibility[0];
+}
+
 py::object visibility_of(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
                          const Context& context) {
     if (inherits_member(cls, "_get_visibility", members.get_visibility))

@@ -164,11 +164,9 @@ py::object number_field_generate(const rt::Args& a) {
     Context context{a[3], a[4], a[5]};
     py::object element = rt::call_method(self, "_generate_entity_type", {name});
     py::list records;
-    py::tuple visibility =
-        visible_constraint_of(class_of(self), attribute(self, "_visible"), params, array_name, context);
-    if (rt::truthy(visibility[1])) records.append(visibility[1]);
+    py::object visible = field_visibility(self, params, array_name, context, records);
     py::dict options;
-    if (rt::truthy(visibility[0])) {
+    if (rt::truthy(visible)) {
         py::object low = call_handler(self, "_handle_min_constraint", params, array_name, context);
         py::object low_record = rt::item(low, py::int_(1));
         if (rt::truthy(low_record)) records.append(low_record);
@@ -180,7 +178,7 @@ py::object number_field_generate(const rt::Args& a) {
         if (!high_bound.is_none()) options["max"] = high_bound;
     }
     element[rt::interned("options")] = options;
-    return finish_generation(self, element, visibility[0], records, name, array_name);
+    return finish_generation(self, element, visible, records, name, array_name);
 }
 
 // Slots: self, params, dynamic_array_name, origin, entity_id, entity_name, workspace_id.

@@ -200,11 +200,9 @@ py::object select_field_generate(const rt::Args& a) {
                                          {context.entity_id, context.entity_name, array_name, context.workspace_id});
     py::object options_record = rt::item(options, py::int_(1));
     if (rt::truthy(options_record)) records.append(options_record);
-    py::tuple visibility =
-        visible_constraint_of(class_of(self), attribute(self, "_visible"), params, array_name, context);
-    if (rt::truthy(visibility[1])) records.append(visibility[1]);
+    py::object visible = field_visibility(self, params, array_name, context, records);
     element[rt::interned("options")] = rt::item(options, py::int_(0));
-    return finish_generation(self, element, visibility[0], records, name, array_name);
+    return finish_generation(self, element, visible, records, name, array_name);
 }
 
 // Slots: self, value, params.

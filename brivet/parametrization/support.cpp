@@ -13,13 +13,6 @@ py::object global(const char* name) { return rt::global(state().globals, name); 
 
 namespace {
 Types* the_types = nullptr;
-
-py::object subscript(const py::object& generic, std::initializer_list<py::handle> args) {
-    py::tuple key(args.size());
-    std::size_t i = 0;
-    for (py::handle a : args) key[i++] = py::reinterpret_borrow<py::object>(a);
-    return generic[key];
-}
 }  // namespace
 
 const Types& types() { return *the_types; }
@@ -39,7 +32,7 @@ void make_types(rt::Module& m) {
     t->munch = m.get("Munch");
     py::object union_ = m.get("Union");
     py::object optional = m.get("Optional");
-    t->params = subscript(union_, {t->dict, t->munch});
+    t->params = rt::subscript(union_, {t->dict, t->munch});
     t->visible = m.get("VisibleType");
     t->min_max = m.get("MinMaxType");
     t->api = m.get("_API");
@@ -47,7 +40,8 @@ void make_types(rt::Module& m) {
     t->optional_int = optional[t->int_];
     t->optional_dict = optional[t->dict];
     t->optional_float = optional[t->float_];
-    t->bound_pair = subscript(m.get("Tuple"), {subscript(union_, {t->float_, t->list, py::none()}), t->optional_dict});
+    t->bound_pair =
+        rt::subscript(m.get("Tuple"), {rt::subscript(union_, {t->float_, t->list, py::none()}), t->optional_dict});
     t->record = t->optional_dict;
     delete the_types;
     the_types = t;

@@ -42,8 +42,8 @@ py::object download_init(const rt::Args& a) {
 // The bytes of one archive member: a byte buffer's whole content, whatever its
 // read position, or a File's content.
 py::object member_content(const rt::Args& a, py::handle value) {
-    if (is_instance(value, a.global("BytesIO"))) return rt::call_method(value, "getvalue");
-    if (is_instance(value, a.global("File"))) return rt::call_method(value, "getvalue_binary");
+    if (rt::is_instance(value, a.global("BytesIO"))) return rt::call_method(value, "getvalue");
+    if (rt::is_instance(value, a.global("File"))) return rt::call_method(value, "getvalue_binary");
     rt::raise(PyExc_NotImplementedError);
 }
 
@@ -93,7 +93,7 @@ py::object upload_source(const rt::Args& a) {
     if (PyBytes_Check(content.ptr())) return new_bytes_io(a, content);
     // An app's buffer is often returned right after it was written, its position
     // at the end: the upload takes its whole content, and its position stays.
-    if (is_instance(content, a.global("BytesIO"))) return new_bytes_io(a, rt::call_method(content, "getvalue"));
+    if (rt::is_instance(content, a.global("BytesIO"))) return new_bytes_io(a, rt::call_method(content, "getvalue"));
     return content;
 }
 
@@ -107,9 +107,9 @@ py::object download_serialize(const rt::Args& a) {
     py::object api = rt::call(a.global("API"));
     py::object file_name = rt::getattr(self, "_file_name");
     py::object url;
-    if (is_instance(source, a.global("BytesIO"))) {
+    if (rt::is_instance(source, a.global("BytesIO"))) {
         url = upload(api, source, file_name);
-    } else if (is_instance(source, a.global("File"))) {
+    } else if (rt::is_instance(source, a.global("File"))) {
         rt::with(rt::call_method(source, "open_binary"), [&](py::handle stream) { url = upload(api, stream, file_name); });
         if (!url) {
             // The stream's exit swallowed the upload's error: no URL to report.

@@ -29,7 +29,4 @@ py::object typed_payload(py::handle self, py::handle payload);
 // dict[key] = value with an interned key.
 void put(py::handle dict, const char* key, py::handle value);
 
-// isinstance(value, cls) with the error of a failing check passed on.
-bool is_instance(py::handle value, py::handle cls);
-
 }  // namespace brivet::result

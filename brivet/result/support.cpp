@@ -20,10 +20,4 @@ void put(py::handle dict, const char* key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
-bool is_instance(py::handle value, py::handle cls) {
-    int result = PyObject_IsInstance(value.ptr(), cls.ptr());
-    if (result < 0) rt::throw_current();
-    return result == 1;
-}
-
 }  // namespace brivet::result

@@ -20,10 +20,7 @@ inline py::object of(const char* name, py::handle arg) {
     return global(name)[py::reinterpret_borrow<py::object>(arg)];
 }
 inline py::object of(const char* name, std::initializer_list<py::handle> args) {
-    py::tuple t(args.size());
-    std::size_t i = 0;
-    for (py::handle h : args) t[i++] = py::reinterpret_borrow<py::object>(h);
-    return global(name)[t];
+    return rt::subscript(global(name), args);
 }
 
 // A parameter annotated with `annotation`.
@@ -44,3 +41,12 @@ inline void returns_of(py::handle cls, const char* name, py::handle returns) {
 }
 
 }  // namespace brivet::tollan::ann
+
+namespace brivet::tollan {
+
+// Default values of the declared parameters.
+inline py::object none() { return py::none(); }
+inline py::object False() { return py::bool_(false); }
+inline py::object True() { return py::bool_(true); }
+
+}  // namespace brivet::tollan

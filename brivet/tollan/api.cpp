@@ -15,10 +15,6 @@ using ann::p;
 
 namespace {
 
-py::object none() { return py::none(); }
-py::object False() { return py::bool_(false); }
-py::object True() { return py::bool_(true); }
-
 // Wraps the member just defined with the module's _memoize as it is bound now.
 void cached(rt::FunctionRef member) { member.decorate(global("_memoize")); }
 

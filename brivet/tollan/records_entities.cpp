@@ -1,23 +1,11 @@
 // _ResolvedEntity, EntityRevision and the lazy Entity handle: construction,
 // text forms, and the handle's operations, which resolve its chain through
 // the client's readers or forward to the client.
-#include "annotations.hpp"
-#include "declare.hpp"
-#include "docs.hpp"
-#include "records.hpp"
+#include "record_declarations.hpp"
 
 namespace brivet::tollan {
 
-using ann::kw;
-using ann::p;
-using ann::ref;
-using records::set;
-
 namespace {
-
-py::object none() { return py::none(); }
-py::object False() { return py::bool_(false); }
-py::object True() { return py::bool_(true); }
 
 py::object resolve(py::handle self, bool include_params) {
     static py::handle names = rt::kwnames({"include_params"});

@@ -1,15 +1,7 @@
 // FileResource (the file-field value) and _FileResource (a file's record).
-#include "annotations.hpp"
-#include "declare.hpp"
-#include "docs.hpp"
-#include "records.hpp"
+#include "record_declarations.hpp"
 
 namespace brivet::tollan {
-
-using ann::kw;
-using ann::p;
-using ann::ref;
-using records::set;
 
 namespace {
 

@@ -1,15 +1,7 @@
 // Job: the handle of a computation on the platform, polled to its result.
-#include "annotations.hpp"
-#include "declare.hpp"
-#include "docs.hpp"
-#include "records.hpp"
+#include "record_declarations.hpp"
 
 namespace brivet::tollan {
-
-using ann::kw;
-using ann::p;
-using ann::ref;
-using records::set;
 
 namespace {
 

@@ -1,21 +1,11 @@
 // The lazy lists: what they keep, and how they ask the client for one page,
 // one record, the count or all records.
-#include "annotations.hpp"
-#include "declare.hpp"
-#include "docs.hpp"
 #include "memo.hpp"
-#include "records.hpp"
+#include "record_declarations.hpp"
 
 namespace brivet::tollan {
 
-using ann::kw;
-using ann::p;
-using ann::ref;
-using records::set;
-
 namespace {
-
-py::object False() { return py::bool_(false); }
 
 // self._resolve(**keywords)
 py::object resolve_page(py::handle self, py::handle keywords) {

@@ -1,18 +1,10 @@
 // User, Label, App, AppVersion and EntityType: records built from the
 // platform's replies, with their comparisons and text forms.
-#include "annotations.hpp"
-#include "declare.hpp"
-#include "docs.hpp"
-#include "records.hpp"
+#include "record_declarations.hpp"
 
 #include <vector>
 
 namespace brivet::tollan {
-
-using ann::kw;
-using ann::p;
-using ann::ref;
-using records::set;
 
 namespace {
 

@@ -1,22 +1,10 @@
 // Workspace: construction from the platform's reply, and the accessors that
 // forward to the client for the workspace's own id.
-#include "annotations.hpp"
-#include "declare.hpp"
-#include "docs.hpp"
-#include "records.hpp"
+#include "record_declarations.hpp"
 
 namespace brivet::tollan {
 
-using ann::kw;
-using ann::p;
-using ann::ref;
-using records::set;
-
 namespace {
-
-py::object none() { return py::none(); }
-py::object False() { return py::bool_(false); }
-py::object True() { return py::bool_(true); }
 
 py::object init(py::handle self, py::handle api, py::handle id, py::handle name, py::handle description,
                 py::handle visibility, py::handle created_at, py::handle updated_at, py::handle is_archived,

@@ -29,14 +29,14 @@ py::object data_sub_result(py::handle data) { return sub_result("_DataSubResult"
 
 // A File of a text or byte stream's whole content; any other value as it is.
 py::object image_file(py::handle image) {
-    if (is_instance(image, global("StringIO")) || is_instance(image, global("BytesIO")))
+    if (rt::is_instance(image, global("StringIO")) || rt::is_instance(image, global("BytesIO")))
         return rt::call_method(global("File"), "from_data", {rt::call_method(image, "getvalue")});
     return py::reinterpret_borrow<py::object>(image);
 }
 
 // A File of HTML given as a text stream or as text; any other value as it is.
 py::object html_file(py::handle html) {
-    if (is_instance(html, global("StringIO")))
+    if (rt::is_instance(html, global("StringIO")))
         return rt::call_method(global("File"), "from_data", {rt::call_method(html, "getvalue")});
     if (PyUnicode_Check(html.ptr())) return rt::call_method(global("File"), "from_data", {html});
     return py::reinterpret_borrow<py::object>(html);

@@ -64,7 +64,7 @@ py::object view_wrapper(const rt::Args& a) {
     py::object result = bound ? rt::steal(PyObject_Call(view_function.ptr(), args.ptr(), kwargs.ptr()))
                               : rt::steal(PyObject_Call(view_function.ptr(), py::tuple().ptr(), kwargs.ptr()));
     py::object result_type = get(self, VIEWS_NAME("_result_type"));
-    if (!is_instance(result, result_type))
+    if (!rt::is_instance(result, result_type))
         rt::raise(global("ViewError"), text("Result of view method '%S' should be of type '%S'.",
                                             get(view_function, VIEWS_NAME("__name__")).ptr(), get(result_type, VIEWS_NAME("__name__")).ptr()));
     return result;

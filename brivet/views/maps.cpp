@@ -29,8 +29,6 @@ bool is_known_icon(py::handle icon) {
     return false;
 }
 
-py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); }
-
 // [p.lon, p.lat]
 py::object position(py::handle point) {
     py::object lon = get(point, VIEWS_NAME("lon"));

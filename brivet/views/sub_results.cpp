@@ -34,13 +34,13 @@ bool valid_extension(py::handle lowered) {
 py::object geometry_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::object geometry = get(self, VIEWS_NAME("geometry"));
-    if (is_instance(geometry, global("TransformableObject"))) {
+    if (rt::is_instance(geometry, global("TransformableObject"))) {
         py::list one;
         one.append(geometry);
         geometry = one;
     }
     py::object file;
-    if (is_instance(geometry, global("File"))) {
+    if (rt::is_instance(geometry, global("File"))) {
         file = geometry;
     } else {
         py::object objects = rt::steal(PySequence_Tuple(geometry.ptr()));
@@ -85,7 +85,7 @@ py::object image_validate_type(const rt::Args& a) {
             static PyObject* pattern = nullptr;
             if (!pattern) {
                 py::object re = global("re");
-                pattern = rt::call(get(re, VIEWS_NAME("compile")), {py::str(kSvgPattern), get(re, VIEWS_NAME("DOTALL"))}).release().ptr();
+                pattern = rt::regex_pattern(re, py::str(kSvgPattern), get(re, VIEWS_NAME("DOTALL"))).release().ptr();
             }
             py::object content = rt::call_method(rt::call_method(stream, "read"), "decode", {py::str("latin-1")});
             bool svg = !rt::call_method(pattern, "match", {content}).is_none();
@@ -142,7 +142,7 @@ py::object geojson_serialize(const rt::Args& a) {
             unpack_pair(pair, name, members);
             py::list identifiers;
             for (py::handle member : members) {
-                if (is_instance(member, feature_class)) {
+                if (rt::is_instance(member, feature_class)) {
                     py::object identifier = get(member, VIEWS_NAME("_identifier"));
                     if (!rt::truthy(identifier))
                         rt::raise(PyExc_ValueError,
@@ -227,12 +227,12 @@ py::object plotly_serialize(const rt::Args& a) {
 py::object ifc_serialize(const rt::Args& a) {
     py::object ifc = get(a[0], VIEWS_NAME("ifc"));
     py::dict out = new_dict();
-    if (is_instance(ifc, global("File"))) {
+    if (rt::is_instance(ifc, global("File"))) {
         put(out, VIEWS_NAME("url"), upload_temporary(ifc, py::str("brivet.ifc"), nullptr));
         put(out, VIEWS_NAME("file_source_id"), py::none());
         return out;
     }
-    if (is_instance(ifc, global("FileResource"))) {
+    if (rt::is_instance(ifc, global("FileResource"))) {
         put(out, VIEWS_NAME("url"), py::none());
         put(out, VIEWS_NAME("file_source_id"), get(ifc, VIEWS_NAME("_source_id")));
         return out;

@@ -18,10 +18,7 @@ py::object global(const char* name) { return rt::global(the_globals, name); }
 py::object builtin_type(PyTypeObject* type) { return rt::borrow(reinterpret_cast<PyObject*>(type)); }
 
 py::object of(const char* generic, std::initializer_list<py::handle> args) {
-    py::tuple key(args.size());
-    std::size_t i = 0;
-    for (py::handle h : args) key[i++] = py::reinterpret_borrow<py::object>(h);
-    return global(generic)[key];
+    return rt::subscript(global(generic), args);
 }
 
 py::object of(const char* generic, py::handle arg) { return global(generic)[arg]; }
@@ -48,13 +45,8 @@ void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handl
 
 void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, rt::Param value,
                   rt::Body setter, const char* doc) {
-    py::object fget = rt::make_function(c, name, {rt::arg("self")}, std::move(getter), doc);
-    if (returns) fget.attr("__annotations__")["return"] = returns;
-    c.adopt(fget);
-    py::object fset = rt::make_function(c, name, {rt::arg("self"), std::move(value)}, std::move(setter));
-    fset.attr("__annotations__")["return"] = py::none();
-    c.adopt(fset);
-    c.set(name, builtin_type(&PyProperty_Type)(fget, fset));
+    rt::FunctionRef fget = c.property(name, std::move(getter), std::move(value), std::move(setter), doc);
+    if (returns) fget.returns(py::reinterpret_borrow<py::object>(returns));
 }
 
 void def_abstract_property(rt::ClassBody& c, const char* name, py::handle returns, const char* doc) {
@@ -77,12 +69,6 @@ void set(py::handle obj, const char* name, py::handle value) { set(obj, rt::inte
 
 void set(py::handle obj, py::handle name, py::handle value) {
     if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
-bool is_instance(py::handle obj, py::handle cls) {
-    int r = PyObject_IsInstance(obj.ptr(), cls.ptr());
-    if (r < 0) rt::throw_current();
-    return r == 1;
 }
 
 void put(py::handle dict, const char* key, py::handle value) { put(dict, rt::interned(key), value); }

@@ -90,7 +90,7 @@ DataType infer(py::handle value, py::handle date) {
     if (type == &PyBool_Type) return DataType::boolean;
     if (PyUnicode_Check(v)) return DataType::string;
     if (PyLong_Check(v) || PyFloat_Check(v)) return DataType::number;
-    if (is_instance(value, date)) return DataType::date;
+    if (rt::is_instance(value, date)) return DataType::date;
     py::object value_type = rt::borrow(reinterpret_cast<PyObject*>(type));
     rt::raise(PyExc_ValueError,
               text("value %R is of unsupported type %S", v, value_type.ptr()));
@@ -100,7 +100,7 @@ DataType infer(py::handle value, py::handle date) {
 py::object serialize_cell(py::handle value, py::handle date, py::handle text_color, py::handle background_color,
                           py::handle text_style) {
     py::dict out = new_dict();
-    if (!plain_type(value.ptr()) && is_instance(value, date)) put(out, VIEWS_NAME("value"), rt::call_method(value, "isoformat"));
+    if (!plain_type(value.ptr()) && rt::is_instance(value, date)) put(out, VIEWS_NAME("value"), rt::call_method(value, "isoformat"));
     else put(out, VIEWS_NAME("value"), value);
     if (text_color && rt::truthy(text_color)) put(out, VIEWS_NAME("text_color"), get(text_color, VIEWS_NAME("hex")));
     if (background_color && rt::truthy(background_color)) put(out, VIEWS_NAME("background_color"), get(background_color, VIEWS_NAME("hex")));
@@ -244,7 +244,7 @@ std::vector<Header> convert_headers(py::handle explicit_headers, Py_ssize_t coun
     for (py::handle entry : explicit_headers) {
         if (entry.is_none() || PyUnicode_CheckExact(entry.ptr())) {
             out.push_back(plain_header(py::reinterpret_borrow<py::object>(entry)));
-        } else if (is_instance(entry, header_class)) {
+        } else if (rt::is_instance(entry, header_class)) {
             if (Py_TYPE(entry.ptr()) == reinterpret_cast<PyTypeObject*>(header_class.ptr())) {
                 Header h;
                 h.title = get(entry, VIEWS_NAME("title"));
@@ -342,7 +342,7 @@ py::object table_sub_result_serialize(const rt::Args& a) {
             if (i >= PySequence_Fast_GET_SIZE(row.ptr())) rt::raise(PyExc_RuntimeError, "table row changed size");
             c.value = py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(row.ptr(), i));
             if (plain_type(c.value.ptr())) continue;
-            if (is_instance(c.value, cell_class)) {
+            if (rt::is_instance(c.value, cell_class)) {
                 c.table_cell = true;
                 c.exact = Py_TYPE(c.value.ptr()) == reinterpret_cast<PyTypeObject*>(cell_class.ptr());
             }
@@ -528,13 +528,13 @@ py::object table_result_init(const rt::Args& a) {
     py::object row_headers = py::reinterpret_borrow<py::object>(a[3]);
     py::object styler = global("Styler");
     py::object pandas = global("pd");
-    if (!styler.is_none() && is_instance(data, styler)) {
+    if (!styler.is_none() && rt::is_instance(data, styler)) {
         py::object converted = rt::call_method(self, "_convert_from_pandas_styler", {data});
         py::object rows = rt::item(converted, py::int_(0));
         if (column_headers.is_none()) column_headers = rt::item(converted, py::int_(1));
         if (row_headers.is_none()) row_headers = rt::item(converted, py::int_(2));
         data = rows;
-    } else if (!pandas.is_none() && is_instance(data, get(pandas, VIEWS_NAME("DataFrame")))) {
+    } else if (!pandas.is_none() && rt::is_instance(data, get(pandas, VIEWS_NAME("DataFrame")))) {
         py::object frame = data;
         data = frame_rows(frame);
         if (column_headers.is_none()) column_headers = label_texts(get(frame, VIEWS_NAME("columns")));

@@ -71,8 +71,6 @@ inline py::object get(py::handle obj, const char* name) { return rt::getattr(obj
 inline py::object get(py::handle obj, py::handle name) { return rt::getattr(obj, name); }
 void set(py::handle obj, const char* name, py::handle value);
 void set(py::handle obj, py::handle name, py::handle value);
-// isinstance(obj, cls) with the error of a failing check passed on.
-bool is_instance(py::handle obj, py::handle cls);
 // A new dict; put(d, "key", value) stores under an interned key.
 inline py::dict new_dict() { return rt::steal(PyDict_New()).cast<py::dict>(); }
 void put(py::handle dict, const char* key, py::handle value);

@@ -45,6 +45,16 @@ FunctionRef ClassBody::property(const char* name, Body getter, Body setter, cons
     return FunctionRef(*this, name, fget);
 }
 
+FunctionRef ClassBody::property(const char* name, Body getter, Param value, Body setter, const char* doc) {
+    py::object fget = make_function(*this, name, {arg("self")}, std::move(getter), doc);
+    adopt(fget);
+    py::object fset = make_function(*this, name, {arg("self"), std::move(value)}, std::move(setter));
+    fset.attr("__annotations__")["return"] = py::none();
+    adopt(fset);
+    set(name, cached_import_attr("builtins", "property")(fget, fset));
+    return FunctionRef(*this, name, fget);
+}
+
 py::object def_class(Scope& scope, const char* name, std::initializer_list<py::handle> bases,
                      const std::function<void(ClassBody&)>& body, ClassOptions options) {
     py::tuple original_bases(bases.size());
@@ -76,6 +86,13 @@ py::object def_class(Scope& scope, const char* name, std::initializer_list<py::h
     ClassOptions options;
     options.doc = doc;
     return def_class(scope, name, bases, body, std::move(options));
+}
+
+py::object def_enum(Scope& scope, const char* name, py::handle base, const char* doc,
+                    std::initializer_list<EnumMember> members) {
+    return def_class(scope, name, {base}, doc, [&](ClassBody& c) {
+        for (const EnumMember& member : members) c.attr(member.name, py::int_(member.value));
+    });
 }
 
 }  // namespace brivet::rt

@@ -128,6 +128,10 @@ py::object global(py::handle globals, const char* name) { return global(globals,
 
 py::object getattr(py::handle obj, py::handle name) { return steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
 
+void setattr(py::handle obj, py::handle name, py::handle value) {
+    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) throw_current();
+}
+
 py::handle kwnames(std::initializer_list<const char*> names) {
     py::tuple t(names.size());
     std::size_t i = 0;
@@ -191,6 +195,13 @@ py::object item(py::handle mapping, py::handle key) {
         throw_current();
     }
     return steal(PyObject_GetItem(mapping.ptr(), key.ptr()));
+}
+
+py::dict dict_of(std::initializer_list<std::pair<const char*, py::handle>> items) {
+    py::dict out;
+    for (const auto& [key, value] : items)
+        if (PyDict_SetItem(out.ptr(), interned(key).ptr(), value.ptr()) < 0) throw_current();
+    return out;
 }
 
 py::object dict_get(py::handle dict, py::handle key, py::handle fallback) {
@@ -355,6 +366,14 @@ py::object import(const char* name) {
     PyObject* module = PyImport_ImportModule(name);
     if (!module) throw_current();
     return py::reinterpret_steal<py::object>(module);
+}
+
+py::object regex_pattern(py::handle re_module, py::handle pattern, py::handle flags) {
+    // re.compile: builds a regular-expression object; no Python text is run.
+    static const char* const constructor_name = "compile";
+    py::object constructor = rt::getattr(re_module, constructor_name);
+    if (!flags) return call(constructor, {pattern});
+    return call(constructor, {pattern, flags});
 }
 
 py::object get_logger(const char* name) { return call(cached_import_attr("logging", "getLogger"), {py::str(name)}); }

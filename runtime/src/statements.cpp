@@ -52,6 +52,15 @@ py::object super(const Args& a) {
     return call(super_type, {a.owner(), a[0]});
 }
 
+void for_each(py::handle iterable, const std::function<void(py::handle)>& body) {
+    py::object iterator = steal(PyObject_GetIter(iterable.ptr()));
+    while (PyObject* next = PyIter_Next(iterator.ptr())) {
+        py::object item = py::reinterpret_steal<py::object>(next);
+        body(item);
+    }
+    if (PyErr_Occurred()) throw_current();
+}
+
 void with(py::handle manager, const std::function<void(py::handle)>& body) {
     py::object exit = rt::getattr(manager, "__exit__");
     py::object entered = call_method(manager, "__enter__");

@@ -22,7 +22,7 @@ py::object vertex_array(const std::vector<Vertex>& vertices, std::size_t first, 
     py::array_t<double> array = doubles(count);
     double* out = array.mutable_data();
     for (std::size_t i = 0; i < count; ++i) put(out + 3 * i, vertices[first + i]);
-    return std::move(array);
+    return array;
 }
 
 py::object colour_array(const std::vector<Rgba>& colours, std::size_t count) {
@@ -34,14 +34,14 @@ py::object colour_array(const std::vector<Rgba>& colours, std::size_t count) {
         out[4 * i + 2] = colours[i].b;
         out[4 * i + 3] = colours[i].a;
     }
-    return std::move(array);
+    return array;
 }
 
 py::object triangle_array(std::size_t n_triangles) {
     py::array_t<std::int64_t> array({static_cast<py::ssize_t>(n_triangles), py::ssize_t{3}});
     std::int64_t* out = array.mutable_data();
     for (std::size_t i = 0; i < 3 * n_triangles; ++i) out[i] = static_cast<std::int64_t>(i);
-    return std::move(array);
+    return array;
 }
 
 py::object triangle_vertex_array(const std::vector<Vertex>& vertices, const std::vector<std::size_t>& triangles) {
@@ -49,14 +49,14 @@ py::object triangle_vertex_array(const std::vector<Vertex>& vertices, const std:
     double* out = array.mutable_data();
     for (std::size_t k = 0; k < triangles.size(); ++k)
         for (std::size_t j = 0; j < 3; ++j) put(out + 3 * (3 * k + j), vertices[3 * triangles[k] + j]);
-    return std::move(array);
+    return array;
 }
 
 py::object index_range(std::size_t first, std::size_t count) {
     py::array_t<std::int64_t> array(static_cast<py::ssize_t>(count));
     std::int64_t* out = array.mutable_data();
     for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::int64_t>(first + i);
-    return std::move(array);
+    return array;
 }
 
 std::vector<Rgba> read_colour_rows(py::handle array) {

@@ -35,15 +35,6 @@ py::list root_path() {
     return path;
 }
 
-void iterate(py::handle iterable, const std::function<void(py::handle)>& visit) {
-    py::object iterator = rt::steal(PyObject_GetIter(iterable.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object item = rt::steal(next);
-        visit(item);
-    }
-    if (PyErr_Occurred()) rt::throw_current();
-}
-
 py::str concat(py::handle left, py::handle right) {
     return py::reinterpret_steal<py::str>(rt::steal(PyUnicode_Concat(left.ptr(), right.ptr())).release());
 }
@@ -59,12 +50,12 @@ py::object tree_init(const rt::Args& a) {
 py::object tree_append(const rt::Args& a) {
     py::handle self = a[0], path = a[1], items = a[2];
     py::str key("");
-    iterate(path, [&](py::handle element) {
+    rt::for_each(path, [&](py::handle element) {
         py::str text = rt::str(element);
         key = PyUnicode_GET_LENGTH(key.ptr()) == 0 ? text : concat(concat(key, rt::interned(";")), text);
     });
     py::list branch;
-    iterate(items, [&](py::handle item) {
+    rt::for_each(items, [&](py::handle item) {
         py::dict wrapped;
         wrapped["data"] = item;
         branch.append(wrapped);
@@ -93,7 +84,7 @@ py::object index_of_branch(const rt::Args& a) {
             start = -1;
         }
     }
-    return std::move(indices);
+    return indices;
 }
 
 py::object convert_dict_to_gh_trees(const rt::Args& a) {
@@ -102,18 +93,18 @@ py::object convert_dict_to_gh_trees(const rt::Args& a) {
     py::object index = a.global("_index_of_branch");
     py::list trees;
     py::object members = rt::call_method(d, "items");
-    iterate(members, [&](py::handle member) {
+    rt::for_each(members, [&](py::handle member) {
         std::vector<py::object> pair = rt::unpack(member, 2);
         py::object tree = rt::call(data_tree, {pair[0]});
         py::handle value = pair[1];
         if (PyDict_Check(value.ptr())) {
-            iterate(rt::call_method(value, "items"), [&](py::handle branch) {
+            rt::for_each(rt::call_method(value, "items"), [&](py::handle branch) {
                 std::vector<py::object> entry = rt::unpack(branch, 2);
                 py::object path = rt::call(index, {entry[0]});
                 py::object first = rt::item(entry[1], py::int_(0));
                 bool wrapped = PyDict_Check(first.ptr());
                 py::list items;
-                iterate(entry[1], [&](py::handle element) {
+                rt::for_each(entry[1], [&](py::handle element) {
                     items.append(wrapped ? rt::item(element, "data") : py::object(rt::str(element)));
                 });
                 rt::call_method(tree, "append", {path, items});
@@ -131,7 +122,7 @@ py::object convert_dict_to_gh_trees(const rt::Args& a) {
         }
         trees.append(tree);
     });
-    return std::move(trees);
+    return trees;
 }
 
 py::object analysis_init(const rt::Args& a) {
@@ -151,7 +142,7 @@ py::object generate_job_content(const rt::Args& a) {
     py::object encoded = rt::call(a.global("base64").attr("b64encode"), {script});
     py::object algo = rt::call_method(encoded, "decode", {rt::interned("utf-8")});
     py::list values;
-    iterate(self.attr("_input_trees"), [&](py::handle tree) { values.append(tree.attr("data")); });
+    rt::for_each(self.attr("_input_trees"), [&](py::handle tree) { values.append(tree.attr("data")); });
     return rt::call(a.global("_JobContent"), {}, names, {algo, Py_None, values});
 }
 

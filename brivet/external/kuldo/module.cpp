@@ -86,7 +86,7 @@ py::object energy_config(const rt::Args& a) {
     config["accuracy"] = self.attr("accuracy");
     config["loads"] = self.attr("load_cases");
     config["loadingType"] = self.attr("loading_type").attr("value");
-    return std::move(config);
+    return config;
 }
 
 py::object copy_init(const rt::Args& a) {
@@ -116,7 +116,7 @@ py::object copy_config(const rt::Args& a) {
     config["SlsLoads"] = pair_elements(self.attr("copy_from_to"), 0);
     config["UlsLoads"] = pair_elements(self.attr("copy_from_to"), 1);
     config["loadingType"] = self.attr("loading_type").attr("value");
-    return std::move(config);
+    return config;
 }
 
 py::object write_results_init(const rt::Args& a) {
@@ -133,7 +133,7 @@ py::object write_results_config(const rt::Args& a) {
     config["LoadingType"] = self.attr("loading_type").attr("value");
     py::object load_cases = self.attr("load_cases");
     if (rt::truthy(load_cases)) config["Loads"] = load_cases;
-    return std::move(config);
+    return config;
 }
 
 // ---------------------------------------------------------------- analysis
@@ -234,10 +234,8 @@ void declare_actions(rt::Module& m) {
     py::object dict_type = type_object(&PyDict_Type);
     py::object property = rt::import("builtins").attr("property");
 
-    py::object loading_type = rt::def_class(m, "LoadingType", {m.get("Enum")}, nullptr, [](rt::ClassBody& c) {
-        c.attr("LOAD_CASE", py::int_(1));
-        c.attr("LOAD_COMBINATION", py::int_(2));
-    });
+    py::object loading_type =
+        rt::def_enum(m, "LoadingType", m.get("Enum"), nullptr, {{"LOAD_CASE", 1}, {"LOAD_COMBINATION", 2}});
     py::object load_case = loading_type.attr("LOAD_CASE");
     py::object int_list = m.get("List")[int_type];
 

@@ -9,10 +9,6 @@ namespace {
 
 py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
 
-void store(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 bool contains(py::handle container, py::handle value) {
     int found = PySequence_Contains(container.ptr(), value.ptr());
     if (found < 0) rt::throw_current();
@@ -47,11 +43,11 @@ constexpr Py_ssize_t kMaxPiles = 200;
 
 py::object model_init(const rt::Args& a) {
     py::handle self = a[0];
-    store(self, "_construction_sequence", a[1]);
-    store(self, "_calculation_options", a[2]);
-    store(self, "_excavation_level", a[3]);
-    store(self, "_reduction_cone_resistance", a[4]);
-    for (const char* map : {"_materials", "_profiles", "_pile_types", "_piles"}) store(self, map, py::dict());
+    rt::setattr(self, "_construction_sequence", a[1]);
+    rt::setattr(self, "_calculation_options", a[2]);
+    rt::setattr(self, "_excavation_level", a[3]);
+    rt::setattr(self, "_reduction_cone_resistance", a[4]);
+    for (const char* map : {"_materials", "_profiles", "_pile_types", "_piles"}) rt::setattr(self, map, py::dict());
     if (rt::truthy(a[5])) rt::call_method(self, "_create_default_materials");
     return py::none();
 }
@@ -272,7 +268,7 @@ py::object generate_input_file(const rt::Args& a) {
     py::object stream = rt::call(a.global("BytesIO"), {rt::call_method(text, "encode", {py::str("utf-8")})});
     py::object input_url = rt::call_method(api, "_upload_temporary_file", {stream});
     std::vector<py::object> urls = rt::unpack(rt::call_method(api, "_generate_temporary_file_urls"), 3);
-    py::dict body = ordered({{"input_url", input_url}, {"upload_url", urls[0]}, {"upload_data", urls[1]}});
+    py::dict body = rt::dict_of({{"input_url", input_url}, {"upload_url", urls[0]}, {"upload_data", urls[1]}});
     try {
         rt::call(a.global("_post_on_addon_endpoint"), {py::str("fillpelwicktemplate/v2/jobs/"), body},
                  PELWICK_KWNAMES("timeout"), {py::int_(60)});

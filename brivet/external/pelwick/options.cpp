@@ -41,7 +41,7 @@ py::object metadata_serialize(const rt::Args& a) {
                                                                       : py::str("01/01/1900");
     py::object time = rt::truthy(rt::getattr(self, "_current_time")) ? now.attr("strftime")("%H:%M:%S")
                                                                       : py::str("00:00:00");
-    py::dict out = ordered({{"date", date}, {"time", time}});
+    py::dict out = rt::dict_of({{"date", date}, {"time", time}});
     for (const char* key : {"file_name", "company", "title_1", "title_2", "project_id", "geotechnical_consultant",
                             "design_engineer", "principal", "location"})
         out[key] = rt::getattr(self, (std::string("_") + key).c_str());
@@ -151,7 +151,7 @@ py::object main_calculation_type(const rt::Args& a) {
 
 py::object options_serialize(const rt::Args& a) {
     py::handle self = a[0];
-    py::dict out = ordered({{"main_calculation_type", rt::getattr(rt::getattr(self, "_main_calculation_type"), "value")},
+    py::dict out = rt::dict_of({{"main_calculation_type", rt::getattr(rt::getattr(self, "_main_calculation_type"), "value")},
                             {"calculation_type", rt::getattr(rt::getattr(self, "_calculation_type"), "value")}});
     for (std::size_t i = 1; i < kOptionCount; ++i) {
         py::object value = rt::getattr(self, (std::string("_") + kOptions[i].name).c_str());

@@ -296,17 +296,16 @@ py::object tension_results(const rt::Args& a, py::handle numeric) {
             data[text_of(t, section.name)] = section_tables;
         }
     });
-    return ordered({{"pile_groups", groups}, {"data", data}});
+    return rt::dict_of({{"pile_groups", groups}, {"data", data}});
 }
 
 // ------------------------------------------------------------------ patterns
 
 const char* const kLineBreak = R"re((?:\r\n|\n|\r))re";
 
-py::object compile(rt::Module& m, const std::string& pattern, const char* flag) {
+py::object regex(rt::Module& m, const std::string& pattern, const char* flag) {
     py::object re = m.get("re");
-    if (!flag) return rt::call_method(re, "compile", {py::str(pattern)});
-    return rt::call_method(re, "compile", {py::str(pattern), rt::getattr(re, flag)});
+    return rt::regex_pattern(re, py::str(pattern), flag ? rt::getattr(re, flag) : py::object());
 }
 
 std::string with_breaks(std::string pattern) {
@@ -345,17 +344,17 @@ void define_parsers(rt::Module& m) {
         "    results = parser.results(as_pandas=False)",
         [&](rt::ClassBody& c) {
             c.attr("_VERSION_PATTERN",
-                   compile(m, with_breaks(R"re(\[VERSION EXTERNALS\]{LB}ZIVIzidorizavEvud.dll=(?P<version>.*){LB}\[END OF VERSION EXTERNALS\])re"),
+                   regex(m, with_breaks(R"re(\[VERSION EXTERNALS\]{LB}ZIVIzidorizavEvud.dll=(?P<version>.*){LB}\[END OF VERSION EXTERNALS\])re"),
                            nullptr));
             c.attr("_MODEL_PATTERN",
-                   compile(m, with_breaks(R"re(\[MODEL\]{LB}(?P<model_type>\d) : Model = (?P<model_type_name>.*){LB}\[END OF MODEL\])re"),
+                   regex(m, with_breaks(R"re(\[MODEL\]{LB}(?P<model_type>\d) : Model = (?P<model_type_name>.*){LB}\[END OF MODEL\])re"),
                            nullptr));
             c.attr("_CALCULATION_TYPE_PATTERN",
-                   compile(m,
+                   regex(m,
                            with_breaks(R"re(\[CALCULATIONTYPE\]{LB}\s+(?P<main_calculation_type>\d) : Main calculationtype( = )?{LB}\s+(?P<sub_calculation_type>\d) : Sub calculationtype( = )?{LB}\[END OF CALCULATIONTYPE\])re"),
                            nullptr));
             c.attr("_OUTPUT_PATTERN",
-                   compile(m,
+                   regex(m,
                            with_breaks(R"re(\[END OF INPUT DATA\]{LB}\[DUMPFILE( OUTPUT)?\]{LB}(?P<data>.*?){LB}\[END OF DUMPFILE( OUTPUT)?\])re"),
                            "DOTALL"));
             c.static_method("__new__", {rt::arg("cls"), rt::arg("fod_file").annot(m.get("StringIO"))}, parser_new);
@@ -370,7 +369,7 @@ void define_parsers(rt::Module& m) {
     py::object v19 = rt::def_class(m, "_ParserV19", {}, "Automatic parsing of pandas data frames for v19.",
                                    [&](rt::ClassBody& c) {
         c.attr("_DATAFRAME_PATTERN",
-               compile(m,
+               regex(m,
                        with_breaks(R"re(\[(?P<name>.*?)\]{LB}\[TABLE\]{LB}\[COLUMN INDICATION\]{LB}(?P<columns>.*?){LB}\[END OF COLUMN INDICATION\]{LB}\[DATA\]{LB}(?P<data>.*?){LB}\[END OF DATA\]{LB}\[END OF TABLE\]{LB}\[END OF (?P=name)\](?:\r\n|\n|\r|\Z))re"),
                        "DOTALL"));
         c.class_method("_parse_tables", {rt::arg("string").annot(str).as_str(), as_pandas()},
@@ -384,7 +383,7 @@ void define_parsers(rt::Module& m) {
 
     rt::def_class(m, "_PreliminaryBearingParserV17", {output_parser}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_CALCULATION_PARAMETERS_PATTERN",
-               compile(m,
+               regex(m,
                        with_breaks(R"re(\[CALCULATION PARAMETERS BEARING PILES EC 7 \]{LB}(?P<data>.*?){LB}\[END OF CALCULATION PARAMETERS BEARING PILES EC 7\])re"),
                        "DOTALL"));
         c.property("calculation_parameters", bearing_parameters_v17, nullptr, "Calculation parameters.");
@@ -401,18 +400,18 @@ void define_parsers(rt::Module& m) {
         m, "_PreliminaryTensionParserV17", {output_parser},
         "R-Ezoderoduzi parser for Tension Piles (EC7-NL) model\nCurrently supports only Eurocode 7 Design Results",
         [&](rt::ClassBody& c) {
-            py::object data = compile(
+            py::object data = regex(
                 m,
                 with_breaks(R"re((^(?P<cpt_name>(.+)){LB})?^(?P<pile_type>(.+)){LB}^\s+PILE GROUP (?P<pile_group>\d+){LB}^\s+\d+ : Number of piles in group{LB}^(?P<piles>(^\s+\d+{LB})*)^\s+\d+ : Number of data rows{LB}^(?P<columns>(.+)){LB}(?P<frame>(^(.+){LB})+)^{LB}(^(?P<extra_data>(.+)){LB}{LB})?)re"),
                 "MULTILINE");
             c.attr("_DATA_PATTERN", data);
             std::string data_text = py::str(data.attr("pattern"));
             c.attr("_RESULTS_PATTERN",
-                   compile(m, with_breaks(R"re(^\[(?P<name>.+)\]{LB}(?P<data>()re") + data_text +
+                   regex(m, with_breaks(R"re(^\[(?P<name>.+)\]{LB}(?P<data>()re") + data_text +
                                   R"re()+)^\[END OF (?P=name)\])re",
                            "MULTILINE"));
             c.attr("_CALCULATION_PARAMETERS_PATTERN",
-                   compile(m,
+                   regex(m,
                            with_breaks(R"re(\[CALCULATION PARAMETERS TENSION PILES\]{LB}(?P<data>.*?){LB}\[END OF CALCULATION PARAMETERS TENSION PILES\])re"),
                            "DOTALL"));
             c.property("calculation_parameters", tension_parameters, nullptr, "Calculation parameters.");
@@ -458,7 +457,7 @@ void define_parsers(rt::Module& m) {
 
     rt::def_class(m, "_VerificationParserV19", {output_parser, v19}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_CALCULATION_PARAMETERS_PATTERN",
-               compile(m,
+               regex(m,
                        with_breaks(R"re(\[CALCULATION PARAMETERS BEARING PILES EC 7\]{LB}(?P<data>.*?){LB}\[END OF CALCULATION PARAMETERS BEARING PILES EC 7\])re"),
                        "DOTALL"));
         c.property("calculation_parameters", bearing_parameters_v19, nullptr, "Calculation parameters.");

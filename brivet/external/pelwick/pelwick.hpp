@@ -46,9 +46,6 @@ py::object super_attr(const rt::Args& a, const char* name);
 // A read-only property whose getter is marked abstract.
 void abstract_property(rt::ClassBody& c, const char* name, rt::Body getter, const char* doc = nullptr);
 
-// A dictionary in insertion order from (key, value) pairs.
-py::dict ordered(std::initializer_list<std::pair<const char*, py::handle>> items);
-
 // Keyword names for rt::call, made once per call site.
 #define PELWICK_KWNAMES(...)                                            \
     ([]() -> py::handle {                                               \

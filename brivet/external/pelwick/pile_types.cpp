@@ -7,10 +7,6 @@ namespace {
 
 py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
 
-void store(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 py::object member(const rt::Args& a, const char* enumeration, const char* name) {
     return rt::getattr(a.global(enumeration), name);
 }
@@ -63,13 +59,13 @@ py::object config_init(const rt::Args& a) {
         model_error(a, "'unit_weight_material/e_modulus_material' must be set if 'material' is PileMaterial.USER_DEFINED");
     const char* names[] = {"_type_sand_gravel", "_type_clay_loam_peat", "_material",
                            "_factor_sand_gravel", "_factor_clay_loam_peat", "_material_property"};
-    for (std::size_t i = 0; i < std::size(names); ++i) store(a[0], names[i], a[i + 1]);
+    for (std::size_t i = 0; i < std::size(names); ++i) rt::setattr(a[0], names[i], a[i + 1]);
     return py::none();
 }
 
 py::object config_serialize(const rt::Args& a) {
     py::handle self = a[0];
-    return ordered({{"type_sand_gravel", named(rt::getattr(self, "_type_sand_gravel"), a.global("_TYPE_NAMING"))},
+    return rt::dict_of({{"type_sand_gravel", named(rt::getattr(self, "_type_sand_gravel"), a.global("_TYPE_NAMING"))},
                     {"factor_sand_gravel", rt::getattr(self, "_factor_sand_gravel")},
                     {"type_clay_loam_peat",
                      named(rt::getattr(self, "_type_clay_loam_peat"), rt::getattr(self, "_type_clay_naming"))},
@@ -139,14 +135,14 @@ py::object bearing_init(const rt::Args& a) {
         {"_type_p", 5},          {"_factor_pile_class", 10},   {"_load_settlement_curve", 6},
         {"_use_pre_2016", 13},   {"_as_prefab", 14},           {"_qciii_reduction", 15},
         {"_overrule_tip_section_factor", 16}, {"_overrule_tip_shape_factor", 17}};
-    for (const auto& [name, slot] : stored) store(a[0], name, a[slot]);
+    for (const auto& [name, slot] : stored) rt::setattr(a[0], name, a[slot]);
     return py::none();
 }
 
 py::object bearing_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::object curve = rt::getattr(self, "_load_settlement_curve");
-    py::dict out = ordered(
+    py::dict out = rt::dict_of(
         {{"pile_type", named(rt::getattr(self, "_pile_type"), a.global("_TYPE_NAMING"))},
          {"slip_layer", named(rt::getattr(self, "_slip_layer"), a.global("_SLIP_LAYER_NAMING"))},
          {"slip_layer_adhesion", rt::getattr(self, "_slip_layer_adhesion")},
@@ -297,8 +293,8 @@ void define_piles(rt::Module& m) {
         c.method("__init__", {rt::arg("shape").annot(m.get("_PileShape")), rt::arg("config").annot(m.get("_PileTypeConfig"))},
                  [](const rt::Args& a) {
                      rt::call_method(a[2], "validate", {py::type::handle_of(a[1])});
-                     store(a[0], "_shape", a[1]);
-                     store(a[0], "_config", a[2]);
+                     rt::setattr(a[0], "_shape", a[1]);
+                     rt::setattr(a[0], "_config", a[2]);
                      return py::none();
                  })
             .returns(py::none());
@@ -306,7 +302,7 @@ void define_piles(rt::Module& m) {
                  [](const rt::Args& a) {
                      py::object shape = rt::call_method(rt::getattr(a[0], "_shape"), "_serialize");
                      py::object config = rt::call_method(rt::getattr(a[0], "_config"), "serialize");
-                     return ordered({{"name", a[1]}, {"shape", shape}, {"config", config}});
+                     return rt::dict_of({{"name", a[1]}, {"shape", shape}, {"config", config}});
                  })
             .returns(serialized);
     });
@@ -323,13 +319,13 @@ void define_piles(rt::Module& m) {
                  [](const rt::Args& a) {
                      const char* names[] = {"_x", "_y", "_pile_head_level", "_surcharge", "_limit_state_str_geo",
                                             "_serviceability_limit_state", "_load_max_min"};
-                     for (std::size_t i = 0; i < std::size(names); ++i) store(a[0], names[i], a[i + 1]);
+                     for (std::size_t i = 0; i < std::size(names); ++i) rt::setattr(a[0], names[i], a[i + 1]);
                      return py::none();
                  })
             .returns(py::none());
         c.method("serialize", {rt::arg("name").annot(str).as_str()},
                  [](const rt::Args& a) {
-                     py::dict out = ordered({{"name", a[1]}});
+                     py::dict out = rt::dict_of({{"name", a[1]}});
                      for (const char* key : {"x", "y", "pile_head_level", "surcharge", "limit_state_str_geo",
                                              "serviceability_limit_state", "load_max_min"})
                          out[key] = rt::getattr(a[0], (std::string("_") + key).c_str());

@@ -8,10 +8,6 @@ namespace {
 
 py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
 
-void store(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 py::object value_of(py::handle member) { return rt::getattr(member, "value"); }
 
 // -------------------------------------------------------------------- _Material
@@ -24,20 +20,20 @@ constexpr const char* kMaterialKeywords[] = {"e0",  "diameter_d50",         "min
 
 py::object material_init(const rt::Args& a) {
     py::handle self = a[0];
-    store(self, "_gam_dry", a[2]);
-    store(self, "_gam_wet", a[3]);
+    rt::setattr(self, "_gam_dry", a[2]);
+    rt::setattr(self, "_gam_wet", a[3]);
     py::object color = rt::truthy(a[4]) ? py::reinterpret_borrow<py::object>(a[4])
                                          : rt::call_method(a.global("Color"), "white");
-    store(self, "_color", color);
-    store(self, "_soil_type", a[1]);
+    rt::setattr(self, "_color", color);
+    rt::setattr(self, "_soil_type", a[1]);
     std::size_t slot = 5;
-    for (const char* name : kMaterialKeywords) store(self, (std::string("_") + name).c_str(), a[slot++]);
+    for (const char* name : kMaterialKeywords) rt::setattr(self, (std::string("_") + name).c_str(), a[slot++]);
     return py::none();
 }
 
 py::object material_serialize(const rt::Args& a) {
     py::handle self = a[0];
-    py::dict out = ordered({{"color", rt::getattr(rt::getattr(self, "color"), "zeruzeve")},
+    py::dict out = rt::dict_of({{"color", rt::getattr(rt::getattr(self, "color"), "zeruzeve")},
                             {"soil_type", value_of(rt::getattr(self, "_soil_type"))}});
     for (const char* key : {"gam_dry", "gam_wet", "e0", "diameter_d50", "min_void_ratio", "max_void_ratio",
                             "cohesion", "phi", "cu", "max_cone_resist_type", "max_cone_resist", "use_tension", "ca",
@@ -60,20 +56,20 @@ py::object cpt_init(const rt::Args& a) {
         model_error(a, Message() << "Maximum number of rows in measurement data is 5000 (" << py::int_(rows) << ")");
     const char* names[] = {"_measurements", "_ground_level", "_rule", "_min_layer_thickness", "_imported",
                            "_project_name", "_project_id", "_client_name"};
-    for (std::size_t i = 0; i < std::size(names); ++i) store(self, names[i], a[i + 1]);
+    for (std::size_t i = 0; i < std::size(names); ++i) rt::setattr(self, names[i], a[i + 1]);
     py::object file_date = rt::truthy(a[9]) ? py::reinterpret_borrow<py::object>(a[9])
                                              : rt::call(a.global("datetime"), {py::int_(1900), py::int_(1), py::int_(1)});
-    store(self, "_file_date", file_date);
-    store(self, "_gef_version", a[10]);
-    store(self, "_x", a[11]);
-    store(self, "_y", a[12]);
-    store(self, "_excavation_depth", a[13]);
+    rt::setattr(self, "_file_date", file_date);
+    rt::setattr(self, "_gef_version", a[10]);
+    rt::setattr(self, "_x", a[11]);
+    rt::setattr(self, "_y", a[12]);
+    rt::setattr(self, "_excavation_depth", a[13]);
     return py::none();
 }
 
 py::object cpt_serialize(const rt::Args& a) {
     py::handle self = a[0];
-    return ordered({{"measurements", rt::getattr(self, "_measurements")},
+    return rt::dict_of({{"measurements", rt::getattr(self, "_measurements")},
                     {"ground_level", rt::getattr(self, "_ground_level")},
                     {"rule", value_of(rt::getattr(self, "_rule"))},
                     {"min_layer_thickness", rt::getattr(self, "_min_layer_thickness")},
@@ -95,7 +91,7 @@ constexpr const char* kLayerFields[] = {"top_level", "material", "ad_pore_pressu
 
 py::object layer_init(const rt::Args& a) {
     for (std::size_t i = 0; i < std::size(kLayerFields); ++i)
-        store(a[0], (std::string("_") + kLayerFields[i]).c_str(), a[i + 1]);
+        rt::setattr(a[0], (std::string("_") + kLayerFields[i]).c_str(), a[i + 1]);
     return py::none();
 }
 
@@ -126,13 +122,13 @@ py::object profile_init(const rt::Args& a) {
     Py_ssize_t layers = rt::length(a[2]);
     if (layers > kMaxLayers)
         model_error(a, Message() << "Maximum number of layers in profile is 100 (" << py::int_(layers) << ")");
-    store(self, "_cpt", a[1]);
-    store(self, "_layers", a[2]);
-    store(self, "_x", a[3]);
-    store(self, "_y", a[4]);
-    store(self, "_phreatic_level", a[5]);
+    rt::setattr(self, "_cpt", a[1]);
+    rt::setattr(self, "_layers", a[2]);
+    rt::setattr(self, "_x", a[3]);
+    rt::setattr(self, "_y", a[4]);
+    rt::setattr(self, "_phreatic_level", a[5]);
     std::size_t slot = 6;
-    for (const ProfileValue& v : kProfileValues) store(self, (std::string("_") + v.name).c_str(), a[slot++]);
+    for (const ProfileValue& v : kProfileValues) rt::setattr(self, (std::string("_") + v.name).c_str(), a[slot++]);
     return py::none();
 }
 
@@ -140,7 +136,7 @@ py::object profile_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::list layers;
     for (py::handle layer : rt::getattr(self, "_layers")) layers.append(rt::call_method(layer, "_serialize"));
-    py::dict out = ordered({{"name", a[1]},
+    py::dict out = rt::dict_of({{"name", a[1]},
                             {"cpt", rt::call_method(rt::getattr(self, "_cpt"), "serialize")},
                             {"layers", layers},
                             {"x", rt::getattr(self, "_x")},

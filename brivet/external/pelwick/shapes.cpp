@@ -10,10 +10,6 @@ namespace {
 
 py::object number(double v) { return py::float_(v); }
 
-void store(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 py::object arithmetic(PyObject* result) { return rt::steal(result); }
 
 // attribute / 1000, as the interpreter computes it.
@@ -77,7 +73,7 @@ struct Shape {
 rt::Body store_all(std::initializer_list<const char*> names) {
     std::vector<const char*> fields(names);
     return [fields](const rt::Args& a) {
-        for (std::size_t i = 0; i < fields.size(); ++i) store(a[0], fields[i], a[i + 1]);
+        for (std::size_t i = 0; i < fields.size(); ++i) rt::setattr(a[0], fields[i], a[i + 1]);
         return py::none();
     };
 }
@@ -116,7 +112,7 @@ void define_pile_shapes(rt::Module& m) {
             c.method("_serialize", {},
                      [](const rt::Args& a) {
                          std::vector<py::object> kind = rt::unpack(rt::getattr(rt::getattr(a[0], "_shape"), "value"), 2);
-                         return ordered({{"num", kind[0]}, {"name", kind[1]}, {"data", rt::getattr(a[0], "_data")}});
+                         return rt::dict_of({{"num", kind[0]}, {"name", kind[1]}, {"data", rt::getattr(a[0], "_data")}});
                      })
                 .returns(m.get("Dict")[py::make_tuple(str, m.get("Any"))]);
         },
@@ -211,7 +207,7 @@ void define_pile_shapes(rt::Module& m) {
         "RoundEnlPile", lost_tip, "ROUND_ENL", {"base_diameter", "pile_diameter", "base_height"},
         [](const rt::Args& a) {
             rt::call(super_attr(a, "__init__"), {a[1], a[2]});
-            store(a[0], "base_height", a[3]);
+            rt::setattr(a[0], "base_height", a[3]);
             return py::none();
         },
         [](const rt::Args& a) {

@@ -28,11 +28,5 @@ void abstract_property(rt::ClassBody& c, const char* name, rt::Body getter, cons
     c.attr(name, rt::call(reinterpret_cast<PyObject*>(&PyProperty_Type), {fget}));
 }
 
-py::dict ordered(std::initializer_list<std::pair<const char*, py::handle>> items) {
-    py::dict out;
-    for (const auto& [key, value] : items)
-        if (PyDict_SetItem(out.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
-    return out;
-}
 
 }  // namespace brivet::pelwick

@@ -6,10 +6,6 @@ namespace brivet::sorvane {
 
 namespace {
 
-void set(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 struct Limits {
     py::object lower, upper;
     const char* name;
@@ -29,7 +25,7 @@ enum class Schedule { None, Simple, Detailed };
 // else but None and a simple schedule is refused rather than replaced.
 Schedule schedule_kind(py::handle schedule) {
     if (schedule.is_none()) return Schedule::None;
-    if (is_instance(schedule, global("DrainageSimpleMode"))) return Schedule::Simple;
+    if (rt::is_instance(schedule, global("DrainageSimpleMode"))) return Schedule::Simple;
     PyObject* s = schedule.ptr();
     if (PyList_Check(s) ||
         (PySequence_Check(s) && !PyUnicode_Check(s) && !PyBytes_Check(s) && !PyByteArray_Check(s)))
@@ -117,7 +113,7 @@ py::object init_drain(const rt::Args& a) {
     const char* names[12] = {"_drain_type", "range_from", "range_to", "bottom_position", "center_to_center",
                              "width_diameter", "_thickness", "_position_drain", "_grid", "_start_of_drainage",
                              "_phreatic_level_in_drain", "_schedule"};
-    for (std::size_t i = 0; i < 12; ++i) set(self, names[i], a[i + 1]);
+    for (std::size_t i = 0; i < 12; ++i) rt::setattr(self, names[i], a[i + 1]);
     return py::none();
 }
 
@@ -138,7 +134,7 @@ py::object serialize_drain(const rt::Args& a) {
     py::object detailed;
     if (schedule.is_none()) {
         schedule_type = py::int_(0);
-    } else if (is_instance(schedule, global("DrainageSimpleMode"))) {
+    } else if (rt::is_instance(schedule, global("DrainageSimpleMode"))) {
         schedule_type = py::int_(1);
         const char* names[4] = {"begin_time", "end_time", "underpressure", "dewatering_head_or_pressure"};
         for (int i = 0; i < 4; ++i) simple[i] = attr(schedule, names[i]);
@@ -153,7 +149,7 @@ py::object serialize_drain(const rt::Args& a) {
         detailed = std::move(placeholder);
     }
 
-    return new_dict({
+    return rt::dict_of({
         {"type", attr(attr(self, "_drain_type"), "value")},
         {"range_from", attr(self, "range_from")},
         {"range_to", attr(self, "range_to")},
@@ -184,10 +180,10 @@ void define_simple_mode(rt::Module& m) {
                   rt::arg("underpressure").annot(t.float_).as_float(),
                   rt::arg("dewatering_head_or_pressure").annot(t.float_).as_float()},
                  [](const rt::Args& a) {
-                     set(a[0], "begin_time", a[1]);
-                     set(a[0], "end_time", a[2]);
-                     set(a[0], "underpressure", a[3]);
-                     set(a[0], "dewatering_head_or_pressure", a[4]);
+                     rt::setattr(a[0], "begin_time", a[1]);
+                     rt::setattr(a[0], "end_time", a[2]);
+                     rt::setattr(a[0], "underpressure", a[3]);
+                     rt::setattr(a[0], "dewatering_head_or_pressure", a[4]);
                      return py::none();
                  })
             .returns(t.none)
@@ -202,8 +198,9 @@ void define_simple_mode(rt::Module& m) {
 void define_vertical_drain(rt::Module& m) {
     const Annotations& t = annotations();
     py::object none = py::none();
-    py::object triple = sub(m.get("Tuple"), {t.float_, t.float_, t.float_});
-    py::object schedule = sub(m.get("Union"), {m.get("DrainageSimpleMode"), sub(m.get("List"), {triple})});
+    py::object triple = rt::subscript(m.get("Tuple"), {t.float_, t.float_, t.float_});
+    py::object schedule =
+        rt::subscript(m.get("Union"), {m.get("DrainageSimpleMode"), rt::subscript(m.get("List"), {triple})});
     rt::def_class(m, "VerticalDrain", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("drain_type").annot(m.get("DrainType")), rt::arg("range_from").annot(t.float_).as_float(),

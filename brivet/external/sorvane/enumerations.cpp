@@ -6,15 +6,8 @@ namespace brivet::sorvane {
 
 namespace {
 
-struct Member {
-    const char* name;
-    long value;
-};
-
-void enumeration(rt::Module& m, const char* name, std::initializer_list<Member> members) {
-    rt::def_class(m, name, {m.get("Enum")}, nullptr, [&](rt::ClassBody& c) {
-        for (const Member& member : members) c.attr(member.name, py::int_(member.value));
-    });
+void enumeration(rt::Module& m, const char* name, std::initializer_list<rt::EnumMember> members) {
+    rt::def_enum(m, name, m.get("Enum"), nullptr, members);
 }
 
 }  // namespace

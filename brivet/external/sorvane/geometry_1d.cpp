@@ -36,7 +36,7 @@ py::object serialize_geometry(const rt::Args& a) {
         pair[1] = at(layer, 1);
         layers.append(pair);
     }
-    return new_dict({{"layers", layers},
+    return rt::dict_of({{"layers", layers},
                      {"bottom_level", attr(a[0], "_bottom_level")},
                      {"phreatic_level", attr(a[0], "phreatic_level")}});
 }
@@ -45,7 +45,7 @@ py::object serialize_geometry(const rt::Args& a) {
 
 void define_geometry_1d(rt::Module& m) {
     const Annotations& t = annotations();
-    py::object layers_type = sub(m.get("List"), {sub(m.get("Tuple"), {t.float_, t.str_})});
+    py::object layers_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.str_})});
     rt::def_class(m, "_Geometry1D", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("bottom_level").annot(t.float_).as_float(), rt::arg("layers").annot(layers_type),

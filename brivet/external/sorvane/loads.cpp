@@ -6,10 +6,6 @@ namespace brivet::sorvane {
 
 namespace {
 
-void set(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 // The abstract _serialize of the bases: only its argument check.
 py::object abstract_serialize(const rt::Args&) { return py::none(); }
 
@@ -28,13 +24,13 @@ py::object init_non_uniform(const rt::Args& a) {
         ++index;
     }
     const char* names[7] = {"_name", "_points", "_time", "_end_time", "_gamma_dry", "_gamma_wet", "_temporary"};
-    for (std::size_t i = 0; i < 7; ++i) set(self, names[i], a[i + 1]);
+    for (std::size_t i = 0; i < 7; ++i) rt::setattr(self, names[i], a[i + 1]);
     return py::none();
 }
 
 py::object serialize_non_uniform(const rt::Args& a) {
     py::handle self = a[0];
-    return new_dict({{"name", attr(self, "_name")},
+    return rt::dict_of({{"name", attr(self, "_name")},
                      {"points", attr(self, "_points")},
                      {"time", attr(self, "_time")},
                      {"end_time", attr(self, "_end_time")},
@@ -46,17 +42,17 @@ py::object serialize_non_uniform(const rt::Args& a) {
 py::object init_uniform(const rt::Args& a) {
     py::handle self = a[0];
     rt::call_method(rt::super(a), "__init__");
-    set(self, "time", a[1]);
-    set(self, "unit_weight", a[2]);
-    set(self, "height", a[3]);
-    set(self, "y_application", a[4]);
+    rt::setattr(self, "time", a[1]);
+    rt::setattr(self, "unit_weight", a[2]);
+    rt::setattr(self, "height", a[3]);
+    rt::setattr(self, "y_application", a[4]);
     return py::none();
 }
 
 py::object serialize_uniform(const rt::Args& a) {
     py::handle self = a[0];
     static py::handle uniform_type = keep(py::int_(3));
-    return new_dict({{"name", a[1]},
+    return rt::dict_of({{"name", a[1]},
                      {"type", uniform_type},
                      {"time", attr(self, "time")},
                      {"unit_weight", attr(self, "unit_weight")},
@@ -78,7 +74,7 @@ void define_loads(rt::Module& m) {
 
     py::object load = rt::def_class(m, "_Load", {}, declare_abstract_serialize, abstract_options);
 
-    py::object points_type = sub(m.get("List"), {sub(m.get("Tuple"), {t.float_, t.float_})});
+    py::object points_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.float_})});
     py::object no = py::bool_(false);
     rt::def_class(m, "_NonUniformLoad", {load}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",

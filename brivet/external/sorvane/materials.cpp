@@ -117,7 +117,7 @@ py::object init_material(const rt::Args& a) {
 
 py::object serialize_material(const rt::Args& a) {
     py::handle self = a[0];
-    py::dict result = new_dict({{"name", a[1]},
+    py::dict result = rt::dict_of({{"name", a[1]},
                                 {"color", attr(attr(self, "_color"), "zeruzeve")},
                                 {"gam_dry", attr(self, "gam_dry")},
                                 {"gam_wet", attr(self, "gam_wet")}});

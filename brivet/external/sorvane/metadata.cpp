@@ -32,7 +32,7 @@ py::object serialize_metadata(const rt::Args& a) {
                                                             : py::str("01/01/1900");
     py::object time = rt::truthy(attr(self, "_write_time")) ? rt::call_method(now, "strftime", {py::str("%H:%M:%S")})
                                                             : py::str("00:00:00");
-    py::dict result = new_dict({{"date", date}, {"time", time}});
+    py::dict result = rt::dict_of({{"date", date}, {"time", time}});
     for (const char* name : kTexts) {
         std::string stored = std::string("_") + name;
         result[name] = attr(self, stored.c_str());

@@ -7,10 +7,6 @@ namespace brivet::sorvane {
 
 namespace {
 
-void set(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 // Slots of the base constructor, `self` first.
 enum InitSlot {
     kSelf, kCalculationModel, kConsolidationModel, kCreateDefaultMaterials, kNaturalStrain, kReliabilityAnalysis,
@@ -28,36 +24,36 @@ py::object init_model(const rt::Args& a) {
     strain_of[attr(models, "ISOTACHE")] = py::bool_(true);
     py::object natural_strain = rt::item(strain_of, a[kCalculationModel]);
 
-    set(self, "_calculation_model", a[kCalculationModel]);
-    set(self, "_consolidation_model", a[kConsolidationModel]);
-    set(self, "_natural_strain", natural_strain);
-    set(self, "_limits", a[kLimits]);
+    rt::setattr(self, "_calculation_model", a[kCalculationModel]);
+    rt::setattr(self, "_consolidation_model", a[kConsolidationModel]);
+    rt::setattr(self, "_natural_strain", natural_strain);
+    rt::setattr(self, "_limits", a[kLimits]);
 
     static py::handle fewest = keep(py::int_(5)), most = keep(py::int_(500)), zero = keep(py::int_(0)), latest = keep(py::int_(100000));
     if (!between(fewest, a[kVerticalsDiscretization], most))
         model_error("verticals_discretization must be between 5 and 500");
-    set(self, "_verticals_discretization", a[kVerticalsDiscretization]);
-    set(self, "_verticals_z_coordinate", a[kVerticalsZCoordinate]);
-    set(self, "_maintain_profile", a[kMaintainProfile]);
+    rt::setattr(self, "_verticals_discretization", a[kVerticalsDiscretization]);
+    rt::setattr(self, "_verticals_z_coordinate", a[kVerticalsZCoordinate]);
+    rt::setattr(self, "_maintain_profile", a[kMaintainProfile]);
 
     if (!(between(zero, a[kProfileTime], latest) && less_equal(a[kProfileTime], a[kEndOfSettlement])))
         model_error("profile_time must be between 0 and 100000 and <= end_of_settlement_calculation");
-    set(self, "_profile_time", a[kProfileTime]);
-    set(self, "_profile_unit_weight_above_phreatic_level", a[kProfileAbove]);
-    set(self, "_profile_unit_weight_below_phreatic_level", a[kProfileBelow]);
-    set(self, "_end_of_settlement_calculation", a[kEndOfSettlement]);
-    set(self, "_stress_distribution_loads", a[kStressDistributionLoads]);
+    rt::setattr(self, "_profile_time", a[kProfileTime]);
+    rt::setattr(self, "_profile_unit_weight_above_phreatic_level", a[kProfileAbove]);
+    rt::setattr(self, "_profile_unit_weight_below_phreatic_level", a[kProfileBelow]);
+    rt::setattr(self, "_end_of_settlement_calculation", a[kEndOfSettlement]);
+    rt::setattr(self, "_stress_distribution_loads", a[kStressDistributionLoads]);
 
     bool has_drains = rt::truthy(a[kVerticalDrain]);
-    set(self, "_has_vertical_drains", py::bool_(has_drains));
-    set(self, "_vertical_drain", has_drains ? py::object(py::reinterpret_borrow<py::object>(a[kVerticalDrain]))
+    rt::setattr(self, "_has_vertical_drains", py::bool_(has_drains));
+    rt::setattr(self, "_vertical_drain", has_drains ? py::object(py::reinterpret_borrow<py::object>(a[kVerticalDrain]))
                                             : attr(self, "_DEFAULT_VERTICAL_DRAIN"));
 
-    set(self, "_materials", py::dict());
-    set(self, "_verticals", py::list());
-    set(self, "_non_uniform_loads", rt::call(global("OrderedDict")));
-    set(self, "_other_loads", py::dict());
-    set(self, "_calculation_times", py::list());
+    rt::setattr(self, "_materials", py::dict());
+    rt::setattr(self, "_verticals", py::list());
+    rt::setattr(self, "_non_uniform_loads", rt::call(global("OrderedDict")));
+    rt::setattr(self, "_other_loads", py::dict());
+    rt::setattr(self, "_calculation_times", py::list());
 
     if (rt::truthy(a[kCreateDefaultMaterials])) {
         static py::handle color_keyword = rt::kwnames({"color"});
@@ -81,7 +77,7 @@ py::object set_calculation_times(const rt::Args& a) {
         if (!between(zero, time, end))
             model_error(message({"All times must be >= 0 and <= end of settlement calculation (", end, ")"}));
     }
-    set(self, "_calculation_times", rt::steal(PySequence_List(times.ptr())));
+    rt::setattr(self, "_calculation_times", rt::steal(PySequence_List(times.ptr())));
     return py::none();
 }
 
@@ -119,7 +115,7 @@ py::object validate_model(const rt::Args& a) {
 py::object serialize_model(const rt::Args& a) {
     py::handle self = a[0];
     py::object strain = py::str(rt::truthy(attr(self, "_natural_strain")) ? "Natural" : "Linear");
-    return new_dict({
+    return rt::dict_of({
         {"calculation_model", attr(attr(self, "_calculation_model"), "value")},
         {"consolidation_model", attr(attr(self, "_consolidation_model"), "value")},
         {"strain_type", strain},
@@ -175,7 +171,7 @@ py::object generate_input(const rt::Args& a) {
 
 py::object generate_input_file(const rt::Args& a) {
     py::handle self = a[0];
-    py::dict payload = new_dict({{"input", rt::call_method(self, "_generate_input", {a[1], a[2]})}});
+    py::dict payload = rt::dict_of({{"input", rt::call_method(self, "_generate_input", {a[1], a[2]})}});
     py::object reply;
     try {
         static py::handle timeout_keyword = rt::kwnames({"timeout"});
@@ -239,7 +235,7 @@ rt::Params model_parameters(rt::Module& m, std::initializer_list<const char*> ke
         rt::kwonly("reliability_analysis", no).annot(t.bool_),
         rt::kwonly("fit_for_settlement_plate", no).annot(t.bool_),
         rt::kwonly("horizontal_displacements", no).annot(t.bool_),
-        rt::kwonly("limits", py::make_tuple(0.0, 100.0)).annot(sub(m.get("Tuple"), {t.float_, t.float_})),
+        rt::kwonly("limits", py::make_tuple(0.0, 100.0)).annot(rt::subscript(m.get("Tuple"), {t.float_, t.float_})),
         rt::kwonly("water_unit_weight", py::float_(9.81)).annot(t.float_).as_float(),
         rt::kwonly("verticals_discretization", py::int_(100)).annot(t.int_),
         rt::kwonly("verticals_z_coordinate", py::float_(0.0)).annot(t.float_).as_float(),
@@ -290,10 +286,10 @@ void define_model(rt::Module& m) {
             .returns(t.none)
             .abstract();
 
-        property(c, "materials", sub(m.get("Dict"), {t.str_, m.get("_Material")}), [](const rt::Args& a) {
+        property(c, "materials", rt::subscript(m.get("Dict"), {t.str_, m.get("_Material")}), [](const rt::Args& a) {
             return rt::steal(PyDict_Copy(attr(a[0], "_materials").ptr()));
         });
-        property(c, "verticals", sub(m.get("List"), {vertical}), [](const rt::Args& a) {
+        property(c, "verticals", rt::subscript(m.get("List"), {vertical}), [](const rt::Args& a) {
             return rt::steal(PySequence_List(attr(a[0], "_verticals").ptr()));
         });
 
@@ -331,7 +327,7 @@ void define_model(rt::Module& m) {
                   rt::kwonly("dissipation_calculation", none).annot(vertical),
                   rt::kwonly("as_file", no).annot(t.bool_)},
                  generate_input_file)
-            .returns(sub(m.get("Union"), {m.get("BytesIO"), m.get("File")}))
+            .returns(rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")}))
             .doc("Generates the input file of the model through the platform's template service.\n\n"
                  ":param metadata: header data of the input file; None for the default header.\n"
                  ":param dissipation_calculation: vertical whose dissipation is calculated; None for none.\n"
@@ -345,7 +341,7 @@ void define_model(rt::Module& m) {
             .returns(t.none);
         c.method("_serialize", {}, serialize_model).returns(t.dict_).abstract();
 
-        py::object dicts = sub(m.get("List"), {t.dict_});
+        py::object dicts = rt::subscript(m.get("List"), {t.dict_});
         c.method("_serialize_materials", {}, serialize_materials).returns(dicts);
         c.method("_serialize_verticals", {}, [](const rt::Args& a) -> py::object {
              py::list result;

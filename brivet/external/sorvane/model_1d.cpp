@@ -66,7 +66,7 @@ void geometry_property(rt::ClassBody& c, const char* name, py::handle returns) {
 
 void define_model_1d(rt::Module& m) {
     const Annotations& t = annotations();
-    py::object layers_type = sub(m.get("List"), {sub(m.get("Tuple"), {t.float_, t.str_})});
+    py::object layers_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.str_})});
     rt::Params params = model_parameters(
         m, {"natural_strain", "water_unit_weight", "verticals_discretization", "verticals_z_coordinate",
             "maintain_profile", "profile_unit_weight_above_phreatic_level", "profile_unit_weight_below_phreatic_level",

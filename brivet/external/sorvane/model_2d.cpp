@@ -35,10 +35,6 @@ const char* const kDoc =
     "    model.set_calculation_times(1, 4, 2, 5)\n"
     "    input_file = model.generate_input_file()\n";
 
-void set(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 void append(py::handle list, py::handle value) {
     if (PyList_CheckExact(list.ptr())) {
         if (PyList_Append(list.ptr(), value.ptr()) < 0) rt::throw_current();
@@ -57,8 +53,8 @@ void sort_by(py::handle items, const char* getter, const char* name) {
 py::object init_model_2d(const rt::Args& a, py::handle names) {
     py::handle self = a[0];
     init_model_base(a, {1, 2, 4}, 5, names);
-    for (const char* name : {"_points", "_pl_lines", "_boundaries", "_layers"}) set(self, name, py::list());
-    set(self, "_phreatic_line", py::int_(0));
+    for (const char* name : {"_points", "_pl_lines", "_boundaries", "_layers"}) rt::setattr(self, name, py::list());
+    rt::setattr(self, "_phreatic_line", py::int_(0));
 
     py::list points;
     for (py::handle item : a[3]) {
@@ -186,7 +182,7 @@ py::object create_pl_line(const rt::Args& a) {
             model_error(message({"Phreatic line is already set: ", current}));
     }
     append(pl_lines, pl_line);
-    if (phreatic) set(self, "_phreatic_line", rt::steal(PyLong_FromSsize_t(rt::length(pl_lines))));
+    if (phreatic) rt::setattr(self, "_phreatic_line", rt::steal(PyLong_FromSsize_t(rt::length(pl_lines))));
     return pl_line;
 }
 
@@ -296,16 +292,16 @@ void define_model_2d(rt::Module& m) {
     py::object no = py::bool_(false);
     py::object list_of = m.get("List");
     py::object point = m.get("_Point");
-    py::object points_type = sub(list_of, {point});
-    py::object pair = sub(m.get("Tuple"), {t.float_, t.float_});
-    py::object pl_or_code = sub(m.get("Union"), {m.get("_PlLine"), t.int_});
+    py::object points_type = rt::subscript(list_of, {point});
+    py::object pair = rt::subscript(m.get("Tuple"), {t.float_, t.float_});
+    py::object pl_or_code = rt::subscript(m.get("Union"), {m.get("_PlLine"), t.int_});
 
     rt::Params params = model_parameters(
         m, {"natural_strain", "limits", "water_unit_weight", "verticals_discretization", "verticals_z_coordinate",
             "maintain_profile", "profile_time", "profile_unit_weight_above_phreatic_level",
             "profile_unit_weight_below_phreatic_level", "end_of_settlement_calculation", "stress_distribution_loads",
             "vertical_drain"});
-    params.insert(params.begin() + 2, rt::arg("boundary_bottom").annot(sub(list_of, {pair})));
+    params.insert(params.begin() + 2, rt::arg("boundary_bottom").annot(rt::subscript(list_of, {pair})));
     py::handle names = keyword_names(params, 4);
     rt::def_class(m, "Model2D", {m.get("_Model")}, kDoc, [&](rt::ClassBody& c) {
         c.method("__init__", std::move(params), [names](const rt::Args& a) { return init_model_2d(a, names); })
@@ -329,7 +325,7 @@ void define_model_2d(rt::Module& m) {
                  ":param stress_distribution_loads: True for 'Simulate', False for 'None'.\n"
                  ":param vertical_drain: vertical drain options; None for no vertical drains.");
 
-        property(c, "_curves", sub(list_of, {m.get("_Curve")}), model_curves);
+        property(c, "_curves", rt::subscript(list_of, {m.get("_Curve")}), model_curves);
 
         c.method("create_point", {rt::arg("x").annot(t.float_).as_float(), rt::arg("y").annot(t.float_).as_float()},
                  create_point)
@@ -356,7 +352,7 @@ void define_model_2d(rt::Module& m) {
             .doc("Creates a vertical, or returns the one the model holds at the same x.\n\n"
                  ":param x: x-coordinate within the limits [m].");
         c.method("create_non_uniform_load",
-                 {rt::arg("name").annot(t.str_).as_str(), rt::arg("points").annot(sub(list_of, {pair})),
+                 {rt::arg("name").annot(t.str_).as_str(), rt::arg("points").annot(rt::subscript(list_of, {pair})),
                   rt::arg("time", py::int_(0)).annot(t.int_), rt::arg("end_time", py::int_(0)).annot(t.int_),
                   rt::arg("gamma_dry", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("gamma_wet", py::float_(10.0)).annot(t.float_).as_float(),
@@ -374,7 +370,7 @@ void define_model_2d(rt::Module& m) {
                  ":param temporary: whether the load is temporary.");
 
         c.method("_create_curves", {rt::arg("points").annot(points_type)}, create_curves)
-            .returns(sub(list_of, {m.get("_Curve")}));
+            .returns(rt::subscript(list_of, {m.get("_Curve")}));
         state().create_curve =
             c.method("_create_curve", {rt::arg("p1").annot(point), rt::arg("p2").annot(point)}, create_curve)
                 .returns(m.get("_Curve"))

@@ -91,12 +91,12 @@ py::object serialize_layers(const rt::Args& a) {
     Positions<CurveListIndex> pl_lines = curve_list_positions(attr(a[0], "_pl_lines"));
     py::object pl_line_class = global("_PlLine");
     auto pl_number = [&](py::handle value) {
-        if (is_instance(value, pl_line_class)) return pl_lines.position(value, 1);
+        if (rt::is_instance(value, pl_line_class)) return pl_lines.position(value, 1);
         return py::reinterpret_borrow<py::object>(value);
     };
     py::list result;
     for (py::handle layer : attr(a[0], "_layers")) {
-        result.append(new_dict({{"material", attr(layer, "material")},
+        result.append(rt::dict_of({{"material", attr(layer, "material")},
                                 {"boundary_top", boundaries.position(attr(layer, "boundary_top"), 0)},
                                 {"boundary_bottom", boundaries.position(attr(layer, "boundary_bottom"), 0)},
                                 {"pl_top", pl_number(attr(layer, "pl_line_top"))},
@@ -151,13 +151,15 @@ void define_model_2d_payload(rt::Module& m, rt::ClassBody& c) {
     py::object list_of = m.get("List");
     c.method("_validate", {}, validate_model_2d).returns(t.none);
     c.method("_serialize", {}, serialize_model_2d).returns(t.dict_);
-    c.method("_serialize_points", {}, serialize_points).returns(sub(list_of, {sub(list_of, {t.float_})}));
-    c.method("_serialize_curves", {}, serialize_curves).returns(sub(list_of, {sub(list_of, {t.int_})}));
+    c.method("_serialize_points", {}, serialize_points)
+        .returns(rt::subscript(list_of, {rt::subscript(list_of, {t.float_})}));
+    c.method("_serialize_curves", {}, serialize_curves)
+        .returns(rt::subscript(list_of, {rt::subscript(list_of, {t.int_})}));
     c.method("_serialize_boundaries", {}, [](const rt::Args& a) { return serialize_lines(a[0], "_boundaries"); })
-        .returns(sub(list_of, {sub(list_of, {t.int_})}));
+        .returns(rt::subscript(list_of, {rt::subscript(list_of, {t.int_})}));
     c.method("_serialize_pl_lines", {}, [](const rt::Args& a) { return serialize_lines(a[0], "_pl_lines"); })
-        .returns(sub(list_of, {sub(list_of, {t.int_})}));
-    c.method("_serialize_layers", {}, serialize_layers).returns(sub(list_of, {t.dict_}));
+        .returns(rt::subscript(list_of, {rt::subscript(list_of, {t.int_})}));
+    c.method("_serialize_layers", {}, serialize_layers).returns(rt::subscript(list_of, {t.dict_}));
     property(c, "_min_vertical_drains", t.float_,
              [](const rt::Args& a) { return drain_bound(a[0], 0, "boundary_bottom"); });
     property(c, "_max_vertical_drains", t.float_,

@@ -294,7 +294,7 @@ py::object parse_vertical(Reader<C>& reader) {
     for (int k = 0; k < 3; ++k)
         for (const Span& line : listed_lines[k]) numbers[k].append(reader.number(line));
 
-    return new_dict({{"coordinates", coordinates},
+    return rt::dict_of({{"coordinates", coordinates},
                      {"depths", numbers[0]},
                      {"leakages", numbers[1]},
                      {"drained_layers", numbers[2]},
@@ -370,17 +370,15 @@ const char* const kResidualTimesDoc =
 void define_parser(rt::Module& m) {
     const Annotations& t = annotations();
     sld::set_decimal_hook([](std::uint32_t c) { return Py_UNICODE_ISDECIMAL(static_cast<Py_UCS4>(c)) != 0; });
-    py::object compile = attr(m.get("re"), "compile");
-    py::object dotall = attr(m.get("re"), "DOTALL");
-    py::object dict_str_any = sub(m.get("Dict"), {t.str_, t.any});
-    py::object results_type = sub(m.get("Dict"), {t.int_, dict_str_any});
+    py::object re = m.get("re");
+    py::object dotall = attr(re, "DOTALL");
+    py::object dict_str_any = rt::subscript(m.get("Dict"), {t.str_, t.any});
+    py::object results_type = rt::subscript(m.get("Dict"), {t.int_, dict_str_any});
 
     rt::def_class(m, "OutputFileParser", {}, kClassDoc, [&](rt::ClassBody& c) {
-        static py::handle flags_keyword = rt::kwnames({"flags"});
         for (int i = 0; i < sld::kPatternCount; ++i) {
             bool plain = i == static_cast<int>(Pattern::FileName) || i == static_cast<int>(Pattern::Coordinate);
-            py::object pattern = plain ? rt::call(compile, {py::str(kPatternTexts[i])})
-                                       : rt::call(compile, {py::str(kPatternTexts[i])}, flags_keyword, {dotall});
+            py::object pattern = rt::regex_pattern(re, py::str(kPatternTexts[i]), plain ? py::handle() : dotall);
             c.attr(kPatternNames[i], pattern);
             state().patterns[i] = pattern.release().ptr();
         }

@@ -6,10 +6,6 @@ namespace brivet::sorvane {
 
 namespace {
 
-void set(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 // a == b as the operator evaluates it (no identity shortcut).
 bool operator_equal(py::handle a, py::handle b) { return rt::truthy(rt::steal(PyObject_RichCompare(a.ptr(), b.ptr(), Py_EQ))); }
 
@@ -25,7 +21,7 @@ py::object hash_of(std::initializer_list<py::handle> items) {
 }
 
 py::object point_eq(const rt::Args& a) {
-    if (!is_instance(a[1], global("_Point"))) return not_implemented();
+    if (!rt::is_instance(a[1], global("_Point"))) return not_implemented();
     bool equal = operator_equal(attr(a[0], "_x"), attr(a[1], "_x")) &&
                  operator_equal(attr(a[0], "_y"), attr(a[1], "_y"));
     return py::bool_(equal);
@@ -37,13 +33,13 @@ py::object curve_init(const rt::Args& a) {
     py::object x1 = attr(a[1], "x");
     py::object x2 = attr(a[2], "x");
     bool swap = less(x2, x1);
-    set(a[0], "_p1", swap ? a[2] : a[1]);
-    set(a[0], "_p2", swap ? a[1] : a[2]);
+    rt::setattr(a[0], "_p1", swap ? a[2] : a[1]);
+    rt::setattr(a[0], "_p2", swap ? a[1] : a[2]);
     return py::none();
 }
 
 py::object curve_eq(const rt::Args& a) {
-    if (!is_instance(a[1], global("_Curve"))) return not_implemented();
+    if (!rt::is_instance(a[1], global("_Curve"))) return not_implemented();
     bool equal = operator_equal(attr(a[0], "_p1"), attr(a[1], "_p1")) &&
                  operator_equal(attr(a[0], "_p2"), attr(a[1], "_p2"));
     return py::bool_(equal);
@@ -66,7 +62,7 @@ py::object curve_list_init(const rt::Args& a) {
         if (!operator_equal(attr(current, "p2"), attr(next, "p1")))
             rt::raise(PyExc_AssertionError, "Curves must be connected");
     }
-    set(a[0], "_curves", curves);
+    rt::setattr(a[0], "_curves", curves);
     return py::none();
 }
 
@@ -75,7 +71,7 @@ py::object curve_tuple(py::handle curve_list) {
 }
 
 py::object curve_list_eq(const rt::Args& a) {
-    if (!is_instance(a[1], global("_CurveList"))) return not_implemented();
+    if (!rt::is_instance(a[1], global("_CurveList"))) return not_implemented();
     return rt::steal(PyObject_RichCompare(curve_tuple(a[0]).ptr(), curve_tuple(a[1]).ptr(), Py_EQ));
 }
 
@@ -109,8 +105,8 @@ void define_primitives(rt::Module& m) {
     py::object point = rt::def_class(m, "_Point", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("x").annot(t.float_).as_float(), rt::arg("y").annot(t.float_).as_float()},
                  [](const rt::Args& a) {
-                     set(a[0], "_x", a[1]);
-                     set(a[0], "_y", a[2]);
+                     rt::setattr(a[0], "_x", a[1]);
+                     rt::setattr(a[0], "_y", a[2]);
                      return py::none();
                  })
             .returns(t.none);
@@ -140,7 +136,7 @@ void define_primitives(rt::Module& m) {
     });
     s.curve = curve.ptr();
 
-    py::object curves_type = sub(m.get("List"), {curve});
+    py::object curves_type = rt::subscript(m.get("List"), {curve});
     py::object curve_list = rt::def_class(m, "_CurveList", {}, " Boundaries and Pl-lines are curve lists. ",
                                           [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("curves").annot(curves_type)}, curve_list_init).returns(t.none);
@@ -153,7 +149,7 @@ void define_primitives(rt::Module& m) {
         property(c, "curves", curves_type, [](const rt::Args& a) {
             return rt::steal(PySequence_List(attr(a[0], "_curves").ptr()));
         });
-        property(c, "points", sub(m.get("List"), {point}), curve_list_points);
+        property(c, "points", rt::subscript(m.get("List"), {point}), curve_list_points);
         c.method("area_above_horizontal", {rt::arg("y", py::float_(0.0)).annot(t.float_).as_float()},
                  area_above_horizontal)
             .returns(t.float_)
@@ -163,7 +159,7 @@ void define_primitives(rt::Module& m) {
     s.pl_line = rt::def_class(m, "_PlLine", {curve_list}, " Piezometric level line. ", [](rt::ClassBody&) {}).ptr();
     s.boundary = rt::def_class(m, "_Boundary", {curve_list}, " Boundary. ", [](rt::ClassBody&) {}).ptr();
 
-    py::object pl_or_code = sub(m.get("Union"), {s.pl_line, t.int_});
+    py::object pl_or_code = rt::subscript(m.get("Union"), {s.pl_line, t.int_});
     py::object boundary = m.get("_Boundary");
     rt::def_class(m, "_Layer", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
@@ -173,7 +169,7 @@ void define_primitives(rt::Module& m) {
                  [](const rt::Args& a) {
                      const char* names[5] = {"_boundary_top", "_boundary_bottom", "_material", "_pl_line_top",
                                              "_pl_line_bottom"};
-                     for (std::size_t i = 0; i < 5; ++i) set(a[0], names[i], a[i + 1]);
+                     for (std::size_t i = 0; i < 5; ++i) rt::setattr(a[0], names[i], a[i + 1]);
                      return py::none();
                  })
             .returns(t.none);
@@ -186,13 +182,13 @@ void define_primitives(rt::Module& m) {
 
     rt::def_class(m, "_Vertical", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("x").annot(t.float_).as_float()}, [](const rt::Args& a) {
-             set(a[0], "_x", a[1]);
+             rt::setattr(a[0], "_x", a[1]);
              return py::none();
          }).returns(t.none);
         property(c, "x", t.float_, [](const rt::Args& a) { return attr(a[0], "_x"); });
         c.method("_serialize", {}, [](const rt::Args& a) {
-             return new_dict({{"x", attr(a[0], "_x")}});
-         }).returns(sub(m.get("Dict"), {t.str_, t.any}));
+             return rt::dict_of({{"x", attr(a[0], "_x")}});
+         }).returns(rt::subscript(m.get("Dict"), {t.str_, t.any}));
     });
 }
 

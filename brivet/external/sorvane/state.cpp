@@ -32,14 +32,6 @@ void make_annotations(rt::Module& m) {
     the_annotations = a;
 }
 
-py::object sub(py::handle generic, std::initializer_list<py::handle> args) {
-    if (args.size() == 1) return rt::steal(PyObject_GetItem(generic.ptr(), args.begin()->ptr()));
-    py::tuple t(args.size());
-    std::size_t i = 0;
-    for (py::handle h : args) t[i++] = py::reinterpret_borrow<py::object>(h);
-    return rt::steal(PyObject_GetItem(generic.ptr(), t.ptr()));
-}
-
 void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc) {
     rt::FunctionRef getter_function = c.method(name, {}, std::move(getter));
     getter_function.returns(py::reinterpret_borrow<py::object>(returns));
@@ -90,17 +82,5 @@ py::object at(py::handle value, Py_ssize_t index) {
     return rt::steal(PyObject_GetItem(value.ptr(), key.ptr()));
 }
 
-bool is_instance(py::handle value, py::handle cls) {
-    int r = PyObject_IsInstance(value.ptr(), cls.ptr());
-    if (r < 0) rt::throw_current();
-    return r == 1;
-}
-
-py::dict new_dict(std::initializer_list<std::pair<const char*, py::handle>> items) {
-    py::dict d;
-    for (const auto& [key, value] : items)
-        if (PyDict_SetItem(d.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
-    return d;
-}
 
 }  // namespace brivet::sorvane

@@ -44,9 +44,6 @@ struct Annotations {
 const Annotations& annotations();
 void make_annotations(rt::Module& m);
 
-// generic[args...], e.g. sub(Union, {a, b}) for Union[a, b].
-py::object sub(py::handle generic, std::initializer_list<py::handle> args);
-
 // A read-only property whose getter is annotated to return `returns`.
 void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc = nullptr);
 // The same, marked abstract (abstractmethod, then property).
@@ -77,10 +74,6 @@ bool less(py::handle a, py::handle b);
 bool between(py::handle low, py::handle value, py::handle high);
 // value[index] for a Python sequence or mapping.
 py::object at(py::handle value, Py_ssize_t index);
-// isinstance(value, cls) with errors passed on.
-bool is_instance(py::handle value, py::handle cls);
-// A new dict built from (key, value) pairs in order.
-py::dict new_dict(std::initializer_list<std::pair<const char*, py::handle>> items);
 
 // ------------------------------------------------------------ definitions
 

@@ -49,7 +49,7 @@ py::object tag_serialize(const rt::Args& a) {
     inner["value"] = a[0].attr("value");
     py::dict entry;
     entry[a[0].attr("identifier")] = inner;
-    return std::move(entry);
+    return entry;
 }
 
 py::object image_init(const rt::Args& a) {
@@ -79,7 +79,7 @@ py::object image_serialize(const rt::Args& a) {
     inner["height"] = self.attr("height");
     py::dict entry;
     entry[self.attr("identifier")] = inner;
-    return std::move(entry);
+    return entry;
 }
 
 // ---------------------------------------------------------------- results and templates
@@ -175,7 +175,7 @@ py::object create_request_body(const rt::Args& a) {
     body["result_upload_url"] = urls[0];
     body["result_upload_kwargs"] = urls[1];
     body["result_download_url"] = urls[2];
-    return std::move(body);
+    return body;
 }
 
 py::object call_addon(const rt::Args& a) {

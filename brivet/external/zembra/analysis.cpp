@@ -93,8 +93,8 @@ py::object result_file(const rt::Args& a, py::handle flag, py::handle key, const
 
 void define_analysis(rt::Module& m) {
     const Annotations& t = annotations();
-    py::object stream_or_file = sub(m.get("Union"), {m.get("BytesIO"), m.get("File")});
-    py::object optional_file = sub(m.get("Optional"), {stream_or_file});
+    py::object stream_or_file = rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")});
+    py::object optional_file = rt::subscript(m.get("Optional"), {stream_or_file});
     const char* const as_file_doc = ":param as_file: return as BytesIO (default) or File.";
 
     rt::def_class(m, "ZembraAnalysis", {m.get("ExternalProgram")}, kAnalysisDoc, [&](rt::ClassBody& c) {

@@ -321,7 +321,7 @@ void define_member_interfaces(rt::Module& m) {
     rt::def_class(m, "DomainInterface", {base}, interface_doc("domains").c_str(), [&](rt::ClassBody& c) {
         def_container(c, domain);
         c.method("create",
-                 {rt::arg("lines").annot(sub(list, {line})),
+                 {rt::arg("lines").annot(rt::subscript(list, {line})),
                   rt::kwonly("surface_type").annot(domain.attr("SurfaceType")),
                   rt::kwonly("thickness").annot(t.float_).as_float(), rt::kwonly("material").annot(material)},
                  create_domain)
@@ -333,7 +333,7 @@ void define_member_interfaces(rt::Module& m) {
             .returns(domain);
         py::object mesh_type = domain.attr("MeshType");
         c.method("generate_mesh_on_domains",
-                 {rt::arg("domains").annot(sub(list, {domain})),
+                 {rt::arg("domains").annot(rt::subscript(list, {domain})),
                   rt::arg("mesh_geometry").annot(domain.attr("MeshGeometry")),
                   rt::arg("mesh_size").annot(t.float_).as_float(),
                   rt::kwonly("mesh_type", mesh_type.attr("UNIFORM")).annot(mesh_type),

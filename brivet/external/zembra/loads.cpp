@@ -259,7 +259,7 @@ void define_load_interfaces(rt::Module& m) {
                       def_container(c, combination);
                       c.method("create",
                                {rt::arg("combination_type").annot(combination.attr("Type")),
-                                rt::arg("load_case_factors").annot(sub(m.get("Dict"), {load_case, t.float_})),
+                                rt::arg("load_case_factors").annot(rt::subscript(m.get("Dict"), {load_case, t.float_})),
                                 rt::kwonly("name", none).annot(t.str_).as_str()},
                                create_load_combination)
                           .doc("Create a load combination.\n\n"

@@ -200,7 +200,8 @@ void define_model(rt::Module& m) {
                  result_interface_init)
             .returns(t.none);
         c.method("nodal_displacements",
-                 {rt::arg("nodes", none).annot(sub(list, {held(r.node)})), rt::kwonly("by_load_case", true_).annot(t.bool_)},
+                 {rt::arg("nodes", none).annot(rt::subscript(list, {held(r.node)})),
+                  rt::kwonly("by_load_case", true_).annot(t.bool_)},
                  [](const rt::Args& a) {
                      static const Request r{"_displacement_instructions", "NodalDisplacementByLoadCaseId",
                                             "NodalDisplacementByLoadCombinationId", "NodeId"};
@@ -211,7 +212,7 @@ void define_model(rt::Module& m) {
                  ":param by_load_case: True for the results on all load cases, False on all load combinations.")
             .returns(t.none);
         c.method("nodal_support_forces",
-                 {rt::arg("node_supports", none).annot(sub(list, {held(r.node_support)})),
+                 {rt::arg("node_supports", none).annot(rt::subscript(list, {held(r.node_support)})),
                   rt::kwonly("by_load_case", true_).annot(t.bool_)},
                  [](const rt::Args& a) {
                      static const Request r{"_force_instructions", "NodalSupportForceByLoadCaseId",
@@ -223,7 +224,8 @@ void define_model(rt::Module& m) {
                  ":param by_load_case: True for the results on all load cases, False on all load combinations.")
             .returns(t.none);
         c.method("line_forces",
-                 {rt::arg("members", none).annot(sub(list, {held(r.member)})), rt::kwonly("by_load_case", true_).annot(t.bool_)},
+                 {rt::arg("members", none).annot(rt::subscript(list, {held(r.member)})),
+                  rt::kwonly("by_load_case", true_).annot(t.bool_)},
                  [](const rt::Args& a) {
                      static const Request r{"_force_instructions", "LineForcesByLoadCaseId",
                                             "LineForcesByLoadCombinationId", "LineId"};
@@ -233,8 +235,8 @@ void define_model(rt::Module& m) {
                  ":param members: the members (default: None, all members).\n"
                  ":param by_load_case: True for the results on all load cases, False on all load combinations.")
             .returns(t.none);
-        rt::Params section_params{rt::arg("sections").annot(sub(list, {held(r.section)})),
-                                  rt::arg("cases").annot(sub(list, {held(r.load_combination)})),
+        rt::Params section_params{rt::arg("sections").annot(rt::subscript(list, {held(r.section)})),
+                                  rt::arg("cases").annot(rt::subscript(list, {held(r.load_combination)})),
                                   rt::arg("chain_index", py::int_(1)).annot(t.int_)};
         const char* const section_doc =
             ":param sections: the sections (None: all sections).\n"

@@ -28,16 +28,8 @@ void make_annotations(rt::Module& m) {
     a->object_ = builtins["object"];
     a->any = m.get("Any");
     a->none = py::none();
-    a->triple = sub(m.get("Tuple"), {a->float_, a->float_, a->float_});
+    a->triple = rt::subscript(m.get("Tuple"), {a->float_, a->float_, a->float_});
     the_annotations = a;
-}
-
-py::object sub(py::handle generic, std::initializer_list<py::handle> args) {
-    if (args.size() == 1) return generic[*args.begin()];
-    py::tuple key(args.size());
-    std::size_t i = 0;
-    for (py::handle arg : args) key[i++] = arg;
-    return generic[key];
 }
 
 void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc) {
@@ -46,10 +38,8 @@ void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handl
 }
 
 py::object def_enum(rt::ClassBody& c, const char* name, const char* doc,
-                    std::initializer_list<std::pair<const char*, int>> members) {
-    return rt::def_class(c, name, {c.globals()["Enum"]}, doc, [&](rt::ClassBody& e) {
-        for (const auto& [member, value] : members) e.attr(member, py::int_(value));
-    });
+                    std::initializer_list<rt::EnumMember> members) {
+    return rt::def_enum(c, name, c.globals()["Enum"], doc, members);
 }
 
 void def_container(rt::ClassBody& c, const py::object& element) {
@@ -64,7 +54,7 @@ void def_container(rt::ClassBody& c, const py::object& element) {
      }).returns(element);
     c.method("__iter__", {}, [](const rt::Args& a) {
          return rt::steal(PyObject_GetIter(objects_of(a[0]).ptr()));
-     }).returns(sub(c.globals()["Iterator"], {element}));
+     }).returns(rt::subscript(c.globals()["Iterator"], {element}));
     c.method("__len__", {}, [](const rt::Args& a) {
          return py::object(py::int_(rt::length(objects_of(a[0]))));
      }).returns(t.int_);

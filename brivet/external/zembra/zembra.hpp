@@ -63,14 +63,12 @@ struct Annotations {
 const Annotations& annotations();
 void make_annotations(rt::Module& m);
 
-// generic[args...] (List[Node], Union[BytesIO, File], ...).
-py::object sub(py::handle generic, std::initializer_list<py::handle> args);
 // Read-only property whose getter is annotated with `returns`.
 void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc = nullptr);
 // An enumeration nested in a class body: members with their values in order
 // (a repeated value makes an alias of the earlier member).
 py::object def_enum(rt::ClassBody& c, const char* name, const char* doc,
-                    std::initializer_list<std::pair<const char*, int>> members);
+                    std::initializer_list<rt::EnumMember> members);
 // The four container operations of a creation interface over `_objects`,
 // annotated with the interface's own element class.
 void def_container(rt::ClassBody& c, const py::object& element);

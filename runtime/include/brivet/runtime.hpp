@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brivet::rt {
@@ -186,6 +187,9 @@ public:
     // abstract (which makes the property abstract, as abstractmethod under
     // property does).
     FunctionRef property(const char* name, Body getter, Body setter = nullptr, const char* doc = nullptr);
+    // property whose setter takes the declared parameter `value` (its
+    // annotation and conversion apply) and is annotated `-> None`.
+    FunctionRef property(const char* name, Body getter, Param value, Body setter, const char* doc = nullptr);
     void attr(const char* name, py::handle value) { set(name, value); }
 
     void adopt(py::handle function) override { adopted_.emplace_back(py::reinterpret_borrow<py::object>(function)); }
@@ -208,6 +212,16 @@ py::object def_class(Scope& scope, const char* name, std::initializer_list<py::h
                      const std::function<void(ClassBody&)>& body, ClassOptions options = {});
 py::object def_class(Scope& scope, const char* name, std::initializer_list<py::handle> bases,
                      const char* doc, const std::function<void(ClassBody&)>& body);
+
+// An enumeration with integer members, as `class <name>(<base>): ...` with one
+// `<member> = <value>` line each, in order (a repeated value makes an alias of
+// the earlier member). `base` is enum.Enum or a subclass, as the caller bound it.
+struct EnumMember {
+    const char* name;
+    long value;
+};
+py::object def_enum(Scope& scope, const char* name, py::handle base, const char* doc,
+                    std::initializer_list<EnumMember> members);
 
 // ---------------------------------------------------------------- modules
 
@@ -275,6 +289,9 @@ py::object global(py::handle globals, const char* name);
 // obj.name (AttributeError when missing).
 py::object getattr(py::handle obj, py::handle name);
 inline py::object getattr(py::handle obj, const char* name) { return rt::getattr(obj, interned(name)); }
+// obj.name = value.
+void setattr(py::handle obj, py::handle name, py::handle value);
+inline void setattr(py::handle obj, const char* name, py::handle value) { rt::setattr(obj, interned(name), value); }
 // A tuple of interned keyword names for `call`, kept for the life of the
 // process; make it once per call site (in a static handle).
 py::handle kwnames(std::initializer_list<const char*> names);
@@ -293,6 +310,8 @@ py::object subscript(py::handle generic, std::initializer_list<py::handle> args)
 // mapping[key], raising what the mapping raises (KeyError for a missing key).
 py::object item(py::handle mapping, py::handle key);
 inline py::object item(py::handle mapping, const char* key) { return item(mapping, interned(key)); }
+// A new dict of the given items in order, the keys interned ({"a": x, "b": y}).
+py::dict dict_of(std::initializer_list<std::pair<const char*, py::handle>> items);
 // For an exact dict: dict.get(key, fallback).
 py::object dict_get(py::handle dict, py::handle key, py::handle fallback);
 inline py::object dict_get(py::handle dict, const char* key, py::handle fallback) {
@@ -375,6 +394,11 @@ void with_warnings_ignored(const std::function<void()>& body);
 // import <name>: the module object (the leaf module for a dotted name).
 py::object import(const char* name);
 
+// A regular-expression pattern object made by the given `re` module (the
+// caller's own binding of it, looked up when called): re's pattern
+// constructor applied to `pattern`, and to `flags` when given.
+py::object regex_pattern(py::handle re_module, py::handle pattern, py::handle flags = py::handle());
+
 // ---------------------------------------------------------------- statements
 
 // a, b, ... = value for `n` names: the items, with the interpreter's errors
@@ -382,6 +406,8 @@ py::object import(const char* name);
 std::vector<py::object> unpack(py::handle value, std::size_t n);
 // super() in a method body: super(<defining class>, self).
 py::object super(const Args& a);
+// for item in iterable: body(item), with the errors of iterating passed on.
+void for_each(py::handle iterable, const std::function<void(py::handle)>& body);
 // with manager as entered: body(entered). An error of the body goes to
 // __exit__ (which may suppress it); __exit__(None, None, None) otherwise.
 void with(py::handle manager, const std::function<void(py::handle)>& body);

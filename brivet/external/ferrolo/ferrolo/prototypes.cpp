@@ -21,7 +21,7 @@ py::object rect_parameters(const rt::Args& a) {
     py::dict parameters;
     parameters["Width"] = rt::getattr(a[0], "_width");
     parameters["Height"] = rt::getattr(a[0], "_height");
-    return std::move(parameters);
+    return parameters;
 }
 
 py::object shape_init(const rt::Args& a) {

@@ -115,7 +115,7 @@ py::object section_ids(const rt::Args& a) {
         ids.append(id);
         return false;
     });
-    return std::move(ids);
+    return ids;
 }
 
 py::object element_to_dict(const rt::Args& a) {
@@ -136,7 +136,7 @@ py::object element_to_dict(const rt::Args& a) {
         value = rt::getattr(element, "text");
     }
     if (PyDict_SetItem(result.ptr(), rt::getattr(element, "tag").ptr(), value.ptr()) < 0) rt::throw_current();
-    return std::move(result);
+    return result;
 }
 
 py::object section_element(const rt::Args& a) {

@@ -61,15 +61,6 @@ py::object child_float(py::handle item, const char* name) { return to_float(text
 
 py::object child_text(py::handle item, const char* name) { return text_of(find(item, rt::interned(name))); }
 
-void for_each(py::handle iterable, const std::function<void(py::handle)>& visit) {
-    py::object iterator = rt::steal(PyObject_GetIter(iterable.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object item = rt::steal(next);
-        visit(item);
-    }
-    if (PyErr_Occurred()) rt::throw_current();
-}
-
 void set(py::handle dict, py::handle key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
@@ -95,13 +86,13 @@ py::object section_element(const rt::Args& a) {
 py::object per_extreme(const rt::Args& a, const char* path, const std::function<py::object(py::handle)>& entry) {
     py::list results;
     py::object extremes = find(section_element(a), rt::interned("ExtremeResults"));
-    if (!filled(extremes)) return std::move(results);
+    if (!filled(extremes)) return results;
     py::str check_path(path);
-    for_each(extremes, [&](py::handle extreme) {
+    rt::for_each(extremes, [&](py::handle extreme) {
         py::object found = find(extreme, check_path);
         results.append(filled(found) ? entry(found) : py::none());
     });
-    return std::move(results);
+    return results;
 }
 
 template <std::size_t N>
@@ -109,7 +100,7 @@ py::object fixed_keys(py::handle item, const char* const (&keys)[N]) {
     py::dict entry;
     for (const char* key : keys) set(entry, key, child_float(item, key));
     set(entry, "Result", child_text(item, "Result"));
-    return std::move(entry);
+    return entry;
 }
 
 py::object capacity_entry(py::handle item) {
@@ -121,12 +112,14 @@ py::object capacity_entry(py::handle item) {
             continue;
         }
         py::dict components;
-        for_each(forces, [&](py::handle component) { set(components, rt::getattr(component, "tag"), to_float(text_of(component))); });
+        rt::for_each(forces, [&](py::handle component) {
+            set(components, rt::getattr(component, "tag"), to_float(text_of(component)));
+        });
         set(entry, force, components);
     }
     set(entry, "CheckValue", child_float(item, "CheckValue"));
     set(entry, "Result", child_text(item, "Result"));
-    return std::move(entry);
+    return entry;
 }
 
 py::object crack_width_entry(py::handle check_results) {
@@ -147,7 +140,7 @@ py::object crack_width_entry(py::handle check_results) {
     }
     for (int t = 0; t < 2; ++t)
         if (!values[t].is_none()) set(values[t], "Result", child_text(items[t], "Result"));
-    return std::move(entry);
+    return entry;
 }
 
 py::object detailing_entry(py::handle item) {
@@ -164,7 +157,7 @@ py::object detailing_entry(py::handle item) {
     set(entry, "CheckValueLongReinf", longitudinal);
     set(entry, "CheckValueShearReinf", shear);
     set(entry, "Result", child_text(item, "Result"));
-    return std::move(entry);
+    return entry;
 }
 
 // A stress text as a value: None for an empty text or NaN, else its float.
@@ -183,7 +176,7 @@ py::object stress_limitation_entry(py::handle check_results) {
         {"long", R"(ConcreteCheckResultBase[Check="StressLimitationLong"])"}};
     for (const auto& [term, path] : terms) {
         py::dict summary;
-        for_each(find_all(check_results, path), [&](py::handle item) {
+        rt::for_each(find_all(check_results, path), [&](py::handle item) {
             py::object check = find(item, rt::interned("TypeCheck"));
             py::object stress = find(item, rt::interned("Stress"));
             if (check.is_none() || stress.is_none()) return;
@@ -194,7 +187,7 @@ py::object stress_limitation_entry(py::handle check_results) {
     for (const char* name : kStressChecks) {
         set(entry, name, py::none());
         std::string path = std::string(R"(ConcreteCheckResultBase[TypeCheck=")") + name + "\"]";
-        for_each(find_all(check_results, path.c_str()), [&](py::handle item) {
+        rt::for_each(find_all(check_results, path.c_str()), [&](py::handle item) {
             py::object check = child_text(item, "Check");
             const char* term = nullptr;
             if (PyUnicode_Check(check.ptr()) && PyUnicode_CompareWithASCIIString(check.ptr(), "StressLimitationShort") == 0)
@@ -216,7 +209,7 @@ py::object stress_limitation_entry(py::handle check_results) {
             set(records, term, record);
         });
     }
-    return std::move(entry);
+    return entry;
 }
 
 // Whether the shear entry's internal forces carry exactly the texts of `forces`.
@@ -243,12 +236,12 @@ py::object fatigue_entry(py::handle check_results) {
     set(fatigue, "Result", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/Result)")));
     set(entry, "fatigue", fatigue);
     py::dict shear;
-    for_each(find_all(check_results, R"(ConcreteCheckResultBase[Check="Shear"])"), [&](py::handle item) {
+    rt::for_each(find_all(check_results, R"(ConcreteCheckResultBase[Check="Shear"])"), [&](py::handle item) {
         if (same_forces(item, maximum)) set(shear, "max", shear_record(item));
         if (same_forces(item, minimum)) set(shear, "min", shear_record(item));
     });
     set(entry, "shear", shear);
-    return std::move(entry);
+    return entry;
 }
 
 // ---------------------------------------------------------------- members
@@ -272,7 +265,7 @@ py::object extremes(const rt::Args& a) {
             PyObject* next = PyIter_Next(iterators[i].ptr());
             if (next == nullptr) {
                 if (PyErr_Occurred()) rt::throw_current();
-                return std::move(records);
+                return records;
             }
             py::object value = rt::steal(next);
             set(record, kResultNames[i], value);

@@ -662,16 +662,17 @@ private:
         if (auto known = memo_.find(p); known != memo_.end()) return known->second;
         std::vector<Frame> stack;
         stack.push_back(Frame{p, blocks_.candidates(p)});
-        std::optional<std::size_t> returned;
+        // What the frame just popped returned to the one below it.
+        bool has_returned = false;
+        std::size_t returned = npos;
         while (!stack.empty()) {
             Frame& f = stack.back();
-            if (returned) {
-                std::size_t r = *returned;
-                returned.reset();
-                if (r != npos) {
-                    memo_[f.at] = r;
+            if (has_returned) {
+                has_returned = false;
+                if (returned != npos) {
+                    memo_[f.at] = returned;
                     stack.pop_back();
-                    returned = r;
+                    has_returned = true;
                     continue;
                 }
                 ++f.tried;
@@ -680,18 +681,19 @@ private:
                 std::size_t c = f.next[f.tried].end;
                 if (auto known = memo_.find(c); known != memo_.end()) {
                     returned = known->second;
+                    has_returned = true;
                 } else {
                     auto next = blocks_.candidates(c);
                     stack.push_back(Frame{c, std::move(next)});
                 }
                 continue;
             }
-            std::size_t r = closes_at(f.at) ? f.at : npos;
-            memo_[f.at] = r;
+            returned = closes_at(f.at) ? f.at : npos;
+            memo_[f.at] = returned;
             stack.pop_back();
-            returned = r;
+            has_returned = true;
         }
-        return *returned;
+        return returned;
     }
 
     Text<Char> t_;
