@@ -130,3 +130,12 @@ def test_nested_group_scenes_keep_fresh_frame_names():
     frames = set(scene.graph.transforms.node_data)
     # root, group, beam and its three parts, pattern and its two elements
     assert all(re.fullmatch("[0-9a-f]{32}", frame) for frame in frames) and len(frames) == 9
+
+
+def test_scenes_handed_out_are_named_by_uuid4(monkeypatch):
+    import uuid
+    counter = iter(range(1, 1000))
+    monkeypatch.setattr(uuid, "uuid4", lambda: uuid.UUID(int=next(counter), version=4))
+    scene = Group([Group([SquareBeam(1, 1, 1)]), LinearPattern(triangle(), [1, 0, 0], 2, 1)])._to_trimesh()
+    drawn = {uuid.UUID(int=i, version=4).hex for i in range(1, next(counter))}
+    assert set(scene.graph.transforms.node_data) <= drawn and set(scene.geometry) <= drawn

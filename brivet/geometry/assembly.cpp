@@ -78,6 +78,12 @@ Assembly::Assembly(py::handle scene, bool internal)
       add_edge_(rt::getattr(rt::getattr(rt::getattr(scene, "graph"), "transforms"), "add_edge")),
       internal_(internal) {}
 
+py::object Assembly::new_name() const {
+    // Scenes handed out are named by the standard library's uuid4; the
+    // export's own scene, which nobody else sees, by the faster native draw.
+    return internal_ ? fresh_name() : uuid4_hex();
+}
+
 py::object Assembly::matrix(py::handle transform) const {
     if (transform.is_none()) return core_identity();
     return float64_matrix(transform, internal_);
@@ -107,7 +113,7 @@ void Assembly::object(py::handle parent, py::handle obj, py::handle metadata) {
         hang(parent, content, transform, metadata);
         return;
     }
-    py::object frame = fresh_name();
+    py::object frame = new_name();
     body(frame, obj, kind);
     py::object transform = steal(PyObject_GetAttr(obj.ptr(), transformation_name));
     composite_edge(parent, frame, transform, metadata);
@@ -152,7 +158,7 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
         composite_edge(parent, frame, transform, metadata);
         return frame;
     }
-    py::object name = fresh_name();
+    py::object name = new_name();
     if (rt::is_instance(content, refs().geometry)) {
         if (PyObject_SetItem(geometries_.ptr(), name.ptr(), content.ptr()) < 0) rt::throw_current();
         py::dict attributes;
@@ -226,7 +232,7 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
         if (kind == Kind::content) {
             content = steal(PyObject_CallNoArgs(method.ptr()));
         } else {
-            base_frame = fresh_name();
+            base_frame = new_name();
             body(base_frame, base, kind);
         }
     } catch (...) {
@@ -270,12 +276,12 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
             // base frame is renamed even when nothing hangs below it (an empty
             // group gives an empty frame).
             py::dict rename;
-            rename[base_frame] = fresh_name();
+            rename[base_frame] = new_name();
             auto renamed = [&](py::handle old) {
                 PyObject* known = PyDict_GetItemWithError(rename.ptr(), old.ptr());
                 if (known) return py::reinterpret_borrow<py::object>(known);
                 if (PyErr_Occurred()) rt::throw_current();
-                py::object fresh = fresh_name();
+                py::object fresh = new_name();
                 if (PyDict_SetItem(rename.ptr(), old.ptr(), fresh.ptr()) < 0) rt::throw_current();
                 return fresh;
             };
@@ -291,7 +297,7 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
             attributes[key("geometry")] = first_frame;
             attributes[key("metadata")] = metadata;
             attributes[key("matrix")] = matrix(transform);
-            edge(frame, fresh_name(), attributes);
+            edge(frame, new_name(), attributes);
         }
     }
 }

@@ -59,6 +59,7 @@ public:
 private:
     using Recording = std::vector<py::object>;  // (from, to, attributes) per edge added
 
+    py::object new_name() const;
     py::object matrix(py::handle transform) const;
     void edge(py::handle from, py::handle to, const py::dict& attributes);
     void composite_edge(py::handle parent, py::handle frame, py::handle transform, py::handle metadata);
