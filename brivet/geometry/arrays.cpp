@@ -70,4 +70,16 @@ bool convert_float64_array(py::handle value, std::initializer_list<py::ssize_t> 
     return true;
 }
 
+py::object float64_matrix(py::handle value, bool share) {
+    static PyObject* float64 = py::dtype::of<double>().release().ptr();
+    static PyObject* array = rt::getattr(rt::import("numpy"), "array").release().ptr();
+    static py::handle dtype_keyword = rt::kwnames({"dtype"});
+    if (share && Py_TYPE(value.ptr()) == reinterpret_cast<PyTypeObject*>(py::detail::npy_api::get().PyArray_Type_)) {
+        const auto* raw = py::detail::array_proxy(value.ptr());
+        if (raw->descr == float64 && raw->nd == 2 && raw->dimensions[0] == 4 && raw->dimensions[1] == 4)
+            return py::reinterpret_borrow<py::object>(value);
+    }
+    return rt::call(array, {value}, dtype_keyword, {float64});
+}
+
 }  // namespace brivet::geometry

@@ -26,4 +26,8 @@ bool read_float64_array(py::handle value, std::initializer_list<py::ssize_t> sha
 // and copies it into `out`; false when the converted shape differs.
 bool convert_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out);
 
+// np.array(value, dtype=np.float64), the matrix of a scene edge; with `share`,
+// `value` itself when it already is an exact (4, 4) float64 ndarray.
+py::object float64_matrix(py::handle value, bool share);
+
 }  // namespace brivet::geometry

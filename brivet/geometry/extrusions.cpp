@@ -27,18 +27,8 @@ py::object length_of(py::handle line) { return rt::getattr(line, "length"); }
 // The scene of a composite solid: its parts below one base frame, each with
 // its own transformation and no node metadata.
 py::object parts_scene(py::handle solid) {
-    static PyObject* children_name = rt::interned("_children").ptr();
-    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
-    static PyObject* transformation_name = rt::interned("_transformation").ptr();
     py::object scene = new_scene();
-    py::object children = rt::getattr(solid, children_name);
-    py::object iterator = rt::steal(PyObject_GetIter(children.ptr()));
-    while (PyObject* raw = PyIter_Next(iterator.ptr())) {
-        py::object child = py::reinterpret_steal<py::object>(raw);
-        py::object content = rt::call_method(child, to_trimesh_name);
-        hang(scene, content, rt::getattr(child, transformation_name), py::dict());
-    }
-    if (PyErr_Occurred()) rt::throw_current();
+    Assembly(scene, false).members(scene.attr("graph").attr("base_frame"), solid, false);
     return scene;
 }
 
@@ -254,8 +244,9 @@ void define_extrusions(rt::Module& m) {
             .returns(sub(m.get("Tuple"), {py::str("Polygon"), py::str("TriangleAssembly"), py::str("Polygon")}));
         c.method("_to_trimesh", {}, [](const rt::Args& a) { return parts_scene(a[0]); }).returns(t.geometry3d);
     });
+    register_own_export(&refs().parts_export[0], extrusion);
 
-    rt::def_class(m, "ArcExtrusion", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
+    py::object arc_extrusion = rt::def_class(m, "ArcExtrusion", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("profile").annot(profile), rt::arg("arc").annot(m.get("Arc")),
                   rt::arg("profile_rotation", py::float_(0.0)).annot(t.float_).as_float(),
@@ -288,6 +279,7 @@ void define_extrusions(rt::Module& m) {
             .returns(t.list_);
         c.method("_to_trimesh", {}, [](const rt::Args& a) { return parts_scene(a[0]); }).returns(t.geometry3d);
     });
+    register_own_export(&refs().parts_export[1], arc_extrusion);
 
     rt::def_class(m, "CircularExtrusion", {m.get("TransformableObject")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",

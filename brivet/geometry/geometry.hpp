@@ -28,6 +28,12 @@ struct Refs {
     PyObject* group = nullptr;
     PyObject* gltf = nullptr;
     PyObject* scene = nullptr;  // trimesh.Scene
+    PyObject* geometry = nullptr;  // trimesh.parent.Geometry
+    // The kit's own _to_trimesh functions of the composites that _GLTF.to_gltf
+    // assembles directly into its scene (see assembly.cpp).
+    PyObject* group_export = nullptr;
+    PyObject* pattern_export = nullptr;
+    PyObject* parts_export[2] = {nullptr, nullptr};  // Extrusion, ArcExtrusion
 };
 extern Refs the_refs;
 inline Refs& refs() { return the_refs; }

@@ -195,27 +195,31 @@ py::object to_gltf(const rt::Args& outer, py::handle cls, py::handle objects) {
 
     rt::SilencedLogger silenced(global("trimesh_logger"));
     py::object scene = new_scene();
-    bool own_hang = cls.ptr() == refs().gltf;
-    py::object hang_method;
-    if (!own_hang) hang_method = cls.attr("add_geometry_to_scene");
-    for (py::handle obj : py::reinterpret_borrow<py::tuple>(objects)) {
-        py::object identifier = steal(PyObject_GetAttr(obj.ptr(), identifier_name));
-        py::dict metadata = node_metadata(class_name(obj), identifier);
-        py::object content = steal(PyObject_CallMethodNoArgs(obj.ptr(), to_trimesh_name));
-        py::object transform = steal(PyObject_GetAttr(obj.ptr(), transformation_name));
-        if (own_hang) {
-            add_geometry_to_scene(scene, content, transform, metadata);
-        } else {
-            py::dict kwargs = steal(PyDict_Copy(metadata.ptr()));
-            kwargs["transform"] = transform;
+    py::object base_frame = scene.attr("graph").attr("base_frame");
+    if (cls.ptr() == refs().gltf) {
+        Assembly assembly(scene, true);
+        for (py::handle obj : py::reinterpret_borrow<py::tuple>(objects)) {
+            py::object identifier = steal(PyObject_GetAttr(obj.ptr(), identifier_name));
+            assembly.object(base_frame, obj, node_metadata(class_name(obj), identifier));
+        }
+    } else {
+        // A subclass hangs every object through its own add_geometry_to_scene.
+        py::object hang_method = cls.attr("add_geometry_to_scene");
+        for (py::handle obj : py::reinterpret_borrow<py::tuple>(objects)) {
+            py::object identifier = steal(PyObject_GetAttr(obj.ptr(), identifier_name));
+            py::dict kwargs = node_metadata(class_name(obj), identifier);
+            py::object content = steal(PyObject_CallMethodNoArgs(obj.ptr(), to_trimesh_name));
+            kwargs["transform"] = steal(PyObject_GetAttr(obj.ptr(), transformation_name));
             py::tuple args = py::make_tuple(scene, content);
             steal(PyObject_Call(hang_method.ptr(), args.ptr(), kwargs.ptr()));
         }
     }
     py::object file = global("File")();
-    py::object base_frame = scene.attr("graph").attr("base_frame");
-    py::object glb = global("trimesh").attr("exchange").attr("gltf").attr("export_glb")(
-        scene, py::arg("tree_postprocessor") = make_postprocessor(outer, base_frame));
+    // The kit's own content is written natively; anything else by trimesh.
+    py::object glb = write_glb(scene);
+    if (!glb)
+        glb = global("trimesh").attr("exchange").attr("gltf").attr("export_glb")(
+            scene, py::arg("tree_postprocessor") = make_postprocessor(outer, base_frame));
     write_file(file, glb);
     return file;
 }
@@ -281,6 +285,7 @@ void define_gltf(rt::Module& m) {
     const Annotations& t = annotations();
     py::object trimesh = m.get("trimesh");
     refs().scene = py::object(trimesh.attr("Scene")).release().ptr();
+    refs().geometry = py::object(trimesh.attr("parent").attr("Geometry")).release().ptr();
 
     py::object cls = rt::def_class(m, "_GLTF", {}, nullptr, [&](rt::ClassBody& c) {
         c.static_method("add_geometry_to_scene",

@@ -23,22 +23,8 @@ py::object group_children(py::handle group) {
 }  // namespace
 
 py::object group_to_scene(py::handle group) {
-    static PyObject* identifier_name = rt::interned("_identifier").ptr();
-    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
-    static PyObject* transformation_name = rt::interned("_transformation").ptr();
-
     py::object scene = new_scene();
-    py::object children = group_children(group);
-    py::object iterator = steal(PyObject_GetIter(children.ptr()));
-    while (PyObject* raw = PyIter_Next(iterator.ptr())) {
-        py::object child = py::reinterpret_steal<py::object>(raw);
-        py::object identifier = steal(PyObject_GetAttr(child.ptr(), identifier_name));
-        py::dict metadata = node_metadata(class_name(child), identifier);
-        py::object content = steal(PyObject_CallMethodNoArgs(child.ptr(), to_trimesh_name));
-        py::object transform = steal(PyObject_GetAttr(child.ptr(), transformation_name));
-        hang(scene, content, transform, metadata);
-    }
-    if (PyErr_Occurred()) rt::throw_current();
+    Assembly(scene, false).members(scene.attr("graph").attr("base_frame"), group, true);
     return scene;
 }
 
@@ -156,6 +142,7 @@ void define_transformable(rt::Module& m) {
         c.method("_to_trimesh", {}, [](const rt::Args& a) { return group_to_scene(a[0]); }).returns(t.geometry3d);
     });
     refs().group = group.inc_ref().ptr();
+    register_own_export(&refs().group_export, group);
 }
 
 }  // namespace brivet::geometry

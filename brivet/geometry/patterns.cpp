@@ -37,46 +37,8 @@ Py_ssize_t count_of(py::handle count) {
 }
 
 py::object pattern_to_scene(py::handle pattern) {
-    static PyObject* identifier_name = rt::interned("_identifier").ptr();
-    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
-    static PyObject* transformation_name = rt::interned("_transformation").ptr();
-    static PyObject* children_name = rt::interned("_children").ptr();
-
     py::object scene = new_scene();
-    py::object base = pattern.attr("base_object");
-    py::object content = steal(PyObject_CallMethodNoArgs(base.ptr(), to_trimesh_name));
-    py::object default_name = class_name(base);
-    py::object identifier = steal(PyObject_GetAttr(base.ptr(), identifier_name));
-    py::object first_transform = steal(PyObject_GetAttr(base.ptr(), transformation_name));
-    py::object name = hang(scene, content, first_transform, node_metadata(default_name, identifier, "-1"));
-
-    bool composite = rt::is_instance(content, refs().scene);
-    py::object graph = scene.attr("graph");
-    py::object children = steal(PyObject_GetAttr(pattern.ptr(), children_name));
-    py::object base_frame = composite ? content.attr("graph").attr("base_frame") : py::object();
-
-    Py_ssize_t count = rt::length(children);
-    for (Py_ssize_t i = 1; i < count; ++i) {
-        py::object child = steal(PySequence_GetItem(children.ptr(), i));
-        std::string suffix = "-";
-        suffix += std::to_string(i + 1);
-        py::object transform = steal(PyObject_GetAttr(child.ptr(), transformation_name));
-        py::dict metadata = node_metadata(default_name, identifier, suffix.c_str());
-        if (composite) {
-            // The base content's frames again under new names; its geometries
-            // keep their names, so every element shows the same meshes. The
-            // base frame is renamed even when nothing hangs below it (an empty
-            // group gives an empty frame).
-            py::dict rename;
-            rename[base_frame] = uuid4_hex();
-            copy_frames(scene, content, &rename);
-            graph.attr("update")(py::arg("frame_to") = rename[base_frame], py::arg("matrix") = transform,
-                                 py::arg("metadata") = metadata);
-        } else {
-            graph.attr("update")(py::arg("frame_to") = uuid4_hex(), py::arg("geometry") = name,
-                                 py::arg("matrix") = transform, py::arg("metadata") = metadata);
-        }
-    }
+    Assembly(scene, false).pattern(scene.attr("graph").attr("base_frame"), pattern);
     return scene;
 }
 
@@ -125,6 +87,7 @@ void define_patterns(rt::Module& m) {
 
         c.method("_to_trimesh", {}, [](const rt::Args& a) { return pattern_to_scene(a[0]); }).returns(t.geometry3d);
     });
+    register_own_export(&refs().pattern_export, pattern);
 
     rt::def_class(m, "LinearPattern", {pattern}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",

@@ -2,6 +2,8 @@
 // frames and geometries are named by fresh uuid4 hex values.
 #pragma once
 
+#include <vector>
+
 #include "geometry.hpp"
 
 namespace brivet::geometry {
@@ -22,5 +24,54 @@ void copy_frames(py::handle scene, py::handle source, py::dict* rename);
 py::object core_identity();
 // The scene of a group's members (Group._to_trimesh).
 py::object group_to_scene(py::handle group);
+
+// The GLB that trimesh's writer and the kit's node naming make of an export
+// scene, written natively; null when the scene holds content other than the
+// kit's own (meshes, paths, identifier metadata).
+py::object write_glb(py::handle scene);
+
+// A fresh frame or geometry name: a random version-4 UUID in hexadecimal form.
+py::object fresh_name();
+// Keeps cls.__dict__["_to_trimesh"] in `slot`: the kit's own export that
+// Assembly recognises.
+void register_own_export(PyObject** slot, py::handle cls);
+
+// Builds one scene: every object hangs as add_geometry_to_scene would hang its
+// _to_trimesh content, except that the kit's own composites (groups, patterns,
+// extrusions) hang their parts directly instead of through a scene of their
+// own. `internal` scenes are only written, never handed out: their edges share
+// the objects' matrices instead of copying them.
+class Assembly {
+public:
+    enum class Kind { content, group, pattern, parts };
+
+    Assembly(py::handle scene, bool internal);
+    // Hangs `obj` below the frame `parent` with the node metadata `metadata`.
+    void object(py::handle parent, py::handle obj, py::handle metadata);
+    // Hangs the members of a group (with their identifier metadata) or the
+    // parts of a solid (without) below `frame`.
+    void members(py::handle frame, py::handle composite, bool identified);
+    // Hangs the elements of a pattern below `frame`.
+    void pattern(py::handle frame, py::handle pattern);
+    // Hangs content as add_geometry_to_scene does, below `parent`; returns the node name.
+    py::object hang(py::handle parent, py::handle content, py::handle transform, py::handle metadata);
+
+private:
+    using Recording = std::vector<py::object>;  // (from, to, attributes) per edge added
+
+    py::object new_name() const;
+    py::object matrix(py::handle transform) const;
+    void edge(py::handle from, py::handle to, const py::dict& attributes);
+    void composite_edge(py::handle parent, py::handle frame, py::handle transform, py::handle metadata);
+    void body(py::handle frame, py::handle obj, Kind kind);
+    void copy_edges(py::handle graph);
+    static py::dict copied_attributes(py::handle node_data, py::handle frame, py::handle attributes);
+
+    py::object scene_;
+    py::object geometries_;
+    py::object add_edge_;
+    bool internal_;
+    std::vector<Recording*> recordings_;  // patterns whose base content is being hung
+};
 
 }  // namespace brivet::geometry

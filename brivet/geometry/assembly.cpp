@@ -1,0 +1,310 @@
+// Scene assembly of groups, patterns and composite solids.
+//
+// A composite whose content is the kit's own (Group, Pattern, Extrusion and
+// ArcExtrusion, and their subclasses that keep that _to_trimesh) hangs its
+// parts straight into the scene being built instead of building a scene of
+// its own that the parent then copies frame by frame, once per nesting level.
+// Edges are added in exactly the order those copies would have added them, so
+// the scene, and the GLB written from it, keep their node and mesh order.
+// Any other object gives its content through its own _to_trimesh.
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "arrays.hpp"
+#include "definitions.hpp"
+#include "geometry.hpp"
+#include "scene.hpp"
+
+namespace brivet::geometry {
+
+namespace {
+
+using rt::steal;
+
+PyObject* key(const char* text) { return rt::interned(text).ptr(); }
+
+// The kit's composite export `method` (a bound _to_trimesh) stands for.
+Assembly::Kind kind_of(py::handle obj, py::handle method) {
+    if (!PyMethod_Check(method.ptr()) || PyMethod_GET_SELF(method.ptr()) != obj.ptr()) return Assembly::Kind::content;
+    PyObject* function = PyMethod_GET_FUNCTION(method.ptr());
+    const Refs& r = refs();
+    if (function == r.group_export) return Assembly::Kind::group;
+    if (function == r.pattern_export) return Assembly::Kind::pattern;
+    if (function == r.parts_export[0] || function == r.parts_export[1]) return Assembly::Kind::parts;
+    return Assembly::Kind::content;
+}
+
+}  // namespace
+
+py::object fresh_name() {
+    // Random version-4 UUIDs in hexadecimal form, drawn from the system's
+    // random source in blocks.
+    static std::array<unsigned char, 4096> pool;
+    static std::size_t used = pool.size();
+    if (used + 16 > pool.size()) {
+        std::size_t filled = 0;
+        while (filled < pool.size()) {
+            ssize_t got = getrandom(pool.data() + filled, pool.size() - filled, 0);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                PyErr_SetFromErrno(PyExc_OSError);
+                rt::throw_current();
+            }
+            filled += static_cast<std::size_t>(got);
+        }
+        used = 0;
+    }
+    unsigned char bytes[16];
+    std::memcpy(bytes, pool.data() + used, sizeof bytes);
+    used += sizeof bytes;
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+    py::object text = steal(PyUnicode_New(32, 127));
+    auto* out = PyUnicode_1BYTE_DATA(text.ptr());
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+        out[2 * i] = static_cast<Py_UCS1>(digits[bytes[i] >> 4]);
+        out[2 * i + 1] = static_cast<Py_UCS1>(digits[bytes[i] & 0x0f]);
+    }
+    return text;
+}
+
+Assembly::Assembly(py::handle scene, bool internal)
+    : scene_(py::reinterpret_borrow<py::object>(scene)),
+      geometries_(rt::getattr(scene, "geometry")),
+      add_edge_(rt::getattr(rt::getattr(rt::getattr(scene, "graph"), "transforms"), "add_edge")),
+      internal_(internal) {}
+
+py::object Assembly::new_name() const {
+    // Scenes handed out are named by the standard library's uuid4; the
+    // export's own scene, which nobody else sees, by the faster native draw.
+    return internal_ ? fresh_name() : uuid4_hex();
+}
+
+py::object Assembly::matrix(py::handle transform) const {
+    if (transform.is_none()) return core_identity();
+    return float64_matrix(transform, internal_);
+}
+
+void Assembly::edge(py::handle from, py::handle to, const py::dict& attributes) {
+    py::tuple ends = py::make_tuple(from, to);
+    steal(PyObject_Call(add_edge_.ptr(), ends.ptr(), attributes.ptr()));
+    for (Recording* recording : recordings_) recording->push_back(py::make_tuple(from, to, attributes));
+}
+
+void Assembly::composite_edge(py::handle parent, py::handle frame, py::handle transform, py::handle metadata) {
+    py::dict attributes;
+    attributes[key("metadata")] = metadata;
+    attributes[key("matrix")] = matrix(transform);
+    edge(parent, frame, attributes);
+}
+
+void Assembly::object(py::handle parent, py::handle obj, py::handle metadata) {
+    static PyObject* to_trimesh_name = key("_to_trimesh");
+    static PyObject* transformation_name = key("_transformation");
+    py::object method = steal(PyObject_GetAttr(obj.ptr(), to_trimesh_name));
+    Kind kind = kind_of(obj, method);
+    if (kind == Kind::content) {
+        py::object content = steal(PyObject_CallNoArgs(method.ptr()));
+        py::object transform = steal(PyObject_GetAttr(obj.ptr(), transformation_name));
+        hang(parent, content, transform, metadata);
+        return;
+    }
+    py::object frame = new_name();
+    body(frame, obj, kind);
+    py::object transform = steal(PyObject_GetAttr(obj.ptr(), transformation_name));
+    composite_edge(parent, frame, transform, metadata);
+}
+
+void Assembly::body(py::handle frame, py::handle obj, Kind kind) {
+    // Composites nest without a Python call between the levels: a group that
+    // holds itself must end in RecursionError, not in a full stack.
+    if (Py_EnterRecursiveCall(" while exporting a scene")) rt::throw_current();
+    struct Leave {
+        ~Leave() { Py_LeaveRecursiveCall(); }
+    } leave;
+    if (kind == Kind::pattern) pattern(frame, obj);
+    else members(frame, obj, kind == Kind::group);
+}
+
+void Assembly::members(py::handle frame, py::handle composite, bool identified) {
+    static PyObject* children_name = key("_children");
+    static PyObject* identifier_name = key("_identifier");
+    py::object children = steal(PyObject_GetAttr(composite.ptr(), children_name));
+    py::object iterator = steal(PyObject_GetIter(children.ptr()));
+    while (PyObject* raw = PyIter_Next(iterator.ptr())) {
+        py::object child = py::reinterpret_steal<py::object>(raw);
+        py::dict metadata;
+        if (identified) {
+            py::object identifier = steal(PyObject_GetAttr(child.ptr(), identifier_name));
+            metadata = node_metadata(class_name(child), identifier);
+        }
+        object(frame, child, metadata);
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+}
+
+py::object Assembly::hang(py::handle parent, py::handle content, py::handle transform, py::handle metadata) {
+    static PyObject* graph_name = key("graph");
+    static PyObject* geometry_name = key("geometry");
+    if (rt::is_instance(content, refs().scene)) {
+        py::object graph = steal(PyObject_GetAttr(content.ptr(), graph_name));
+        py::object frame = rt::getattr(graph, "base_frame");
+        rt::call_method(geometries_, "update", {steal(PyObject_GetAttr(content.ptr(), geometry_name))});
+        copy_edges(graph);
+        composite_edge(parent, frame, transform, metadata);
+        return frame;
+    }
+    py::object name = new_name();
+    if (rt::is_instance(content, refs().geometry)) {
+        if (PyObject_SetItem(geometries_.ptr(), name.ptr(), content.ptr()) < 0) rt::throw_current();
+        py::dict attributes;
+        attributes[key("geometry")] = name;
+        attributes[key("metadata")] = metadata;
+        attributes[key("matrix")] = matrix(transform);
+        edge(parent, name, attributes);
+        return name;
+    }
+    // Anything else (None, a sequence of geometries...) goes through
+    // trimesh's own add_geometry; the edges it adds are recorded as found.
+    static py::handle keywords = rt::kwnames({"node_name", "geom_name", "parent_node_name", "transform", "metadata"});
+    py::object edge_data = rt::getattr(rt::getattr(rt::getattr(scene_, "graph"), "transforms"), "edge_data");
+    Py_ssize_t before = rt::length(edge_data);
+    rt::call_method(scene_, rt::interned("add_geometry"), {content}, keywords, {name, name, parent, transform, metadata});
+    if (!recordings_.empty()) {
+        py::object node_data = rt::getattr(rt::getattr(rt::getattr(scene_, "graph"), "transforms"), "node_data");
+        py::object items = steal(PySequence_List(rt::call_method(edge_data, "items").ptr()));
+        for (Py_ssize_t i = before; i < PyList_GET_SIZE(items.ptr()); ++i) {
+            py::tuple pair = py::reinterpret_borrow<py::tuple>(PyList_GET_ITEM(items.ptr(), i));
+            py::tuple ends = pair[0];
+            py::dict attributes = copied_attributes(node_data, ends[1], pair[1]);
+            for (Recording* recording : recordings_) recording->push_back(py::make_tuple(ends[0], ends[1], attributes));
+        }
+    }
+    return name;
+}
+
+py::dict Assembly::copied_attributes(py::handle node_data, py::handle frame, py::handle attributes) {
+    static PyObject* geometry_key = key("geometry");
+    py::dict copy = steal(PyDict_Copy(attributes.ptr()));
+    py::object node = steal(PyObject_GetItem(node_data.ptr(), frame.ptr()));
+    if (PyDict_Check(node.ptr())) {
+        PyObject* geometry = PyDict_GetItemWithError(node.ptr(), geometry_key);
+        if (geometry && PyDict_SetItem(copy.ptr(), geometry_key, geometry) < 0) rt::throw_current();
+        if (!geometry && PyErr_Occurred()) rt::throw_current();
+    }
+    return copy;
+}
+
+void Assembly::copy_edges(py::handle graph) {
+    // Edges are copied with their attributes as they are (the matrices are
+    // arrays already); a frame's geometry comes from its node.
+    py::object forest = rt::getattr(graph, "transforms");
+    py::object node_data = rt::getattr(forest, "node_data");
+    py::object items = rt::call_method(rt::getattr(forest, "edge_data"), "items");
+    py::object iterator = steal(PyObject_GetIter(items.ptr()));
+    while (PyObject* raw = PyIter_Next(iterator.ptr())) {
+        py::tuple pair = py::reinterpret_steal<py::tuple>(raw);
+        py::tuple ends = pair[0];
+        edge(ends[0], ends[1], copied_attributes(node_data, ends[1], pair[1]));
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+}
+
+void Assembly::pattern(py::handle frame, py::handle pattern) {
+    static PyObject* identifier_name = key("_identifier");
+    static PyObject* to_trimesh_name = key("_to_trimesh");
+    static PyObject* transformation_name = key("_transformation");
+    static PyObject* children_name = key("_children");
+
+    // The base object's content is hung once, its edges recorded; every
+    // further element repeats them under new frame names.
+    py::object base = rt::getattr(pattern, "base_object");
+    py::object method = steal(PyObject_GetAttr(base.ptr(), to_trimesh_name));
+    Kind kind = kind_of(base, method);
+    Recording recorded;
+    py::object content, base_frame, first_frame;
+    recordings_.push_back(&recorded);
+    try {
+        if (kind == Kind::content) {
+            content = steal(PyObject_CallNoArgs(method.ptr()));
+        } else {
+            base_frame = new_name();
+            body(base_frame, base, kind);
+        }
+    } catch (...) {
+        recordings_.pop_back();
+        throw;
+    }
+    recordings_.pop_back();
+    py::object default_name = class_name(base);
+    py::object identifier = steal(PyObject_GetAttr(base.ptr(), identifier_name));
+    py::object first_transform = steal(PyObject_GetAttr(base.ptr(), transformation_name));
+    py::dict first_metadata = node_metadata(default_name, identifier, "-1");
+    bool composite = true;
+    if (kind == Kind::content) {
+        composite = rt::is_instance(content, refs().scene);
+        recordings_.push_back(&recorded);
+        try {
+            first_frame = hang(frame, content, first_transform, first_metadata);
+        } catch (...) {
+            recordings_.pop_back();
+            throw;
+        }
+        recordings_.pop_back();
+        // The edge that places the base content is the element's, not part of the content.
+        if (composite) recorded.pop_back();
+        if (composite) base_frame = first_frame;
+    } else {
+        composite_edge(frame, base_frame, first_transform, first_metadata);
+    }
+
+    py::object children = steal(PyObject_GetAttr(pattern.ptr(), children_name));
+    Py_ssize_t count = rt::length(children);
+    for (Py_ssize_t i = 1; i < count; ++i) {
+        py::object child = steal(PySequence_GetItem(children.ptr(), i));
+        std::string suffix = "-";
+        suffix += std::to_string(i + 1);
+        py::object transform = steal(PyObject_GetAttr(child.ptr(), transformation_name));
+        py::dict metadata = node_metadata(default_name, identifier, suffix.c_str());
+        if (composite) {
+            // The base content's frames again under new names; its geometries
+            // keep their names, so every element shows the same meshes. The
+            // base frame is renamed even when nothing hangs below it (an empty
+            // group gives an empty frame).
+            py::dict rename;
+            rename[base_frame] = new_name();
+            auto renamed = [&](py::handle old) {
+                PyObject* known = PyDict_GetItemWithError(rename.ptr(), old.ptr());
+                if (known) return py::reinterpret_borrow<py::object>(known);
+                if (PyErr_Occurred()) rt::throw_current();
+                py::object fresh = new_name();
+                if (PyDict_SetItem(rename.ptr(), old.ptr(), fresh.ptr()) < 0) rt::throw_current();
+                return fresh;
+            };
+            for (const py::object& record : recorded) {
+                py::tuple parts = py::reinterpret_borrow<py::tuple>(record);
+                py::object from = renamed(parts[0]);
+                py::object to = renamed(parts[1]);
+                edge(from, to, steal(PyDict_Copy(py::object(parts[2]).ptr())));
+            }
+            composite_edge(frame, rename[base_frame], transform, metadata);
+        } else {
+            py::dict attributes;
+            attributes[key("geometry")] = first_frame;
+            attributes[key("metadata")] = metadata;
+            attributes[key("matrix")] = matrix(transform);
+            edge(frame, new_name(), attributes);
+        }
+    }
+}
+
+void register_own_export(PyObject** slot, py::handle cls) {
+    py::object function = rt::item(rt::getattr(cls, "__dict__"), "_to_trimesh");
+    *slot = function.release().ptr();
+}
+
+}  // namespace brivet::geometry
