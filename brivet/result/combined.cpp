@@ -51,7 +51,7 @@ void define_combined_result(rt::Module& m) {
                      ":param optimization_result: an optimisation result.\n"
                      ":param set_params_result: a set-params result.")
                 .returns(py::none());
-            c.method("_serialize", {}, combined_serialize).returns(builtin_type(&PyDict_Type));
+            c.method("_serialize", {}, combined_serialize).returns(rt::borrow(&PyDict_Type));
         });
 }
 

@@ -139,11 +139,11 @@ py::object create_safe_file_name(const rt::Args& a) {
 }  // namespace
 
 void define_download_result(rt::Module& m) {
-    py::object str = builtin_type(&PyUnicode_Type);
-    py::object dict = builtin_type(&PyDict_Type);
+    py::object str = rt::borrow(&PyUnicode_Type);
+    py::object dict = rt::borrow(&PyDict_Type);
     py::object union_ = m.get("Union");
     py::object file = m.get("File"), bytes_io = m.get("BytesIO");
-    py::object content = union_[py::make_tuple(str, builtin_type(&PyBytes_Type), file, bytes_io)];
+    py::object content = union_[py::make_tuple(str, rt::borrow(&PyBytes_Type), file, bytes_io)];
     py::object members = m.get("Dict")[py::make_tuple(str, union_[py::make_tuple(file, bytes_io)])];
 
     rt::def_class(
@@ -179,7 +179,7 @@ void define_download_result(rt::Module& m) {
 }
 
 void define_safe_file_name(rt::Module& m) {
-    py::object str = builtin_type(&PyUnicode_Type);
+    py::object str = rt::borrow(&PyUnicode_Type);
     rt::def_function(m, "_create_safe_file_name", {rt::arg("file_name").annot(str).as_str()}, create_safe_file_name)
         .returns(str);
 }

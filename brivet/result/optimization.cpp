@@ -100,8 +100,8 @@ py::object result_deserialize(const rt::Args& a) { return py::reinterpret_borrow
 }  // namespace
 
 void define_optimization(rt::Module& m) {
-    py::object dict = builtin_type(&PyDict_Type);
-    py::object str = builtin_type(&PyUnicode_Type);
+    py::object dict = rt::borrow(&PyDict_Type);
+    py::object str = rt::borrow(&PyUnicode_Type);
     py::object params = m.get("Union")[py::make_tuple(dict, m.get("Munch"))];
 
     rt::def_class(m, "OptimizationResultElement", {}, nullptr, [&](rt::ClassBody& c) {

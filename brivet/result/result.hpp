@@ -16,9 +16,6 @@ void define_optimization(rt::Module& m);    // OptimizationResultElement, ...   
 void define_combined_result(rt::Module& m); // BrivetResult                       combined.cpp
 void define_safe_file_name(rt::Module& m);  // _create_safe_file_name             download.cpp
 
-// A built-in type as an annotation.
-py::object builtin_type(PyTypeObject* type);
-
 // The parameters of every button result's static `_deserialize`: `data`
 // (exactly a dict or None) and the keyword-only `api` and `workspace_id`.
 rt::Params deserialize_params(rt::Module& m);

@@ -27,8 +27,8 @@ py::object set_params_get(const rt::Args& a) { return rt::item(rt::getattr(a[0],
 }  // namespace
 
 void define_button_result(rt::Module& m) {
-    py::object dict = builtin_type(&PyDict_Type);
-    py::object str = builtin_type(&PyUnicode_Type);
+    py::object dict = rt::borrow(&PyDict_Type);
+    py::object str = rt::borrow(&PyUnicode_Type);
 
     rt::def_class(m, "_ButtonResult", {m.get("_Result")}, nullptr, [&](rt::ClassBody& c) {
         c.method("_serialize", {}, not_implemented).returns(dict).abstract();

@@ -3,11 +3,9 @@
 
 namespace brivet::result {
 
-py::object builtin_type(PyTypeObject* type) { return rt::borrow(reinterpret_cast<PyObject*>(type)); }
-
 rt::Params deserialize_params(rt::Module& m) {
-    return {rt::arg("data").annot(builtin_type(&PyDict_Type)).as_dict(), rt::kwonly("api").annot(m.get("_API")),
-            rt::kwonly("workspace_id").annot(builtin_type(&PyLong_Type))};
+    return {rt::arg("data").annot(rt::borrow(&PyDict_Type)).as_dict(), rt::kwonly("api").annot(m.get("_API")),
+            rt::kwonly("workspace_id").annot(rt::borrow(&PyLong_Type))};
 }
 
 py::object typed_payload(py::handle self, py::handle payload) {

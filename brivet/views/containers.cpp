@@ -163,7 +163,7 @@ void define_containers(rt::Module& m) {
     py::object objects = m.get("TransformableObject");
     py::object geometry_type = of("Union", {objects, of("List", objects), m.get("File")});
     py::object labels_type = of("List", m.get("Label"));
-    py::object path_type = of("Union", {str, builtin_type(&PyBytes_Type), get(m.get("os"), VIEWS_NAME("PathLike"))});
+    py::object path_type = of("Union", {str, rt::borrow(&PyBytes_Type), get(m.get("os"), VIEWS_NAME("PathLike"))});
     auto data_param = [&] { return rt::arg("data").annot(data_group); };
     auto from_path = [&](const char* keyword, const char* doc, const char* returns) {
         return [&, keyword, doc, returns](rt::ClassBody& c) {

@@ -243,10 +243,10 @@ py::object summary_item_init(const rt::Args& a) {
     // self, label, item_type, source, value_path, suffix, prefix
     py::handle self = a[0], item_type = a[2];
     py::dict allowed;
-    allowed[builtin_type(&PyUnicode_Type)] = py::str("str");
-    allowed[builtin_type(&PyFloat_Type)] = py::str("number");
-    allowed[builtin_type(&PyLong_Type)] = py::str("number");
-    if (rt::equal(item_type, builtin_type(&PyLong_Type))) {
+    allowed[rt::borrow(&PyUnicode_Type)] = py::str("str");
+    allowed[rt::borrow(&PyFloat_Type)] = py::str("number");
+    allowed[rt::borrow(&PyLong_Type)] = py::str("number");
+    if (rt::equal(item_type, rt::borrow(&PyLong_Type))) {
         rt::warn("SummaryItem type 'int' will be treated as floating type, please use 'float' instead.");
     } else {
         int known = PyDict_Contains(allowed.ptr(), item_type.ptr());

@@ -15,8 +15,6 @@ py::object global(const char* name) { return rt::global(the_globals, name); }
 
 // ------------------------------------------------------------ declarations
 
-py::object builtin_type(PyTypeObject* type) { return rt::borrow(reinterpret_cast<PyObject*>(type)); }
-
 py::object of(const char* generic, std::initializer_list<py::handle> args) {
     return rt::subscript(global(generic), args);
 }

@@ -485,7 +485,7 @@ py::object convert_styler(const rt::Args& a) {
         unpack_pair(pair, position, declarations);
         py::object r, c;
         unpack_pair(position, r, c);
-        py::object properties = rt::call(builtin_type(&PyDict_Type), {declarations});
+        py::object properties = rt::call(rt::borrow(&PyDict_Type), {declarations});
         py::object background = color_of(properties, "background-color");
         py::object color = color_of(properties, "color");
         py::object style = py::none();

@@ -24,13 +24,12 @@ py::object global(const char* name);
 // ------------------------------------------------------------ declarations
 
 // Built-in types for annotations.
-py::object builtin_type(PyTypeObject* type);
-inline py::object str_type() { return builtin_type(&PyUnicode_Type); }
-inline py::object int_type() { return builtin_type(&PyLong_Type); }
-inline py::object float_type() { return builtin_type(&PyFloat_Type); }
-inline py::object bool_type() { return builtin_type(&PyBool_Type); }
-inline py::object dict_type() { return builtin_type(&PyDict_Type); }
-inline py::object list_type() { return builtin_type(&PyList_Type); }
+inline py::object str_type() { return rt::borrow(&PyUnicode_Type); }
+inline py::object int_type() { return rt::borrow(&PyLong_Type); }
+inline py::object float_type() { return rt::borrow(&PyFloat_Type); }
+inline py::object bool_type() { return rt::borrow(&PyBool_Type); }
+inline py::object dict_type() { return rt::borrow(&PyDict_Type); }
+inline py::object list_type() { return rt::borrow(&PyList_Type); }
 
 // generic[a, b, ...] and generic[a], e.g. of("Union", {a, b}) for Union[a, b].
 py::object of(const char* generic, std::initializer_list<py::handle> args);

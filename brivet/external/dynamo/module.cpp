@@ -11,8 +11,6 @@ namespace dyn = brivet::dynamo;
 
 namespace {
 
-py::object type_object(PyTypeObject* type) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type)); }
-
 // TypeError "Expected <expected>, got <type of value>".
 [[noreturn]] void expected(const char* name, py::handle value) {
     rt::raise(PyExc_TypeError,
@@ -274,7 +272,7 @@ void body(rt::Module& m) {
     m.all({"convert_geometry_to_glb", "DynamoFile", "get_dynamo_result"});
     m.set("trimesh_logger", m.get("logging").attr("getLogger")("trimesh"));
 
-    py::object str_type = type_object(&PyUnicode_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
     py::object file_type = m.get("File");
 
     rt::def_class(m, "DynamoFile", {},

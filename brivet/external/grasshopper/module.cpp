@@ -26,8 +26,6 @@ const char* const kClassDoc =
     "Errors that the calculation can raise:\n\n"
     "- :class:`brivet.errors.ExecutionError`: a generic error; its message gives more information.";
 
-py::object type_object(PyTypeObject* type) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type)); }
-
 // The branch "{0}" that a single value or a list goes into.
 py::list root_path() {
     py::list path;
@@ -162,9 +160,9 @@ void body(rt::Module& m) {
     m.from_import("brivet.core", {"File"});
     m.all({"GrasshopperAnalysis"});
 
-    py::object str_type = type_object(&PyUnicode_Type);
-    py::object list_type = type_object(&PyList_Type);
-    py::object dict_type = type_object(&PyDict_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
+    py::object list_type = rt::borrow(&PyList_Type);
+    py::object dict_type = rt::borrow(&PyDict_Type);
 
     rt::def_class(m, "_DataTree", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("name").annot(str_type).as_str()}, tree_init).returns(py::none());
@@ -173,7 +171,7 @@ void body(rt::Module& m) {
             .returns(py::none());
     });
     rt::def_function(m, "_index_of_branch", {rt::arg("branch_input").annot(str_type).as_str()}, index_of_branch)
-        .returns(m.get("List")[type_object(&PyLong_Type)]);
+        .returns(m.get("List")[rt::borrow(&PyLong_Type)]);
     rt::def_function(m, "_convert_dict_to_gh_trees", {rt::arg("d").annot(dict_type).as_dict()},
                      convert_dict_to_gh_trees)
         .returns(m.get("List")[m.get("_DataTree")]);

@@ -33,8 +33,6 @@ const char* const kNoArchive =
 const char* const kInputFileError =
     "Error creating KULDO input file, please check worker installation and permissions";
 
-py::object type_object(PyTypeObject* type) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type)); }
-
 // base64.b64encode(data).decode()
 py::object base64_text(const rt::Args& a, py::handle data) {
     py::object encoded = rt::call(a.global("base64").attr("b64encode"), {data});
@@ -229,9 +227,9 @@ py::object get_result(const rt::Args& a) {
 }
 
 void declare_actions(rt::Module& m) {
-    py::object int_type = type_object(&PyLong_Type);
-    py::object float_type = type_object(&PyFloat_Type);
-    py::object dict_type = type_object(&PyDict_Type);
+    py::object int_type = rt::borrow(&PyLong_Type);
+    py::object float_type = rt::borrow(&PyFloat_Type);
+    py::object dict_type = rt::borrow(&PyDict_Type);
     py::object property = rt::import("builtins").attr("property");
 
     py::object loading_type =
@@ -295,9 +293,9 @@ void declare_actions(rt::Module& m) {
 }
 
 void declare_analysis(rt::Module& m) {
-    py::object str_type = type_object(&PyUnicode_Type);
-    py::object bool_type = type_object(&PyBool_Type);
-    py::object int_type = type_object(&PyLong_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
+    py::object bool_type = rt::borrow(&PyBool_Type);
+    py::object int_type = rt::borrow(&PyLong_Type);
     py::object stream_or_file = m.get("Union")[py::make_tuple(m.get("BytesIO"), m.get("File"))];
 
     py::object execution_error = m.get("ExecutionError");

@@ -7,8 +7,6 @@ namespace brivet::pelwick {
 
 namespace {
 
-py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
-
 bool contains(py::handle container, py::handle value) {
     int found = PySequence_Contains(container.ptr(), value.ptr());
     if (found < 0) rt::throw_current();
@@ -284,8 +282,8 @@ py::object generate_input_file(const rt::Args& a) {
 }  // namespace
 
 void define_model_base(rt::Module& m) {
-    py::object str = builtin_type(&PyUnicode_Type), real = builtin_type(&PyFloat_Type),
-               boolean = builtin_type(&PyBool_Type);
+    py::object str = rt::borrow(&PyUnicode_Type), real = rt::borrow(&PyFloat_Type),
+               boolean = rt::borrow(&PyBool_Type);
     py::object any = m.get("Any");
     py::object serialized = m.get("Dict")[py::make_tuple(str, any)];
     py::object serialized_list = m.get("List")[serialized];

@@ -6,8 +6,6 @@ namespace brivet::pelwick {
 
 namespace {
 
-py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
-
 // The CPT record of measurement rows typed in by app code: the first row's
 // level is the ground level; the rows are copied as lists.
 py::object typed_in_cpt(const rt::Args& a, py::handle measurements, py::handle rule, py::handle thickness) {
@@ -123,9 +121,9 @@ py::object tension_import_profile(const rt::Args& a) {
 
 struct Declarations {
     rt::Module& m;
-    py::object str = builtin_type(&PyUnicode_Type);
-    py::object real = builtin_type(&PyFloat_Type);
-    py::object boolean = builtin_type(&PyBool_Type);
+    py::object str = rt::borrow(&PyUnicode_Type);
+    py::object real = rt::borrow(&PyFloat_Type);
+    py::object boolean = rt::borrow(&PyBool_Type);
     py::object cpt_rule = m.get("CPTRule");
 
     rt::Param name() const { return rt::arg("name").annot(str).as_str(); }

@@ -6,8 +6,6 @@ namespace brivet::pelwick {
 
 namespace {
 
-py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
-
 // ------------------------------------------------------------------ Metadata
 
 // Text parameters of Metadata, in order, with their defaults.
@@ -182,7 +180,7 @@ py::object init_base(const rt::Args& a, py::handle names) {
 }  // namespace
 
 void define_metadata(rt::Module& m) {
-    py::object str = builtin_type(&PyUnicode_Type), boolean = builtin_type(&PyBool_Type);
+    py::object str = rt::borrow(&PyUnicode_Type), boolean = rt::borrow(&PyBool_Type);
     rt::def_class(m, "Metadata", {}, nullptr, [&](rt::ClassBody& c) {
         rt::Params params;
         for (const auto& [name, fallback] : kMetadataTexts) params.push_back(rt::arg(name, py::str(fallback)).annot(str).as_str());
@@ -207,8 +205,8 @@ void define_metadata(rt::Module& m) {
 }
 
 void define_calculation_options(rt::Module& m) {
-    py::object str = builtin_type(&PyUnicode_Type), boolean = builtin_type(&PyBool_Type),
-               integer = builtin_type(&PyLong_Type), real = builtin_type(&PyFloat_Type);
+    py::object str = rt::borrow(&PyUnicode_Type), boolean = rt::borrow(&PyBool_Type),
+               integer = rt::borrow(&PyLong_Type), real = rt::borrow(&PyFloat_Type);
     py::object calculation_type = m.get("CalculationType");
     py::object optional_float = m.get("Optional")[real];
     py::object optional_int = m.get("Optional")[integer];

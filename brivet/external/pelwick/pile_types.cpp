@@ -5,8 +5,6 @@ namespace brivet::pelwick {
 
 namespace {
 
-py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
-
 py::object member(const rt::Args& a, const char* enumeration, const char* name) {
     return rt::getattr(a.global(enumeration), name);
 }
@@ -174,8 +172,8 @@ rt::Body clay_naming(const char* according_to_standard) {
 }  // namespace
 
 void define_pile_type_configs(rt::Module& m) {
-    py::object str = builtin_type(&PyUnicode_Type), real = builtin_type(&PyFloat_Type),
-               boolean = builtin_type(&PyBool_Type);
+    py::object str = rt::borrow(&PyUnicode_Type), real = rt::borrow(&PyFloat_Type),
+               boolean = rt::borrow(&PyBool_Type);
     py::object optional_float = m.get("Optional")[real];
     py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
     py::object pile_type = m.get("PileType"), clay = m.get("PileTypeClayLoamPeat"), material = m.get("PileMaterial"),
@@ -286,7 +284,7 @@ void define_pile_type_configs(rt::Module& m) {
 }
 
 void define_piles(rt::Module& m) {
-    py::object str = builtin_type(&PyUnicode_Type), real = builtin_type(&PyFloat_Type);
+    py::object str = rt::borrow(&PyUnicode_Type), real = rt::borrow(&PyFloat_Type);
     py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
 
     rt::def_class(m, "_PileType", {}, nullptr, [&](rt::ClassBody& c) {

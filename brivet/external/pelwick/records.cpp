@@ -6,8 +6,6 @@ namespace brivet::pelwick {
 
 namespace {
 
-py::object builtin_type(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
-
 py::object value_of(py::handle member) { return rt::getattr(member, "value"); }
 
 // -------------------------------------------------------------------- _Material
@@ -152,8 +150,8 @@ py::object profile_serialize(const rt::Args& a) {
 }  // namespace
 
 void define_soil_records(rt::Module& m) {
-    py::object str = builtin_type(&PyUnicode_Type), real = builtin_type(&PyFloat_Type),
-               boolean = builtin_type(&PyBool_Type);
+    py::object str = rt::borrow(&PyUnicode_Type), real = rt::borrow(&PyFloat_Type),
+               boolean = rt::borrow(&PyBool_Type);
     py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
     py::object max_cone_resist_type = m.get("MaxConeResistType");
     py::object cpt_rule = m.get("CPTRule");

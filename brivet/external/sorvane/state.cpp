@@ -13,20 +13,18 @@ namespace {
 
 Annotations* the_annotations = nullptr;
 
-py::object type_object(PyTypeObject* t) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(t)); }
-
 }  // namespace
 
 const Annotations& annotations() { return *the_annotations; }
 
 void make_annotations(rt::Module& m) {
     auto* a = new Annotations();
-    a->float_ = type_object(&PyFloat_Type);
-    a->int_ = type_object(&PyLong_Type);
-    a->bool_ = type_object(&PyBool_Type);
-    a->str_ = type_object(&PyUnicode_Type);
-    a->dict_ = type_object(&PyDict_Type);
-    a->list_ = type_object(&PyList_Type);
+    a->float_ = rt::borrow(&PyFloat_Type);
+    a->int_ = rt::borrow(&PyLong_Type);
+    a->bool_ = rt::borrow(&PyBool_Type);
+    a->str_ = rt::borrow(&PyUnicode_Type);
+    a->dict_ = rt::borrow(&PyDict_Type);
+    a->list_ = rt::borrow(&PyList_Type);
     a->any = m.get("Any");
     a->none = py::none();
     the_annotations = a;
@@ -81,6 +79,5 @@ py::object at(py::handle value, Py_ssize_t index) {
     py::object key = rt::steal(PyLong_FromSsize_t(index));
     return rt::steal(PyObject_GetItem(value.ptr(), key.ptr()));
 }
-
 
 }  // namespace brivet::sorvane

@@ -12,8 +12,6 @@ const char* const kInvalidIdentifier =
     "followed by zero or more letters, digits, or underscores. This initial string can then be followed by zero or "
     "more occurrences of a dot (.) followed by another string with the same composition.";
 
-py::object type_object(PyTypeObject* type) { return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type)); }
-
 // The whole content of a seekable stream, which is left where it was.
 py::object read_whole(py::handle stream) {
     py::object position = rt::call_method(stream, "tell");
@@ -190,11 +188,11 @@ py::object call_addon(const rt::Args& a) {
 // ---------------------------------------------------------------- load
 
 void declare_components(rt::Module& m) {
-    py::object str_type = type_object(&PyUnicode_Type);
-    py::object int_type = type_object(&PyLong_Type);
-    py::object dict_type = type_object(&PyDict_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
+    py::object int_type = rt::borrow(&PyLong_Type);
+    py::object dict_type = rt::borrow(&PyDict_Type);
     py::object binary = m.get("BinaryIO");
-    py::object path_type = m.get("Union")[py::make_tuple(str_type, type_object(&PyBytes_Type), m.get("os").attr("PathLike"))];
+    py::object path_type = m.get("Union")[py::make_tuple(str_type, rt::borrow(&PyBytes_Type), m.get("os").attr("PathLike"))];
 
     rt::def_class(m, "WordFileComponent", {m.get("ABC")},
                   "Abstract base class for specific word file components, such as tags, images...",
@@ -249,8 +247,8 @@ void declare_components(rt::Module& m) {
 }
 
 void declare_templates(rt::Module& m) {
-    py::object str_type = type_object(&PyUnicode_Type);
-    py::object bytes_type = type_object(&PyBytes_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
+    py::object bytes_type = rt::borrow(&PyBytes_Type);
     py::object component_list = m.get("List")[m.get("WordFileComponent")];
     py::object path_type = m.get("Union")[py::make_tuple(str_type, bytes_type, m.get("os").attr("PathLike"))];
 
@@ -286,7 +284,7 @@ void declare_templates(rt::Module& m) {
 }
 
 void declare_functions(rt::Module& m) {
-    py::object dict_type = type_object(&PyDict_Type);
+    py::object dict_type = rt::borrow(&PyDict_Type);
     py::object binary = m.get("BinaryIO");
     py::object component_list = m.get("List")[m.get("WordFileComponent")];
     const char* const params_doc =

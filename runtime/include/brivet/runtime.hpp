@@ -283,6 +283,8 @@ void translate_exception() noexcept;
 py::object steal(PyObject* o);
 // A borrowed reference made owned (null: throw the pending error).
 py::object borrow(PyObject* o);
+// A type (a built-in one such as &PyFloat_Type included) as an owned object.
+inline py::object borrow(PyTypeObject* type) { return borrow(reinterpret_cast<PyObject*>(type)); }
 // globals[name], then builtins; NameError "name '...' is not defined".
 py::object global(py::handle globals, py::handle name);
 py::object global(py::handle globals, const char* name);

@@ -65,8 +65,8 @@ py::object result_file(const rt::Args& a, const char* flag, const char* key, con
 }  // namespace
 
 void define_analysis(rt::Module& m) {
-    py::object str_type = type_object(&PyUnicode_Type);
-    py::object bool_type = type_object(&PyBool_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
+    py::object bool_type = rt::borrow(&PyBool_Type);
     py::object stream_or_file = rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")});
 
     py::object execution_error = m.get("ExecutionError");

@@ -54,9 +54,9 @@ std::string made_by(const char* operation) {
 }  // namespace
 
 void define_members(rt::Module& m) {
-    py::object float_type = type_object(&PyFloat_Type);
-    py::object str_type = type_object(&PyUnicode_Type);
-    py::object bool_type = type_object(&PyBool_Type);
+    py::object float_type = rt::borrow(&PyFloat_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
+    py::object bool_type = rt::borrow(&PyBool_Type);
     py::object list = m.get("List");
     py::object point = rt::subscript(m.get("Tuple"), {float_type, float_type});
     py::object material = m.get("MatReinforcement");
@@ -82,7 +82,7 @@ void define_members(rt::Module& m) {
             .returns(py::none());
         c.method("create_bar_layer",
                  {rt::kwonly("origin").annot(point), rt::kwonly("diameter").annot(float_type).as_float(),
-                  rt::kwonly("material").annot(material), rt::kwonly("number_of_bars").annot(type_object(&PyLong_Type)),
+                  rt::kwonly("material").annot(material), rt::kwonly("number_of_bars").annot(rt::borrow(&PyLong_Type)),
                   rt::kwonly("delta_y", py::none()).annot(float_type), rt::kwonly("delta_z", py::none()).annot(float_type)},
                  create_bar_layer)
             .doc((std::string(" Create multiple reinforced bars on the reinforced cross-section, positioned on a line.\n\n"

@@ -180,7 +180,7 @@ py::object serialize(const rt::Args& a) {
         py::object iterator = rt::steal(PyObject_GetIter(objects.ptr()));
         while (PyObject* next = PyIter_Next(iterator.ptr())) {
             py::object object = rt::steal(next);
-            py::object class_name = rt::getattr(type_object(Py_TYPE(object.ptr())), "__name__");
+            py::object class_name = rt::getattr(rt::borrow(Py_TYPE(object.ptr())), "__name__");
             entries.append(py::make_tuple(class_name, object));
         }
         if (PyErr_Occurred()) rt::throw_current();
@@ -243,12 +243,12 @@ rt::Params material_parameters(rt::Module& m, const char* base_type, const doubl
     auto p = [&](const char* name, py::object value) {
         return keyword_only ? rt::kwonly(name, std::move(value)) : rt::arg(name, std::move(value));
     };
-    py::object float_type = type_object(&PyFloat_Type);
+    py::object float_type = rt::borrow(&PyFloat_Type);
     rt::Params params{rt::arg("base_material").annot(m.get(base_type)),
-                      rt::arg("name", py::none()).annot(type_object(&PyUnicode_Type)).as_str()};
+                      rt::arg("name", py::none()).annot(rt::borrow(&PyUnicode_Type)).as_str()};
     for (int i = 0; i < 7; ++i) params.push_back(p(kPhysicalNames[i], float_of(defaults[i])).annot(float_type).as_float());
-    params.push_back(p("is_default", py::bool_(false)).annot(type_object(&PyBool_Type)));
-    params.push_back(p("order_in_code", py::int_(1)).annot(type_object(&PyLong_Type)));
+    params.push_back(p("is_default", py::bool_(false)).annot(rt::borrow(&PyBool_Type)));
+    params.push_back(p("order_in_code", py::int_(1)).annot(rt::borrow(&PyLong_Type)));
     params.push_back(p("thermal_state", py::none()).annot(m.get("ThermalState")));
     return params;
 }
@@ -263,8 +263,8 @@ rt::Params concrete_parameters(rt::Module& m, bool keyword_only) {
     auto p = [&](const char* name, py::object value) {
         return keyword_only ? rt::kwonly(name, std::move(value)) : rt::arg(name, std::move(value));
     };
-    py::object float_type = type_object(&PyFloat_Type);
-    py::object bool_type = type_object(&PyBool_Type);
+    py::object float_type = rt::borrow(&PyFloat_Type);
+    py::object bool_type = rt::borrow(&PyBool_Type);
     const double defaults[7] = {32800.0, 13667.0, 0.2, 2500.0, 0.6, 1e-05, 45.0};
     rt::Params params = material_parameters(m, "ConcreteMaterial", defaults, keyword_only);
     params.push_back(p("fck_28", py::none()).annot(float_type));
@@ -284,7 +284,7 @@ rt::Params reinforcement_parameters(rt::Module& m, bool keyword_only) {
     auto p = [&](const char* name, py::object value) {
         return keyword_only ? rt::kwonly(name, std::move(value)) : rt::arg(name, std::move(value));
     };
-    py::object float_type = type_object(&PyFloat_Type);
+    py::object float_type = rt::borrow(&PyFloat_Type);
     const double defaults[7] = {200000.0, 83333.0, 0.2, 7850.0, 0.6, 1e-05, 45.0};
     rt::Params params = material_parameters(m, "ReinforcementMaterial", defaults, keyword_only);
     params.push_back(p("bar_surface", enumeration_member(m, "BarSurface", "RIBBED")).annot(m.get("BarSurface")));
@@ -300,9 +300,9 @@ rt::Params reinforcement_parameters(rt::Module& m, bool keyword_only) {
 }
 
 void define_model(rt::Module& m) {
-    py::object str_type = type_object(&PyUnicode_Type);
-    py::object float_type = type_object(&PyFloat_Type);
-    py::object bool_type = type_object(&PyBool_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
+    py::object float_type = rt::borrow(&PyFloat_Type);
+    py::object bool_type = rt::borrow(&PyBool_Type);
     py::object any = m.get("Any");
 
     rt::def_class(m, "_Model", {}, nullptr, [&](rt::ClassBody& c) {
@@ -353,7 +353,7 @@ void define_model(rt::Module& m) {
                  ":param as_file: Return as BytesIO (default) or File\n\n"
                  ":raises Exception: when the input file cannot be generated from the model.")
             .returns(rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")}));
-        c.method("_serialize", {}, serialize).returns(type_object(&PyDict_Type));
+        c.method("_serialize", {}, serialize).returns(rt::borrow(&PyDict_Type));
     });
 
     rt::def_class(m, "_EnumEncoder", {rt::getattr(m.get("json"), "JSONEncoder")}, nullptr, [&](rt::ClassBody& c) {

@@ -104,8 +104,8 @@ py::object add_member_data(const rt::Args& a) {
 }  // namespace
 
 void define_open_model(rt::Module& m) {
-    py::object str_type = type_object(&PyUnicode_Type);
-    py::object float_type = type_object(&PyFloat_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
+    py::object float_type = rt::borrow(&PyFloat_Type);
     auto name_param = [&](const char* name) { return rt::arg(name, py::none()).annot(str_type).as_str(); };
 
     rt::def_class(m, "OpenModel", {m.get("_Model")}, nullptr, [&](rt::ClassBody& c) {

@@ -42,8 +42,8 @@ py::object section_type(const rt::Args& a, const char* member) {
 }  // namespace
 
 void define_prototypes(rt::Module& m) {
-    py::object float_type = type_object(&PyFloat_Type);
-    py::object dict_type = type_object(&PyDict_Type);
+    py::object float_type = rt::borrow(&PyFloat_Type);
+    py::object dict_type = rt::borrow(&PyDict_Type);
     py::object section_type_class = m.get("CrossSectionType");
     py::object abc = m.get("ABC");
 

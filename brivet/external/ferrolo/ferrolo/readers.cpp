@@ -162,8 +162,8 @@ rt::Body section_results_of(const char* operation) {
 }  // namespace
 
 void define_readers(rt::Module& m) {
-    py::object int_type = type_object(&PyLong_Type);
-    py::object dict_type = type_object(&PyDict_Type);
+    py::object int_type = rt::borrow(&PyLong_Type);
+    py::object dict_type = rt::borrow(&PyDict_Type);
     py::object element_type = rt::getattr(m.get("ET"), "Element");
 
     rt::def_class(m, "RcsOutputFileParser", {}, kStreamingDoc, [&](rt::ClassBody& c) {
@@ -184,7 +184,7 @@ void define_readers(rt::Module& m) {
         c.method("_reset_file", {}, reset_file).returns(py::none());
     });
 
-    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {rt::subscript(m.get("Dict"), {type_object(&PyUnicode_Type), m.get("Any")})})});
+    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {rt::subscript(m.get("Dict"), {rt::borrow(&PyUnicode_Type), m.get("Any")})})});
     rt::def_class(m, "OutputFileParser", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("xml_file").annot(m.get("StringIO"))}, whole_init).doc(kWholeInitDoc).returns(py::none());
         c.property("section_ids", section_ids, nullptr, "The ids of all sections in the result file, in the order of the file.").returns(rt::subscript(m.get("List"), {int_type}));

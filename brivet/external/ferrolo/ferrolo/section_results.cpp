@@ -277,13 +277,13 @@ py::object extremes(const rt::Args& a) {
 }  // namespace
 
 void define_section_result(rt::Module& m, rt::ClassBody& c) {
-    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {type_object(&PyDict_Type)})});
+    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {rt::borrow(&PyDict_Type)})});
     c.attr("_cleared", Py_False);
-    c.method("__init__", {rt::arg("id_").annot(type_object(&PyLong_Type)), rt::arg("element").annot(rt::getattr(m.get("ET"), "Element"))},
+    c.method("__init__", {rt::arg("id_").annot(rt::borrow(&PyLong_Type)), rt::arg("element").annot(rt::getattr(m.get("ET"), "Element"))},
              section_init)
         .doc("Do not construct this object directly: obtain it from :meth:`RcsOutputFileParser.section_results`.")
         .returns(py::none());
-    c.property("id_", [](const rt::Args& a) { return rt::getattr(a[0], "_id"); }).returns(type_object(&PyLong_Type));
+    c.property("id_", [](const rt::Args& a) { return rt::getattr(a[0], "_id"); }).returns(rt::borrow(&PyLong_Type));
 
     struct Check {
         const char* name;
@@ -333,7 +333,7 @@ void define_section_result(rt::Module& m, rt::ClassBody& c) {
     c.method("extremes", {}, extremes)
         .doc("All results per extreme: a dict with 'capacity', 'shear', 'torsion', 'interaction', 'crack_width',\n"
              "'detailing', 'stress_limitation' and 'fatigue', each that method's entry for the extreme.")
-        .returns(rt::subscript(m.get("List"), {type_object(&PyDict_Type)}));
+        .returns(rt::subscript(m.get("List"), {rt::borrow(&PyDict_Type)}));
 }
 
 }  // namespace brivet::ferrolo

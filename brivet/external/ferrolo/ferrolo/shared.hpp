@@ -11,10 +11,6 @@ namespace brivet::ferrolo {
 namespace py = pybind11;
 namespace rt = brivet::rt;
 
-inline py::object type_object(PyTypeObject* type) {
-    return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(type));
-}
-
 // list.append(item), with the fast path for an exact list.
 void append(py::handle list, py::handle item);
 // a * b as Python computes it.

@@ -134,7 +134,7 @@ py::object create_1d_section(const rt::Args& a) {
             py::object parameters = rt::getattr(cs, "_parameters");
             if (parameters.is_none()) rt::raise(PyExc_TypeError, "argument after ** must be a mapping, not NoneType");
             parameters = PyDict_CheckExact(parameters.ptr()) ? rt::steal(PyDict_Copy(parameters.ptr()))
-                                                             : rt::call(type_object(&PyDict_Type), {parameters});
+                                                             : rt::call(rt::borrow(&PyDict_Type), {parameters});
             py::tuple positional = py::make_tuple(type, material, py::none());
             cross_section = rt::steal(PyObject_Call(rt::getattr(self, "_create_cross_section_parameter").ptr(),
                                                     positional.ptr(), parameters.ptr()));
@@ -174,9 +174,9 @@ rt::Body create_member(const char* member_type, const char* member_class) {
 }  // namespace
 
 void define_simple_model(rt::Module& m) {
-    py::object str_type = type_object(&PyUnicode_Type);
-    py::object float_type = type_object(&PyFloat_Type);
-    py::object bool_type = type_object(&PyBool_Type);
+    py::object str_type = rt::borrow(&PyUnicode_Type);
+    py::object float_type = rt::borrow(&PyFloat_Type);
+    py::object bool_type = rt::borrow(&PyBool_Type);
     auto member = [&](const char* enumeration, const char* name) { return rt::getattr(m.get(enumeration), name); };
 
     rt::def_class(m, "Model", {m.get("_Model")}, nullptr, [&](rt::ClassBody& c) {
