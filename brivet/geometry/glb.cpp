@@ -239,14 +239,10 @@ void Writer::mesh(py::handle name, py::handle mesh) {
     require(attribute(mesh, "units").is_none());
     require(rt::length(attribute(mesh, "vertex_attributes")) == 0);
     py::object cache = attribute(attribute(mesh, "_cache"), "cache");
-    int has_normals = PySequence_Contains(cache.ptr(), key("vertex_normals"));
-    if (has_normals < 0) rt::throw_current();
-    require(!has_normals);
+    require(!rt::contains(cache, key("vertex_normals")));
     py::object visual = attribute(mesh, "visual");
     require(exact(visual, visual_type));
-    int has_color = PySequence_Contains(attribute(visual, "vertex_attributes").ptr(), key("color"));
-    if (has_color < 0) rt::throw_current();
-    require(!has_color);
+    require(!rt::contains(attribute(visual, "vertex_attributes"), key("color")));
 
     std::vector<std::uint32_t> indices(faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i) indices[i] = static_cast<std::uint32_t>(faces[i]);

@@ -44,8 +44,7 @@ void refuse_child(py::handle path, py::handle field_name, py::handle child) {
         PyErr_Clear();
     }
     if (rt::truthy(own_name)) {
-        int dotted = PySequence_Contains(own_name.ptr(), rt::interned(".").ptr());
-        if (dotted < 0) rt::throw_current();
+        bool dotted = rt::contains(own_name, rt::interned("."));
         if (dotted) {
             PyErr_Format(PyExc_ValueError,
                          "Setting 'name' using dot-notation of a field within a dynamic array is not supported. "
@@ -158,8 +157,7 @@ py::object dynamic_array_generate(const rt::Args& a) {
                                             {name, context.entity_id, context.entity_name, context.workspace_id});
         py::object child_element = rt::item(result, "parametrization");
         items.append(child_element);
-        int has = PySequence_Contains(child_element.ptr(), rt::interned("callback_exceptions").ptr());
-        if (has < 0) rt::throw_current();
+        bool has = rt::contains(child_element, rt::interned("callback_exceptions"));
         if (has)
             for (py::handle record : rt::item(child_element, "callback_exceptions"))
                 exceptions.append(callback_entry(label, name, rt::item(record, "message")));

@@ -83,8 +83,7 @@ py::object get_key(py::handle params, py::handle key) {
         PyObject* next = subscript(current, part);
         if (!next) {
             if (!clear_key_error()) rt::throw_current();
-            int flat = PySequence_Contains(params.ptr(), key.ptr());
-            if (flat < 0) rt::throw_current();
+            bool flat = rt::contains(params, key);
             if (flat) return rt::item(params, key);
             raise_not_found(key);
         }
@@ -101,8 +100,7 @@ void set_key(py::handle params, py::handle key, py::handle value) {
         PyObject* next = subscript(current, parts[i]);
         if (!next) {
             if (!clear_key_error()) rt::throw_current();
-            int flat = PySequence_Contains(params.ptr(), key.ptr());
-            if (flat < 0) rt::throw_current();
+            bool flat = rt::contains(params, key);
             if (flat && PyObject_SetItem(params.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
             return;
         }

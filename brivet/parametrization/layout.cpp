@@ -222,8 +222,7 @@ void check_field_names(py::handle specs, py::handle refused) {
     static py::handle no_content = py::tuple().release();
     for (py::handle spec : specs) {
         py::object name = rt::call_method(spec, rt::interned("get"), {rt::interned("name")});
-        int found = PySequence_Contains(refused.ptr(), name.ptr());
-        if (found < 0) rt::throw_current();
+        bool found = rt::contains(refused, name);
         if (found) {
             PyErr_Format(PyExc_ValueError, "Not allowed to use '%S' as field name.", name.ptr());
             rt::throw_current();
@@ -394,8 +393,7 @@ py::object parametrization_create_valid_params(const rt::Args& a) {
         valid = checked_dict(rt::call_method(element, "_validate", {name, params, valid}));
     }
     for (const char* key : {"name", "url", "_is_processed"}) {
-        int held = PySequence_Contains(params.ptr(), rt::interned(key).ptr());
-        if (held < 0) rt::throw_current();
+        bool held = rt::contains(params, rt::interned(key));
         if (held) put(valid, key, rt::item(params, key));
     }
     return valid;

@@ -32,8 +32,7 @@ py::object call_callback(py::handle callback, py::handle params, const Context& 
 
 bool takes_kwargs(py::handle callback) {
     py::str signature = rt::str(rt::call(state().signature, {callback}));
-    int found = PySequence_Contains(signature.ptr(), rt::interned("**kwargs").ptr());
-    if (found < 0) rt::throw_current();
+    bool found = rt::contains(signature, rt::interned("**kwargs"));
     return found == 1;
 }
 

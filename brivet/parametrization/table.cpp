@@ -25,8 +25,7 @@ Columns columns_of(py::handle self) {
         py::object field = rt::item(item, py::int_(1));
         if (is_private(key)) continue;
         py::handle cls = reinterpret_cast<PyObject*>(Py_TYPE(field.ptr()));
-        int accepted = PySequence_Contains(supported.ptr(), cls.ptr());
-        if (accepted < 0) rt::throw_current();
+        bool accepted = rt::contains(supported, cls);
         if (!accepted) {
             rt::warn(rt::steal(PyUnicode_FromFormat("Field of type '%S' not allowed in a table, '%S' will be ignored.",
                                                     cls.ptr(), key.ptr())));
@@ -102,8 +101,7 @@ py::object table_generate_entity_type(const rt::Args& a) {
     for (const auto& [key, column] : columns_of(self)) {
         py::object own_name = setting(column, "_name", Py_None);
         if (rt::truthy(own_name)) {
-            int dotted = PySequence_Contains(own_name.ptr(), rt::interned(".").ptr());
-            if (dotted < 0) rt::throw_current();
+            bool dotted = rt::contains(own_name, rt::interned("."));
             if (dotted) {
                 PyErr_Format(PyExc_ValueError,
                              "Setting 'name' using dot-notation of a field within a table is not supported. Please "
@@ -165,8 +163,7 @@ py::object table_generate(const rt::Args& a) {
                 break;
             }
         }
-        int has = PySequence_Contains(column_element.ptr(), rt::interned("callback_exceptions").ptr());
-        if (has < 0) rt::throw_current();
+        bool has = rt::contains(column_element, rt::interned("callback_exceptions"));
         if (has)
             for (py::handle record : rt::item(column_element, "callback_exceptions"))
                 exceptions.append(callback_entry(label, name, rt::item(record, "message")));

@@ -161,8 +161,7 @@ py::list serialize_keyed(py::handle mapping, py::handle error, const char* messa
         py::object key, item;
         unpack_pair(pair, key, item);
         py::object entry = rt::call_method(item, "_serialize");
-        int has_key = PySequence_Contains(entry.ptr(), key_name.ptr());
-        if (has_key < 0) rt::throw_current();
+        bool has_key = rt::contains(entry, key_name);
         if (has_key) rt::raise(error, message);
         if (key_first) {
             py::dict keyed = new_dict();
@@ -271,8 +270,7 @@ py::object summary_item_validate(const rt::Args& a) {
     py::handle self = a[0], key = a[1], existing_view_methods = a[2];
     py::object source = get(self, VIEWS_NAME("_source"));
     if (rt::equal(source, py::str("parametrization"))) return py::none();
-    int defined = PySequence_Contains(existing_view_methods.ptr(), source.ptr());
-    if (defined < 0) rt::throw_current();
+    bool defined = rt::contains(existing_view_methods, source);
     if (defined) return py::none();
     rt::raise(global("SummaryError"),
               text("Source '%S' of summary item '%S' is not defined in controller.", source.ptr(), key.ptr()));

@@ -48,8 +48,7 @@ py::object view_wrapper(const rt::Args& a) {
     py::object view_function = get(self, VIEWS_NAME("_view_function"));
     py::object signature = rt::call(global("signature"), {view_function});
     py::str rendered = rt::str(signature);
-    int has_kwargs = PySequence_Contains(rendered.ptr(), py::str("**kwargs").ptr());
-    if (has_kwargs < 0) rt::throw_current();
+    bool has_kwargs = rt::contains(rendered, py::str("**kwargs"));
     if (!has_kwargs)
         rt::raise(global("ViewError"),
                   text("Signature of view method '%S' should be of format func(self, ..., **kwargs)",

@@ -30,8 +30,7 @@ py::object label_serialize(const rt::Args& a) {
     py::object lines = get(self, VIEWS_NAME("_text"));
     py::str closing_tag("</");
     for (py::handle line : lines) {
-        int found = PySequence_Contains(line.ptr(), closing_tag.ptr());
-        if (found < 0) rt::throw_current();
+        bool found = rt::contains(line, closing_tag);
         if (found) {
             rt::warn("Label text seems to be HTML code, will be shown as a plain string.");
             break;

@@ -125,8 +125,7 @@ py::object point_init(const rt::Args& a) {
                       icon.ptr()));
     }
     static py::handle sizes = py::make_tuple("small", "medium", "large").release();
-    int known = PySequence_Contains(sizes.ptr(), size.ptr());
-    if (known < 0) rt::throw_current();
+    bool known = rt::contains(sizes, size);
     if (!known) rt::raise(PyExc_ValueError, "Marker size should be one of 'small', 'medium', 'large'");
     set(self, VIEWS_NAME("_lat"), a[1]);
     set(self, VIEWS_NAME("_lon"), a[2]);

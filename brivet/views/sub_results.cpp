@@ -97,8 +97,7 @@ py::object image_validate_type(const rt::Args& a) {
     });
     if (image_type.is_none()) rt::raise(PyExc_TypeError, "Could not determine the image type.");
     static py::handle supported = py::make_tuple("svg", "jpeg", "png", "gif").release();
-    int known = PySequence_Contains(supported.ptr(), image_type.ptr());
-    if (known < 0) rt::throw_current();
+    bool known = rt::contains(supported, image_type);
     if (!known)
         rt::raise(PyExc_TypeError, text("Image type '%S' is not one of the supported types %R.", image_type.ptr(),
                                         supported.ptr()));

@@ -135,8 +135,7 @@ py::object cell_init(const rt::Args& a) {
     py::handle text_style = a[4];
     if (rt::truthy(text_style)) {
         static py::handle styles = py::make_tuple("bold", "italic").release();
-        int known = PySequence_Contains(styles.ptr(), text_style.ptr());
-        if (known < 0) rt::throw_current();
+        bool known = rt::contains(styles, text_style);
         if (!known) rt::raise(PyExc_ValueError, "text_style must be either 'bold' or 'italic'");
     }
     set(a[0], VIEWS_NAME("value"), a[1]);

@@ -114,6 +114,12 @@ py::object borrow(PyObject* o) {
     return py::reinterpret_borrow<py::object>(o);
 }
 
+bool contains(py::handle container, py::handle item) {
+    int found = PySequence_Contains(container.ptr(), item.ptr());
+    if (found < 0) throw_current();
+    return found != 0;
+}
+
 py::object global(py::handle globals, py::handle name) {
     PyObject* value = PyDict_Check(globals.ptr()) ? PyDict_GetItemWithError(globals.ptr(), name.ptr()) : nullptr;
     if (value) return py::reinterpret_borrow<py::object>(value);

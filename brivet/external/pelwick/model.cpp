@@ -7,12 +7,6 @@ namespace brivet::pelwick {
 
 namespace {
 
-bool contains(py::handle container, py::handle value) {
-    int found = PySequence_Contains(container.ptr(), value.ptr());
-    if (found < 0) rt::throw_current();
-    return found;
-}
-
 void set_item(py::handle mapping, py::handle key, py::handle value) {
     if (PyObject_SetItem(mapping.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
@@ -70,7 +64,7 @@ py::object create_material(const rt::Args& a) {
     py::handle name = a[1];
     refuse_none_name(name);
     py::object materials = rt::getattr(a[0], "_materials");
-    if (contains(materials, name)) model_error(a, Message() << "Material with name '" << name << "' already exists");
+    if (rt::contains(materials, name)) model_error(a, Message() << "Material with name '" << name << "' already exists");
     if (rt::length(name) > kMaxMaterialName) model_error(a, "Name of material can be max. 25 characters long");
     set_item(materials, name, a[2]);
     return py::none();
@@ -83,13 +77,13 @@ py::object create_profile(const rt::Args& a) {
     Py_ssize_t count = rt::length(profiles);
     if (count >= kMaxProfiles)
         model_error(a, Message() << "Maximum number of profiles is 350 (currently: " << py::int_(count) << ")");
-    if (contains(profiles, name)) model_error(a, Message() << "Profile with name '" << name << "' already exists");
+    if (rt::contains(profiles, name)) model_error(a, Message() << "Profile with name '" << name << "' already exists");
     py::object materials = rt::getattr(a[0], "_materials");
     long number = 0;
     for (py::handle layer : rt::getattr(profile, "layers")) {
         ++number;
         py::object material = rt::getattr(layer, "_material");
-        if (!contains(materials, material))
+        if (!rt::contains(materials, material))
             model_error(a, Message() << "Material with name '" << material << "' does not exist (layer "
                                      << py::int_(number) << ").");
     }
@@ -101,7 +95,7 @@ py::object create_pile_type(const rt::Args& a) {
     py::handle name = a[1];
     refuse_none_name(name);
     py::object pile_types = rt::getattr(a[0], "_pile_types");
-    if (contains(pile_types, name)) model_error(a, Message() << "Pile type with name '" << name << "' already exists");
+    if (rt::contains(pile_types, name)) model_error(a, Message() << "Pile type with name '" << name << "' already exists");
     set_item(pile_types, name, a[2]);
     return py::none();
 }
@@ -110,7 +104,7 @@ py::object create_pile(const rt::Args& a) {
     py::handle name = a[1];
     refuse_none_name(name);
     py::object piles = rt::getattr(a[0], "_piles");
-    if (contains(piles, name)) model_error(a, Message() << "Pile with name '" << name << "' already exists");
+    if (rt::contains(piles, name)) model_error(a, Message() << "Pile with name '" << name << "' already exists");
     if (rt::length(name) > kMaxPileName) model_error(a, "Name of pile can be max. 10 characters long");
     if (rt::length(piles) >= kMaxPiles) model_error(a, "Maximum number of piles reached (200)");
     set_item(piles, name, a[2]);

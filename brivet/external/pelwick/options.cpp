@@ -304,8 +304,7 @@ void define_calculation_options(rt::Module& m) {
                  [passed](const rt::Args& a) {
                      py::handle calculation_type = a[1];
                      py::object valid = rt::getattr(a[0], "_VALID_CALCULATION_TYPES");
-                     int contained = PySequence_Contains(valid.ptr(), calculation_type.ptr());
-                     if (contained < 0) rt::throw_current();
+                     bool contained = rt::contains(valid, calculation_type);
                      if (!contained)
                          model_error(a, Message() << "Calculation type for Tension Piles (EC7-NL) model must be one of "
                                                   << valid << " (current: " << calculation_type << ")");

@@ -9,12 +9,6 @@ py::object member(const rt::Args& a, const char* enumeration, const char* name) 
     return rt::getattr(a.global(enumeration), name);
 }
 
-bool contains(py::handle container, py::handle value) {
-    int found = PySequence_Contains(container.ptr(), value.ptr());
-    if (found < 0) rt::throw_current();
-    return found;
-}
-
 // 0 <= value <= high, as the interpreter's chained comparison evaluates it.
 bool within(py::handle value, int high) {
     return rt::compare(py::int_(0), value, Py_LE) && rt::compare(value, py::int_(high), Py_LE);
@@ -46,7 +40,7 @@ py::object named(py::handle value, py::handle table) {
 py::object config_init(const rt::Args& a) {
     py::handle type_sand_gravel = a[1], type_clay_loam_peat = a[2], material = a[3];
     py::tuple user_defined = user_defined_types(a, true);
-    if (contains(user_defined, type_sand_gravel))
+    if (rt::contains(user_defined, type_sand_gravel))
         check_factor(a, a[4], "factor_sand_gravel",
                      Message() << "'factor_sand_gravel' must be set if 'type_sand_gravel' is one of " << user_defined);
     if (rt::equal(type_clay_loam_peat, member(a, "PileTypeClayLoamPeat", "USER_DEFINED")))
@@ -91,7 +85,7 @@ void validate_shape(const rt::Args& a, const char* refused, const char* model, c
                                  << model << " model");
     py::list valid = valid_types(a, shape);
     py::object current = rt::getattr(a[0], field);
-    if (!contains(valid, current))
+    if (!rt::contains(valid, current))
         model_error(a, Message() << "'" << parameter << "' for " << model << " model must be one of " << valid
                                  << " (currently: " << current << ")");
 }
@@ -104,11 +98,11 @@ py::object bearing_init(const rt::Args& a) {
     rt::call(super_attr(a, "__init__"), {type_sand_gravel, type_clay_loam_peat, material, a[8], a[9], a[11]});
     py::tuple vibrating = user_defined_types(a, false);
     const char* option = " option for Bearing Piles (EC7-NL) model";
-    if (contains(vibrating, type_sand_gravel))
+    if (rt::contains(vibrating, type_sand_gravel))
         model_error(a, Message() << "'" << type_sand_gravel << "' is not a valid 'type_sand_gravel'" << option);
-    if (contains(vibrating, type_p))
+    if (rt::contains(vibrating, type_p))
         model_error(a, Message() << "'" << type_p << "' is not a valid 'type_p'" << option);
-    if (contains(vibrating, pile_type)) {
+    if (rt::contains(vibrating, pile_type)) {
         const std::pair<const char*, py::handle> required[] = {{"type_sand_gravel", type_sand_gravel},
                                                                {"type_clay_loam_peat", type_clay_loam_peat},
                                                                {"material", material},

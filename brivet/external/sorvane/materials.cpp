@@ -85,8 +85,7 @@ py::handle material_kwnames() {
 py::object create_material(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
     py::object materials = attr(self, "_materials");
-    int found = PySequence_Contains(materials.ptr(), name.ptr());
-    if (found < 0) rt::throw_current();
+    bool found = rt::contains(materials, name);
     if (found) model_error(message({"Material with name '", name, "' already exists"}));
     if (rt::length(name) > 25) model_error("Name can be max. 25 characters long");
 

@@ -83,8 +83,7 @@ py::object set_calculation_times(const rt::Args& a) {
 
 py::object add_other_load(const rt::Args& a) {
     py::object loads = attr(a[0], "_other_loads");
-    int found = PySequence_Contains(loads.ptr(), a[1].ptr());
-    if (found < 0) rt::throw_current();
+    bool found = rt::contains(loads, a[1]);
     if (found) model_error(message({"Load with name '", a[1], "' already exists"}));
     if (PyObject_SetItem(loads.ptr(), a[1].ptr(), a[2].ptr()) < 0) rt::throw_current();
     return py::none();

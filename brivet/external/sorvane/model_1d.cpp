@@ -36,8 +36,7 @@ py::object update_geometry(const rt::Args& a) {
     for (py::handle layer : layers) {
         ++number;
         py::object name = at(layer, 1);
-        int found = PySequence_Contains(materials.ptr(), name.ptr());
-        if (found < 0) rt::throw_current();
+        bool found = rt::contains(materials, name);
         if (!found) {
             py::object layer_number = rt::steal(PyLong_FromSsize_t(number));
             model_error(message({"Material with name '", name, "' does not exist (layer ", layer_number, ")"}));

@@ -194,8 +194,7 @@ void check_pl_line_code(const char* name, py::handle value) {
 
 py::object create_layer(const rt::Args& a) {
     py::handle self = a[0], material = a[2], pl_line_top = a[3], pl_line_bottom = a[4];
-    int found = PySequence_Contains(attr(self, "_materials").ptr(), material.ptr());
-    if (found < 0) rt::throw_current();
+    bool found = rt::contains(attr(self, "_materials"), material);
     if (!found) model_error(message({"Material with name '", material, "' does not exist"}));
     check_pl_line_code("pl_line_top", pl_line_top);
     check_pl_line_code("pl_line_bottom", pl_line_bottom);
@@ -258,8 +257,7 @@ py::object create_non_uniform_load(const rt::Args& a) {
         model_error(message({"Name of non-uniform load can be max 25 characters long (is ", count, " for ", name, ")."}));
     }
     py::object loads = attr(self, "_non_uniform_loads");
-    int found = PySequence_Contains(loads.ptr(), name.ptr());
-    if (found < 0) rt::throw_current();
+    bool found = rt::contains(loads, name);
     if (found) model_error(message({"Non-uniform load with name '", name, "' already exists."}));
 
     py::object first_point = at(points, 0), last_point = at(points, -1);

@@ -45,8 +45,7 @@ py::object def_enum(rt::ClassBody& c, const char* name, const char* doc,
 void def_container(rt::ClassBody& c, const py::object& element) {
     const Annotations& t = annotations();
     c.method("__contains__", {rt::arg("o").annot(t.object_)}, [](const rt::Args& a) {
-         int found = PySequence_Contains(objects_of(a[0]).ptr(), a[1].ptr());
-         if (found < 0) rt::throw_current();
+         bool found = rt::contains(objects_of(a[0]), a[1]);
          return py::object(py::bool_(found == 1));
      }).returns(t.bool_);
     c.method("__getitem__", {rt::arg("i").annot(t.int_)}, [](const rt::Args& a) {
@@ -220,8 +219,7 @@ py::object unique_name(py::handle objects, py::handle name, py::handle id, const
     py::object chosen = rt::truthy(name) ? py::reinterpret_borrow<py::object>(name) : py::object(rt::str(id));
     py::list names;
     for (py::handle existing : objects) names.append(rt::getattr(existing, KEY("name")));
-    int taken = PySequence_Contains(names.ptr(), chosen.ptr());
-    if (taken < 0) rt::throw_current();
+    bool taken = rt::contains(names, chosen);
     if (taken) model_error(rt::steal(PyUnicode_FromFormat("%s%U' already exists", taken_prefix, chosen.ptr())));
     return chosen;
 }

@@ -285,6 +285,8 @@ py::object steal(PyObject* o);
 py::object borrow(PyObject* o);
 // A type (a built-in one such as &PyFloat_Type included) as an owned object.
 inline py::object borrow(PyTypeObject* type) { return borrow(reinterpret_cast<PyObject*>(type)); }
+// item in container (its errors passed on).
+bool contains(py::handle container, py::handle item);
 // globals[name], then builtins; NameError "name '...' is not defined".
 py::object global(py::handle globals, py::handle name);
 py::object global(py::handle globals, const char* name);

@@ -93,9 +93,9 @@ py::object internal_edge_init(const rt::Args& a) {
     base(a);
     py::object corners = get(plane, "corner_nodes"_n), internal = get(plane, "internal_nodes"_n);
     py::object nodes = rt::steal(PyNumber_Add(corners.ptr(), internal.ptr()));
-    if (!contains(nodes, a[4]))
+    if (!rt::contains(nodes, a[4]))
         rt::raise(PyExc_ValueError, "Node 1 is not found as a corner or internal node of the plane");
-    if (!contains(nodes, a[5]))
+    if (!rt::contains(nodes, a[5]))
         rt::raise(PyExc_ValueError, "Node 2 is not found as a corner or internal node of the plane");
     store(a, 3, {"_plane"_n, "_node_1"_n, "_node_2"_n});
     return none();

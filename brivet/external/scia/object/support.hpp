@@ -156,12 +156,6 @@ inline void put(py::handle dict, py::handle key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 inline py::object none() { return py::none(); }
-// value in sequence, with its errors passed on.
-inline bool contains(py::handle sequence, py::handle value) {
-    int found = PySequence_Contains(sequence.ptr(), value.ptr());
-    if (found < 0) rt::throw_current();
-    return found != 0;
-}
 // A new list of the items of an iterable, and of their object ids.
 py::object list_of(py::handle items);
 py::object ids_of(py::handle items);

@@ -80,10 +80,10 @@ void store_line_support(py::handle self, const py::handle* args) {
     auto stiffness = [&](std::size_t d) { return args[3 + 3 * d]; };
     auto function = [&](std::size_t d) { return args[4 + 3 * d]; };
     for (std::size_t d = 3; d < 6; ++d)
-        if (rt::truthy(freedom(d)) && !contains(rotation_freedoms, freedom(d)))
+        if (rt::truthy(freedom(d)) && !rt::contains(rotation_freedoms, freedom(d)))
             rt::raise(PyExc_ValueError, dirs[d].rotation_refused);
     for (std::size_t d = 0; d < 6; ++d)
-        if (stiffness(d).is_none() && contains(stiffness_needed, freedom(d)))
+        if (stiffness(d).is_none() && rt::contains(stiffness_needed, freedom(d)))
             value_error(dirs[d].stiffness_missing.c_str(), freedom(d));
     for (std::size_t d = 0; d < 6; ++d)
         if (function(d).is_none() && rt::equal(freedom(d), line_nonlinear))
