@@ -14,21 +14,6 @@ py::object given_or(py::handle given, PyObject* (*make_empty)(Py_ssize_t)) {
 
 PyObject* new_dict(Py_ssize_t) { return PyDict_New(); }
 
-void append(py::handle list, py::handle value) {
-    if (PyList_Append(list.ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
-// for value in iterable: visit(value), with the iteration's errors passed on.
-template <typename Visit>
-void for_each(py::handle iterable, Visit visit) {
-    py::object iterator = rt::steal(PyObject_GetIter(iterable.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object value = rt::steal(next);
-        visit(value);
-    }
-    if (PyErr_Occurred()) rt::throw_current();
-}
-
 py::object element_init(const rt::Args& a) {
     py::handle self = a[0];
     self.attr("_parameter_set") = a[1];
@@ -47,7 +32,7 @@ py::object element_serialize(const rt::Args& a) {
         py::object lookup = rt::getattr(analysis, "get");
         py::object shown = rt::steal(PyList_New(0));
         py::object empty = rt::steal(PyUnicode_FromStringAndSize("", 0));
-        for_each(output_headers, [&](py::handle key) { append(shown, rt::str(rt::call(lookup, {key, empty}))); });
+        rt::for_each(output_headers, [&](py::handle key) { rt::append(shown, rt::str(rt::call(lookup, {key, empty}))); });
         put(out, "output_display_data", shown);
     }
     return out;
@@ -59,7 +44,7 @@ py::object result_init(const rt::Args& a) {
     self.attr("result_column_names_input") = given_or(column_names, PyList_New);
     self.attr("_output_headers") = given_or(output_headers, new_dict);
     py::object views = rt::steal(PyList_New(0));
-    if (rt::truthy(image)) append(views, image);
+    if (rt::truthy(image)) rt::append(views, image);
     self.attr("_view_results") = views;
     return py::none();
 }
@@ -68,19 +53,19 @@ py::object result_serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::object view_results = rt::getattr(self, "_view_results");
     py::object definitions = rt::steal(PyList_New(0));
-    for_each(view_results, [&](py::handle view) {
+    rt::for_each(view_results, [&](py::handle view) {
         py::object definition = rt::steal(PyDict_New());
         put(definition, "label", rt::steal(PyUnicode_FromStringAndSize("", 0)));
         put(definition, "type", rt::getattr(view, "_view_type_name"));
-        append(definitions, definition);
+        rt::append(definitions, definition);
     });
     py::object data = rt::steal(PyList_New(0));
-    for_each(view_results, [&](py::handle view) { append(data, rt::call_method(view, "_serialize")); });
+    rt::for_each(view_results, [&](py::handle view) { rt::append(data, rt::call_method(view, "_serialize")); });
 
     py::object output_headers = rt::getattr(self, "_output_headers");
     py::object rows = rt::steal(PyList_New(0));
-    for_each(rt::getattr(self, "_results"), [&](py::handle element) {
-        append(rows, rt::call_method(element, rt::interned("_serialize"), {output_headers}));
+    rt::for_each(rt::getattr(self, "_results"), [&](py::handle element) {
+        rt::append(rows, rt::call_method(element, rt::interned("_serialize"), {output_headers}));
     });
     py::object labels = rt::steal(PySequence_List(rt::call_method(output_headers, "values").ptr()));
 

@@ -120,6 +120,14 @@ bool contains(py::handle container, py::handle item) {
     return found != 0;
 }
 
+void append(py::handle list, py::handle value) {
+    if (PyList_CheckExact(list.ptr())) {
+        if (PyList_Append(list.ptr(), value.ptr()) < 0) throw_current();
+        return;
+    }
+    call_method(list, "append", {value});
+}
+
 py::object global(py::handle globals, py::handle name) {
     PyObject* value = PyDict_Check(globals.ptr()) ? PyDict_GetItemWithError(globals.ptr(), name.ptr()) : nullptr;
     if (value) return py::reinterpret_borrow<py::object>(value);

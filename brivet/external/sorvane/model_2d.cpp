@@ -35,14 +35,6 @@ const char* const kDoc =
     "    model.set_calculation_times(1, 4, 2, 5)\n"
     "    input_file = model.generate_input_file()\n";
 
-void append(py::handle list, py::handle value) {
-    if (PyList_CheckExact(list.ptr())) {
-        if (PyList_Append(list.ptr(), value.ptr()) < 0) rt::throw_current();
-    } else {
-        rt::call_method(list, "append", {value});
-    }
-}
-
 // items.sort(key=methodcaller(name)) or key=attrgetter(name).
 void sort_by(py::handle items, const char* getter, const char* name) {
     static py::handle key_keyword = rt::kwnames({"key"});
@@ -81,7 +73,7 @@ py::object model_curves(const rt::Args& a) {
 
 py::object create_point(const rt::Args& a) {
     py::object point = rt::call(global("_Point"), {a[1], a[2]});
-    append(attr(a[0], "_points"), point);
+    rt::append(attr(a[0], "_points"), point);
     return point;
 }
 
@@ -156,7 +148,7 @@ std::pair<py::object, bool> find_or_make_boundary(py::handle self, py::handle po
 
 void register_boundary(py::handle self, py::handle boundary) {
     py::object boundaries = attr(self, "_boundaries");
-    append(boundaries, boundary);
+    rt::append(boundaries, boundary);
     sort_by(boundaries, "methodcaller", "area_above_horizontal");
 }
 
@@ -181,7 +173,7 @@ py::object create_pl_line(const rt::Args& a) {
         if (rt::compare(current, py::int_(0), Py_NE))
             model_error(message({"Phreatic line is already set: ", current}));
     }
-    append(pl_lines, pl_line);
+    rt::append(pl_lines, pl_line);
     if (phreatic) rt::setattr(self, "_phreatic_line", rt::steal(PyLong_FromSsize_t(rt::length(pl_lines))));
     return pl_line;
 }
@@ -212,7 +204,7 @@ py::object create_layer(const rt::Args& a) {
     } else {
         py::object boundaries = rt::steal(PySequence_List(attr(self, "_boundaries").ptr()));
         if (is_new) {
-            append(boundaries, top);
+            rt::append(boundaries, top);
             sort_by(boundaries, "methodcaller", "area_above_horizontal");
         }
         bottom = at(boundaries, 0);
@@ -222,7 +214,7 @@ py::object create_layer(const rt::Args& a) {
 
     py::object layer = rt::call(global("_Layer"), {top, bottom, material, pl_line_top, pl_line_bottom});
     if (is_new) register_boundary(self, top);
-    append(layers, layer);
+    rt::append(layers, layer);
     return layer;
 }
 
@@ -240,7 +232,7 @@ py::object create_vertical(const rt::Args& a) {
         if (rt::truthy(rt::steal(PyObject_RichCompare(attr(vertical, "x").ptr(), x.ptr(), Py_EQ))))
             return py::reinterpret_borrow<py::object>(vertical);
     py::object vertical = rt::call(global("_Vertical"), {x});
-    append(verticals, vertical);
+    rt::append(verticals, vertical);
     sort_by(verticals, "attrgetter", "x");
     return vertical;
 }

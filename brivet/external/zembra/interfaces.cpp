@@ -31,7 +31,7 @@ py::object add_reference(const rt::Args& a) {
     py::object data = rt::call_method(reference, KEY("_serialize"));
     py::object item = record({{KEY("ReferenceType"), type}, {KEY("ReferenceData"), data}});
     add_function(instructions_of(a[0]), KEY("Add"), record({{KEY("Item"), item}}));
-    append(objects_of(a[0]), reference);
+    rt::append(objects_of(a[0]), reference);
     return py::none();
 }
 

@@ -175,7 +175,7 @@ py::object serialize_model(const rt::Args& a) {
             py::object functions = rt::steal(PySequence_List(rt::item(value, "Functions").ptr()));
             py::object properties = rt::steal(PySequence_List(rt::item(value, "Properties").ptr()));
             py::object instruction = rt::steal(PyTuple_Pack(2, KEY("LinearAnalysis").ptr(), linear_analysis().ptr()));
-            append(functions, instruction);
+            rt::append(functions, instruction);
             value = record({{KEY("Functions"), functions}, {KEY("Properties"), properties}});
         }
         if (PyDict_SetItemString(result.ptr(), part.key, value.ptr()) < 0) rt::throw_current();

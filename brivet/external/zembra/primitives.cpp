@@ -62,7 +62,7 @@ py::object instructions_init(const rt::Args& a) {
 
 py::object instructions_add(const rt::Args& a, py::handle list_name) {
     py::object pair = rt::steal(PyTuple_Pack(2, a[1].ptr(), a[2].ptr()));
-    append(rt::getattr(a[0], list_name), pair);
+    rt::append(rt::getattr(a[0], list_name), pair);
     return py::none();
 }
 

@@ -135,14 +135,6 @@ py::object instructions_of(py::handle interface) { return rt::getattr(interface,
 
 py::object objects_of(py::handle interface) { return rt::getattr(interface, KEY("_objects")); }
 
-void append(py::handle list, py::handle value) {
-    if (PyList_CheckExact(list.ptr())) {
-        if (PyList_Append(list.ptr(), value.ptr()) < 0) rt::throw_current();
-        return;
-    }
-    rt::call_method(list, KEY("append"), {value});
-}
-
 namespace {
 
 bool is_instruction_list(py::handle instructions) {
@@ -157,7 +149,7 @@ void append_pair(py::handle instructions, py::handle list_name, py::handle metho
         return;
     }
     py::object pair = rt::steal(PyTuple_Pack(2, name.ptr(), value.ptr()));
-    append(rt::getattr(instructions, list_name), pair);
+    rt::append(rt::getattr(instructions, list_name), pair);
 }
 
 }  // namespace
@@ -198,7 +190,7 @@ py::object create_counted(py::handle interface, py::handle function, py::handle 
     add_function(instructions_of(interface), function, parameters);
     py::object created = new_object(cls, {{KEY("_id"), next_id(objects)}});
     set_attributes(created, attributes);
-    append(objects, created);
+    rt::append(objects, created);
     return created;
 }
 
@@ -211,7 +203,7 @@ py::object create_named(py::handle interface, py::handle name, const char* taken
     add_function(instructions_of(interface), function, parameters(chosen));
     py::object created = new_object(cls, {{KEY("_id"), id}, {KEY("_name"), chosen}});
     set_attributes(created, attributes);
-    append(objects, created);
+    rt::append(objects, created);
     return created;
 }
 

@@ -119,7 +119,6 @@ void add_property(py::handle instructions, py::handle name, py::handle value);
 py::object serialize_instructions(py::handle instructions);
 // The id rule: the number of objects an interface holds, plus one.
 py::object next_id(py::handle objects);
-void append(py::handle list, py::handle value);
 // An instance of one of the module's classes with its attributes set, made
 // without running its constructor (the interfaces make their own objects).
 py::object new_object(PyObject* cls, Pairs attributes);

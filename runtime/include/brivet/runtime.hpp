@@ -287,6 +287,8 @@ py::object borrow(PyObject* o);
 inline py::object borrow(PyTypeObject* type) { return borrow(reinterpret_cast<PyObject*>(type)); }
 // item in container (its errors passed on).
 bool contains(py::handle container, py::handle item);
+// list.append(value), without a method lookup for an exact list.
+void append(py::handle list, py::handle value);
 // globals[name], then builtins; NameError "name '...' is not defined".
 py::object global(py::handle globals, py::handle name);
 py::object global(py::handle globals, const char* name);

@@ -77,7 +77,7 @@ py::object create_concrete(const rt::Args& a) {
         a.global("MatConcreteEc2"),
         {id, name, from_mpa(a[3]), from_mpa(a[4]), a[5], a[6], a[7], a[8], a[9], a[10], a[11], thermal_state, fck,
          a[14], a[15], a[16], a[17], a[18], a[19], a[20]});
-    append(list, material);
+    rt::append(list, material);
     return material;
 }
 
@@ -107,7 +107,7 @@ py::object create_reinforcement(const rt::Args& a) {
         a.global("MatReinforcementEc2"),
         {id, name, from_mpa(a[3]), from_mpa(a[4]), a[5], a[6], a[7], a[8], a[9], a[10], a[11], thermal_state, a[13],
          fyk, ftk_by_fyk, epsuk, ftk, a[18], a[19], a[20], a[21]});
-    append(list, material);
+    rt::append(list, material);
     return material;
 }
 
@@ -117,7 +117,7 @@ py::object create_component(const rt::Args& a) {
     py::object list = rt::getattr(a[0], "_cross_section_list");
     py::int_ id = next_id(list);
     py::object section = rt::call(a.global("CrossSectionComponent"), {id, name_or(a[1], py::str(""))});
-    append(list, section);
+    rt::append(list, section);
     return section;
 }
 
@@ -129,7 +129,7 @@ py::object create_parameter(const rt::Args& a) {
     py::tuple positional = py::make_tuple(id, name, a[1], material);
     py::object parameters = rt::steal(PyDict_Copy(a[4].ptr()));
     py::object section = rt::steal(PyObject_Call(a.global("CrossSectionParameter").ptr(), positional.ptr(), parameters.ptr()));
-    append(list, section);
+    rt::append(list, section);
     return section;
 }
 
@@ -138,7 +138,7 @@ py::object create_reinforced(const rt::Args& a) {
     py::int_ id = next_id(list);
     py::object name = name_or(a[2], numbered("R", id));
     py::object section = rt::call(a.global("ReinforcedCrossSection"), {id, name, reference(a, a[1], "CrossSection")});
-    append(list, section);
+    rt::append(list, section);
     return section;
 }
 
@@ -146,7 +146,7 @@ py::object create_check_member(const rt::Args& a) {
     py::object list = rt::getattr(a[0], "_check_member_list");
     py::int_ id = next_id(list);
     py::object member = rt::call(a.global("CheckMember1D"), {id, name_or(a[1], numbered("M ", id))});
-    append(list, member);
+    rt::append(list, member);
     return member;
 }
 
@@ -157,7 +157,7 @@ py::object add_check_section(const rt::Args& a) {
     py::object member = reference(a, a[1], "CheckMember");
     py::object reinforced = reference(a, a[2], "ReinforcedCrossSection");
     py::object section = rt::call(a.global("StandardCheckSection"), {id, description, member, reinforced});
-    append(list, section);
+    rt::append(list, section);
     return section;
 }
 
@@ -165,7 +165,7 @@ py::object add_member_data(const rt::Args& a) {
     py::object list = rt::getattr(a[0], "_attribute_list");
     py::object data = rt::call(a.global("ConcreteMemberDataEc2"),
                                {reference(a, a[1], "CheckMember"), a[2], a[3], a[4], a[5], a[6], a[7], a[8]});
-    append(list, data);
+    rt::append(list, data);
     return py::none();
 }
 

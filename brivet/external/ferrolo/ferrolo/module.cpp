@@ -8,14 +8,6 @@
 
 namespace brivet::ferrolo {
 
-void append(py::handle list, py::handle item) {
-    if (PyList_CheckExact(list.ptr())) {
-        if (PyList_Append(list.ptr(), item.ptr()) < 0) rt::throw_current();
-        return;
-    }
-    rt::call_method(list, "append", {item});
-}
-
 py::object multiply(py::handle a, py::handle b) { return rt::steal(PyNumber_Multiply(a.ptr(), b.ptr())); }
 
 py::object call_slots(py::handle callable, const rt::Args& a, std::size_t first, std::size_t count,

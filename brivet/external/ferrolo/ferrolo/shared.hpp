@@ -11,8 +11,6 @@ namespace brivet::ferrolo {
 namespace py = pybind11;
 namespace rt = brivet::rt;
 
-// list.append(item), with the fast path for an exact list.
-void append(py::handle list, py::handle item);
 // a * b as Python computes it.
 py::object multiply(py::handle a, py::handle b);
 // callable(*slots[first:first + count], **keywords) for the bound arguments of a body.
