@@ -20,8 +20,6 @@ namespace ac = arcs_core;
 
 PyObject* key(const char* text) { return rt::interned(text).ptr(); }
 
-py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); }
-
 [[noreturn]] void raise_refusal(const ac::Refusal& refusal) {
     using Kind = ac::Refusal::Kind;
     switch (refusal.kind) {

@@ -64,7 +64,7 @@ py::object visualisation_elements(py::handle self) {
     py::object polygon = global("Polygon");
     py::object start = rt::call(polygon, {reversed}, polygon_keywords, {Py_True, material});
     py::object end = rt::call(polygon, {open}, polygon_keywords, {Py_True, material});
-    rt::call_method(end, "translate", {py::make_tuple(0, 0, float_object(length))});
+    rt::call_method(end, "translate", {py::make_tuple(0, 0, float_of(length))});
 
     // Two triangles per profile edge, facing out of a clockwise profile.
     const PointList points = read_points(profile);
@@ -114,7 +114,7 @@ py::object circular_mesh(py::handle self) {
     py::object r_max = rt::getattr(self, "radius");
     py::object shell = rt::getattr(self, "_shell_thickness");
     py::object r_min;
-    if (shell.is_none()) r_min = float_object(0.0);
+    if (shell.is_none()) r_min = float_of(0.0);
     else if (rt::truthy(rt::steal(PyObject_RichCompare(shell.ptr(), py::int_(0).ptr(), Py_EQ)))) r_min = r_max;
     else r_min = rt::steal(PyNumber_Subtract(r_max.ptr(), shell.ptr()));
     py::object trimesh = global("trimesh");
@@ -294,7 +294,7 @@ void define_extrusions(rt::Module& m) {
                          py::object zero = py::int_(0);
                          if (rt::compare(shell, zero, Py_LT))
                              rt::raise(PyExc_ValueError, "'shell_thickness' of CircularExtrusion cannot be smaller than 0");
-                         py::object radius = float_object(PyFloat_AS_DOUBLE(a[1].ptr()) * 0.5);
+                         py::object radius = float_of(PyFloat_AS_DOUBLE(a[1].ptr()) * 0.5);
                          if (rt::compare(shell, radius, Py_GT)) {
                              py::object text = rt::steal(PyUnicode_FromFormat(
                                  "'shell_thickness' of CircularExtrusion cannot be larger than its radius (%S/%S)",
@@ -338,7 +338,7 @@ void define_extrusions(rt::Module& m) {
                 const double radius = rt::to_double(rt::getattr(a[0], "radius"));
                 const lc::Result<double> squared = lc::py_pow(radius, 2.0);
                 if (!squared.ok()) raise_fault(squared.fault);
-                return float_object(std::numbers::pi * squared.value);
+                return float_of(std::numbers::pi * squared.value);
             },
             t.float_, "Area of the full outer disc (a shell does not reduce it).");
         c.method("_generate_transformation_matrix", {}, [](const rt::Args& a) {
@@ -403,7 +403,7 @@ void define_extrusions(rt::Module& m) {
                                    py::object line = rt::call(global("Line"), {make_point({0.0, 0.0, half}),
                                                                                 make_point({0.0, 0.0, -half})});
                                    static py::handle keywords = rt::kwnames({"material", "identifier"});
-                                   rt::call(rt::getattr(rt::super(a), "__init__"), {a[1], a[2], line, float_object(0.0)},
+                                   rt::call(rt::getattr(rt::super(a), "__init__"), {a[1], a[2], line, float_of(0.0)},
                                             keywords, {a[4], a[5]});
                                    return py::none();
                                })

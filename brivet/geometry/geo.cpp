@@ -21,8 +21,6 @@ using rt::steal;
 
 using rt::borrow;
 
-py::object float_of(double v) { return steal(PyFloat_FromDouble(v)); }
-
 // ------------------------------------------------------------ coordinate conversions
 
 // Items the core computes exactly as the interpreter would: floats and ints

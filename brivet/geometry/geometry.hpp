@@ -43,6 +43,8 @@ inline Refs& refs() { return the_refs; }
 inline py::object global(const char* name) { return rt::global(the_refs.globals, name); }
 // The same with the name as an interned str (hot paths keep it in a static).
 inline py::object global(py::handle name) { return rt::global(the_refs.globals, name); }
+// A new float object.
+inline py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); }
 
 // ------------------------------------------------------------ declarations
 

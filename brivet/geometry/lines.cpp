@@ -25,8 +25,6 @@ using rt::steal;
 using rt::borrow;
 using rt::truthy;
 
-py::object float_of(double v) { return steal(PyFloat_FromDouble(v)); }
-
 py::object attribute(py::handle obj, PyObject* name) { return steal(PyObject_GetAttr(obj.ptr(), name)); }
 
 lc::XYZ local_point(py::handle line, bool end) {

@@ -110,7 +110,7 @@ py::object vertex_rows(const std::vector<double>& xyz) {
     py::list out(n);
     for (std::size_t v = 0; v < n; ++v) {
         py::list row(3);
-        for (int c = 0; c < 3; ++c) PyList_SET_ITEM(row.ptr(), c, float_object(xyz[3 * v + c]).release().ptr());
+        for (int c = 0; c < 3; ++c) PyList_SET_ITEM(row.ptr(), c, float_of(xyz[3 * v + c]).release().ptr());
         PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(v), row.release().ptr());
     }
     return out;
@@ -157,8 +157,8 @@ py::object read_mtl(py::handle file) {
         py::dict properties;
         for (const oc::MtlReader::Property& p : material.properties) {
             py::object value;
-            if (p.count == 3) value = py::make_tuple(float_object(p.values[0]), float_object(p.values[1]), float_object(p.values[2]));
-            else value = float_object(p.values[0]);
+            if (p.count == 3) value = py::make_tuple(float_of(p.values[0]), float_of(p.values[1]), float_of(p.values[2]));
+            else value = float_of(p.values[0]);
             properties[py::str(oc::keyword_name(p.keyword))] = value;
         }
         py::object name = material.name < 0 ? py::object(py::none()) : py::object(names[material.name]);

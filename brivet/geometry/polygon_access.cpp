@@ -28,8 +28,6 @@ void raise_core(const pc::Error& error) {
     rt::raise(PyExc_SystemError, "unknown polygon failure");
 }
 
-py::object float_object(double v) { return rt::steal(PyFloat_FromDouble(v)); }
-
 namespace {
 
 // The coordinates of a point as it reports them (the objects themselves).
@@ -85,9 +83,9 @@ py::object vertex_lists(std::span<const lc::XYZ> points, std::span<const std::si
     for (std::size_t k = 0; k < which.size(); ++k) {
         const lc::XYZ& p = points[which[k]];
         py::list row(3);
-        PyList_SET_ITEM(row.ptr(), 0, float_object(p.x).release().ptr());
-        PyList_SET_ITEM(row.ptr(), 1, float_object(p.y).release().ptr());
-        PyList_SET_ITEM(row.ptr(), 2, float_object(p.z).release().ptr());
+        PyList_SET_ITEM(row.ptr(), 0, float_of(p.x).release().ptr());
+        PyList_SET_ITEM(row.ptr(), 1, float_of(p.y).release().ptr());
+        PyList_SET_ITEM(row.ptr(), 2, float_of(p.z).release().ptr());
         PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(k), row.release().ptr());
     }
     return out;

@@ -51,9 +51,6 @@ py::object material_or_default(py::handle material);
 // class's constructor as the body's class statement sees it.
 void init_base_class(const rt::Args& a, std::initializer_list<py::handle> positional, py::handle identifier);
 
-// A new Python float.
-py::object float_object(double v);
-
 // [[x, y, z], ...] of the given points (as floats) and [[i, j, k], ...] of faces.
 py::object vertex_lists(std::span<const lc::XYZ> points, std::span<const std::size_t> which);
 py::object face_lists(std::span<const std::int64_t> faces, bool reversed);

@@ -264,7 +264,7 @@ void define_polygon(rt::Module& m) {
                 if (!fast(a[0], pts)) return generic_sums(a[0]).area;
                 const Section s = section_of(pts, triangulation(pts));
                 if (s.triangles == 0) return py::int_(0);
-                return float_object(s.area);
+                return float_of(s.area);
             },
             t.float_, "The enclosed area of the polygon.");
 
@@ -274,7 +274,7 @@ void define_polygon(rt::Module& m) {
                 PointList pts = points_of(a[0]);
                 if (!fast(a[0], pts)) return generic_centroid(a[0]);
                 const auto [cx, cy] = centroid_of(section_of(pts, triangulation(pts)));
-                return py::make_tuple(float_object(cx), float_object(cy));
+                return py::make_tuple(float_of(cx), float_of(cy));
             },
             t.pair, "Returns the centroid (X, Y) of the polygon.");
 
@@ -297,7 +297,7 @@ void define_polygon(rt::Module& m) {
                     }
                     return 0;
                 });
-                return py::make_tuple(float_object(ix), float_object(iy));
+                return py::make_tuple(float_of(ix), float_of(iy));
             },
             t.pair,
             "Returns the moment of inertia (Ix, Iy) in xy-plane: the second moments of area about the axes\n"

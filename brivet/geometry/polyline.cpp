@@ -127,8 +127,6 @@ auto guarded(F&& compute) -> decltype(compute()) {
     }
 }
 
-py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); }
-
 py::object optional_float(const std::optional<double>& v) { return v ? float_of(*v) : py::object(py::none()); }
 
 // points[0] / points[-1] with a list's error for no points.

@@ -30,7 +30,7 @@ py::object triangle_area(py::handle self) {
     if (Py_TYPE(p[0].ptr()) == refs().point && Py_TYPE(p[1].ptr()) == refs().point &&
         Py_TYPE(p[2].ptr()) == refs().point) {
         const lc::XYZ a = xyz_of(p[0]), b = xyz_of(p[1]), c = xyz_of(p[2]);
-        return float_object(guarded([&] { return pc::triangle_area(a, b, c); }));
+        return float_of(guarded([&] { return pc::triangle_area(a, b, c); }));
     }
     // Anything else through the points' own operations.
     py::object u = rt::call_method(p[0], "vector_to", {p[1]});
@@ -50,7 +50,7 @@ py::object triangle_centroid(py::handle self) {
         py::object v[3] = {item(rows[0], c), item(rows[1], c), item(rows[2], c)};
         if (PyFloat_CheckExact(v[0].ptr()) && PyFloat_CheckExact(v[1].ptr()) && PyFloat_CheckExact(v[2].ptr())) {
             const double sum = PyFloat_AS_DOUBLE(v[0].ptr()) + PyFloat_AS_DOUBLE(v[1].ptr()) + PyFloat_AS_DOUBLE(v[2].ptr());
-            PyTuple_SET_ITEM(out.ptr(), c, float_object(sum / 3).release().ptr());
+            PyTuple_SET_ITEM(out.ptr(), c, float_of(sum / 3).release().ptr());
             continue;
         }
         py::object sum = rt::steal(PyNumber_Add(v[0].ptr(), v[1].ptr()));
@@ -69,7 +69,7 @@ py::object triangle_moments(py::handle self) {
         corner[k] = {rt::to_double(item(row, 0)), rt::to_double(item(row, 1)), 0.0};
     }
     const std::array<double, 2> moments = pc::triangle_moments(corner[0], corner[1], corner[2]);
-    return py::make_tuple(float_object(moments[0]), float_object(moments[1]));
+    return py::make_tuple(float_of(moments[0]), float_of(moments[1]));
 }
 
 // ------------------------------------------------------------ TriangleAssembly
