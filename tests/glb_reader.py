@@ -2,6 +2,7 @@
 binary chunk, checked against the layout the format prescribes."""
 import io
 import json
+import re
 import struct
 
 import trimesh
@@ -36,3 +37,13 @@ def root_node(document):
 
 def children(document, node):
     return [document["nodes"][i] for i in node.get("children", [])]
+
+
+def normalised(data: bytes):
+    """The file's JSON text with its geometry names (fresh uuid values) replaced
+    by their order of appearance, and its binary part."""
+    length = struct.unpack_from("<I", data, 12)[0]
+    text = data[20:20 + length].decode()
+    for i, name in enumerate(dict.fromkeys(re.findall(r'"name":"([0-9a-f]{32})"', text))):
+        text = text.replace(name, f"mesh-{i}")
+    return text, data[20 + length:]

@@ -4,7 +4,6 @@ gives: that route is taken by classes that override _to_trimesh, so each case
 is exported once as it is and once with every composite turned into such a
 class of the same name."""
 import re
-import struct
 
 import numpy as np
 import pytest
@@ -12,7 +11,7 @@ import trimesh
 
 from brivet.geometry import (BidirectionalPattern, Extrusion, Group, Line, LinearPattern, Pattern, Point, Polygon,
                              Polyline, SquareBeam, TransformableObject, _GLTF)
-from glb_reader import read_glb
+from glb_reader import normalised, read_glb
 
 COMPOSITES = (Group, Pattern, LinearPattern, BidirectionalPattern, Extrusion, SquareBeam)
 calls = []
@@ -38,14 +37,6 @@ def to_twins(obj):
     if type(obj) in TWINS:
         obj.__class__ = TWINS[type(obj)]
 
-
-def normalised(data):
-    """The file with its geometry names (fresh uuid values) replaced by their order of appearance."""
-    length = struct.unpack_from("<I", data, 12)[0]
-    text = data[20:20 + length].decode()
-    for i, name in enumerate(dict.fromkeys(re.findall(r'"name":"([0-9a-f]{32})"', text))):
-        text = text.replace(name, f"mesh-{i}")
-    return text, data[20 + length:]
 
 
 class Foreign(TransformableObject):

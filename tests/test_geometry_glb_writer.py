@@ -2,8 +2,6 @@
 the one trimesh's glTF writer gives for the same scene after the kit's node
 naming, byte for byte (up to the fresh geometry names); content it does not
 know goes to trimesh's writer."""
-import re
-import struct
 import uuid
 
 import numpy as np
@@ -14,6 +12,7 @@ from brivet.core import Color
 from brivet.geometry import (Arc, ArcExtrusion, CartesianAxes, CircularExtrusion, Cone, Extrusion, Group, Line,
                              LinearPattern, Material, Point, Polygon, Polyline, Sphere, SquareBeam, Torus,
                              TransformableObject, _GLTF)
+from glb_reader import normalised
 
 
 EXPORT_GLB = trimesh.exchange.gltf.export_glb  # trimesh's writer, whatever a test patches
@@ -64,13 +63,6 @@ def trimesh_file(*objects):
         _GLTF.add_geometry_to_scene(scene, obj._to_trimesh(), transform=obj._transformation, **metadata)
     return EXPORT_GLB(scene, tree_postprocessor=name_nodes(scene.graph.base_frame))
 
-
-def normalised(data):
-    length = struct.unpack_from("<I", data, 12)[0]
-    text = data[20:20 + length].decode()
-    for i, name in enumerate(dict.fromkeys(re.findall(r'"name":"([0-9a-f]{32})"', text))):
-        text = text.replace(name, f"mesh-{i}")
-    return text, data[20 + length:]
 
 
 @pytest.fixture

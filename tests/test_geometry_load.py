@@ -3,9 +3,6 @@ loggers, the deprecation decorators of Material and the import guards."""
 import importlib
 import inspect
 import logging
-import subprocess
-import sys
-import textwrap
 import typing
 import warnings
 
@@ -13,6 +10,7 @@ import pytest
 
 import brivet.core as core
 import brivet.geometry as geometry
+from fresh_interpreter import definition_run_again, run_python
 
 ALL = ["Arc", "ArcExtrusion", "ArcRevolve", "BidirectionalPattern", "CartesianAxes", "CircularExtrusion", "Cone",
        "Extrusion", "GeoPoint", "GeoPolygon", "GeoPolyline", "Group", "Line", "LineRevolve", "LinearPattern",
@@ -45,11 +43,6 @@ ORDER = [
 
 NO_BASE = ["Vector", "_GLTF", "Material", "Point", "Triangle", "RDWGSConverter", "GeoPoint", "GeoPolyline",
            "GeoPolygon"]
-
-
-def run_python(code):
-    return subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                          timeout=120)
 
 
 def test_namespace_holds_the_definitions_in_load_order():
@@ -143,7 +136,7 @@ def test_import_again_and_reload_give_the_same_module():
 
 
 def test_load_ignores_warnings_of_numpy_and_trimesh_and_restores_the_filters():
-    result = run_python("""
+    out = run_python("""
         import warnings
         warnings.simplefilter("error")
         warnings.filterwarnings("always", message="marker")
@@ -153,28 +146,12 @@ def test_load_ignores_warnings_of_numpy_and_trimesh_and_restores_the_filters():
         assert warnings.filters == before, (warnings.filters[:3], before[:3])
         print("ok")
     """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "ok"
+    assert out.strip() == "ok"
 
 
 def test_second_module_object_is_refused():
-    result = run_python("""
-        import ctypes, types
-        import brivet.geometry as m
-        lib = ctypes.PyDLL(m.__file__)
-        lib.PyInit_geometry.restype = ctypes.c_void_p
-        definition = lib.PyInit_geometry()
-        exec_def = ctypes.pythonapi.PyModule_ExecDef
-        exec_def.argtypes = [ctypes.py_object, ctypes.c_void_p]
-        assert exec_def(m, definition) == 0  # the same module object: nothing runs again
-        try:
-            exec_def(types.ModuleType(m.__name__), definition)
-        except RuntimeError as error:
-            print(error)
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == ("Module 'geometry' has already been imported. Re-initialisation is not "
-                                     "supported.")
+    assert definition_run_again("brivet.geometry").strip() == (
+        "Module 'geometry' has already been imported. Re-initialisation is not supported.")
 
 
 def test_warnings_raised_as_errors_do_not_break_the_load():
