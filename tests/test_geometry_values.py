@@ -2,9 +2,6 @@
 import math
 import pickle
 import copy
-import subprocess
-import sys
-import textwrap
 import warnings
 import weakref
 
@@ -13,6 +10,7 @@ import pytest
 
 from brivet.core import ISCLOSE_ATOL, ISCLOSE_RTOL
 from brivet.geometry import Point, Vector
+from fresh_interpreter import run_python
 
 
 class MyVector(Vector):
@@ -213,9 +211,7 @@ def test_vector_operations_follow_changes_to_the_class():
         Vector.__radd__ = lambda self, other: "reflected"
         assert 1 + a == "reflected"
     """
-    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                            timeout=120)
-    assert result.returncode == 0 and result.stdout == "deleted\n", result.stderr
+    assert run_python(code) == "deleted\n"
 
 
 def test_vector_copies_and_pickles():

@@ -4,13 +4,11 @@ import abc
 import enum
 import importlib
 import re
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
 import brivet.external.pelwick as pw
+from fresh_interpreter import run_python
 
 IMPORTED = ["json", "re", "shlex", "warnings", "ABCMeta", "abstractmethod", "datetime", "Enum", "BytesIO", "StringIO",
             "Dict", "Any", "List", "Tuple", "Union", "Type", "Optional", "cast", "TextIO", "ExternalProgram",
@@ -108,13 +106,8 @@ def test_import_gives_the_same_module():
     assert importlib.reload(pw) is pw and pw.PelwickAnalysis is vars(pw)["PelwickAnalysis"]
 
 
-def run(code):
-    return subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                          timeout=120)
-
-
 def test_pandas_is_imported_quietly_and_is_required():
-    quiet = run("""
+    quiet = run_python("""
         import sys
         import warnings
         import brivet.core, brivet.errors, brivet.geo, brivet.tollan, brivet.external.external_program
@@ -138,8 +131,8 @@ def test_pandas_is_imported_quietly_and_is_required():
         assert warnings.filters == before
         print("ok")
     """)
-    assert quiet.stdout.strip() == "ok", quiet.stderr
-    missing = run("""
+    assert quiet.strip() == "ok"
+    missing = run_python("""
         import sys
         sys.modules["pandas"] = None
         try:
@@ -150,4 +143,4 @@ def test_pandas_is_imported_quietly_and_is_required():
         import brivet.external.pelwick as pw
         print(pw.pd.__name__)
     """)
-    assert missing.stdout.split() == ["refused", "True", "pandas"], missing.stderr
+    assert missing.split() == ["refused", "True", "pandas"]

@@ -5,8 +5,6 @@ every constructor shares."""
 import abc
 import enum
 import inspect
-import subprocess
-import sys
 import textwrap
 import typing
 
@@ -14,6 +12,7 @@ import pytest
 
 import brivet.external.scia.object as scia
 from bad_input import StrSub
+from fresh_interpreter import run_python
 
 IMPORTS = ["ABC", "abstractmethod", "Enum", "Dict", "Tuple", "List", "Union", "Any", "Optional", "Sequence"]
 STANDARD = {"__name__", "__doc__", "__package__", "__loader__", "__spec__", "__file__", "__builtins__", "__cached__"}
@@ -674,7 +673,7 @@ def test_load_runs_again_after_a_failed_one_and_imports_nothing_of_the_package()
         import brivet.external.scia.object as scia
         print(len(scia.__all__), sorted(m for m in sys.modules if m.startswith("brivet")))
     """)
-    out = subprocess.run([sys.executable, "-P", "-c", code], capture_output=True, text=True, check=True).stdout
+    out = run_python(code)
     failed, loaded = out.strip().splitlines()
     assert failed.startswith("failed:") and "Sequence" in failed
     assert loaded == "63 ['brivet', 'brivet.external', 'brivet.external.scia', 'brivet.external.scia.object']"
