@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace brivet::rt {
@@ -350,7 +351,11 @@ int native_init(PyObject* self, PyObject* args, PyObject* kwds) {
     std::unique_ptr<PyObject*[]> large;
     PyObject** stack = small;
     if (1 + nargs + nkw > 16) {
-        large.reset(new PyObject*[1 + nargs + nkw]);
+        large.reset(new (std::nothrow) PyObject*[1 + nargs + nkw]);  // no C++ exception may leave a slot
+        if (!large) {
+            PyErr_NoMemory();
+            return -1;
+        }
         stack = large.get();
     }
     stack[0] = self;
