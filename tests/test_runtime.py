@@ -14,6 +14,7 @@ import warnings
 import pytest
 
 import brivet._runtime_test as rt
+from depth_support import nested, raises_recursion_error
 from fresh_interpreter import definition_run_again, run_python
 
 
@@ -340,6 +341,57 @@ def test_recursion_through_native_functions_raises_recursion_error():
     assert rt.call_with(lambda x: x + 1, 1) == 2
 
 
+def test_native_recursion_stops_before_the_c_stack_runs_out():
+    deep = nested(lambda inner: [inner], 200_000)
+    raises_recursion_error(lambda: rt.depth(deep), limits=(10_000, 1_000_000))
+    cyclic = []
+    cyclic.append(cyclic)
+    raises_recursion_error(lambda: rt.depth(cyclic))
+
+    def again(x):
+        return rt.call_with(again, x)
+
+    raises_recursion_error(lambda: rt.call_with(again, 1), limits=(1_000_000,))
+    assert rt.depth(nested(lambda inner: [inner], 500)) == 500
+
+
+class Sentinel(Exception):
+    pass
+
+
+@pytest.mark.parametrize(
+    "rebound, error, text",
+    [
+        (None, TypeError, "'NoneType' object is not callable"),
+        (str, TypeError, "exceptions must derive from BaseException"),
+        (lambda message: Sentinel(message), Sentinel, "text"),
+        (lambda message: Sentinel, Sentinel, ""),
+        (lambda message: 1 / 0, ZeroDivisionError, "division by zero"),
+    ],
+)
+def test_raising_through_a_rebound_name_does_what_python_raise_does(rebound, error, text):
+    # As `raise name(message)` with `name` rebound by app code.
+    with pytest.raises(error) as caught:
+        rt.raise_with(rebound, "text")
+    assert str(caught.value) == text
+
+
+def test_import_reports_only_a_missing_name_as_missing(monkeypatch):
+    module = types.ModuleType("brivet_lookup_fails")
+
+    def lookup(name):
+        if name == "broken":
+            raise RuntimeError("lookup failed")
+        raise AttributeError(name)
+
+    module.__getattr__ = lookup
+    monkeypatch.setitem(sys.modules, module.__name__, module)
+    with pytest.raises(RuntimeError, match="^lookup failed$"):
+        rt.import_name(module.__name__, "broken")
+    with pytest.raises(ImportError, match="^cannot import name 'absent' from 'brivet_lookup_fails'$"):
+        rt.import_name(module.__name__, "absent")
+
+
 def test_closure_keeps_its_captures_where_the_collector_sees_them():
     import gc
     import weakref
@@ -367,9 +419,10 @@ def test_closure_keeps_its_captures_where_the_collector_sees_them():
     "kind, error, text",
     [
         ("cast", TypeError, "a value of an unsupported type was given"),
-        ("logic", SystemError, "native error: broken invariant"),
+        ("logic", SystemError, "an operation of the kit's native code failed unexpectedly"),
+        ("length", MemoryError, ""),
         ("unset", SystemError, "error return without exception set"),
-        ("other", SystemError, "native error of an unknown kind"),
+        ("other", SystemError, "an operation of the kit's native code failed unexpectedly"),
     ],
 )
 def test_native_exceptions_reach_app_code_as_python_errors(kind, error, text):

@@ -3,8 +3,10 @@
 // and the call-overhead benchmark.
 #include "brivet/runtime.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rt = brivet::rt;
 namespace py = pybind11;
@@ -75,8 +77,33 @@ void body(rt::Module& m) {
         std::string kind = py::str(a[0]).cast<std::string>();
         if (kind == "cast") return py::cast<py::object>(py::int_(a[0].cast<int>()));
         if (kind == "logic") throw std::logic_error("broken invariant");
+        if (kind == "length") {
+            std::vector<double> huge;
+            huge.reserve(static_cast<std::size_t>(-1));
+        }
         if (kind == "unset") rt::throw_current();
         throw 42;
+    });
+    // raise_with(type, message): the runtime's raise of `type(message)`.
+    rt::def_function(m, "raise_with", {rt::arg("type"), rt::arg("message")},
+                     [](const rt::Args& a) -> py::object { rt::raise(a[0], a[1]); });
+    // import_names(module, name): from <module> import <name>, through the runtime.
+    rt::def_function(m, "import_name", {rt::arg("module"), rt::arg("name")}, [globals = m.globals()](const rt::Args& a) {
+        std::string module = py::str(a[0]).cast<std::string>(), name = py::str(a[1]).cast<std::string>();
+        return rt::import_from(globals, module.c_str(), {name.c_str()})[0];
+    });
+    // depth(nested): how deeply lists nest in `nested`, one native level per list.
+    rt::def_function(m, "depth", {rt::arg("nested")}, [](const rt::Args& a) {
+        struct Walk {
+            static long depth(py::handle value) {
+                if (!PyList_Check(value.ptr())) return 0;
+                rt::RecursionGuard level(" while measuring nested lists");
+                long deepest = 0;
+                for (py::handle item : py::reinterpret_borrow<py::list>(value)) deepest = std::max(deepest, depth(item));
+                return deepest + 1;
+            }
+        };
+        return py::int_(Walk::depth(a[0]));
     });
     // collect(iterable): list(iterable), through the runtime's for loop.
     rt::def_function(m, "collect", {rt::arg("iterable")}, [](const rt::Args& a) {

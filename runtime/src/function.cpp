@@ -249,8 +249,9 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
 struct Binder {
     static PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
         // Native bodies calling each other would otherwise recurse on the C
-        // stack unchecked; this raises RecursionError as Python calls do.
-        if (Py_EnterRecursiveCall(" while calling a Python object")) return nullptr;
+        // stack unchecked; this raises RecursionError as Python calls do, and
+        // before the thread's C stack runs out whatever the recursion limit.
+        if (!enter_native_level(" while calling a Python object")) return nullptr;
         PyObject* result = nullptr;
         try {
             // Binding builds error texts and converts values with the object

@@ -69,34 +69,42 @@ void translate_exception() noexcept {
         e.set_error();
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
-    } catch (const std::exception& e) {
-        PyErr_Format(PyExc_SystemError, "native error: %s", e.what());
+    } catch (const std::length_error&) {
+        // A container asked for more than it can hold: a failed allocation.
+        PyErr_NoMemory();
     } catch (...) {
-        PyErr_SetString(PyExc_SystemError, "native error of an unknown kind");
+        // No C++ text reaches app code; this is a fault of the kit itself.
+        PyErr_SetString(PyExc_SystemError, "an operation of the kit's native code failed unexpectedly");
     }
 }
 
 [[noreturn]] void raise(py::handle type, const std::string& message) {
-    PyErr_SetString(type.ptr(), message.c_str());
-    throw_current();
+    raise(type, py::str(message));
 }
 
 [[noreturn]] void raise(py::handle type, py::handle message) {
-    PyErr_SetObject(type.ptr(), message.ptr());
-    throw_current();
+    if (PyExceptionClass_Check(type.ptr())) {
+        PyErr_SetObject(type.ptr(), message.ptr());
+        throw_current();
+    }
+    // A name rebound by app code: what `raise name(message)` does.
+    raise(call(type, {message}));
 }
 
 [[noreturn]] void raise(py::handle exception) {
     if (PyExceptionInstance_Check(exception.ptr()))
         PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
-    else
+    else if (PyExceptionClass_Check(exception.ptr()))
         PyErr_SetNone(exception.ptr());
+    else
+        PyErr_SetString(PyExc_TypeError, "exceptions must derive from BaseException");
     throw_current();
 }
 
 [[noreturn]] void raise_from(py::handle type, py::handle message, py::handle cause) {
     py::object exception = call(type, {message});
-    PyException_SetCause(exception.ptr(), Py_NewRef(cause.ptr()));  // also suppresses the context
+    if (PyExceptionInstance_Check(exception.ptr()))
+        PyException_SetCause(exception.ptr(), Py_NewRef(cause.ptr()));  // also suppresses the context
     raise(exception);
 }
 
@@ -147,6 +155,10 @@ void setattr(py::handle obj, py::handle name, py::handle value) {
 }
 
 py::handle kwnames(std::initializer_list<const char*> names) {
+    // Made where a call site first runs, often as a function-local static:
+    // with the collector paused no finalizer can run Python code here, so no
+    // other thread can get in while the static is being made.
+    GcPause paused;
     py::tuple t(names.size());
     std::size_t i = 0;
     for (const char* n : names) t[i++] = interned(n);
@@ -359,6 +371,9 @@ std::vector<py::object> import_from(py::handle globals, const char* name, std::i
     for (const char* n : names) {
         PyObject* value = PyObject_GetAttrString(source, n);
         if (!value) {
+            // Only a missing name is reported as one; any other error of the
+            // lookup is passed on, as the import statement does.
+            if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_current();
             PyErr_Clear();
             py::object source_name = py::getattr(module, "__name__", py::str(name));
             PyErr_Format(PyExc_ImportError, "cannot import name '%s' from '%S'", n, source_name.ptr());
@@ -421,9 +436,11 @@ py::handle cached_import_attr(const char* module, const char* attr) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     py::object value = import(module).attr(attr);
-    PyObject* kept = value.release().ptr();
-    cache.emplace(std::move(key), kept);
-    return kept;
+    // The import can let another thread in, which may have filled the entry
+    // meanwhile: the first value stays.
+    auto [entry, added] = cache.emplace(std::move(key), value.ptr());
+    if (added) value.release();
+    return entry->second;
 }
 
 }  // namespace brivet::rt

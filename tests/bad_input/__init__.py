@@ -8,6 +8,7 @@ argument of a public constructor or function (the other arguments valid).
 that need a value of their own (an object that mutates what is being read)
 are ordinary tests beside the module's other tests.
 """
+import sys
 
 
 class FloatSub(float):
@@ -56,6 +57,51 @@ class Attributes:
         return float("3.5")
 
 
+class LyingDict(dict):
+    """A dict whose items(), keys(), values(), iteration and length lie about what it holds."""
+
+    def items(self):
+        return [1.0, 2.0]
+
+    def keys(self):
+        return [None]
+
+    def values(self):
+        return iter(())
+
+    def __iter__(self):
+        return iter([object(), None])
+
+    def __len__(self):
+        return sys.maxsize
+
+
+class LyingList(list):
+    """A list whose iteration and length disagree with what it holds."""
+
+    def __iter__(self):
+        return iter([None, "x"])
+
+    def __len__(self):
+        return sys.maxsize
+
+    def __getitem__(self, index):
+        raise IndexError(index)
+
+
+class HugeLength:
+    """A sized, iterable object whose length is sys.maxsize and which yields nothing."""
+
+    def __len__(self):
+        return sys.maxsize
+
+    def __iter__(self):
+        return iter(())
+
+    def __getitem__(self, index):
+        raise IndexError(index)
+
+
 def _cyclic_list():
     items = [1.0, 2.0]
     items.append(items)
@@ -100,12 +146,16 @@ HOSTILE = {
     "cyclic list": _cyclic_list(),
     "cyclic dict": _cyclic_dict(),
     "deep list": _deep_list(),
+    "lying dict": LyingDict(a=1),
+    "lying list": LyingList([1.0, 2.0, 3.0]),
+    "huge length": HugeLength(),
 }
 
 # Texts that only a fault of the native code can produce.
 INTERNAL_TEXTS = ("pybind11", "Internal error", "Unable to cast", "Unable to convert", "native error",
                   "error return without exception set", "returned NULL", "returned a result with an exception set",
-                  "a value of an unsupported type was given")
+                  "a value of an unsupported type was given", "failed unexpectedly",
+                  "bad argument to internal function", "is not a BaseException subclass")
 
 
 def run_row(call, value):

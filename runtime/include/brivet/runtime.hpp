@@ -276,6 +276,22 @@ PyObject* init_module(ModuleSpec& spec);
 // module exec) ends its catch-all with this one translation.
 void translate_exception() noexcept;
 
+// One level of a native recursion (a serialiser walking nested groups, an
+// evaluator walking nested operands): enters the interpreter's recursion
+// check and also refuses, with RecursionError "maximum recursion depth
+// exceeded<where>", before the C stack of the running thread runs out,
+// whatever sys.setrecursionlimit allows. `where` reads " while ...".
+class RecursionGuard {
+public:
+    explicit RecursionGuard(const char* where);
+    ~RecursionGuard() { Py_LeaveRecursiveCall(); }
+    RecursionGuard(const RecursionGuard&) = delete;
+    RecursionGuard& operator=(const RecursionGuard&) = delete;
+};
+// Whether the running thread's C stack still has room for another level;
+// sets RecursionError and returns false otherwise (for C entry points).
+bool enter_native_level(const char* where) noexcept;
+
 // ---------------------------------------------------------------- objects
 // Thin checked forms of the C API: each throws the pending Python error.
 
