@@ -154,7 +154,10 @@ void remember_field_members();
 
 // While Field._validate checks the value of one dynamic-array row, the row is
 // the parameter set the value check receives; a RowLookup bound evaluated
-// against that very row is evaluated with it (see get_min_max).
+// against that very row is evaluated with it (see get_min_max). The rows being
+// validated are kept per thread, and each guard removes its own row, so
+// validations in other threads (or interleaved in this one) never see or
+// undo each other's rows.
 class ValidatingRow {
 public:
     explicit ValidatingRow(py::handle row);
@@ -164,7 +167,7 @@ public:
     static bool is(py::handle params);
 
 private:
-    PyObject* previous_;
+    py::object row_;
 };
 
 // ------------------------------------------------------------ field base (field_base.cpp)

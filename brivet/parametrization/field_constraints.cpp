@@ -5,6 +5,10 @@
 #include "bodies.hpp"
 #include "evaluation.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace brivet::parametrization {
 
 namespace {
@@ -56,7 +60,8 @@ void warn_format(const char* format, py::handle value) {
 
 py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"); }
 
-PyObject* validating_row = nullptr;
+// The rows whose values this thread is checking (held by their guards).
+thread_local std::vector<PyObject*> validating_rows;
 
 }  // namespace
 
@@ -86,15 +91,18 @@ void remember_field_members() {
     members.get_valid_min_max_evaluation = keep("_get_valid_min_max_evaluation");
 }
 
-ValidatingRow::ValidatingRow(py::handle row) : previous_(validating_row) { validating_row = Py_NewRef(row.ptr()); }
-
-ValidatingRow::~ValidatingRow() {
-    PyObject* row = validating_row;
-    validating_row = previous_;
-    Py_DECREF(row);
+ValidatingRow::ValidatingRow(py::handle row) : row_(py::reinterpret_borrow<py::object>(row)) {
+    validating_rows.push_back(row_.ptr());
 }
 
-bool ValidatingRow::is(py::handle params) { return validating_row && params.ptr() == validating_row; }
+ValidatingRow::~ValidatingRow() {
+    auto mine = std::find(validating_rows.rbegin(), validating_rows.rend(), row_.ptr());
+    if (mine != validating_rows.rend()) validating_rows.erase(std::next(mine).base());
+}
+
+bool ValidatingRow::is(py::handle params) {
+    return std::find(validating_rows.begin(), validating_rows.end(), params.ptr()) != validating_rows.end();
+}
 
 py::tuple handle_visible_constraint(py::handle cls, py::handle constraint, py::handle params,
                                     py::handle dynamic_array_name, const Context& context) {
