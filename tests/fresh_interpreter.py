@@ -9,6 +9,9 @@ import textwrap
 def run_python(code, timeout=120, **env):
     """Runs `code` (dedented) with `env` added to the environment, checks that it
     succeeded and returns what it printed."""
+    if "PYTHONPATH" in env and os.environ.get("PYTHONPATH"):
+        # Folders given first, then the ones this run has (a staged build of the kit).
+        env["PYTHONPATH"] += os.pathsep + os.environ["PYTHONPATH"]
     result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
                             env={**os.environ, **env}, timeout=timeout)
     assert result.returncode == 0, result.stderr

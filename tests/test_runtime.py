@@ -355,6 +355,13 @@ def test_native_recursion_stops_before_the_c_stack_runs_out():
     assert rt.depth(nested(lambda inner: [inner], 500)) == 500
 
 
+def test_bodies_read_named_slots_checked_against_the_parameters():
+    assert rt.span(1, stop=5) == (1, 5, 1)
+    with pytest.raises(RuntimeError, match=re.escape(
+            "the body of span reads the slots (start, stop, step_) but its parameters are (start, end, step)")):
+        rt.define_mismatched()
+
+
 class Sentinel(Exception):
     pass
 

@@ -13,6 +13,13 @@ namespace py = pybind11;
 
 namespace {
 
+BRIVET_SLOTS(SpanSlots, start, stop, step_);
+
+// span(start, stop, step=1): a body defined apart from its parameters, reading named slots.
+py::object span(const rt::Args& a) {
+    return py::make_tuple(a[SpanSlots::start], a[SpanSlots::stop], a[SpanSlots::step_]);
+}
+
 // Echoes the bound arguments as a tuple, so tests see exactly what binding did.
 py::object echo(const rt::Args& a) {
     py::tuple out(a.size());
@@ -83,6 +90,14 @@ void body(rt::Module& m) {
         }
         if (kind == "unset") rt::throw_current();
         throw 42;
+    });
+    rt::def_function(m, "span", {rt::arg("start"), rt::arg("stop"), rt::arg("step", py::int_(1))},
+                     rt::slotted<SpanSlots>(span));
+    // define_mismatched(): defines `span` with parameters its slots do not name.
+    rt::def_function(m, "define_mismatched", {}, [name = m.module_name(), globals = m.globals()](const rt::Args&) {
+        rt::Scope scope(name, globals, globals, "");
+        return rt::make_function(scope, "span", {rt::arg("start"), rt::arg("end"), rt::arg("step")},
+                                 rt::slotted<SpanSlots>(span));
     });
     // raise_with(type, message): the runtime's raise of `type(message)`.
     rt::def_function(m, "raise_with", {rt::arg("type"), rt::arg("message")},

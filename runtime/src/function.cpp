@@ -2,6 +2,8 @@
 #include "internal.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -673,6 +675,19 @@ PyObject* call_body(const Body& body, const Args& args) {
     return nullptr;
 }
 
+void Args::slot_out_of_range(std::size_t i) const {
+    // A fault of the kit's own code, caught by the checked builds.
+    std::fprintf(stderr, "brivet: slot %zu read by a body of %zu slots\n", i, count_);
+    std::abort();
+}
+
+bool Args::given_beyond_mask(std::size_t i) const {
+    // The mask holds the first 64 parameters; beyond them a slot holding
+    // something other than its default was given.
+    const Signature& s = *as_function(function_)->signature;
+    return i >= s.defaults.size() || slots_[i] != s.defaults[i].ptr();
+}
+
 py::handle Args::owner() const {
     PyObject* owner = as_function(function_)->owner;
     return owner ? py::handle(owner) : py::none();
@@ -718,8 +733,34 @@ void set_owner(py::handle function, py::handle owner) {
 
 namespace {
 
+// The slot names a body reads, as BRIVET_SLOTS wrote them ("self, x, default_"),
+// must be the parameters in order; a mismatch fails the definition.
+void check_slot_names(const char* slot_names, const Params& params, py::handle qualname) {
+    std::vector<std::string> names;
+    std::string_view text(slot_names);
+    while (!text.empty()) {
+        std::size_t comma = text.find(',');
+        std::string_view name = text.substr(0, comma);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (!name.empty() && name.back() == '_') name.remove_suffix(1);
+        names.emplace_back(name);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    bool same = names.size() == params.size();
+    for (std::size_t i = 0; same && i < names.size(); ++i) same = names[i] == params[i].name;
+    if (same) return;
+    std::string declared;
+    for (const Param& p : params) declared += (declared.empty() ? "" : ", ") + p.name;
+    PyErr_Format(PyExc_RuntimeError, "the body of %U reads the slots (%s) but its parameters are (%s)", qualname.ptr(),
+                 slot_names, declared.c_str());
+    throw_current();
+}
+
 py::object new_function(py::handle module_name, py::handle globals, py::object qualname, const char* name,
                         Params& params, Body body, const char* doc, std::vector<py::object> captures) {
+    if (body.slot_names()) check_slot_names(body.slot_names(), params, qualname);
     std::unique_ptr<Signature> signature(build_signature(params, name));
     py::dict annotations;
     for (const Param& p : params)

@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,10 +78,20 @@ using Params = std::vector<Param>;
 // `*args` is a tuple and `**kwargs` a dict.
 class Args {
 public:
-    py::handle operator[](std::size_t i) const { return slots_[i]; }
+    py::handle operator[](std::size_t i) const {
+#ifdef BRIVET_CHECKED_ARGS
+        if (i >= count_) slot_out_of_range(i);
+#endif
+        return slots_[i];
+    }
     std::size_t size() const { return count_; }
     // Whether the caller passed the argument (as opposed to its default).
-    bool given(std::size_t i) const { return (given_mask_ >> i) & 1u; }
+    bool given(std::size_t i) const {
+#ifdef BRIVET_CHECKED_ARGS
+        if (i >= count_) slot_out_of_range(i);
+#endif
+        return i < 64 ? ((given_mask_ >> i) & 1u) != 0 : given_beyond_mask(i);
+    }
     // The class whose body defined the function (for super calls); None for
     // module functions.
     py::handle owner() const;
@@ -93,13 +104,49 @@ public:
 
 private:
     friend struct Binder;
+    [[noreturn]] void slot_out_of_range(std::size_t i) const;
+    bool given_beyond_mask(std::size_t i) const;
     PyObject* const* slots_ = nullptr;
     std::size_t count_ = 0;
     std::uint64_t given_mask_ = 0;
     PyObject* function_ = nullptr;
 };
 
-using Body = std::function<py::object(const Args&)>;
+// A function body: anything callable with the bound arguments that returns an
+// object. A body defined apart from its parameter list reads its arguments
+// through named slots (BRIVET_SLOTS) and is handed to the definition as
+// slotted<Slots>(function); the definition then checks, when the module loads,
+// that those names are its parameters in order, so a parameter added in one
+// place cannot silently shift what the body reads.
+class Body {
+public:
+    Body() = default;
+    Body(std::nullptr_t) {}
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Body> &&
+                                                std::is_invocable_r_v<py::object, F&, const Args&>>>
+    Body(F function) : call_(std::move(function)) {}
+
+    py::object operator()(const Args& a) const { return call_(a); }
+    explicit operator bool() const { return static_cast<bool>(call_); }
+    // The slot names the body reads, as BRIVET_SLOTS wrote them; null when the
+    // body is declared with its parameter list.
+    const char* slot_names() const { return slot_names_; }
+
+    template <class Slots, class F>
+    friend Body slotted(F function);
+
+private:
+    std::function<py::object(const Args&)> call_;
+    const char* slot_names_ = nullptr;
+};
+
+// `function` as a body that reads the slots named by `Slots` (see BRIVET_SLOTS).
+template <class Slots, class F>
+Body slotted(F function) {
+    Body body(std::move(function));
+    body.slot_names_ = Slots::brivet_slot_names;
+    return body;
+}
 
 // ---------------------------------------------------------------- scopes
 
@@ -448,6 +495,18 @@ private:
 };
 
 }  // namespace brivet::rt
+
+// Named slots of a body defined apart from its parameter list:
+//     BRIVET_SLOTS(CircleInit, self, radius, centre);
+// makes `struct CircleInit` whose constants index the bound arguments
+// (a[CircleInit::radius]); hand the body over as
+// rt::slotted<CircleInit>(circle_init). Names that are C++ keywords take a
+// trailing underscore (default_), which the check drops.
+#define BRIVET_SLOTS(Name, ...)                                                             \
+    struct Name {                                                                          \
+        enum : std::size_t { __VA_ARGS__ };                                                \
+        static constexpr const char* brivet_slot_names = #__VA_ARGS__;                     \
+    }
 
 // The entry point of an extension module: PyInit_<short_name>.
 #define BRIVET_MODULE(short_name, full_name, body)                                         \
