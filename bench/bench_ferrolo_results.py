@@ -10,12 +10,11 @@ that reads the document from a file."""
 import io
 import os
 import pathlib
-import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from harness import Case, compare
+from harness import Case, compare, run_child
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests"))
 
@@ -78,10 +77,9 @@ CASES = [Case("100 MB result XML: walk of the sections", "walk_native(io.BytesIO
 
 def _peak_growth(walk, path):
     """The resident memory (MB) that a walk of the file adds at its peak, in a fresh process."""
-    script = (f"import sys; sys.path.insert(0, {str(pathlib.Path(__file__).parent)!r}); "
-              f"import bench_ferrolo_results as b; r = b.Resident(); before = r.peak; "
+    script = (f"import bench_ferrolo_results as b; r = b.Resident(); before = r.peak; "
               f"f = open({str(path)!r}, 'rb'); n = len(b.{walk}(f, r)); print(n, (r.peak - before) / 1e6)")
-    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True).stdout.split()
+    out = run_child(script).split()
     return int(out[0]), float(out[1])
 
 

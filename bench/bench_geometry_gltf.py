@@ -27,7 +27,7 @@ import uuid
 import numpy as np
 import trimesh
 
-from harness import Case, compare
+from harness import Case, compare, run_child
 
 from brivet.core import Color
 from brivet.geometry import (Extrusion, Group, Line, LinearPattern, Material, Point, Polyline, SquareBeam,
@@ -248,14 +248,10 @@ def peak_rss_in_fresh_process(side, count):
     """peak_rss_bytes of one side's export in a new interpreter that holds
     the same things as the other side's (the kit's objects and the plan) and
     has run that export once before."""
-    import subprocess
-    import sys
     code = (f"import bench_geometry_gltf as b; ns = b.mixed_setup({count}); "
             f"run = (lambda: b._GLTF.to_gltf(ns['site'])) if {side!r} == 'kit' else (lambda: b.hand_mixed(ns['plan'])); "
             f"run(); print(b.peak_rss_bytes(run))")
-    here = __import__("pathlib").Path(__file__).resolve().parent
-    result = subprocess.run([sys.executable, "-c", code], cwd=here, capture_output=True, text=True, check=True)
-    return int(result.stdout.split()[-1])
+    return int(run_child(code).split()[-1])
 
 
 def seconds(run, repeat=3):

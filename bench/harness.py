@@ -1,5 +1,6 @@
 """Timing harness shared by the benchmarks: each case times the kit's code and a
 named baseline in the same run and prints their ratio."""
+import pathlib
 import subprocess
 import sys
 import timeit
@@ -56,12 +57,24 @@ print(time.perf_counter() - start)
 """
 
 
+BENCH_FOLDER = pathlib.Path(__file__).resolve().parent
+
+
+def run_child(code: str) -> str:
+    """Runs `code` in a fresh interpreter started as this one was (the same
+    flags, so `-P` keeps the source folder from shadowing the installed kit),
+    with the benchmark folder importable; returns what it printed. A failing
+    child raises with its error output."""
+    prelude = f"import sys; sys.path.insert(0, {str(BENCH_FOLDER)!r})\n"
+    command = [sys.executable, *subprocess._args_from_interpreter_flags(), "-c", prelude + code]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"a child interpreter failed (exit {result.returncode}):\n{result.stderr}")
+    return result.stdout
+
+
 def fresh_seconds(preload: str, measured: str, runs: int = FRESH_RUNS) -> float:
     """Best time of the statement `measured` over `runs` fresh interpreters, each
     having run `preload` first (for import times)."""
     code = _PRELOAD_AND_TIME.format(preload=preload, measured=measured)
-    times = []
-    for _ in range(runs):
-        out = subprocess.run([sys.executable, "-P", "-c", code], capture_output=True, text=True, check=True)
-        times.append(float(out.stdout.strip().splitlines()[-1]))
-    return min(times)
+    return min(float(run_child(code).strip().splitlines()[-1]) for _ in range(runs))

@@ -24,12 +24,16 @@ if [[ "${1:-}" == "--core" ]]; then
 fi
 stage=$build/stage
 
-# Without build isolation when the build tools are at hand (the fast inner loop).
-isolation=()
-if "$python" -c "import scikit_build_core, pybind11" 2>/dev/null; then isolation=(--no-build-isolation); fi
+# Built without build isolation, so the compile commands stay the same from
+# run to run and an unchanged tree rebuilds nothing (an isolated build
+# environment lives in a new temporary folder each time).
+if ! "$python" -c "import scikit_build_core, pybind11, ninja" 2>/dev/null; then
+    "$python" -m pip install -q scikit-build-core pybind11 ninja
+fi
 rm -rf "$stage"
-"$python" -m pip install -q "${isolation[@]}" --no-deps --target "$stage" -Cbuild-dir="$build/cmake" \
-    -Ccmake.build-type=RelWithDebInfo -Ccmake.define.BRIVET_SANITIZE=ON "${modules[@]}" .
+"$python" -m pip install -q --no-build-isolation --no-deps --target "$stage" -Cbuild-dir="$build/cmake" \
+    -Ccmake.build-type=RelWithDebInfo -Ccmake.define.BRIVET_SANITIZE=ON -Ccmake.define.BRIVET_RUNTIME_TEST=ON \
+    "${modules[@]}" .
 
 # An editable install of the kit puts its own finder first on sys.meta_path;
 # drop it in this run (and in the interpreters the tests start) so the
