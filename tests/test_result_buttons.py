@@ -13,6 +13,7 @@ import pytest
 from munch import Munch
 
 import brivet.core as core
+import depth_support
 import brivet.result as result_module
 from brivet.core import File
 from brivet.result import (BrivetResult, DownloadResult, OptimizationResult, OptimizationResultElement,
@@ -249,6 +250,24 @@ def test_results_in_cycles_are_collected():
     del params, set_params, analysis, element, rows, optimisation, combined
     gc.collect()
     assert [ref() for ref in refs] == [None] * 4
+
+
+def looping_optimisation():
+    optimisation = OptimizationResult([])
+    optimisation._view_type_name = "optimization"  # as a view result has
+    optimisation._view_results.append(optimisation)
+    return optimisation
+
+
+def looping_combined():
+    combined = BrivetResult()
+    combined._set_params_result = combined
+    return combined
+
+
+@pytest.mark.parametrize("make", [looping_optimisation, looping_combined], ids=["optimisation", "combined"])
+def test_results_that_write_themselves_raise_recursion_error(make):
+    depth_support.raises_recursion_error(make()._serialize)
 
 
 # --- read-back from a computation job ------------------------------------------------------------

@@ -232,6 +232,17 @@ def test_member_names_that_name_no_file_are_refused(storage, name, error):
     assert storage.platform.requests == []
 
 
+@pytest.mark.parametrize("first, second, member", [
+    ("../a", "a", "a"), ("a\\b", "a/b", "a/b"), ("a//b", "a/b", "a/b"), ("C:x.txt", "/x.txt", "x.txt"),
+])
+def test_keys_that_give_one_member_name_are_refused_before_any_upload(storage, first, second, member):
+    zipped = {first: io.BytesIO(b"1"), "other.txt": io.BytesIO(b"2"), second: io.BytesIO(b"3")}
+    with pytest.raises(ValueError) as info:
+        DownloadResult(zipped_files=zipped, file_name="a.zip")._serialize()
+    assert str(info.value) == f"zip member names {first!r} and {second!r} both name the member {member!r}"
+    assert storage.platform.requests == []
+
+
 @pytest.mark.parametrize("member", ["text", b"bytes", None, bytearray(b"x")])
 def test_unsupported_members_upload_nothing(storage, member):
     with pytest.raises(NotImplementedError):

@@ -6,6 +6,7 @@ import weakref
 
 import pytest
 
+import depth_support
 from brivet.errors import SummaryError
 from brivet.views import (DataGroup, DataItem, DataResult, DataStatus, GeometryAndDataResult, Summary, SummaryItem,
                           _DataSubResult, _SubResult, _ViewResult)
@@ -119,6 +120,53 @@ def test_depth_limit_counts_the_deepest_branch():
     assert _DataSubResult._get_maximum_data_depth(deep) == 200
     with pytest.raises(RecursionError):
         _DataSubResult._get_maximum_data_depth(nested(100_000))
+
+
+# --- deep and cyclic input ---------------------------------------------------------------------------
+
+class PlainItem:
+    """An item of a group of plain Python objects: the depth measure reads only `values()` and `subgroup`."""
+
+    def __init__(self, subgroup):
+        self.subgroup = subgroup if subgroup is not None else {}
+
+
+class LoopingItem(SummaryItem):
+    """A summary item that writes the summary it belongs to."""
+
+    def _serialize(self):
+        return self.summary._serialize()
+
+
+def deep_group(depth=10_000):
+    return depth_support.nested(lambda group: DataGroup(DataItem("a", 1, subgroup=group)), depth)
+
+
+def cyclic_group():
+    group = DataGroup(a=DataItem("a", 1))
+    group["b"] = DataItem("b", 2, subgroup=group)
+    return group
+
+
+def looping_summary():
+    item = LoopingItem("a", float, "v", "p")
+    item.summary = Summary(a=item)
+    return item.summary
+
+
+@pytest.mark.parametrize("make, call", [
+    (deep_group, lambda group: group._serialize()),
+    (lambda: depth_support.nested(lambda group: {"a": PlainItem(group)}, 100_000),
+     _DataSubResult._get_maximum_data_depth),
+    (cyclic_group, lambda group: group._serialize()),
+    (cyclic_group, _DataSubResult._get_maximum_data_depth),
+    (cyclic_group, lambda group: _DataSubResult(group)._serialize()),
+    (looping_summary, lambda summary: summary._serialize()),
+], ids=["deep group", "deep plain groups measured", "cyclic group", "cyclic group measured",
+        "cyclic data sub-result", "summary writing itself"])
+def test_deep_and_cyclic_input_raises_recursion_error(make, call):
+    value = make()
+    depth_support.raises_recursion_error(lambda: call(value))
 
 
 # --- validation against the summary ----------------------------------------------------------------

@@ -6,6 +6,7 @@ import warnings
 import munch
 import pytest
 
+import depth_support
 from brivet.core import Color
 from brivet.geometry import GeoPoint, GeoPolygon, GeoPolyline
 from brivet.views import (DataGroup, DataItem, GeoJSONAndDataResult, GeoJSONResult, MapAndDataResult,
@@ -259,6 +260,17 @@ def test_map_and_geojson_results_serialise_alike():
     assert GeoJSONAndDataResult({}, None).data is None
     with pytest.raises(TypeError):
         GeoJSONAndDataResult({})
+
+
+def test_feature_that_writes_itself_raises_recursion_error():
+    class Looping(MapPoint):
+        @property
+        def _geojson_properties(self):
+            return self._geojson
+
+    feature = Looping(1, 2)
+    depth_support.raises_recursion_error(lambda: feature._geojson)
+    depth_support.raises_recursion_error(lambda: MapResult._features_to_geojson([feature]))
 
 
 def test_subclass_conversion_is_used_by_map_result_only():

@@ -1,21 +1,27 @@
 """Geometry, data, image, web, Plotly, PDF and IFC results: containers, sub-results, uploads to
 the loopback platform's temporary storage, and the read-back of stored payloads."""
 import base64
+import gc
 import io
 import json
 import warnings
+import weakref
 
 import pytest
 import requests
 import trimesh
 
+import depth_support
 from brivet.core import Color, File
 from brivet.geometry import Material, Point, TransformableObject
 from brivet.tollan import FileResource
-from brivet.views import (DataGroup, DataItem, DataResult, GeometryAndDataResult, GeometryResult, IFCAndDataResult,
-                          IFCResult, ImageAndDataResult, ImageResult, Label, PDFResult, PlotlyAndDataResult,
-                          PlotlyResult, WebAndDataResult, WebResult, _DataSubResult, _GeometrySubResult,
-                          _IFCSubResult, _ImageSubResult, _PDFSubResult, _PlotlySubResult, _WebSubResult)
+from brivet.views import (DataGroup, DataItem, DataResult, DataView, GeometryAndDataResult, GeometryResult,
+                          IFCAndDataResult, IFCResult, ImageAndDataResult, ImageResult, InteractionEvent, Label,
+                          MapLegend, MapPoint, MapResult, PDFResult, PlotlyAndDataResult, PlotlyResult, TableCell,
+                          TableResult, WebAndDataResult, WebResult, _DataSubResult, _GeometrySubResult,
+                          _IFCSubResult, _ImageSubResult, _PDFSubResult, _PlotlySubResult, _SubResult,
+                          _TableSubResult, _WebSubResult)
+from fresh_interpreter import run_python
 
 PNG = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")
 JPEG = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00" + b"\x00" * 32 + b"\xff\xd9"
@@ -338,6 +344,71 @@ def test_document_read_back(platform):
         _WebSubResult._deserialize({}, api=None, workspace_id=1)
     with pytest.raises(TypeError):
         _PDFSubResult._deserialize({"url": "u"}, workspace_id=1)
+
+
+def test_result_whose_sub_result_writes_the_result_raises_recursion_error():
+    class Again(_SubResult):
+        _type = "again"
+
+        def __init__(self, result):
+            self.result = result
+
+        def _serialize(self):
+            return self.result._serialize()
+
+    class Looping(DataResult):
+        @property
+        def _sub_results(self):
+            return [Again(self)]
+
+    depth_support.raises_recursion_error(Looping(DataGroup())._serialize)
+
+
+def test_svg_check_does_not_keep_what_a_rebound_re_gave_at_its_first_use():
+    printed = run_python("""
+        import types
+        from brivet import views
+        from brivet.core import File
+
+        svg = File.from_data(b'<svg width="1"/>')
+        original = views.re
+        views.re = types.SimpleNamespace(compile=lambda *args: None, DOTALL=original.DOTALL)
+        try:
+            print(views.ImageResult(svg)._serialize()["image"]["type"])
+        except AttributeError as error:
+            print(type(error).__name__)
+        views.re = original
+        print(views.ImageResult(svg)._serialize()["image"]["type"])
+    """)
+    assert printed.split()[-1] == "svg"
+
+
+class AppObject:
+    pass
+
+
+@pytest.mark.parametrize("make", [
+    lambda app: TableResult([[app]], column_headers=[app]),
+    lambda app: _TableSubResult([[app]], None, None, app),
+    lambda app: TableCell(app, text_color=app),
+    lambda app: MapResult([MapPoint(1, 2, identifier=app)], [app], app, interaction_groups={"g": [app]}),
+    lambda app: MapLegend([(app, "label")]),
+    lambda app: Label(app, "text"),
+    lambda app: GeometryResult(app, labels=[app]),
+    lambda app: WebResult(html=app),
+    lambda app: PlotlyResult(app),
+    lambda app: IFCResult(app),
+    lambda app: InteractionEvent("map_select", app),
+    lambda app: DataView("l", description=None, app=app),
+], ids=["table result", "table sub-result", "cell", "map result", "legend", "label", "geometry result", "web result",
+        "plotly result", "ifc result", "interaction event", "view"])
+def test_objects_holding_app_objects_in_a_cycle_are_collected(make):
+    app = AppObject()
+    app.held = make(app)
+    ref = weakref.ref(app)
+    del app
+    gc.collect()
+    assert ref() is None
 
 
 def test_containers_build_new_sub_results_at_each_read():

@@ -9,6 +9,7 @@ import numpy as np
 import pandas as pd
 import pytest
 
+import depth_support
 from brivet.core import Color
 from brivet.views import TableCell, TableHeader, TableResult, _TableSubResult
 
@@ -201,6 +202,44 @@ def test_read_back():
     assert _TableSubResult._deserialize(data, api=None, workspace_id=None) is data
     with pytest.raises(TypeError, match="expected dict, got list"):
         _TableSubResult._deserialize([], api=None, workspace_id=None)
+
+
+# --- hostile rows, headers and cells ---------------------------------------------------------------
+
+class FirstLengthLies:
+    """A row that says it is huge when first asked and holds one value."""
+
+    def __init__(self):
+        self.asked = 0
+
+    def __len__(self):
+        self.asked += 1
+        return 2**62 + 1 if self.asked == 1 else 1
+
+    def __iter__(self):
+        return iter([1])
+
+
+def test_row_lengths_whose_cell_count_cannot_be_held():
+    with pytest.raises(MemoryError):
+        table([FirstLengthLies() for _ in range(4)])
+
+
+def test_conflicting_properties_named_by_other_than_text(monkeypatch):
+    monkeypatch.setattr(TableHeader, "_conflicting_props", {"num_decimals": 5})
+    for row_header in [TableHeader("r", num_decimals=1), type("Header", (TableHeader,), {})("r", num_decimals=1)]:
+        with pytest.raises(TypeError, match="^attribute name must be string, not 'int'$"):
+            table([[1]], [TableHeader("c")], [row_header])
+
+
+def test_cell_that_writes_its_own_table_raises_recursion_error():
+    class Looping(TableCell):
+        def _serialize(self):
+            return self.table._serialize()
+
+    cell = Looping(1)
+    cell.table = _TableSubResult([[cell]], None, None, None)
+    depth_support.raises_recursion_error(cell.table._serialize)
 
 
 # --- TableResult and pandas --------------------------------------------------------------------------

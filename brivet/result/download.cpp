@@ -60,6 +60,20 @@ py::object member_name(py::handle key) {
     return to_text(member);
 }
 
+// Refuses a key whose member name an earlier key of the archive already took:
+// extracting would keep only one of the two. `taken` maps member names to keys.
+void claim_member_name(py::handle taken, py::handle name, py::handle key) {
+    PyObject* found = PyDict_GetItemWithError(taken.ptr(), name.ptr());
+    if (found) {
+        py::object earlier = rt::borrow(found);
+        rt::raise(PyExc_ValueError,
+                  rt::format_text("zip member names %R and %R both name the member %R", earlier.ptr(), key.ptr(),
+                                  name.ptr()));
+    }
+    if (PyErr_Occurred()) rt::throw_current();
+    if (PyDict_SetItem(taken.ptr(), name.ptr(), key.ptr()) < 0) rt::throw_current();
+}
+
 // A new File holding a DEFLATE zip archive of the mapping's members in the
 // mapping's order. The writer is closed also when a member fails.
 py::object zip_archive(const rt::Args& a, py::handle zipped_files) {
@@ -68,16 +82,14 @@ py::object zip_archive(const rt::Args& a, py::handle zipped_files) {
     py::object writer = rt::call(rt::getattr(zipfile, "ZipFile"),
                                  {rt::getattr(file, "source"), rt::interned("w"), rt::getattr(zipfile, "ZIP_DEFLATED")});
     rt::with(writer, [&](py::handle archive) {
-        py::object items = rt::call_method(zipped_files, "items");
-        py::object iterator = rt::steal(PyObject_GetIter(items.ptr()));
-        while (PyObject* next = PyIter_Next(iterator.ptr())) {
-            py::object item = rt::steal(next);
+        py::object taken = rt::steal(PyDict_New());
+        rt::for_each(rt::call_method(zipped_files, "items"), [&](py::handle item) {
             std::vector<py::object> pair = rt::unpack(item, 2);
             py::object name = member_name(pair[0]);
+            claim_member_name(taken, name, pair[0]);
             py::object content = member_content(a, pair[1]);
             rt::call_method(archive, "writestr", {name, content});
-        }
-        if (PyErr_Occurred()) rt::throw_current();
+        });
     });
     return file;
 }
@@ -153,7 +165,8 @@ void define_download_result(rt::Module& m) {
         "editor then offers its download address to the user. The file name is made safe: every character\n"
         "other than an ASCII letter, digit or dot becomes an underscore. Member names inside the archive\n"
         "keep their characters but always stay inside the archive's folder (backslashes become '/', and a\n"
-        "drive, a leading '/' and '..' components are dropped).\n\n"
+        "drive, a leading '/' and '..' components are dropped); two keys that give the same member name are\n"
+        "refused with a ValueError before anything is uploaded.\n\n"
         "Example with one file::\n\n"
         "    return DownloadResult(file_content, \"my_file.txt\")\n\n"
         "Example with a zip archive::\n\n"

@@ -186,16 +186,12 @@ py::object data_group_serialize(const rt::Args& a) {
 // max(current_depth, max_depth), then one level deeper for every item whose
 // subgroup holds items.
 py::object maximum_depth(py::handle group, py::object current, py::object maximum) {
-    if (Py_EnterRecursiveCall(" while measuring the depth of a DataGroup")) rt::throw_current();
-    struct Leave {
-        ~Leave() { Py_LeaveRecursiveCall(); }
-    } leave;
+    rt::RecursionGuard level(" while measuring the depth of a DataGroup");
     if (rt::compare(maximum, current, Py_GT) == false) maximum = current;
-    static py::object one = py::int_(1);
     for (py::handle item : rt::call_method(group, "values")) {
         py::object subgroup = get(item, VIEWS_NAME("subgroup"));
         if (rt::truthy(subgroup)) {
-            py::object deeper = rt::steal(PyNumber_Add(current.ptr(), one.ptr()));
+            py::object deeper = rt::steal(PyNumber_Add(current.ptr(), py::int_(1).ptr()));
             maximum = maximum_depth(subgroup, deeper, maximum);
         }
     }

@@ -124,8 +124,8 @@ py::object point_init(const rt::Args& a) {
                       "('pin').",
                       icon.ptr()));
     }
-    static py::handle sizes = py::make_tuple("small", "medium", "large").release();
-    bool known = rt::contains(sizes, size);
+    bool known = rt::contains(
+        py::make_tuple(rt::interned("small"), rt::interned("medium"), rt::interned("large")), size);
     if (!known) rt::raise(PyExc_ValueError, "Marker size should be one of 'small', 'medium', 'large'");
     set(self, VIEWS_NAME("_lat"), a[1]);
     set(self, VIEWS_NAME("_lon"), a[2]);

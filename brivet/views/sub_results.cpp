@@ -13,7 +13,9 @@ namespace {
 
 const char* const kSvgPattern = "(?:<\\?xml\\b[^>]*>[^<]*)?(?:<!--.*?-->[^<]*)*(?:<svg|<!DOCTYPE svg)\\b";
 
-
+// The compiled SVG pattern, made by the module load (the module lives as long
+// as the process).
+PyObject* svg_pattern = nullptr;
 
 py::object from_url(py::handle url) { return rt::call_method(global("File"), "from_url", {url}); }
 
@@ -82,13 +84,8 @@ py::object image_validate_type(const rt::Args& a) {
     py::object image_type = with_binary_stream(get(self, VIEWS_NAME("image")), "image_type", [](py::handle stream) -> py::object {
         py::object kind = rt::call(get(global("filetype"), VIEWS_NAME("guess")), {stream});
         if (kind.is_none()) {
-            static PyObject* pattern = nullptr;
-            if (!pattern) {
-                py::object re = global("re");
-                pattern = rt::regex_pattern(re, py::str(kSvgPattern), get(re, VIEWS_NAME("DOTALL"))).release().ptr();
-            }
             py::object content = rt::call_method(rt::call_method(stream, "read"), "decode", {py::str("latin-1")});
-            bool svg = !rt::call_method(pattern, "match", {content}).is_none();
+            bool svg = !rt::call_method(svg_pattern, "match", {content}).is_none();
             return svg ? py::object(py::str("svg")) : py::object(py::none());
         }
         py::object parts = rt::call_method(get(kind, VIEWS_NAME("mime")), "split", {py::str("/")});
@@ -96,7 +93,8 @@ py::object image_validate_type(const rt::Args& a) {
         return py::none();
     });
     if (image_type.is_none()) rt::raise(PyExc_TypeError, "Could not determine the image type.");
-    static py::handle supported = py::make_tuple("svg", "jpeg", "png", "gif").release();
+    py::tuple supported =
+        py::make_tuple(rt::interned("svg"), rt::interned("jpeg"), rt::interned("png"), rt::interned("gif"));
     bool known = rt::contains(supported, image_type);
     if (!known)
         rt::raise(PyExc_TypeError, text("Image type '%S' is not one of the supported types %R.", image_type.ptr(),
@@ -249,6 +247,9 @@ py::object ifc_deserialize(const rt::Args& a) {
 }  // namespace
 
 void define_document_sub_results(rt::Module& m) {
+    py::object re = m.get("re");
+    py::object pattern = rt::regex_pattern(re, py::str(kSvgPattern), get(re, VIEWS_NAME("DOTALL")));
+    Py_XSETREF(svg_pattern, pattern.release().ptr());
     py::object str = str_type();
     py::object sub_result = m.get("_SubResult");
     py::object any = m.get("Any");

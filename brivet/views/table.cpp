@@ -134,8 +134,7 @@ py::object cell_init(const rt::Args& a) {
     // self, value, text_color, background_color, text_style
     py::handle text_style = a[4];
     if (rt::truthy(text_style)) {
-        static py::handle styles = py::make_tuple("bold", "italic").release();
-        bool known = rt::contains(styles, text_style);
+        bool known = rt::contains(py::make_tuple(rt::interned("bold"), rt::interned("italic")), text_style);
         if (!known) rt::raise(PyExc_ValueError, "text_style must be either 'bold' or 'italic'");
     }
     set(a[0], VIEWS_NAME("value"), a[1]);
@@ -188,6 +187,14 @@ py::object header_serialize(const rt::Args& a) {
 
 // ------------------------------------------------------------ _TableSubResult
 
+// getattr's test of an attribute name (TypeError for anything but text), then
+// whether it is `name`.
+bool is_name(py::handle attribute, const char* name) {
+    if (!PyUnicode_Check(attribute.ptr()))
+        rt::raise(PyExc_TypeError, text("attribute name must be string, not '%s'", Py_TYPE(attribute.ptr())->tp_name));
+    return PyUnicode_CompareWithASCIIString(attribute.ptr(), name) == 0;
+}
+
 // One header of the table being written: a record for headers given as text
 // and for plain TableHeader objects, or a copy of an app's own header.
 struct Header {
@@ -197,17 +204,17 @@ struct Header {
 
     py::object property(py::handle attribute) const {
         if (copy) return rt::getattr(copy, attribute);
-        if (PyUnicode_CompareWithASCIIString(attribute.ptr(), "_num_decimals") == 0) return num_decimals;
-        if (PyUnicode_CompareWithASCIIString(attribute.ptr(), "_align") == 0) return align;
+        if (is_name(attribute, "_num_decimals")) return num_decimals;
+        if (is_name(attribute, "_align")) return align;
         PyErr_Format(PyExc_AttributeError, "'TableHeader' object has no attribute '%U'", attribute.ptr());
         rt::throw_current();
     }
     void clear(py::handle attribute) {
         if (copy) {
             if (PyObject_SetAttr(copy.ptr(), attribute.ptr(), Py_None) < 0) rt::throw_current();
-        } else if (PyUnicode_CompareWithASCIIString(attribute.ptr(), "_num_decimals") == 0) {
+        } else if (is_name(attribute, "_num_decimals")) {
             num_decimals = py::none();
-        } else if (PyUnicode_CompareWithASCIIString(attribute.ptr(), "_align") == 0) {
+        } else if (is_name(attribute, "_align")) {
             align = py::none();
         }
     }
@@ -322,11 +329,18 @@ py::object table_sub_result_serialize(const rt::Args& a) {
     }
     if (rows.empty() && !column_headers.is_none()) n_columns = rt::length(column_headers);
     auto n_rows = static_cast<Py_ssize_t>(rows.size());
+    // The lengths come from app code: a table whose cells could not be counted
+    // could not be held either (as padding a row to such a length fails).
+    Py_ssize_t n_cells = 0;
+    if (__builtin_mul_overflow(n_rows, n_columns, &n_cells)) {
+        PyErr_NoMemory();
+        rt::throw_current();
+    }
 
     // Every value is held here, so app code that runs while the table is
     // written (a cell's own methods) cannot pull it away by changing a row.
     py::object cell_class = global("TableCell");
-    std::vector<Cell> cells(static_cast<std::size_t>(n_rows * n_columns));
+    std::vector<Cell> cells(static_cast<std::size_t>(n_cells));
     std::size_t index = 0;
     for (const py::object& row : rows) {
         Py_ssize_t length = PySequence_Fast_GET_SIZE(row.ptr());

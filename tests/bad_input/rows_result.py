@@ -38,3 +38,42 @@ ROWS = [
     ("BrivetResult(set_parameters_result)", lambda v: result.BrivetResult(None, v)._serialize()),
     ("BrivetResult(download_result)", lambda v: result.BrivetResult(download_result=v)._serialize()),
 ]
+
+
+# --- hooks of app subclasses and attributes app code can replace ------------------------------------
+
+def _returning(base, name, value):
+    """A subclass of `base` whose method `name` returns `value`."""
+    return type(f"Hostile{base.__name__}", (base,), {name: lambda self, *args, **kwargs: value})
+
+
+def _with(obj, **attributes):
+    for name, value in attributes.items():
+        setattr(obj, name, value)
+    return obj
+
+
+def _optimization(**attributes):
+    return _with(result.OptimizationResult([_ELEMENT], ["a"], {"a": "A"}), **attributes)._serialize()
+
+
+ROWS += [
+    ("SetParamsResult._data attribute", lambda v: _with(result.SetParamsResult({}), _data=v)._serialize()),
+    ("SetParamsResult._type attribute", lambda v: _with(result.SetParamsResult({}), _type=v)._serialize()),
+    ("OptimizationResultElement._analysis_result attribute",
+     lambda v: _with(result.OptimizationResultElement({}), _analysis_result=v)._serialize({"a": "A"})),
+    ("OptimizationResult._results attribute", lambda v: _optimization(_results=v)),
+    ("OptimizationResult._view_results attribute", lambda v: _optimization(_view_results=v)),
+    ("OptimizationResult._output_headers attribute", lambda v: _optimization(_output_headers=v)),
+    ("OptimizationResult view _serialize hook", lambda v: _optimization(
+        _view_results=[_with(_returning(result.ImageResult, "_serialize", v)(io.BytesIO()), _view_type_name=v)])),
+    ("OptimizationResultElement._serialize hook", lambda v: _optimization(
+        _results=[_returning(result.OptimizationResultElement, "_serialize", v)({})])),
+    ("BrivetResult held _serialize hook", lambda v: result.BrivetResult(
+        None, _returning(result.SetParamsResult, "_serialize", v)({}))._serialize()),
+    ("BrivetResult held attribute", lambda v: _with(result.BrivetResult(), _download_result=v)._serialize()),
+    ("DownloadResult(zipped_files items hook)", lambda v: result.DownloadResult(
+        zipped_files=_returning(dict, "items", v)(), file_name="a.zip")._serialize()),
+    ("DownloadResult._zipped_files attribute", lambda v: _with(
+        result.DownloadResult(zipped_files={}, file_name="a.zip"), _zipped_files=v)._serialize()),
+]

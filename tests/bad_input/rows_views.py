@@ -83,3 +83,106 @@ ROWS = [
     ("InteractionEvent(event_type)", lambda v: views.InteractionEvent(v, v)),
     ("Color in legend", lambda v: views.MapLegend([(Color(0, 0, 0), v)])._serialize()),
 ]
+
+
+# --- hooks of app subclasses and attributes app code can replace ------------------------------------
+
+def _returning(base, name, value, prop=False):
+    """An instance of a subclass of `base` whose `name` returns `value` (a property when `prop`)."""
+    hook = (lambda self, *args, **kwargs: value)
+    return type(f"Hostile{base.__name__}", (base,), {name: property(hook) if prop else hook})
+
+
+def _with(obj, **attributes):
+    for name, value in attributes.items():
+        setattr(obj, name, value)
+    return obj
+
+
+def _item(value):
+    return _returning(views.DataItem, "_serialize", value)("a", 1)
+
+
+def _table(rows, columns=None, row_headers=None):
+    return views._TableSubResult(rows, columns, row_headers, None)._serialize()
+
+
+def _conflicting_props(value):
+    previous = views.TableHeader._conflicting_props
+    views.TableHeader._conflicting_props = value
+    try:
+        return _table([[1]], [views.TableHeader("c", num_decimals=1)], [views.TableHeader("r", num_decimals=2)])
+    finally:
+        views.TableHeader._conflicting_props = previous
+
+
+def _styled(value):
+    import pandas as pd
+    from pandas.io.formats.style import Styler
+
+    class Styled(Styler):
+        def _compute(self):
+            self.ctx = value
+            return self
+
+    return _serialize(views.TableResult(Styled(pd.DataFrame({"a": [1.0, 2.0]}))))
+
+
+def _feature(name, value):
+    return _returning(views.MapPoint, name, value, prop=True)(1, 2)._geojson
+
+
+def _view_result(name, value, prop=False):
+    cls = _returning(views.DataResult, name, value, prop)
+    return _serialize(cls(views.DataGroup()))
+
+
+def _sub_result(name, value):
+    sub = _returning(views._DataSubResult, name, value)(views.DataGroup())
+    return _serialize(_returning(views.DataResult, "_sub_results", [sub], prop=True)(views.DataGroup()))
+
+
+ROWS += [
+    ("DataGroup.items hook", lambda v: _returning(views.DataGroup, "items", v)()._serialize()),
+    ("DataGroup.values hook (depth)", lambda v: views._DataSubResult._get_maximum_data_depth(
+        _returning(views.DataGroup, "values", v)())),
+    ("DataItem._serialize hook", lambda v: views.DataGroup(_item(v))._serialize()),
+    ("DataItem.subgroup hook (depth)", lambda v: views._DataSubResult(views.DataGroup(
+        _returning(views.DataItem, "subgroup", v, prop=True)("a", 1)))._serialize()),
+    ("DataItem._subgroup attribute", lambda v: views.DataGroup(_with(views.DataItem("a", 1), _subgroup=v))._serialize()),
+    ("DataGroup.from_data_groups(lying group)", lambda v: views.DataGroup.from_data_groups(
+        [_returning(views.DataGroup, "items", v)()])),
+    ("Summary.items hook", lambda v: _returning(views.Summary, "items", v)()._serialize()),
+    ("Summary._validate items hook", lambda v: _returning(views.Summary, "items", v)()._validate({})),
+    ("SummaryItem._serialize hook", lambda v: views.Summary(
+        a=_returning(views.SummaryItem, "_serialize", v)("a", float, "v", "p"))._serialize()),
+    ("_DataSubResult._validate(summary items)", lambda v: views._DataSubResult(views.DataGroup())._validate(
+        _returning(views.Summary, "items", v)(), "view")),
+    ("TableCell._get_inferred_type hook", lambda v: _table([[_returning(views.TableCell, "_get_inferred_type", v)(1)]])),
+    ("TableCell._serialize hook", lambda v: _table([[_returning(views.TableCell, "_serialize", v)(1)]])),
+    ("TableCell.value attribute", lambda v: _table([[_with(views.TableCell(1), value=v)]])),
+    ("TableHeader._serialize hook", lambda v: _table([[1]], [_returning(views.TableHeader, "_serialize", v)("t")])),
+    ("TableHeader._data_type attribute", lambda v: _table([[1]], [_with(views.TableHeader("t"), _data_type=v)])),
+    ("TableHeader subclass attributes", lambda v: _table(
+        [[1]], [views.TableHeader("c", num_decimals=1)],
+        [_with(_returning(views.TableHeader, "x", None)("r"), _num_decimals=v, _align=v)])),
+    ("TableHeader._conflicting_props", _conflicting_props),
+    ("_TableSubResult attributes", lambda v: _with(views._TableSubResult([[1]], None, None, None), data=v,
+                                                   column_headers=v)._serialize()),
+    ("Styler context", _styled),
+    ("MapFeature._geojson_properties hook", lambda v: _feature("_geojson_properties", v)),
+    ("MapFeature._geojson_geometry hook", lambda v: _feature("_geojson_geometry", v)),
+    ("MapFeature._entity_links attribute", lambda v: _with(views.MapPoint(1, 2), _entity_links=v)._geojson),
+    ("MapPolygon._holes attribute", lambda v: _with(views.MapPolygon(_POINTS), _holes=v)._geojson),
+    ("MapPolygon._points attribute", lambda v: _with(views.MapPolygon(_POINTS), _points=v)._geojson),
+    ("MapLegend._entries attribute", lambda v: _with(views.MapLegend([]), _entries=v)._serialize()),
+    ("MapResult._features_to_geojson hook", lambda v: _serialize(
+        _returning(views.MapResult, "_features_to_geojson", v)(_POINTS))),
+    ("GeoJSONResult attributes", lambda v: _serialize(_with(views.GeoJSONResult({}), labels=v, legend=v,
+                                                            interaction_groups=v))),
+    ("Label._text attribute", lambda v: _with(views.Label(Point(0, 0, 0), "a"), _text=v).serialize()),
+    ("_ViewResult._sub_results hook", lambda v: _view_result("_sub_results", v, prop=True)),
+    ("_SubResult._serialize hook", lambda v: _sub_result("_serialize", v)),
+    ("_SubResult._type attribute", lambda v: _sub_result("_type", v)),
+    ("View._result_type attribute", lambda v: _with(views.DataView("l"), _result_type=v)._serialize()),
+]
