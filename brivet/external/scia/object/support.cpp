@@ -11,7 +11,8 @@ namespace {
 
 Shared* current = nullptr;
 
-py::object builtin(const char* name) { return rt::getattr(rt::import("builtins"), name); }
+// A name of the builtins module; NameError where it is missing.
+py::object builtin(const char* name) { return rt::global(rt::getattr(rt::import("builtins"), "__dict__"), name); }
 
 }  // namespace
 
