@@ -1,6 +1,7 @@
 """The structural model objects of brivet.external.scia.object: what their
 constructors check and keep, and the dictionaries they write, key order
 included."""
+import abc
 import copy
 import gc
 import pickle
@@ -9,6 +10,7 @@ import weakref
 import pytest
 
 import brivet.external.scia.object as scia
+from depth_support import raises_recursion_error
 from scia_support import beam, inner, material, nodes, plane, section  # noqa: F401 (fixtures)
 
 LS = scia.LineSupport
@@ -38,6 +40,16 @@ def test_serialize_wraps_the_properties_under_the_most_derived_class_name():
     assert inner(Plain(1, "", Keys())) == ("Plain", [("object_id", 1), ("name", "NAME"), ("extra", "EXTRA")])
     first, second = Plain(1, "a", {}), Plain(1, "a", {})
     assert first._serialize() == second._serialize() and first._serialize() is not first._serialize()
+
+    class Named(abc.ABCMeta):
+        @property
+        def __name__(cls):
+            return "Renamed"
+
+    class Odd(scia.Node, metaclass=Named):
+        pass
+
+    assert inner(Odd(1, "o", 0, 0, 0))[0] == "Renamed"  # the name the class reports
 
 
 @pytest.mark.parametrize("properties, message", [
@@ -478,3 +490,21 @@ def test_model_classes_combine_and_subclass_as_python_classes_do(material, nodes
     assert list(vars(tagged).items()) == [("tag", "t"), ("_object_id", 3), ("_name", "T"), ("material", material),
                                           ("width", 1.0), ("height", 2.0)]
     assert inner(tagged)[1][2:] == [("material", material), ("width", 1.0), ("height", 2.0)]
+
+
+def test_objects_written_through_themselves_end_in_recursion_error(section):
+    class Nested(scia.SciaObject):
+        def _serialize_properties(self):
+            return {"child": self.child._serialize()}
+
+    class Referred(scia.Node):
+        @property
+        def object_id(self):
+            return self.beam._serialize()
+
+    looped = Nested(1, "L")
+    looped.child = looped
+    node = Referred(1, "N", 0, 0, 0)
+    node.beam = scia.Beam(1, "B", node, node, section)
+    raises_recursion_error(looped._serialize)
+    raises_recursion_error(node.beam._serialize)

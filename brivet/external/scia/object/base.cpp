@@ -26,8 +26,7 @@ py::object object_name(const rt::Args& a) {
 py::object serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::object cls = class_of(self);
-    py::object key = PyType_Check(cls.ptr()) ? rt::steal(PyType_GetName(reinterpret_cast<PyTypeObject*>(cls.ptr())))
-                                             : get(cls, "__name__"_n);
+    py::object key = get(cls, "__name__"_n);  // also where a metaclass gives its classes a name of its own
     py::object inner = rt::steal(PyDict_New());
     put(inner, "object_id"_n, get(self, "_object_id"_n));
     put(inner, "name"_n, get(self, "_name"_n));

@@ -28,6 +28,7 @@ void init_shared(rt::Module& m) {
     s->bool_ = builtin("bool");
     s->dict_ = builtin("dict");
     s->super = builtin("super");
+    s->one = py::int_(1);
     s->Enum = m.get("Enum");
     s->ABC = m.get("ABC");
     s->abstractmethod = m.get("abstractmethod");

@@ -43,6 +43,7 @@ struct Shared {
     py::object Enum, ABC, abstractmethod;
     py::object Dict, Tuple, List, Union, Any, Optional, Sequence;
     py::object super;
+    py::object one;  // the id of the settings of the whole model
     // The descriptors behind member.value and obj.object_id as the module
     // made them; where a type still has them, the stored value is read
     // directly (what they return).
