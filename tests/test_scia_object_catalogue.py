@@ -5,6 +5,7 @@ every constructor shares."""
 import abc
 import enum
 import inspect
+import pathlib
 import textwrap
 import typing
 
@@ -677,3 +678,34 @@ def test_load_runs_again_after_a_failed_one_and_imports_nothing_of_the_package()
     failed, loaded = out.strip().splitlines()
     assert failed.startswith("failed:") and "Sequence" in failed
     assert loaded == "63 ['brivet', 'brivet.external', 'brivet.external.scia', 'brivet.external.scia.object']"
+
+
+def test_a_failed_load_adds_an_entry_at_the_statement_that_failed():
+    # Each breaks one step of the load: an import, the class statements, the built-ins they use.
+    out = run_python("""
+        import abc, builtins, traceback, typing
+        for owner, name, value in [(typing, "Sequence", None), (abc, "ABC", 5), (builtins, "super", None)]:
+            kept = getattr(owner, name)
+            if value is None:
+                delattr(owner, name)
+            else:
+                setattr(owner, name, value)
+            try:
+                import brivet.external.scia.object
+            except Exception as error:
+                entries = [f"{entry.filename}:{entry.lineno}" for entry in traceback.extract_tb(error.__traceback__)
+                           if entry.name == "init brivet.external.scia.object"]
+                print(type(error).__name__, *entries)
+            setattr(owner, name, kept)
+        import brivet.external.scia.object
+    """)
+    source = pathlib.Path(__file__).resolve().parents[1]
+    failures = []
+    for line in out.splitlines():
+        error, entry = line.split()  # exactly one entry of the load
+        filename, lineno = entry.split(":")
+        failures.append((error, (source / filename).read_text().splitlines()[int(lineno) - 1]))
+    assert [error for error, _ in failures] == ["ImportError", "TypeError", "NameError"]
+    assert 'from_import("typing"' in failures[0][1]
+    assert "define_scia_object(m)" in failures[1][1]
+    assert failures[2][1].startswith("// brivet.external.scia.object")  # the module's first line

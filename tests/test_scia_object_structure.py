@@ -1,6 +1,7 @@
 """The structural model objects of brivet.external.scia.object: what their
 constructors check and keep, and the dictionaries they write, key order
 included."""
+import abc
 import copy
 import gc
 import pickle
@@ -9,6 +10,7 @@ import weakref
 import pytest
 
 import brivet.external.scia.object as scia
+from depth_support import raises_recursion_error
 from scia_support import beam, inner, material, nodes, plane, section  # noqa: F401 (fixtures)
 
 LS = scia.LineSupport
@@ -38,6 +40,16 @@ def test_serialize_wraps_the_properties_under_the_most_derived_class_name():
     assert inner(Plain(1, "", Keys())) == ("Plain", [("object_id", 1), ("name", "NAME"), ("extra", "EXTRA")])
     first, second = Plain(1, "a", {}), Plain(1, "a", {})
     assert first._serialize() == second._serialize() and first._serialize() is not first._serialize()
+
+    class Named(abc.ABCMeta):
+        @property
+        def __name__(cls):
+            return "Renamed"
+
+    class Odd(scia.Node, metaclass=Named):
+        pass
+
+    assert inner(Odd(1, "o", 0, 0, 0))[0] == "Renamed"  # the name the class reports
 
 
 @pytest.mark.parametrize("properties, message", [
@@ -401,5 +413,98 @@ def test_subclasses_and_changed_classes_decide_how_attributes_are_stored(nodes, 
 
     # A class changed after objects were made is followed by the next ones.
     scia.Node(2, "N", 1, 2, 3)._serialize()
-    monkeypatch.setattr(scia.Node, "y", property(lambda self: "read", lambda self, value: None))
+    monkeypatch.setattr(scia.Node, "y", property(lambda self: "read", lambda self, value: None), raising=False)
     assert inner(scia.Node(3, "N", 1, 2, 3))[1][2:] == [("x", 1.0), ("y", "read"), ("z", 3.0)]
+
+
+# What each constructor keeps in the instance's own dictionary, in the order it
+# stores it: (label, make(material, nodes, section, beam), expected items).
+_FREEDOM = (scia.PointSupport.Freedom.RIGID,) * 6
+KEPT = [
+    ("SciaObject", lambda m, n, s, b: Plain(5, "O", {}), [("_object_id", 5), ("_name", "O"), ("properties", {})]),
+    ("Material", lambda m, n, s, b: m, [("object_id", 1), ("name", "C30/37")]),
+    ("Node", lambda m, n, s, b: scia.Node(4, "N4", 1, 2, True),
+     [("_object_id", 4), ("_name", "N4"), ("x", 1.0), ("y", 2.0), ("z", 1.0)]),
+    ("Beam", lambda m, n, s, b: scia.Beam(7, None, n[0], n[1], s, 0.5, layer="L"),
+     [("_object_id", 7), ("_name", None), ("_begin_node", "n0"), ("_end_node", "n1"), ("_cross_section", "s"),
+      ("_ez", 0.5), ("lcs_rotation", None), ("_layer", "L")]),
+    ("PointSupport", lambda m, n, s, b: scia.PointSupport(
+        3, "P", n[0], scia.PointSupport.Type.COLUMN, _FREEDOM, (0,) * 6, scia.PointSupport.CSys.LOCAL, 1),
+     [("_object_id", 3), ("_name", "P"), ("_node", "n0"), ("spring_type", scia.PointSupport.Type.COLUMN),
+      ("freedom", _FREEDOM), ("stiffness", (0,) * 6), ("default_size", 1.0), ("c_sys", scia.PointSupport.CSys.LOCAL),
+      ("_angle", None)]),
+    ("RectangularCrossSection", lambda m, n, s, b: s,
+     [("_object_id", 2), ("_name", "R1"), ("material", "m"), ("width", 0.3), ("height", 0.6)]),
+    ("CircularCrossSection", lambda m, n, s, b: scia.CircularCrossSection(3, "C", m, 1),
+     [("_object_id", 3), ("_name", "C"), ("material", "m"), ("diameter", 1.0)]),
+    ("CircularComposedCrossSection", lambda m, n, s, b: scia.CircularComposedCrossSection(3, "C", m, None, 1, 2),
+     [("_object_id", 3), ("_name", "C"), ("material", "m"), ("material_2", None), ("diameter", 1.0),
+      ("thickness", 2.0)]),
+    ("LibraryCrossSection", lambda m, n, s, b: scia.LibraryCrossSection(3, "L", m, scia.LibraryCrossSection.Section.I,
+                                                                        "IPE200"),
+     [("_object_id", 3), ("_name", "L"), ("material", "m"), ("section", scia.LibraryCrossSection.Section.I),
+      ("profile", "IPE200")]),
+    ("CrossLink", lambda m, n, s, b: scia.CrossLink(9, "X", b, None),
+     [("_object_id", 9), ("_name", "X"), ("beam_1", "b"), ("beam_2", None)]),
+]
+
+
+@pytest.mark.parametrize("make, expected", [row[1:] for row in KEPT], ids=[row[0] for row in KEPT])
+def test_constructors_keep_their_values_as_plain_instance_attributes(make, expected, material, nodes, section, beam):
+    names = {id(material): "m", id(section): "s", id(beam): "b", **{id(node): f"n{i}" for i, node in enumerate(nodes)}}
+    obj = make(material, nodes, section, beam)
+    assert [(key, names.get(id(value), value)) for key, value in vars(obj).items()] == expected
+    assert all(type(value) is float for key, value in expected if isinstance(value, float))
+
+
+@pytest.mark.parametrize("name", scia.__all__)
+def test_class_namespaces_hold_what_their_statements_declare(name):
+    cls = getattr(scia, name)
+    declared = {key: value for key, value in vars(cls).items()
+                if key == "__module__" or key == "__doc__" and value is not None or isinstance(value, property)
+                or callable(value)}
+    # The same class statement made by the interpreter from the declared members alone.
+    twin = type(cls)(cls.__name__, cls.__bases__, declared)
+    assert [key for key in vars(cls) if key != "__slotnames__"] == list(vars(twin))  # (copyreg's cache)
+    assert "__slots__" not in vars(cls) and "__dict__" in dir(cls)
+
+
+def test_model_classes_combine_and_subclass_as_python_classes_do(material, nodes, section):
+    class Both(scia.Node, scia.Beam):
+        def __init__(self, object_id, name, begin_node, end_node, cross_section):
+            scia.Beam.__init__(self, object_id, name, begin_node, end_node, cross_section)
+            self.x, self.y, self.z = 0.0, 0.0, 1.0
+
+    both = Both(1, "B", nodes[0], nodes[1], section)
+    assert list(vars(both)) == ["_object_id", "_name", "_begin_node", "_end_node", "_cross_section", "_ez",
+                                "lcs_rotation", "_layer", "x", "y", "z"]
+    assert inner(both) == ("Both", [("object_id", 1), ("name", "B"), ("x", 0.0), ("y", 0.0), ("z", 1.0)])
+    assert both.begin_node is nodes[0] and isinstance(both, scia.Node)
+
+    class Tagged(scia.RectangularCrossSection):
+        def __init__(self, *args, tag):
+            self.tag = tag
+            super().__init__(*args)
+
+    tagged = Tagged(3, "T", material, 1, 2, tag="t")
+    assert list(vars(tagged).items()) == [("tag", "t"), ("_object_id", 3), ("_name", "T"), ("material", material),
+                                          ("width", 1.0), ("height", 2.0)]
+    assert inner(tagged)[1][2:] == [("material", material), ("width", 1.0), ("height", 2.0)]
+
+
+def test_objects_written_through_themselves_end_in_recursion_error(section):
+    class Nested(scia.SciaObject):
+        def _serialize_properties(self):
+            return {"child": self.child._serialize()}
+
+    class Referred(scia.Node):
+        @property
+        def object_id(self):
+            return self.beam._serialize()
+
+    looped = Nested(1, "L")
+    looped.child = looped
+    node = Referred(1, "N", 0, 0, 0)
+    node.beam = scia.Beam(1, "B", node, node, section)
+    raises_recursion_error(looped._serialize)
+    raises_recursion_error(node.beam._serialize)

@@ -1,4 +1,8 @@
+import copy
+
 from brivet.external.scia import object as scia
+from bad_input import INTERNAL_TEXTS
+from scia_support import model
 
 _material = scia.Material(1, "S235")
 _nodes = [scia.Node(i, f"N{i}", i, 0, 0) for i in range(1, 5)]
@@ -130,4 +134,79 @@ ROWS = [
     ("SurfaceLoad(load_value)", lambda v: _out(scia.SurfaceLoad(1, "S", _case, _plane, v, v, v, v, v))),
     ("ThermalLoad(delta)", lambda v: _out(scia.ThermalLoad(1, "T", _case, _beam, v, v, 1, 1, 1, 1, 0, 1, v, v))),
     ("ThermalSurfaceLoad(top_delta)", lambda v: _out(scia.ThermalSurfaceLoad(1, "T", _case, v, None, v, v))),
+]
+
+
+# ---------------------------------------------------------------- values replaced after construction
+
+def _survive(*calls):
+    """Runs each call; an ordinary exception ends only that call, an internal
+    error (SystemError or a native text) ends the row."""
+    for call in calls:
+        try:
+            call()
+        except SystemError:
+            raise
+        except Exception as error:  # an ordinary exception is what the row may meet
+            if not isinstance(error, RecursionError) and any(text in str(error) for text in INTERNAL_TEXTS):
+                raise
+
+
+def _properties(obj):
+    return [name for name in dir(type(obj)) if isinstance(getattr(type(obj), name, None), property)]
+
+
+def _replaced(obj, attribute, value):
+    """The object with one stored attribute replaced: written, and every property read."""
+    changed = copy.copy(obj)
+    setattr(changed, attribute, value)
+    _survive(changed._serialize, *[lambda name=name: getattr(changed, name) for name in _properties(changed)])
+
+
+def _edges(value):
+    """Plane-edge checks of the constructors against a plane whose corner nodes were replaced."""
+    plane = copy.copy(_model["Plane"])
+    plane._corner_nodes = value
+    _survive(lambda: scia.HingeOnPlane(1, "H", (plane, 1)), lambda: scia.LineSupportSurface(1, "L", (plane, 2)),
+             lambda: scia.LineForceSurface(1, "F", (plane, 1), _case, 1), lambda: scia.InternalEdge(
+                 1, "E", plane, _nodes[0], _nodes[1]))
+
+
+class _Hooked(scia.Node):
+    """A node whose hooks return the value a row gives."""
+
+    hooked = None
+
+    @property
+    def object_id(self):
+        return self.hooked
+
+    @property
+    def __class__(self):
+        return self.hooked
+
+    def _serialize_properties(self):
+        return self.hooked
+
+
+def _hooked(value):
+    node = _Hooked(1, "N", 0, 0, 0)
+    node.hooked = value
+    referring = scia.Beam(1, "B", node, node, _section, layer=node)
+    member = _Hooked(2, "M", 0, 0, 0)
+    member.value = value  # an enumeration member as far as the writers can tell
+    support = copy.copy(_model["PointSupport"])
+    support.spring_type, support.c_sys, support.freedom = member, member, [member] * 6
+    _survive(node._serialize, referring._serialize, support._serialize,
+             lambda: scia.ResultClass(1, "R", [node], [node])._serialize(),
+             lambda: scia.OpenSlab(1, "O", _plane, [node])._serialize(),
+             lambda: scia.LoadCombination(1, "C", member, {node: value})._serialize())
+
+
+_model = model()
+ROWS += [(f"{name}.{attribute} replaced", lambda v, obj=obj, attribute=attribute: _replaced(obj, attribute, v))
+         for name, obj in _model.items() for attribute in vars(obj)]
+ROWS += [
+    ("plane corner nodes replaced before an edge check", _edges),
+    ("hooks of a subclass return the value", _hooked),
 ]

@@ -8,12 +8,10 @@ BaseInit scia_object_init;
 
 namespace {
 
-const Attrs& object_attrs() {
-    static const Attrs attrs{"_object_id"_n, "_name"_n};
-    return attrs;
+void store_object(py::handle self, const py::handle* args) {
+    set(self, "_object_id"_n, args[0]);
+    set(self, "_name"_n, args[1]);
 }
-
-void store_object(py::handle self, const py::handle* args) { object_attrs().store(self, args); }
 
 py::object object_name(const rt::Args& a) {
     py::object name = get(a[0], "_name"_n);
@@ -28,11 +26,10 @@ py::object object_name(const rt::Args& a) {
 py::object serialize(const rt::Args& a) {
     py::handle self = a[0];
     py::object cls = class_of(self);
-    py::object key = PyType_Check(cls.ptr()) ? rt::steal(PyType_GetName(reinterpret_cast<PyTypeObject*>(cls.ptr())))
-                                             : get(cls, "__name__"_n);
+    py::object key = get(cls, "__name__"_n);  // also where a metaclass gives its classes a name of its own
     py::object inner = rt::steal(PyDict_New());
-    put(inner, "object_id"_n, object_attrs().get(self, 0));
-    put(inner, "name"_n, object_attrs().get(self, 1));
+    put(inner, "object_id"_n, get(self, "_object_id"_n));
+    put(inner, "name"_n, get(self, "_name"_n));
     // self._serialize_properties as the interpreter finds it for a call: a
     // function of the class (unbound) unless the instance shadows it.
     PyObject* found = nullptr;
@@ -62,8 +59,6 @@ py::object serialize(const rt::Args& a) {
 void define_scia_object(rt::Module& m) {
     const Shared& t = shared();
     py::object cls = rt::def_class(m, "SciaObject", {t.ABC}, nullptr, [&](rt::ClassBody& c) {
-        // Instances keep a __dict__ and take weak references, as any object does.
-        slots(c, {"_object_id", "_name", "__dict__", "__weakref__"});
         c.method("__init__", {id_param(), name_param()}, [](const rt::Args& a) {
             py::handle args[] = {a[1], a[2]};
             store_object(a[0], args);

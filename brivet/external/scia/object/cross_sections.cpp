@@ -20,8 +20,7 @@ const char* const kSectionProperties[] = {"A",         "Ay",        "Az",       
 
 void store_cross_section(py::handle self, const py::handle* args) {
     init_base(self, cross_section_init.cls, scia_object_init, {args[0], args[1]});
-    static const Attrs attrs{"material"_n};
-    attrs.store(self, args + 2);
+    set(self, "material"_n, args[2]);
 }
 
 void store_composed(py::handle self, const py::handle* args) {
@@ -63,7 +62,6 @@ void define_cross_sections(rt::Module& m) {
     py::object cross_section =
         rt::def_class(m, "CrossSection", {scia_object}, " Abstract base class of all cross sections. ",
                       [&](rt::ClassBody& c) {
-                          slots(c, {"material"});
                           c.method("__init__", {id_param(), name_param(), param("material", material)},
                                    [](const rt::Args& a) {
                                        py::handle args[] = {a[1], a[2], a[3]};
@@ -76,20 +74,17 @@ void define_cross_sections(rt::Module& m) {
     cross_section_init.run = store_cross_section;
 
     rt::def_class(m, "RectangularCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
-        slots(c, {"width", "height"});
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("width", t.float_),
                   param("height", t.float_)},
                  [](const rt::Args& a) {
                      section_base(a);
-                     static const Attrs attrs{"width"_n, "height"_n};
-                     attrs.store(a, 4);
+                     store(a, 4, {"width"_n, "height"_n});
                      return none();
                  })
             .doc(factory("create_rectangular_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
-            static const Fields fields{{"material"_n}, {"width"_n}, {"height"_n}};
-            fields.write(self, d);
+            write(self, d, {{"material"_n}, {"width"_n}, {"height"_n}});
         });
     });
 

@@ -12,20 +12,17 @@ void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1
 
 py::object node_init(const rt::Args& a) {
     base(a);
-    static const Attrs coordinates{"x"_n, "y"_n, "z"_n};
-    coordinates.store(a, 3);
+    store(a, 3, {"x"_n, "y"_n, "z"_n});
     return none();
 }
 
 void node_properties(py::handle self, py::handle d) {
-    static const Fields fields{{"x"_n}, {"y"_n}, {"z"_n}};
-    fields.write(self, d);
+    write(self, d, {{"x"_n}, {"y"_n}, {"z"_n}});
 }
 
 py::object beam_init(const rt::Args& a) {
     base(a);
-    static const Attrs attrs{"_begin_node"_n, "_end_node"_n, "_cross_section"_n, "_ez"_n, "lcs_rotation"_n, "_layer"_n};
-    attrs.store(a, 3);
+    store(a, 3, {"_begin_node"_n, "_end_node"_n, "_cross_section"_n, "_ez"_n, "lcs_rotation"_n, "_layer"_n});
     return none();
 }
 
@@ -36,13 +33,12 @@ py::object beam_ez(const rt::Args& a) {
 }
 
 void beam_properties(py::handle self, py::handle d) {
-    static const Fields fields{{"begin_node"_n, "_begin_node"_n, Out::Id},
-                               {"end_node"_n, "_end_node"_n, Out::Id},
-                               {"cross_section"_n, "_cross_section"_n, Out::Id},
-                               {"ez"_n, "_ez"_n, Out::Raw, When::Set},
-                               {"lcs_rotation"_n, {}, Out::Raw, When::Set},
-                               {"layer"_n, "_layer"_n, Out::Id, When::Set}};
-    fields.write(self, d);
+    write(self, d, {{"begin_node"_n, "_begin_node"_n, Out::Id},
+                    {"end_node"_n, "_end_node"_n, Out::Id},
+                    {"cross_section"_n, "_cross_section"_n, Out::Id},
+                    {"ez"_n, "_ez"_n, Out::Raw, When::Set},
+                    {"lcs_rotation"_n, {}, Out::Raw, When::Set},
+                    {"layer"_n, "_layer"_n, Out::Id, When::Set}});
 }
 
 py::object cross_link_init(const rt::Args& a) {
@@ -119,7 +115,6 @@ void define_members(rt::Module& m) {
     py::object none_ = py::none();
 
     py::object node = rt::def_class(m, "Node", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        slots(c, {"x", "y", "z"});
         c.method("__init__",
                  {id_param(), name_param(), param("x", t.float_), param("y", t.float_), param("z", t.float_)},
                  node_init)
@@ -128,7 +123,6 @@ void define_members(rt::Module& m) {
     });
 
     py::object beam = rt::def_class(m, "Beam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        slots(c, {"_begin_node", "_end_node", "_cross_section", "_ez", "lcs_rotation", "_layer"});
         c.method("__init__",
                  {id_param(), name_param(), param("begin_node", node), param("end_node", node),
                   param("cross_section", cross_section), param("ez", t.float_, none_),

@@ -14,40 +14,60 @@ namespace brivet::scia {
 
 namespace {
 
-void body(rt::Module& m) {
-    m.from_import("abc", {"ABC", "abstractmethod"});
-    m.from_import("enum", {"Enum"});
-    m.from_import("typing", {"Dict", "Tuple", "List", "Union", "Any", "Optional", "Sequence"});
-    m.all({"ArbitraryProfile", "ArbitraryProfileSpan", "AveragingStrip", "Beam", "CircularComposedCrossSection",
-           "CircularCrossSection", "CircularHollowCrossSection", "ComposedCrossSection", "Concrete", "CrossLink",
-           "CrossSection", "FreeLineLoad", "FreeLoad", "FreePointLoad", "FreeSurfaceLoad", "GeneralCrossSection",
-           "GeneralCrossSectionElement", "HingeOnBeam", "HingeOnPlane", "IntegrationStrip", "InternalEdge", "Layer",
-           "LibraryCrossSection", "LineForceSurface", "LineLoad", "LineMomentOnBeam", "LineMomentOnPlane",
-           "LineSupport", "LineSupportLine", "LineSupportSurface", "LoadCase", "LoadCombination", "LoadGroup",
-           "Material", "MeshSetup", "Node", "NonLinearFunction", "NonLinearLoadCombination", "NumericalCrossSection",
-           "OpenSlab", "Orthotropy", "PermanentLoadCase", "Plane", "PointLoad", "PointLoadNode", "PointMomentNode",
-           "PointSupport", "PointSupportLine", "ProjectData", "RectangularCrossSection", "ResultClass", "RigidArm",
-           "SciaObject", "SectionOnBeam", "SectionOnPlane", "Selection", "SolverSetup", "Subsoil", "SurfaceLoad",
-           "SurfaceSupportSurface", "ThermalLoad", "ThermalSurfaceLoad", "VariableLoadCase"});
-    init_shared(m);
+// Where a failed load points its traceback entry.
+constexpr const char* kSource = "brivet/external/scia/object/module.cpp";
 
-    define_scia_object(m);
-    define_materials(m);
-    define_cross_sections(m);
-    define_members(m);
-    define_planes(m);
-    define_line_supports(m);
-    define_plane_attachments(m);
-    define_point_supports(m);
-    define_section_on_beam(m);
-    define_load_cases(m);
-    define_combinations(m);
-    define_strips(m);
-    define_setup(m);
-    define_free_loads(m);
-    define_line_loads(m);
-    define_point_loads(m);
-    define_surface_loads(m);
+void run(rt::Module& m, int& line) {
+    line = __LINE__; m.from_import("abc", {"ABC", "abstractmethod"});
+    line = __LINE__; m.from_import("enum", {"Enum"});
+    line = __LINE__; m.from_import("typing", {"Dict", "Tuple", "List", "Union", "Any", "Optional", "Sequence"});
+    line = __LINE__; m.all({"ArbitraryProfile", "ArbitraryProfileSpan", "AveragingStrip", "Beam",
+                            "CircularComposedCrossSection", "CircularCrossSection", "CircularHollowCrossSection",
+                            "ComposedCrossSection", "Concrete", "CrossLink", "CrossSection", "FreeLineLoad",
+                            "FreeLoad", "FreePointLoad", "FreeSurfaceLoad", "GeneralCrossSection",
+                            "GeneralCrossSectionElement", "HingeOnBeam", "HingeOnPlane", "IntegrationStrip",
+                            "InternalEdge", "Layer", "LibraryCrossSection", "LineForceSurface", "LineLoad",
+                            "LineMomentOnBeam", "LineMomentOnPlane", "LineSupport", "LineSupportLine",
+                            "LineSupportSurface", "LoadCase", "LoadCombination", "LoadGroup", "Material", "MeshSetup",
+                            "Node", "NonLinearFunction", "NonLinearLoadCombination", "NumericalCrossSection",
+                            "OpenSlab", "Orthotropy", "PermanentLoadCase", "Plane", "PointLoad", "PointLoadNode",
+                            "PointMomentNode", "PointSupport", "PointSupportLine", "ProjectData",
+                            "RectangularCrossSection", "ResultClass", "RigidArm", "SciaObject", "SectionOnBeam",
+                            "SectionOnPlane", "Selection", "SolverSetup", "Subsoil", "SurfaceLoad",
+                            "SurfaceSupportSurface", "ThermalLoad", "ThermalSurfaceLoad", "VariableLoadCase"});
+    // The built-ins and imports the class statements use: a failure here
+    // belongs to the module as a whole.
+    line = 1; init_shared(m);
+
+    line = __LINE__; define_scia_object(m);
+    line = __LINE__; define_materials(m);
+    line = __LINE__; define_cross_sections(m);
+    line = __LINE__; define_members(m);
+    line = __LINE__; define_planes(m);
+    line = __LINE__; define_line_supports(m);
+    line = __LINE__; define_plane_attachments(m);
+    line = __LINE__; define_point_supports(m);
+    line = __LINE__; define_section_on_beam(m);
+    line = __LINE__; define_load_cases(m);
+    line = __LINE__; define_combinations(m);
+    line = __LINE__; define_strips(m);
+    line = __LINE__; define_setup(m);
+    line = __LINE__; define_free_loads(m);
+    line = __LINE__; define_line_loads(m);
+    line = __LINE__; define_point_loads(m);
+    line = __LINE__; define_surface_loads(m);
+}
+
+void body(rt::Module& m) {
+    int line = 1;
+    try {
+        run(m, line);
+    } catch (...) {
+        // The error keeps its own frames; the load adds its entry on top.
+        rt::translate_exception();
+        _PyTraceback_Add("init brivet.external.scia.object", kSource, line);
+        rt::throw_current();
+    }
 }
 
 }  // namespace

@@ -46,8 +46,7 @@ const char* const kSolverSetupDoc =
 
 // Settings of the whole model have the id 1 and an empty name.
 void model_wide(const rt::Args& a) {
-    static PyObject* const one = PyLong_FromLong(1);
-    init_base(a[0], a.owner(), scia_object_init, {one, ""_n});
+    init_base(a[0], a.owner(), scia_object_init, {shared().one, ""_n});
 }
 
 py::object project_init(const rt::Args& a) {

@@ -11,7 +11,8 @@ namespace {
 
 Shared* current = nullptr;
 
-py::object builtin(const char* name) { return rt::getattr(rt::import("builtins"), name); }
+// A name of the builtins module; NameError where it is missing.
+py::object builtin(const char* name) { return rt::global(rt::getattr(rt::import("builtins"), "__dict__"), name); }
 
 }  // namespace
 
@@ -27,6 +28,7 @@ void init_shared(rt::Module& m) {
     s->bool_ = builtin("bool");
     s->dict_ = builtin("dict");
     s->super = builtin("super");
+    s->one = py::int_(1);
     s->Enum = m.get("Enum");
     s->ABC = m.get("ABC");
     s->abstractmethod = m.get("abstractmethod");
@@ -66,20 +68,14 @@ py::object value_of(py::handle member) {
 
 py::object class_of(py::handle obj) {
     // Where object.__class__ is in place, it returns the object's type.
-    static const Attrs plain({"__class__"_n}, "__class__"_n, &shared().object_class);
-    if (plain.places(obj.ptr())) return rt::borrow(reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())));
+    if (resolves_to(Py_TYPE(obj.ptr()), "__class__"_n, shared().object_class))
+        return rt::borrow(reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())));
     return get(obj, "__class__"_n);
 }
 
 py::object id_of(py::handle obj) {
     // Where SciaObject.object_id is in place, it returns self._object_id.
-    static const Attrs stored({"_object_id"_n}, "object_id"_n, &shared().object_id);
-    if (const Py_ssize_t* at = stored.places(obj.ptr())) {
-        if (at[0] >= 0)
-            if (PyObject* value = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(obj.ptr()) + at[0]))
-                return py::reinterpret_borrow<py::object>(value);
-        return get(obj, "_object_id"_n);
-    }
+    if (resolves_to(Py_TYPE(obj.ptr()), "object_id"_n, shared().object_id)) return get(obj, "_object_id"_n);
     return get(obj, "object_id"_n);
 }
 
@@ -112,13 +108,6 @@ rt::Param keyword(const char* name, py::handle annotation, py::object default_va
 }
 rt::Param id_param() { return param("object_id", shared().int_); }
 rt::Param name_param() { return param("name", shared().str_); }
-
-void slots(rt::ClassBody& c, std::initializer_list<const char*> names) {
-    py::tuple tuple(names.size());
-    std::size_t i = 0;
-    for (const char* name : names) tuple[i++] = rt::interned(name);
-    c.attr("__slots__", tuple);
-}
 
 void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
     // attr is an interned name that lives as long as the process.
@@ -221,81 +210,10 @@ void add(py::handle dict, const Field& f, py::object value) {
     put(dict, f.key, value);
 }
 
-std::vector<py::handle> attr_names(std::initializer_list<Field> fields) {
-    std::vector<py::handle> names;
-    for (const Field& f : fields) names.push_back(f.attr ? f.attr : f.key);
-    return names;
-}
-
 }  // namespace
-
-Fields::Fields(std::initializer_list<Field> fields) : fields_(fields), attrs_(attr_names(fields)) {}
-
-void Fields::write(py::handle self, py::handle dict) const {
-    for (std::size_t i = 0; i < fields_.size(); ++i) add(dict, fields_[i], attrs_.get(self, i));
-}
 
 void write(py::handle self, py::handle dict, std::initializer_list<Field> fields) {
     for (const Field& f : fields) add(dict, f, get(self, f.attr ? f.attr : f.key));
-}
-
-const Py_ssize_t* Attrs::find_offsets(PyObject* self) const {
-    PyTypeObject* type = Py_TYPE(self);
-    Layout& layout = layouts_[next_];
-    next_ = (next_ + 1) % std::size(layouts_);
-    layout.type = nullptr;
-    layout.offsets.assign(names_.size(), -1);
-    layout.usable = type->tp_getattro == PyObject_GenericGetAttr && type->tp_setattro == PyObject_GenericSetAttr;
-    if (layout.usable && guard_name_)
-        layout.usable = *guard_ && resolves_to(type, guard_name_, *guard_);
-    if (!layout.usable) {
-        if (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) {
-            layout.type = type;
-            layout.version = type->tp_version_tag;
-        }
-        return nullptr;
-    }
-    for (std::size_t i = 0; i < names_.size(); ++i)
-        if (PyObject** slot = slot_of(self, names_[i].ptr()))
-            layout.offsets[i] = reinterpret_cast<char*>(slot) - reinterpret_cast<char*>(self);
-    // The lookups above gave the class a valid version tag unless the
-    // interpreter ran out of them; then the places serve this access only.
-    if (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG) {
-        layout.type = type;
-        layout.version = type->tp_version_tag;
-    }
-    return layout.offsets.data();
-}
-
-template <typename Value>
-void Attrs::store_each(py::handle self, Value value) const {
-    PyObject* o = self.ptr();
-    const Py_ssize_t* at = offsets(o);
-    // Values replaced in place are released after all are stored, so no
-    // finaliser runs between two of the stores.
-    PyObject* replaced[16];
-    std::size_t n_replaced = 0;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (at && at[i] >= 0 && n_replaced < 16) {
-            PyObject** slot = reinterpret_cast<PyObject**>(reinterpret_cast<char*>(o) + at[i]);
-            if (*slot) replaced[n_replaced++] = *slot;
-            *slot = Py_NewRef(value(i).ptr());
-        } else {
-            for (std::size_t k = 0; k < n_replaced; ++k) Py_DECREF(replaced[k]);
-            n_replaced = 0;
-            set(self, names_[i], value(i));
-            at = offsets(o);  // the store may have run code that changed the class
-        }
-    }
-    for (std::size_t k = 0; k < n_replaced; ++k) Py_DECREF(replaced[k]);
-}
-
-void Attrs::store(py::handle self, const py::handle* values) const {
-    store_each(self, [values](std::size_t i) { return values[i]; });
-}
-
-void Attrs::store(const rt::Args& a, std::size_t first) const {
-    store_each(a[0], [&a, first](std::size_t i) { return a[first + i]; });
 }
 
 void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names) {
@@ -331,15 +249,8 @@ void properties(rt::ClassBody& c, Writer writer) {
 }
 
 Writer writer_of(py::handle function) {
-    // Models are written class by class: the last answer is usually the next.
-    static const PyObject* last_function = nullptr;
-    static Writer last_writer = nullptr;
-    if (function.ptr() == last_function) return last_writer;
     auto it = writers().find(function.ptr());
-    if (it == writers().end()) return nullptr;
-    last_function = it->first;
-    last_writer = it->second;
-    return last_writer;
+    return it == writers().end() ? nullptr : it->second;
 }
 
 void serializer(rt::ClassBody& c, Writer writer, py::handle annotation) {
@@ -398,16 +309,11 @@ bool next_is(py::handle self, py::handle owner, const BaseInit& base) {
     for (Py_ssize_t i = 0; i + 1 < n; ++i) {
         if (PyTuple_GET_ITEM(mro, i) != owner.ptr()) continue;
         if (PyTuple_GET_ITEM(mro, i + 1) != base.cls.ptr()) return false;
-        // A change of the class's dict gives it a new version tag.
-        auto* type = reinterpret_cast<PyTypeObject*>(base.cls.ptr());
-        bool tagged = type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG;
-        if (tagged && base.checked_version && type->tp_version_tag == base.checked_version) return true;
-        PyObject* dict = type->tp_dict;
+        // Only compared, never used: the pointer may not outlive the lookup.
+        PyObject* dict = reinterpret_cast<PyTypeObject*>(base.cls.ptr())->tp_dict;
         PyObject* init = dict ? PyDict_GetItemWithError(dict, "__init__"_n.ptr()) : nullptr;
         if (!init && PyErr_Occurred()) rt::throw_current();
-        if (init != base.function.ptr()) return false;
-        if (tagged) base.checked_version = type->tp_version_tag;
-        return true;
+        return init == base.function.ptr();
     }
     return false;
 }

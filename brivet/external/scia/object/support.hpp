@@ -5,8 +5,6 @@
 
 #include "brivet/runtime.hpp"
 
-#include <structmember.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +43,7 @@ struct Shared {
     py::object Enum, ABC, abstractmethod;
     py::object Dict, Tuple, List, Union, Any, Optional, Sequence;
     py::object super;
+    py::object one;  // the id of the settings of the whole model
     // The descriptors behind member.value and obj.object_id as the module
     // made them; where a type still has them, the stored value is read
     // directly (what they return).
@@ -75,10 +74,6 @@ rt::Param keyword(const char* name, py::handle annotation, py::object default_va
 // object_id: int and name: str, which most constructors begin with.
 rt::Param id_param();
 rt::Param name_param();
-
-// __slots__ of the class being declared: the attributes its constructor
-// stores, which instances then keep in place of their __dict__ entries.
-void slots(rt::ClassBody& c, std::initializer_list<const char*> names);
 
 // A read-only property `name` that returns self.<attr>, its result
 // annotated with `annotation`.
@@ -117,35 +112,10 @@ py::object xyz_enum(rt::ClassBody& c, const char* name = "Direction");
 
 // ---------------------------------------------------------------- objects
 
-// Where `obj` keeps the attribute `name` when its class resolves the name to
-// one of the __slots__ the interpreter made (a plain, writable member that
-// applies to the object); null otherwise. Reading and writing it there is
-// what the member descriptor itself does.
-inline PyObject** slot_of(PyObject* obj, PyObject* name) {
-    PyObject* descr = _PyType_Lookup(Py_TYPE(obj), name);
-    if (!descr || Py_TYPE(descr) != &PyMemberDescr_Type) return nullptr;
-    auto* member = reinterpret_cast<PyMemberDescrObject*>(descr);
-    const PyMemberDef* def = member->d_member;
-    if (def->type != T_OBJECT_EX || def->flags != 0 || !PyObject_TypeCheck(obj, PyDescr_TYPE(member))) return nullptr;
-    return reinterpret_cast<PyObject**>(reinterpret_cast<char*>(obj) + def->offset);
-}
-
-// obj.name and obj.name = value; a slot of the object's class is read and
-// written in place when the class uses the standard attribute access.
-inline py::object get(py::handle obj, py::handle name) {
-    PyObject* o = obj.ptr();
-    if (Py_TYPE(o)->tp_getattro == PyObject_GenericGetAttr)
-        if (PyObject** slot = slot_of(o, name.ptr()); slot && *slot) return py::reinterpret_borrow<py::object>(*slot);
-    return rt::steal(PyObject_GetAttr(o, name.ptr()));
-}
+// obj.name and obj.name = value.
+inline py::object get(py::handle obj, py::handle name) { return rt::steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
 inline void set(py::handle obj, py::handle name, py::handle value) {
-    PyObject* o = obj.ptr();
-    if (Py_TYPE(o)->tp_setattro == PyObject_GenericSetAttr)
-        if (PyObject** slot = slot_of(o, name.ptr())) {
-            Py_XSETREF(*slot, Py_NewRef(value.ptr()));
-            return;
-        }
-    if (PyObject_SetAttr(o, name.ptr(), value.ptr()) < 0) rt::throw_current();
+    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 // member.value and obj.object_id, as the dictionaries write enumeration
 // members and references, and obj.__class__.
@@ -159,72 +129,6 @@ inline py::object none() { return py::none(); }
 // A new list of the items of an iterable, and of their object ids.
 py::object list_of(py::handle items);
 py::object ids_of(py::handle items);
-
-// Attributes that a constructor stores or a writer reads together. For
-// objects of the class seen last, the places of those kept in __slots__ are
-// remembered while the class stays unchanged (its version tag), so they are
-// read and written in place without a lookup per name; a pointer the class
-// returns is used before any code can run that changes or replaces it.
-// Declare one as a function-level static next to the code that uses it.
-class Attrs {
-public:
-    Attrs(std::initializer_list<py::handle> names) : names_(names.begin(), names.end()) {}
-    explicit Attrs(std::vector<py::handle> names) : names_(std::move(names)) {}
-    // Places used only for classes that resolve `guard_name` to the object
-    // `*guard` holds (a descriptor of the module's own, read when a class is
-    // first seen); places() is null for the others.
-    Attrs(std::initializer_list<py::handle> names, py::handle guard_name, const py::object* guard)
-        : names_(names.begin(), names.end()), guard_name_(guard_name), guard_(guard) {}
-    std::size_t size() const { return names_.size(); }
-    py::handle name(std::size_t i) const { return names_[i]; }
-    // self.<name i> = values[i] for every name, in order.
-    void store(py::handle self, const py::handle* values) const;
-    // self.<name i> = a[first + i].
-    void store(const rt::Args& a, std::size_t first) const;
-    // self.<name i>.
-    py::object get(py::handle self, std::size_t i) const {
-        PyObject* o = self.ptr();
-        const Py_ssize_t* at = offsets(o);
-        if (at && at[i] >= 0)
-            if (PyObject* value = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(o) + at[i]))
-                return py::reinterpret_borrow<py::object>(value);
-        return scia::get(self, names_[i]);
-    }
-
-    // The byte offsets of the names in objects of self's class (-1 where a
-    // name is not a slot), or null when every access must go by name (or the
-    // guard does not hold).
-    const Py_ssize_t* places(PyObject* self) const { return offsets(self); }
-
-private:
-    const Py_ssize_t* offsets(PyObject* self) const {
-        PyTypeObject* type = Py_TYPE(self);
-        if (type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG)
-            for (std::size_t i = 0; i < std::size(layouts_); ++i) {
-                const Layout& layout = layouts_[i];
-                if (layout.type == type && layout.version == type->tp_version_tag)
-                    return layout.usable ? layout.offsets.data() : nullptr;
-            }
-        return find_offsets(self);
-    }
-    const Py_ssize_t* find_offsets(PyObject* self) const;
-    template <typename Value>
-    void store_each(py::handle self, Value value) const;
-
-    // The places in one class, valid while its version tag is `version`.
-    struct Layout {
-        PyTypeObject* type = nullptr;
-        unsigned int version = 0;
-        bool usable = false;
-        std::vector<Py_ssize_t> offsets;
-    };
-
-    std::vector<py::handle> names_;  // interned, alive for the process
-    py::handle guard_name_;
-    const py::object* guard_ = nullptr;
-    mutable Layout layouts_[4];      // the classes seen last (a writer reads an object and the ones it refers to)
-    mutable std::size_t next_ = 0;
-};
 
 // ---------------------------------------------------------------- writers
 
@@ -273,18 +177,6 @@ struct Field {
 // call runs (so a public attribute reassigned later is written as it stands).
 void write(py::handle self, py::handle dict, std::initializer_list<Field> fields);
 
-// The same for a writer called for many objects: a function-level static,
-// which reads slots in place as Attrs does.
-class Fields {
-public:
-    Fields(std::initializer_list<Field> fields);
-    void write(py::handle self, py::handle dict) const;
-
-private:
-    std::vector<Field> fields_;
-    Attrs attrs_;
-};
-
 // self.<name> = a[first + i] for the i-th name, in order.
 void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names);
 // self.<name> = a[slot] for each pair, in order.
@@ -315,9 +207,6 @@ struct BaseInit {
     py::handle function;  // its __init__ as declared
     // The body, for `self` and the arguments after self.
     void (*run)(py::handle self, const py::handle* args);
-    // The version tag of `cls` when its own __init__ was last found to be
-    // `function` (0: not known).
-    mutable unsigned int checked_version = 0;
 };
 
 // super(owner, self).__init__(*args): when the next class after `owner` in

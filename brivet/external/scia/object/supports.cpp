@@ -170,29 +170,24 @@ void line_on_edge_properties(py::handle self, py::handle d) {
 
 py::object point_support_init(const rt::Args& a) {
     base(a);
-    static const Attrs attrs{"_node"_n,         "spring_type"_n, "freedom"_n, "stiffness"_n,
-                             "default_size"_n, "c_sys"_n,       "_angle"_n};
-    py::handle values[] = {a[3], a[4], a[5], a[6], a[8], a[7], a[9]};
-    attrs.store(a[0], values);
+    store(a, 3, {"_node"_n, "spring_type"_n, "freedom"_n, "stiffness"_n});
+    store(a, {{"default_size"_n, 8}, {"c_sys"_n, 7}, {"_angle"_n, 9}});
     return none();
 }
 
 void point_support_properties(py::handle self, py::handle d) {
-    static const Fields head{{"node"_n, "_node"_n, Out::Id},
-                             {"constraint"_n, {}, Out::Value},
-                             {"spring_type"_n, {}, Out::Value}};
-    head.write(self, d);
+    write(self, d,
+          {{"node"_n, "_node"_n, Out::Id}, {"constraint"_n, {}, Out::Value}, {"spring_type"_n, {}, Out::Value}});
     py::object freedom = list_of(get(self, "freedom"_n));
     Py_ssize_t n = PyList_GET_SIZE(freedom.ptr());
     py::object values = rt::steal(PyTuple_New(n));
     for (Py_ssize_t i = 0; i < n; ++i)
         PyTuple_SET_ITEM(values.ptr(), i, value_of(PyList_GET_ITEM(freedom.ptr(), i)).release().ptr());
     put(d, "freedom"_n, values);
-    static const Fields tail{{"stiffness"_n},
-                             {"default_size"_n},
-                             {"c_sys"_n, {}, Out::Value},
-                             {"angle"_n, "_angle"_n, Out::Raw, When::True}};
-    tail.write(self, d);
+    write(self, d, {{"stiffness"_n},
+                    {"default_size"_n},
+                    {"c_sys"_n, {}, Out::Value},
+                    {"angle"_n, "_angle"_n, Out::Raw, When::True}});
 }
 
 // Slots: 3 beam, 4-15 freedom and stiffness of x ... rz, 16 default_size,
@@ -384,7 +379,6 @@ void define_point_supports(rt::Module& m) {
     py::object none_ = py::none();
 
     rt::def_class(m, "PointSupport", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        slots(c, {"_node", "spring_type", "freedom", "stiffness", "default_size", "c_sys", "_angle"});
         enumeration(c, "Constraint", {{"FIXED", 0}, {"HINGED", 1}, {"SLIDING", 2}, {"CUSTOM", 3}});
         py::object type = enumeration(c, "Type", {{"STANDARD", 0}, {"PAD_FOUNDATION", 1}, {"COLUMN", 2}});
         py::object freedom = freedom_enum(c);
