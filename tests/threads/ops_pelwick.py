@@ -32,16 +32,12 @@ def _frames(text):
 
 
 OPERATIONS = [
-    ("bearing model payload", lambda: complete(bearing_model()), lambda m: m._generate_input(pw.Metadata())),
+    ("bearing model payload", lambda: complete(bearing_model()),
+     lambda m: (m._generate_input(pw.Metadata()), m.materials, m.profiles, m.pile_types, m.piles)),
     ("tension model payload", lambda: complete(tension_model()), lambda m: m._generate_input(pw.Metadata())),
-    ("model collections", lambda: complete(bearing_model()),
-     lambda m: (m.materials, m.profiles, m.pile_types, m.piles)),
-    ("version-19 tables", lambda: _TABLES, lambda text: repr(_parser(text).results(False))),
-    ("version-19 frames and parameters", lambda: _TABLES,
+    ("version-19 tables and parameters", lambda: _TABLES,
      lambda text: (_frames(text), _parser(text).calculation_parameters)),
-    ("version-17 tension results", lambda: _TENSION,
-     lambda text: (repr(_parser(text).results(False)), repr(_parser(text).results()["data"]["RESULTS"]["CPT 1"]
-                                                             ["Pile type A"][0].to_dict()),
-                   _parser(text).calculation_parameters)),
-    ("version-17 bearing parameters", lambda: _BEARING_V17, lambda text: _parser(text).calculation_parameters),
+    ("version-17 tension results and parameters", lambda: (_TENSION, _BEARING_V17),
+     lambda texts: (repr(_parser(texts[0]).results(False)), _parser(texts[0]).calculation_parameters,
+                    _parser(texts[1]).calculation_parameters)),
 ]

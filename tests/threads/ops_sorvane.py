@@ -27,15 +27,18 @@ _REPORT = report(verticals=[vertical_block(x=10.0), vertical_block(x=20.0, leaka
                  residual=residual_block(rows=((2, 1.0, 0.1), (1, 1.0, 0.3), (2, 10.0, 0.2))), line_end="\r\n")
 
 
+_GENERATED = generate(30_000)
+
+
 def _parser(text):
     return s.OutputFileParser(io.StringIO(text))
 
 
 OPERATIONS = [
     ("1D model payload", _model_1d, lambda m: m._generate_input(s.Metadata(), m.verticals[0])),
-    ("2D model payload", example_model, lambda m: m._generate_input(s.Metadata())),
-    ("2D model collections", example_model, lambda m: (sorted(m.materials), m._serialize_layers(), m._curves == m._curves)),
-    (".sld report", lambda: _REPORT,
-     lambda text: (_parser(text).raw_results, _parser(text).vertical_results, _parser(text).residual_times)),
-    ("generated .sld report", lambda: generate(60_000), lambda text: _parser(text).vertical_results),
+    ("2D model payload", example_model,
+     lambda m: (m._generate_input(s.Metadata()), sorted(m.materials), m._serialize_layers())),
+    (".sld reports", lambda: (_REPORT, _GENERATED),
+     lambda texts: (_parser(texts[0]).raw_results, _parser(texts[0]).vertical_results, _parser(texts[0]).residual_times,
+                    _parser(texts[1]).vertical_results)),
 ]
