@@ -2,10 +2,18 @@
 pure-Python parser that applies the same regular expressions, the shell-like splitter and the same
 pandas conversion.
 
-Target: at least 5x faster than the pure-Python parser."""
+Target: at least 5x faster than the pure-Python parser.
+
+Second part: the version-17 tension results of a report that opens many result sections and never
+closes them, each section followed by one pile-group block, at two sizes: the time must grow in
+proportion to the size (a ratio near 2 for twice the sections). Before the reader kept what it knew
+of the blocks across sections, 4,000, 8,000 and 16,000 such sections (0.5, 1.0 and 2.1 MB) took 1.8 s,
+6.9 s and 44 s (the last on a busy machine): doubling the input quadrupled the time. Now 16,000 take
+about 6 ms."""
 import io
 import random
 import shlex
+import time
 
 from harness import Case, compare
 
@@ -74,7 +82,35 @@ def python_parser(patterns):
     return results
 
 
+def unclosed_sections(count):
+    """The dump-file text of `count` result sections that never close, one pile-group block each."""
+    def section(i):
+        return "\n".join([f"[RESULTS {i}]", "Pile type A", f"   PILE GROUP {i % 50 + 1}",
+                          "   1 : Number of piles in group", f"   {i}", "   1 : Number of data rows", "Level Rc",
+                          "-10.0 100", "", ""])
+    return "".join(section(i) for i in range(count))
+
+
+def unclosed_scaling(counts=(16_000, 32_000)):
+    from brivet.external.pelwick import _PreliminaryTensionParserV17
+
+    print("\nVersion-17 tension results of sections that never close (one pile-group block each)")
+    previous = None
+    for count in counts:
+        parser = _PreliminaryTensionParserV17.__new__(_PreliminaryTensionParserV17, None)
+        parser._raw_results = unclosed_sections(count)
+        best = float("inf")
+        for _ in range(3):
+            start = time.perf_counter()
+            assert parser.results(False) == {"pile_groups": [], "data": {}}
+            best = min(best, time.perf_counter() - start)
+        growth = f"  {best / previous:5.2f}x the time of half as many" if previous else ""
+        print(f"  {count:>6} sections, {len(parser._raw_results) / 1e6:4.1f} MB  {best * 1e3:8.1f} ms{growth}")
+        previous = best
+
+
 def main():
+    unclosed_scaling()
     from brivet.external.pelwick import OutputFileParser, _VerificationParserV19
 
     report, count = generate_report(SIZE)

@@ -181,3 +181,27 @@ class RegexParser:
             for k, header in enumerate(headers, start=1):
                 vertical.setdefault(header, []).append(float(fields[k]))
         return result
+
+
+class StubMatch:
+    """A match object whose span (of the whole match and of every group) is what it was given."""
+
+    def __init__(self, span):
+        self._span = span
+
+    def span(self, group=0):
+        return self._span
+
+
+class StubPattern:
+    """A pattern that app code put in place of one of the parser's: it finds the one match that
+    `match(text)` makes, wherever it searches."""
+
+    def __init__(self, match):
+        self._match = match
+
+    def search(self, text, pos=0):
+        return self._match(text)
+
+    def finditer(self, text):
+        return iter([self._match(text)])

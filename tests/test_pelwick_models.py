@@ -414,3 +414,59 @@ def test_a_cycle_through_a_model_is_collected():
     del model, layers
     gc.collect()
     assert reference() is None
+
+
+# --- state and names replaced by app code ---------------------------------------------------
+
+class LyingItems(dict):
+    def items(self):
+        return [1.0, 2.0]
+
+
+class ReversedItems(dict):
+    def items(self):
+        return list(reversed(list(super().items())))
+
+
+SERIALIZERS = {"_materials": "_serialize_materials", "_profiles": "_serialize_profiles",
+               "_pile_types": "_serialize_pile_types", "_piles": "_serialize_piles"}
+
+
+@pytest.mark.parametrize("attribute", list(SERIALIZERS))
+def test_collections_are_read_through_their_items(attribute):
+    model = complete(bearing_model())
+    kept = getattr(model, attribute)
+    setattr(model, attribute, LyingItems(kept))
+    for call in (model._serialize, getattr(model, SERIALIZERS[attribute]),
+                 lambda: getattr(pw._Model, SERIALIZERS[attribute])(type("Foreign", (), {attribute: LyingItems()})())):
+        with pytest.raises(TypeError, match="^cannot unpack non-iterable float object$"):
+            call()
+    setattr(model, attribute, {"a": kept[next(iter(kept))], "b": None} if attribute != "_materials" else [("a", 1)])
+    with pytest.raises(AttributeError):
+        getattr(model, SERIALIZERS[attribute])()  # [("a", 1)] has no items(), None no serialize()
+
+    twice = dict(kept, Second=kept[next(iter(kept))])
+    setattr(model, attribute, ReversedItems(twice))
+    written = getattr(model, SERIALIZERS[attribute])()
+    names = list(written) if attribute == "_materials" else [entry["name"] for entry in written]
+    assert names == list(reversed(list(twice)))
+
+
+@pytest.mark.parametrize("replacement, error, message", [
+    (None, TypeError, "'NoneType' object is not callable"),
+    (7, TypeError, "'int' object is not callable"),
+    (lambda message: None, TypeError, "exceptions must derive from BaseException"),
+    (KeyError, KeyError, "Invalid model: create or import at least 1 profile."),
+])
+def test_errors_raise_the_class_the_module_binds_when_called(monkeypatch, replacement, error, message):
+    monkeypatch.setattr(pw, "ModelError", replacement)
+    model = bearing_model()
+    for call in (model._validate, model.generate_input_file, model._create_default_materials,
+                 lambda: model.create_material("x" * 26, SoilType.SAND, 1, 2, 3)):
+        with pytest.raises(error) as caught:
+            call()
+        if call in (model._validate, model.generate_input_file):
+            assert message in str(caught.value)
+    monkeypatch.setattr(pw, "ParsingError", replacement)
+    with pytest.raises(error):
+        pw.OutputFileParser(io.StringIO("no report"))

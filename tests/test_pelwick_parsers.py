@@ -5,6 +5,7 @@ import io
 import random
 import re
 import shlex
+import warnings
 
 import pandas as pd
 import pytest
@@ -13,6 +14,11 @@ import brivet.external.pelwick as pw
 from brivet.core import File
 from brivet.errors import Error, ParsingError
 from brivet.external.pelwick import OutputFileParser
+
+# The readers build their frames without deprecated or soon-changing pandas
+# calls: such warnings fail the tests here (pandas points them at the line
+# that called the reader, so no module filter can tell them apart).
+pytestmark = [pytest.mark.filterwarnings("error::DeprecationWarning"), pytest.mark.filterwarnings("error::FutureWarning")]
 
 
 def report(version="19.2.1", model_type="1", model_name="Tension Piles (EC7-NL)", main="0", dump="x", lb="\n",
@@ -104,7 +110,6 @@ def test_report_sources():
 
 # --- version-19 tables -----------------------------------------------------------------------
 
-@pytest.mark.filterwarnings("ignore:Constructing a DataFrame")
 def test_tables():
     dump = "\n".join([
         "[CALCULATION PARAMETERS BEARING PILES EC 7]", "Xi3 = 1.39", "[END OF CALCULATION PARAMETERS BEARING PILES EC 7]",
@@ -280,12 +285,18 @@ def numeric(column):
         return column
 
 
+def frame_of(rows, columns):
+    """pandas' own frame of the rows, short rows padded by pandas itself (which warns about it)."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        return pd.DataFrame(rows, columns=columns).apply(numeric)
+
+
 def reference_tables(text):
     tables = {}
     for m in pw._ParserV19._DATAFRAME_PATTERN.finditer(text):
         rows = [shlex.split(line, posix=False) for line in m.group("data").splitlines()]
-        frame = pd.DataFrame(rows, columns=m.group("columns").splitlines()).apply(numeric)
-        tables[m.group("name")] = frame.to_dict()
+        tables[m.group("name")] = frame_of(rows, m.group("columns").splitlines()).to_dict()
     return tables
 
 
@@ -301,7 +312,6 @@ TABLE_PIECES = ["[A]", "[B]", "[A", "]", "[TABLE]", "[COLUMN INDICATION]", "[END
                 "\r", "\n", "x"]
 
 
-@pytest.mark.filterwarnings("ignore")
 @pytest.mark.parametrize("seed", range(3))
 def test_table_scanning_matches_the_expression(seed):
     rng = random.Random(seed)
@@ -334,7 +344,7 @@ def reference_tension(raw):
                 groups.extend([] for _ in range(number - 1 - len(groups)))
                 groups[number - 1:number] = [piles]
             rows = [line.split() for line in m.group("frame").splitlines()]
-            frame = pd.DataFrame(rows, columns=m.group("columns").split()).apply(numeric).to_dict()
+            frame = frame_of(rows, m.group("columns").split()).to_dict()
             target = tables.setdefault(m.group("cpt_name"), {}) if m.group("cpt_name") is not None else tables
             target.setdefault(m.group("pile_type"), []).append(frame)
         result["data"][section.group("name")] = tables
@@ -356,7 +366,6 @@ def generated_block(rng):
     return "\n".join(lines)
 
 
-@pytest.mark.filterwarnings("ignore")
 @pytest.mark.parametrize("seed", range(3))
 def test_tension_scanning_matches_the_expressions(seed):
     rng = random.Random(seed)
@@ -371,3 +380,74 @@ def test_tension_scanning_matches_the_expressions(seed):
         parser = pw._PreliminaryTensionParserV17.__new__(pw._PreliminaryTensionParserV17, None)
         parser._raw_results = raw
         assert repr(outcome(parser.results, False)) == repr(outcome(reference_tension, raw)), repr(raw)
+
+
+def many_sections(rng, count):
+    """Sections opened by name, each followed by one pile-group block, that mostly never close; some
+    closing lines stand between blocks, in tables or as extra lines, some with names holding "]"."""
+    names = ["S", "T", "S]", "R 1"] + [f"N{i}" for i in range(count // 4)]
+    lines = []
+    for _ in range(count):
+        name = rng.choice(names)
+        lines += [f"[{name}]", generated_block(rng)]
+        roll = rng.random()
+        if roll < 0.05:
+            lines.append(f"[END OF {rng.choice(names)}]")
+        elif roll < 0.1:
+            lines += [rng.choice(["Pile type A", "X"]), "  PILE GROUP 1", "  1 : Number of piles in group", "  3",
+                      "  1 : Number of data rows", "a b", f"[END OF {rng.choice(names)}]", ""]
+    return "\n".join(lines)
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_reports_with_many_unclosed_sections_read_as_the_expressions_read_them(seed):
+    rng = random.Random(seed)
+    for _ in range(8):
+        raw = many_sections(rng, rng.randint(20, 150)).replace("\n", rng.choice(["\n", "\r\n"]))
+        parser = pw._PreliminaryTensionParserV17.__new__(pw._PreliminaryTensionParserV17, None)
+        parser._raw_results = raw
+        assert repr(outcome(parser.results, False)) == repr(outcome(reference_tension, raw)), repr(raw)
+
+
+def test_unclosed_sections_give_no_results():
+    block = pile_group(1, [1], "Level Rc", ["-10.0 100"]) + "\n"
+    raw = "".join(f"[RESULTS {i}]\n{block}" for i in range(3000)) + "[END OF RESULTS 2999]\n"
+    parser = pw._PreliminaryTensionParserV17.__new__(pw._PreliminaryTensionParserV17, None)
+    parser._raw_results = raw
+    results = parser.results(False)
+    assert results["pile_groups"] == [[1]] and list(results["data"]) == ["RESULTS 2999"]
+    parser._raw_results = raw[:-len("[END OF RESULTS 2999]\n")]
+    assert parser.results(False) == {"pile_groups": [], "data": {}}
+
+
+@pytest.mark.parametrize("lb", ["\n", "\r\n", "\r"])
+@pytest.mark.parametrize("number", [100001, 16777217, 10**20])
+def test_pile_group_numbers_above_100000_are_refused(number, lb):
+    section = "\n".join(["[S]", pile_group(2, [1], "a", ["1"]), pile_group(number, [2], "a", ["1"]), "[END OF S]"])
+    parser = parse(tension_report([section, PARAMETERS, "[T]", "[END OF T]"], lb=lb))
+    line = next(i for i, text in enumerate(parser.raw_results.splitlines(), 1) if f"GROUP {number}" in text)
+    with pytest.raises(ParsingError, match=fr"^Pile group number {number} on line {line} is larger than 100000\.$"):
+        parser.results()
+
+
+def test_the_largest_pile_group_number_is_placed():
+    section = "\n".join(["[S]", pile_group(100000, [7], "a", ["1"]), pile_group(2, [8], "a", ["1"]), "[END OF S]"])
+    groups = parse(tension_report([section])).results(False)["pile_groups"]
+    assert len(groups) == 100000 and groups[1] == [8] and groups[-1] == [7] and groups[2:-1] == [[]] * 99997
+
+
+def test_short_rows_are_padded_as_pandas_pads_them_without_a_warning():
+    # pytestmark turns any deprecation warning of the readers into a failure.
+    rows = ["1 2 3", "4", "", "5 'x y'"]
+    tables = pw._ParserV19._parse_tables(table_block("T", ["a", "b", "c"], rows))
+    expected = frame_of([tuple(shlex.split(row, posix=False)) for row in rows], ["a", "b", "c"])
+    pd.testing.assert_frame_equal(tables["T"], expected)
+    assert repr(pw._ParserV19._parse_tables(table_block("T", ["a", "b", "c"], rows), False)["T"]) == repr(
+        expected.to_dict())
+
+    section = "\n".join(["[S]", pile_group(1, [1], "Level Rc Rt", ["-10.0 100 1", "-11.0", "-12.0 x"]), "[END OF S]"])
+    frame = parse(tension_report([section])).results()["data"]["S"]["Pile type A"][0]
+    expected = frame_of([("-10.0", "100", "1"), ("-11.0",), ("-12.0", "x")], ["Level", "Rc", "Rt"])
+    pd.testing.assert_frame_equal(frame, expected)
+    with pytest.raises(ValueError, match="2 columns passed, passed data had 3 columns"):
+        pw._ParserV19._parse_tables(table_block("T", ["a", "b"], ["1", "1 2 3"]))

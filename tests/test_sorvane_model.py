@@ -459,3 +459,99 @@ def test_arguments_converted_to_float():
         model_1d(verticals_z_coordinate="1")
     with pytest.raises(TypeError):
         model_1d().update_geometry("low", [(0.0, "Sand")])
+
+
+# ------------------------------------------------------------------ state and hooks replaced by app code
+
+def outcome(call):
+    """The result of a call, or the kind and text of its error."""
+    try:
+        return call()
+    except Exception as error:  # the same error as Python code gives is the expected outcome
+        return type(error), str(error)
+
+
+class _Self:
+    """Stands for the model itself as what a hook returns."""
+
+
+_JUNK = [None, b"x", [], [("a", 1)], "s", 3, 1.5, {"a": 1}, _Self]
+
+
+@pytest.mark.parametrize("value", _JUNK, ids=repr)
+def test_materials_copies_the_registry_as_dict_does(value):
+    model = model_1d()
+    model._materials = model if value is _Self else value
+    assert outcome(lambda: model.materials) == outcome(lambda: dict(model._materials))
+
+
+@pytest.mark.parametrize("make", [model_1d, lambda: Model2D(NK, TZ, [(0.0, 0.0), (100.0, 0.0)])], ids=["1D", "2D"])
+@pytest.mark.parametrize("value", _JUNK, ids=repr)
+def test_a_serialize_hook_returning_another_kind(make, value):
+    model = make()
+    model.__class__ = type("Hooked", (type(model),), {"_serialize": lambda self: self if value is _Self else value})
+    header = Metadata()._serialize()
+
+    def python():
+        model._validate()
+        data = dict(model._serialize())
+        data.update(header)
+        data["dissipation_calculation"] = None
+        return data
+
+    assert outcome(model._generate_input) == outcome(python)
+
+
+@pytest.mark.parametrize("value", _JUNK, ids=repr)
+def test_the_model_payload_builds_on_what_the_base_gives(value):
+    class Base(sorvane._Model):  # comes between Model1D and _Model in the order of the bases
+        def _serialize(self):
+            return self if value is _Self else value
+
+    class Hooked(Model1D, Base):
+        pass
+
+    model = Hooked(NK, TZ)
+    assert [c.__name__ for c in Hooked.__mro__[:4]] == ["Hooked", "Model1D", "Base", "_Model"]
+
+    def python():
+        data = dict(Base._serialize(model))
+        data["model_type"] = 0
+        data["geometry"] = model._geometry._serialize()
+        return data
+
+    assert outcome(model._serialize) == outcome(python)
+
+
+@pytest.mark.parametrize("value", _JUNK, ids=repr)
+def test_a_metadata_hook_returning_another_kind(value):
+    metadata = type("Header", (Metadata,), {"_serialize": lambda self: value})()
+
+    def python():
+        data = dict(model_1d()._serialize())
+        data.update(value)
+        return data
+
+    expected = outcome(python)
+    result = outcome(lambda: model_1d()._generate_input(metadata))
+    if isinstance(expected, dict):
+        assert result == {**expected, "dissipation_calculation": None}
+    else:
+        assert result == expected
+
+
+@pytest.mark.parametrize("replacement, error, message", [
+    (None, TypeError, "'NoneType' object is not callable"),
+    (7, TypeError, "'int' object is not callable"),
+    (lambda message: None, TypeError, "exceptions must derive from BaseException"),
+    (KeyError, KeyError, "Max amount of character of identification title is 50: 51 present."),
+])
+def test_errors_raise_the_class_the_module_binds_when_called(monkeypatch, replacement, error, message):
+    monkeypatch.setattr(sorvane, "ModelError", replacement)
+    with pytest.raises(error, match=re.escape(message)):
+        Metadata(title_1="x" * 51)
+    model = model_1d()
+    with pytest.raises(error):
+        model.create_material("Sand", 1, 2)
+    with pytest.raises(error):
+        model.update_geometry(-1.0, [(0.0, "nothing")])

@@ -6,9 +6,10 @@ import re
 
 import pytest
 
-from sld_reports import RegexParser, generate, report, residual_block, vertical_block
+from sld_reports import RegexParser, StubMatch, StubPattern, generate, report, residual_block, vertical_block
 
 from brivet.errors import ParsingError
+import brivet.external.sorvane as sorvane
 from brivet.external.sorvane import OutputFileParser
 
 
@@ -197,3 +198,49 @@ def test_patterns_are_class_attributes_a_subclass_can_replace():
     text = report(verticals=[["[Vertical]", "1.5 = X co-ordinate", "[End of Vertical]"]])
     assert Upper(io.StringIO(text)).vertical_results[1]["coordinates"] == {"x": 1.5}
     assert parse(text).vertical_results[1]["coordinates"] == {}
+
+
+def _Pattern(span):
+    """A replaced pattern finding one match with the span; "whole" is the span of the whole text."""
+    return StubPattern(lambda text: StubMatch((0, len(text)) if span == "whole" else span))
+
+
+_VERTICAL = "[Vertical]\n[Depths]\nn\n1.0\n[End of Depths]\n[End of Vertical]"
+
+
+# Each replaced pattern with the reader that uses it.
+_READERS = {"_DEPTHS_PATTERN": "_parse_vertical", "_TIME_DEPENDENT_DATA_PATTERN": "_parse_vertical",
+            "_VERTICAL_PATTERN": "_parse_verticals", "_RESULTS_PATTERN": "_parse_results"}
+
+
+@pytest.mark.parametrize("attribute", list(_READERS))
+@pytest.mark.parametrize("span, error", [
+    ((0, 10**9), IndexError), ((0, len(_VERTICAL) + 1), IndexError), ((0, 2**70), IndexError), ((-5, 3), IndexError),
+    ((2, -1), IndexError), ((5, 4), IndexError), ((-(2**70), -1), IndexError), ((0.0, 1.0), TypeError),
+    (("0", "1"), TypeError), ((0,), ValueError), (None, TypeError),
+])
+def test_spans_of_a_replaced_pattern_are_checked(attribute, span, error):
+    parser = type("Replaced", (OutputFileParser,), {attribute: _Pattern(span)})
+    with pytest.raises(error) as caught:
+        getattr(parser, _READERS[attribute])(_VERTICAL)
+    if error is IndexError:
+        assert re.fullmatch(r"span \(-?\d+, -?\d+\) of a match lies outside the text of \d+ characters", str(caught.value))
+
+
+def test_spans_within_the_text_are_read_through_them():
+    depths = type("Replaced", (OutputFileParser,), {"_DEPTHS_PATTERN": _Pattern("whole")})
+    with pytest.raises(ValueError, match="could not convert string to float: '\\[Depths\\]'"):
+        depths._parse_vertical(_VERTICAL)  # every line of the text but the first is read as a number
+    assert depths._parse_vertical("first\n1.5\n2")["depths"] == [1.5, 2.0]
+    results = type("Replaced", (OutputFileParser,), {"_RESULTS_PATTERN": _Pattern((11, 19))})
+    assert results._parse_results(_VERTICAL) == "[Depths]"
+    absent = type("Absent", (OutputFileParser,), {"_DEPTHS_PATTERN": _Pattern((-1, -1))})
+    with pytest.raises(AttributeError, match="'NoneType' object has no attribute 'splitlines'"):
+        absent._parse_vertical(_VERTICAL)
+
+
+@pytest.mark.parametrize("replacement, error", [(None, TypeError), (7, TypeError), (KeyError, KeyError)])
+def test_parsing_error_is_the_class_the_module_binds_when_called(monkeypatch, replacement, error):
+    monkeypatch.setattr(sorvane, "ParsingError", replacement)
+    with pytest.raises(error):
+        parse("no header at all\n")

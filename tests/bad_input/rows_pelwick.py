@@ -34,6 +34,25 @@ _REPORT = ("[VERSION EXTERNALS]\nZIVIzidorizavEvud.dll=17.1\n[END OF VERSION EXT
            "[END OF CALCULATIONTYPE]\n[END OF INPUT DATA]\n[DUMPFILE]\nx\n[END OF DUMPFILE]")
 
 
+def _replaced(attribute, value, operation=lambda model: model._serialize(), make=None):
+    """A complete model with one attribute replaced by app code, then one of its operations."""
+    model = (make or _bearing)()
+    model.create_profile("P", [pw.ProfileLayer(0, "Sand, clean, loose")], 0, 0, [(0.5, 1.2)], -1, -10, 1, 0, -2, 0.1)
+    model.create_pile_type("T", pw.RoundPile(0.3), pw.PileType.BORED_DRILLING, pw.PileSlipLayer.NONE)
+    model.create_pile("Pile 1", 1, 2, 0, 0, 100, 80)
+    setattr(model, attribute, value)
+    return operation(model)
+
+
+def _hooked(value, base=None):
+    """A model whose _serialize (or its metadata's) returns the value."""
+    if base is pw.Metadata:
+        return _bearing()._generate_input(type("Header", (pw.Metadata,), {"_serialize": lambda self: value})())
+    return type("Hooked", (base or pw.BearingPilesModel,), {"_serialize": lambda self: value})(
+        pw.ConstructionSequence.CPT_EXCAVATION_INSTALL, pw.BearingPilesCalculationOptions(_PRELIMINARY, True), 0)\
+        ._generate_input()
+
+
 def _tension_parser(raw):
     parser = pw._PreliminaryTensionParserV17.__new__(pw._PreliminaryTensionParserV17, None)
     parser._raw_results = raw
@@ -89,6 +108,29 @@ ROWS = [
     ("_ParserV19._parse_tables(as_pandas)", lambda v: pw._ParserV19._parse_tables("[A]", v)),
     ("tension parser results(raw)", lambda v: _tension_parser(v).results()),
     ("tension parser calculation_parameters(raw)", lambda v: _tension_parser(v).calculation_parameters),
+    *((f"model.{attribute} replaced", lambda v, a=attribute: _replaced(a, v))
+      for attribute in ("_materials", "_profiles", "_pile_types", "_piles", "_calculation_options",
+                        "_construction_sequence", "_reduction_cone_resistance")),
+    ("model._profiles replaced: _validate", lambda v: _replaced("_profiles", v, lambda m: m._validate())),
+    ("model._materials replaced: defaults", lambda v: _replaced("_materials", v, lambda m: m._create_default_materials())),
+    ("model._materials replaced: materials", lambda v: _replaced("_materials", v, lambda m: m.materials)),
+    ("model._materials replaced: create_profile", lambda v: _replaced("_materials", v, lambda m: m.create_profile(
+        "Q", [pw.ProfileLayer(0, "Sand, clean, loose")], 0, 0, [(0.5, 1.2)], -1, -10, 1, 0, -2, 0.1))),
+    ("model._pile_types replaced: create_pile_type", lambda v: _replaced("_pile_types", v, lambda m: m.create_pile_type(
+        "T2", pw.RoundPile(0.3), pw.PileType.BORED_DRILLING, pw.PileSlipLayer.NONE))),
+    ("model._piles replaced: create_pile", lambda v: _replaced("_piles", v, lambda m: m.create_pile(
+        "Pile 2", 1, 2, 0, 0, 100, 80))),
+    ("tension model._piles replaced", lambda v: (lambda m: setattr(m, "_piles", v) or m._serialize())(_tension())),
+    ("profile._layers replaced", lambda v: _replaced(
+        "_excavation_level", 0, lambda m: setattr(m._profiles["P"], "_layers", v) or m._serialize())),
+    ("pile type._config replaced", lambda v: _replaced(
+        "_excavation_level", 0, lambda m: setattr(m._pile_types["T"], "_config", v) or m._serialize())),
+    ("_Model._serialize on another object", lambda v: pw._Model._serialize(v)),
+    ("_Model._serialize_piles on another object", lambda v: pw._Model._serialize_piles(v)),
+    ("_Model._serialize_materials on an object holding the value",
+     lambda v: pw._Model._serialize_materials(type("Foreign", (), {"_materials": v})())),
+    ("model subclass _serialize returns the value", lambda v: _hooked(v)),
+    ("metadata subclass _serialize returns the value", lambda v: _hooked(v, pw.Metadata)),
     ("PelwickAnalysis(input_file)", lambda v: pw.PelwickAnalysis(v)._write_job_content(io.StringIO())),
     ("PelwickAnalysis.get_output_file(extension)", lambda v: pw.PelwickAnalysis(None).get_output_file(v)),
 ]

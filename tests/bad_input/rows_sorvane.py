@@ -1,6 +1,7 @@
 import io
 
 from brivet.external import sorvane as s
+from sld_reports import StubMatch, StubPattern
 
 NK, TZ = s.CalculationModel.NEN_KOPPEJAN, s.ConsolidationModel.TERZAGHI
 COLUMN, GRID = s.DrainType.COLUMN, s.DrainGrid.TRIANGULAR
@@ -46,7 +47,78 @@ def _non_uniform(slot, value):
     model._serialize()
 
 
+def _replaced(make, attribute, value, operation=lambda model: model._generate_input()):
+    """A model with one attribute replaced by app code, then one of its operations."""
+    model = make()
+    setattr(model, attribute, value)
+    return operation(model)
+
+
+def _layered():
+    model = _model_2d()
+    pl_line = model.create_pl_line(_points(model, 4.0), is_phreatic=True)
+    model.create_layer(_points(model), "Sand", pl_line, 0)
+    model.create_vertical(50.0)
+    return model
+
+
+def _hooked(value, base=s.Model1D, name="_serialize"):
+    """A model (or metadata, or a base between Model1D and _Model) whose hook returns the value."""
+    if base is s.Metadata:
+        return s.Model1D(NK, TZ)._generate_input(type("Header", (s.Metadata,), {name: lambda self: value})())
+    if base is s._Model:
+        mixin = type("Base", (s._Model,), {name: lambda self: value})
+        return type("Hooked", (s.Model1D, mixin), {})(NK, TZ)._serialize()
+    make = _layered if base is s.Model2D else lambda: base(NK, TZ)
+    model = make()
+    model.__class__ = type("Hooked", (base,), {name: lambda self: value})
+    return model._generate_input()
+
+
+def _pattern_row(attribute, reader, match):
+    parser = type("Replaced", (s.OutputFileParser,), {attribute: StubPattern(lambda text: match)})
+    return getattr(parser, reader)("[Vertical]\n[Depths]\nn\n1.0\n[End of Depths]\n[End of Vertical]")
+
+
+_MODEL_1D = lambda: s.Model1D(NK, TZ)  # noqa: E731
+
 ROWS = [
+    *((f"Model1D.{attribute} replaced", lambda v, a=attribute: _replaced(_MODEL_1D, a, v))
+      for attribute in ("_materials", "_verticals", "_non_uniform_loads", "_other_loads", "_calculation_times",
+                        "_geometry", "_vertical_drain", "_calculation_model", "_natural_strain")),
+    ("Model1D._materials replaced: materials", lambda v: _replaced(_MODEL_1D, "_materials", v, lambda m: m.materials)),
+    ("Model1D._materials replaced: create_material",
+     lambda v: _replaced(_MODEL_1D, "_materials", v, lambda m: m.create_material("m", 1, 2))),
+    ("Model1D._materials replaced: update_geometry",
+     lambda v: _replaced(_MODEL_1D, "_materials", v, lambda m: m.update_geometry(-1.0, [(0.0, "Sand")]))),
+    ("Model1D._verticals replaced: verticals", lambda v: _replaced(_MODEL_1D, "_verticals", v, lambda m: m.verticals)),
+    ("Model1D._other_loads replaced: create_uniform_load", lambda v: _replaced(
+        _MODEL_1D, "_other_loads", v, lambda m: m.create_uniform_load("l", 0, 1, 1, 1))),
+    ("Model1D._limits replaced: drains", lambda v: _replaced(
+        lambda: s.Model1D(NK, TZ, vertical_drain=_drain()), "_limits", v)),
+    ("Model1D._geometry._layers replaced", lambda v: _replaced(
+        _MODEL_1D, "_excavation", 0, lambda m: setattr(m._geometry, "_layers", v) or m._generate_input())),
+    ("_Material._kwargs replaced", lambda v: _replaced(
+        _MODEL_1D, "_excavation", 0, lambda m: setattr(m._materials["Sand"], "_kwargs", v) or m._serialize())),
+    *((f"Model2D.{attribute} replaced", lambda v, a=attribute: _replaced(_layered, a, v))
+      for attribute in ("_points", "_pl_lines", "_boundaries", "_layers", "_phreatic_line", "_limits")),
+    ("Model2D._points replaced: create_point", lambda v: _replaced(_layered, "_points", v,
+                                                                   lambda m: m.create_point(1.0, 1.0))),
+    ("Model2D._boundaries replaced: create_layer", lambda v: _replaced(
+        _layered, "_boundaries", v, lambda m: m.create_layer(_points(m, 8.0), "Sand", 0, 0))),
+    ("Model1D subclass _serialize returns the value", lambda v: _hooked(v)),
+    ("Model2D subclass _serialize returns the value", lambda v: _hooked(v, s.Model2D)),
+    ("base between Model1D and _Model: _serialize returns the value", lambda v: _hooked(v, s._Model)),
+    ("Metadata subclass _serialize returns the value", lambda v: _hooked(v, s.Metadata)),
+    ("Model1D subclass _validate returns the value", lambda v: _hooked(v, name="_validate")),
+    ("replaced pattern: match span", lambda v: _pattern_row("_DEPTHS_PATTERN", "_parse_vertical", StubMatch(v))),
+    ("replaced pattern: span end", lambda v: _pattern_row("_DEPTHS_PATTERN", "_parse_vertical", StubMatch((0, v)))),
+    ("replaced pattern: span start", lambda v: _pattern_row("_DEPTHS_PATTERN", "_parse_vertical", StubMatch((v, 3)))),
+    ("replaced pattern: match", lambda v: _pattern_row("_DEPTHS_PATTERN", "_parse_vertical", v)),
+    ("replaced pattern: block span", lambda v: _pattern_row("_TIME_DEPENDENT_DATA_PATTERN", "_parse_vertical", StubMatch(v))),
+    ("replaced pattern: vertical span", lambda v: _pattern_row("_VERTICAL_PATTERN", "_parse_verticals", StubMatch(v))),
+    ("replaced pattern: results span", lambda v: _pattern_row("_RESULTS_PATTERN", "_parse_results", StubMatch(v))),
+
     ("Model1D(calculation_model)", lambda v: s.Model1D(v, TZ)._serialize()),
     ("Model1D(consolidation_model)", lambda v: s.Model1D(NK, v)._serialize()),
     ("Model1D(create_default_materials)", lambda v: s.Model1D(NK, TZ, v)._serialize()),

@@ -201,19 +201,13 @@ py::object cpt_from_gef_data(const rt::Args& a) {
 
 py::object serialize_map(const rt::Args& a, const char* map, bool as_list) {
     py::object items = rt::call_method(rt::getattr(a[0], map), "items");
-    if (!as_list) {
-        py::dict out;
-        for (py::handle item : items) {
-            py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
-            set_item(out, pair[0], rt::call_method(pair[1], "serialize"));
-        }
-        return out;
-    }
-    py::list out;
-    for (py::handle item : items) {
-        py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
-        out.append(rt::call_method(pair[1], "serialize", {pair[0]}));
-    }
+    py::object out = as_list ? py::object(py::list()) : py::object(py::dict());
+    // for name, value in self.<map>.items()
+    rt::for_each(items, [&](py::handle item) {
+        std::vector<py::object> name_value = rt::unpack(item, 2);
+        if (as_list) rt::append(out, rt::call_method(name_value[1], "serialize", {name_value[0]}));
+        else set_item(out, name_value[0], rt::call_method(name_value[1], "serialize"));
+    });
     return out;
 }
 

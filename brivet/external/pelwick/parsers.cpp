@@ -2,6 +2,8 @@
 // parser of the report's library version, model type and calculation type;
 // the parsers read calculation parameters and result tables from the
 // report's dump-file section. The scanning is the C++ of core/report.
+#include <algorithm>
+
 #include "core/report.hpp"
 #include "pelwick.hpp"
 
@@ -66,9 +68,27 @@ py::object to_int(py::handle text) { return rt::steal(PyLong_FromUnicodeObject(t
 
 // ------------------------------------------------------------------ tables
 
-// A data frame of the rows with the column names, every column made numeric
-// when all its values are numbers; its dictionary form unless as_pandas.
+// Rows shorter than the widest row (tuples of words) padded with None, as
+// pandas pads them itself, where it warns that it will refuse them later.
+void pad_rows(py::list rows) {
+    Py_ssize_t count = PyList_GET_SIZE(rows.ptr()), widest = 0;
+    for (Py_ssize_t i = 0; i < count; ++i) widest = std::max(widest, PyTuple_GET_SIZE(PyList_GET_ITEM(rows.ptr(), i)));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        PyObject* row = PyList_GET_ITEM(rows.ptr(), i);
+        Py_ssize_t size = PyTuple_GET_SIZE(row);
+        if (size == widest) continue;
+        py::tuple padded(widest);
+        for (Py_ssize_t k = 0; k < widest; ++k)
+            PyTuple_SET_ITEM(padded.ptr(), k, Py_NewRef(k < size ? PyTuple_GET_ITEM(row, k) : Py_None));
+        if (PyList_SetItem(rows.ptr(), i, padded.release().ptr()) < 0) rt::throw_current();
+    }
+}
+
+// A data frame of the rows (tuples of words, made here) with the column
+// names, every column made numeric when all its values are numbers; its
+// dictionary form unless as_pandas.
 py::object table(const rt::Args& a, py::handle numeric, py::list rows, py::list columns, bool as_pandas) {
+    pad_rows(rows);
     py::object frame = rt::call(rt::getattr(a.global("pd"), "DataFrame"), {rows}, PELWICK_KWNAMES("columns"), {columns});
     frame = rt::call_method(frame, "apply", {numeric});
     return as_pandas ? frame : rt::call_method(frame, "to_dict");
@@ -245,13 +265,14 @@ py::object tension_parameters(const rt::Args& a) {
 
 // ------------------------------------------------------------------ tension results
 
-// Pile group n goes to entry n - 1 (padding with empty lists); group 0 to the
-// last entry, or a new one when there is none.
-constexpr Py_ssize_t kMaxPadding = Py_ssize_t(1) << 24;
+// The largest pile-group number placed: the list of groups is padded up to
+// the number, so a larger one is refused rather than let a short report fill
+// the memory.
+constexpr long kMaxPileGroup = 100000;
 
-void place_group(py::list groups, py::handle group_number, py::handle piles) {
-    Py_ssize_t number = PyLong_AsSsize_t(group_number.ptr());
-    if (number == -1 && PyErr_Occurred()) rt::throw_current();
+// Pile group n (at most kMaxPileGroup) goes to entry n - 1 (padding with
+// empty lists); group 0 to the last entry, or a new one when there is none.
+void place_group(py::list groups, Py_ssize_t number, py::handle piles) {
     Py_ssize_t size = PyList_GET_SIZE(groups.ptr());
     if (number == 0) {
         if (size == 0) groups.append(piles);
@@ -260,11 +281,27 @@ void place_group(py::list groups, py::handle group_number, py::handle piles) {
         return;
     }
     Py_ssize_t index = number - 1;
-    if (index - size > kMaxPadding) rt::raise(PyExc_MemoryError, "pile group number too large to place");
     while (PyList_GET_SIZE(groups.ptr()) < index) groups.append(py::list());
     if (PyList_GET_SIZE(groups.ptr()) == index) groups.append(piles);
     else if (PyList_SetItem(groups.ptr(), index, py::reinterpret_borrow<py::object>(piles).release().ptr()) < 0)
         rt::throw_current();
+}
+
+// The line (from 1) of the raw results that holds position p of the text
+// without the parameter sections: `kept` are the stretches of the text with
+// normalised line breaks that the removal kept, which has one "\n" for each
+// line break of the raw results.
+template <class Char>
+std::size_t line_number(core::Text<Char> normalized, const std::vector<Span>& kept, std::size_t p) {
+    std::size_t q = normalized.size;
+    for (Span part : kept) {
+        if (p < part.size()) {
+            q = part.begin + p;
+            break;
+        }
+        p -= part.size();
+    }
+    return 1 + static_cast<std::size_t>(std::count(normalized.data, normalized.data + q, Char('\n')));
 }
 
 py::object tension_results(const rt::Args& a, py::handle numeric) {
@@ -272,9 +309,11 @@ py::object tension_results(const rt::Args& a, py::handle numeric) {
     bool as_pandas = rt::truthy(a[1]);
     py::list groups;
     py::dict data;
+    py::object largest = py::int_(kMaxPileGroup);
     with_text(raw, [&](auto original) {
         auto normalized = core::normalize_line_breaks(original);
-        auto buffer = core::remove_sections(view(normalized), kTensionParametersOpen, kTensionParametersClose);
+        std::vector<Span> kept;
+        auto buffer = core::remove_sections(view(normalized), kTensionParametersOpen, kTensionParametersClose, &kept);
         auto t = view(buffer);
         for (const core::ResultSection& section : core::find_result_sections(t)) {
             py::dict section_tables;
@@ -282,7 +321,13 @@ py::object tension_results(const rt::Args& a, py::handle numeric) {
             for (const core::PileGroupBlock& block : core::find_pile_group_blocks(within)) {
                 py::list piles;
                 for (Span line : lines_of(within, block.piles)) piles.append(to_int(text_of(within, line)));
-                place_group(groups, to_int(text_of(within, block.pile_group)), piles);
+                py::object number = to_int(text_of(within, block.pile_group));
+                if (rt::compare(number, largest, Py_GT)) {
+                    std::size_t line = line_number(view(normalized), kept, section.data.begin + block.pile_group.begin);
+                    parsing_error(a, rt::format_text("Pile group number %S on line %zu is larger than %ld.", number.ptr(),
+                                                     line, kMaxPileGroup));
+                }
+                place_group(groups, PyLong_AsSsize_t(number.ptr()), piles);
                 py::list rows;
                 for (Span line : lines_of(within, block.frame)) rows.append(words(within, line));
                 py::list columns = rt::steal(PySequence_List(words(within, block.columns).ptr()));

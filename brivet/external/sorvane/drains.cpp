@@ -34,7 +34,7 @@ Schedule schedule_kind(py::handle schedule) {
 }
 
 void check_detailed(py::handle schedule, const Limits& third) {
-    static py::handle zero = keep(py::int_(0)), most = keep(py::int_(100000));
+    py::handle zero = numbers().int_0, most = numbers().int_100000;
     struct Column {
         Py_ssize_t index;
         py::handle lower, upper;
@@ -57,7 +57,7 @@ void check_detailed(py::handle schedule, const Limits& third) {
 }
 
 void check_simple(py::handle schedule, const Limits& third) {
-    static py::handle zero = keep(py::int_(0)), most = keep(py::int_(100000));
+    py::handle zero = numbers().int_0, most = numbers().int_100000;
     const char* names[3] = {"begin_time", "end_time", "underpressure"};
     for (const char* name : names) {
         py::object value = attr(schedule, name);
@@ -71,9 +71,7 @@ void check_simple(py::handle schedule, const Limits& third) {
 }
 
 void check_size(const char* name, py::handle value) {
-    static py::handle smallest = keep(py::float_(0.001));
-    static py::handle largest = keep(py::int_(1000));
-    if (!between(smallest, value, largest))
+    if (!between(numbers().float_0_001, value, numbers().int_1000))
         model_error(message({"'", name, "' must be between 0.001 and 1000 (", value, ")"}));
 }
 
@@ -102,8 +100,7 @@ py::object init_drain(const rt::Args& a) {
         if (start_of_drainage.is_none() || phreatic_level.is_none())
             model_error("'start_of_drainage' and 'phreatic_level_in_drain' must be set if drainage schedule is not "
                         "of type 'List' (detailed input)");
-        static py::handle zero = keep(py::int_(0)), most = keep(py::int_(100000));
-        if (!between(zero, start_of_drainage, most))
+        if (!between(numbers().int_0, start_of_drainage, numbers().int_100000))
             model_error(message({"'start_of_drainage' must be between 0 and 100000 (", start_of_drainage, ")"}));
         if (kind == Schedule::Simple) check_simple(schedule, third_value_limits(drain_type));
     }
@@ -123,8 +120,8 @@ py::object or_default(py::handle value, py::handle fallback) {
 
 py::object serialize_drain(const rt::Args& a) {
     py::handle self = a[0];
-    static py::handle zero = keep(py::float_(0.0)), smallest = keep(py::float_(0.001)), dewatering = keep(py::float_(40.0));
-    static py::handle no_grid = keep(py::int_(0));
+    const Numbers& n = numbers();
+    py::handle zero = n.float_0, smallest = n.float_0_001, dewatering = n.float_40, no_grid = n.int_0;
     py::object schedule = attr(self, "_schedule");
     py::object grid = attr(self, "_grid");
 

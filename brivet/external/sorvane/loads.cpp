@@ -51,9 +51,8 @@ py::object init_uniform(const rt::Args& a) {
 
 py::object serialize_uniform(const rt::Args& a) {
     py::handle self = a[0];
-    static py::handle uniform_type = keep(py::int_(3));
     return rt::dict_of({{"name", a[1]},
-                     {"type", uniform_type},
+                     {"type", numbers().int_3},
                      {"time", attr(self, "time")},
                      {"unit_weight", attr(self, "unit_weight")},
                      {"height", attr(self, "height")},

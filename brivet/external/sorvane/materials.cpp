@@ -68,19 +68,20 @@ const std::vector<SoilParameter>& soil_parameters() {
     return *table;
 }
 
-// The keyword names create_material passes to _Material: "color", then the
-// parameters in order, "pop" written as "pop_".
-py::handle material_kwnames() {
-    static py::handle names = [] {
-        const auto& params = soil_parameters();
-        py::tuple t(params.size() + 1);
-        t[0] = rt::interned("color");
-        for (std::size_t i = 0; i < params.size(); ++i)
-            t[i + 1] = rt::interned(params[i].name == "pop" ? "pop_" : params[i].name.c_str());
-        return t.release();
-    }();
-    return names;
+// The keyword names create_material passes to _Material, made at load:
+// "color", then the parameters in order, "pop" written as "pop_".
+PyObject* the_material_kwnames = nullptr;
+
+void make_material_kwnames() {
+    const auto& params = soil_parameters();
+    py::tuple t(params.size() + 1);
+    t[0] = rt::interned("color");
+    for (std::size_t i = 0; i < params.size(); ++i)
+        t[i + 1] = rt::interned(params[i].name == "pop" ? "pop_" : params[i].name.c_str());
+    the_material_kwnames = t.release().ptr();
 }
+
+py::handle material_kwnames() { return the_material_kwnames; }
 
 py::object create_material(const rt::Args& a) {
     py::handle self = a[0], name = a[1];
@@ -147,6 +148,7 @@ void define_material(rt::Module& m) {
 
 void define_create_material(rt::ClassBody& c) {
     const Annotations& t = annotations();
+    make_material_kwnames();
     rt::Params params = {rt::arg("name").annot(t.str_).as_str(), rt::arg("gam_dry").annot(t.float_).as_float(),
                          rt::arg("gam_wet").annot(t.float_).as_float(),
                          rt::arg("color", py::none()).annot(global("Color"))};

@@ -29,14 +29,14 @@ py::object init_model(const rt::Args& a) {
     rt::setattr(self, "_natural_strain", natural_strain);
     rt::setattr(self, "_limits", a[kLimits]);
 
-    static py::handle fewest = keep(py::int_(5)), most = keep(py::int_(500)), zero = keep(py::int_(0)), latest = keep(py::int_(100000));
-    if (!between(fewest, a[kVerticalsDiscretization], most))
+    const Numbers& n = numbers();
+    if (!between(n.int_5, a[kVerticalsDiscretization], n.int_500))
         model_error("verticals_discretization must be between 5 and 500");
     rt::setattr(self, "_verticals_discretization", a[kVerticalsDiscretization]);
     rt::setattr(self, "_verticals_z_coordinate", a[kVerticalsZCoordinate]);
     rt::setattr(self, "_maintain_profile", a[kMaintainProfile]);
 
-    if (!(between(zero, a[kProfileTime], latest) && less_equal(a[kProfileTime], a[kEndOfSettlement])))
+    if (!(between(n.int_0, a[kProfileTime], n.int_100000) && less_equal(a[kProfileTime], a[kEndOfSettlement])))
         model_error("profile_time must be between 0 and 100000 and <= end_of_settlement_calculation");
     rt::setattr(self, "_profile_time", a[kProfileTime]);
     rt::setattr(self, "_profile_unit_weight_above_phreatic_level", a[kProfileAbove]);
@@ -71,10 +71,9 @@ py::object set_calculation_times(const rt::Args& a) {
     py::handle self = a[0], times = a[1];
     py::object distinct = rt::steal(PySet_New(times.ptr()));
     if (rt::length(distinct) != rt::length(times)) model_error("All times must be unique");
-    static py::handle zero = keep(py::int_(0));
     py::object end = attr(self, "_end_of_settlement_calculation");
     for (py::handle time : times) {
-        if (!between(zero, time, end))
+        if (!between(numbers().int_0, time, end))
             model_error(message({"All times must be >= 0 and <= end of settlement calculation (", end, ")"}));
     }
     rt::setattr(self, "_calculation_times", rt::steal(PySequence_List(times.ptr())));
@@ -160,9 +159,9 @@ py::object generate_input(const rt::Args& a) {
     rt::call_method(self, "_validate");
     py::object metadata = py::reinterpret_borrow<py::object>(a[1]);
     if (metadata.is_none()) metadata = rt::call(global("Metadata"));
-    py::object input = rt::steal(PyDict_Copy(rt::call_method(self, "_serialize").ptr()));
+    py::dict input = dict_copy(rt::call_method(self, "_serialize"));
     py::object header = rt::call_method(metadata, "_serialize");
-    if (PyDict_Update(input.ptr(), header.ptr()) < 0) rt::throw_current();
+    rt::call_method(input, "update", {header});
     py::object dissipation = a[2].is_none() ? py::none() : attr(a[2], "x");
     if (PyDict_SetItemString(input.ptr(), "dissipation_calculation", dissipation.ptr()) < 0) rt::throw_current();
     return input;
@@ -286,7 +285,7 @@ void define_model(rt::Module& m) {
             .abstract();
 
         property(c, "materials", rt::subscript(m.get("Dict"), {t.str_, m.get("_Material")}), [](const rt::Args& a) {
-            return rt::steal(PyDict_Copy(attr(a[0], "_materials").ptr()));
+            return dict_copy(attr(a[0], "_materials"));
         });
         property(c, "verticals", rt::subscript(m.get("List"), {vertical}), [](const rt::Args& a) {
             return rt::steal(PySequence_List(attr(a[0], "_verticals").ptr()));

@@ -48,7 +48,7 @@ py::object update_geometry(const rt::Args& a) {
 }
 
 py::object serialize_model_1d(const rt::Args& a) {
-    py::object result = rt::steal(PyDict_Copy(rt::call_method(rt::super(a), "_serialize").ptr()));
+    py::dict result = dict_copy(rt::call_method(rt::super(a), "_serialize"));
     if (PyDict_SetItemString(result.ptr(), "model_type", py::int_(0).ptr()) < 0 ||
         PyDict_SetItemString(result.ptr(), "geometry",
                              rt::call_method(attr(a[0], "_geometry"), "_serialize").ptr()) < 0)

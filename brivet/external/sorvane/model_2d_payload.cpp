@@ -43,7 +43,6 @@ Positions<CurveListIndex> curve_list_positions(py::handle items) {
 
 py::object serialize_points(const rt::Args& a) {
     py::list result;
-    static py::handle zero = keep(py::int_(0));
     for (py::handle point : attr(a[0], "_points")) {
         Key key;
         py::list entry(3);
@@ -54,7 +53,7 @@ py::object serialize_points(const rt::Args& a) {
             entry[0] = attr(point, "x");
             entry[1] = attr(point, "y");
         }
-        entry[2] = py::reinterpret_borrow<py::object>(zero);
+        entry[2] = py::reinterpret_borrow<py::object>(numbers().int_0);
         result.append(entry);
     }
     return result;
@@ -107,7 +106,7 @@ py::object serialize_layers(const rt::Args& a) {
 
 py::object serialize_model_2d(const rt::Args& a) {
     py::handle self = a[0];
-    py::object result = rt::steal(PyDict_Copy(rt::call_method(rt::super(a), "_serialize").ptr()));
+    py::dict result = dict_copy(rt::call_method(rt::super(a), "_serialize"));
     const std::pair<const char*, py::object> entries[] = {
         {"model_type", py::int_(1)},
         {"points", rt::call_method(self, "_serialize_points")},

@@ -68,7 +68,7 @@ public:
         if (!pattern) return scanner_.search(p, from);
         py::object found = rt::call_method(pattern, "search", {str_, py::int_(from)});
         if (found.is_none()) return std::nullopt;
-        return to_match(p, found);
+        return to_match(p, found, text_.size);
     }
 
     std::vector<Match> find_all(Pattern p, Span within) {
@@ -86,7 +86,7 @@ public:
         // The replaced pattern runs over the text of the span itself.
         py::object part = substring(within);
         for (py::handle found : rt::call_method(pattern, "finditer", {part})) {
-            Match m = to_match(p, found);
+            Match m = to_match(p, found, within.size());
             shift(m, within.begin);
             matches.push_back(m);
         }
@@ -136,23 +136,31 @@ private:
         for (Span& g : m.groups) move(g);
     }
 
-    static Span span_of(py::handle match, py::handle group) {
+    // The span of a match (or of one of its groups) that a replaced pattern
+    // found in a text of `length` code points: (-1, -1) for a group that took
+    // no part, else integers within the text; the report is read through the
+    // span, so any other span is refused.
+    static Span span_of(py::handle match, py::handle group, std::size_t length) {
         py::object span = rt::call_method(match, "span", group ? std::initializer_list<py::handle>{group}
                                                                : std::initializer_list<py::handle>{});
         std::vector<py::object> begin_end = rt::unpack(span, 2);
-        py::object begin = begin_end[0], end = begin_end[1];
-        Py_ssize_t b = PyLong_AsSsize_t(begin.ptr()), e = PyLong_AsSsize_t(end.ptr());
-        if ((b == -1 || e == -1) && PyErr_Occurred()) rt::throw_current();
-        if (b < 0) return {kNoGroup, kNoGroup};
+        Py_ssize_t b = PyNumber_AsSsize_t(rt::steal(PyNumber_Index(begin_end[0].ptr())).ptr(), nullptr);
+        if (b == -1 && PyErr_Occurred()) rt::throw_current();
+        Py_ssize_t e = PyNumber_AsSsize_t(rt::steal(PyNumber_Index(begin_end[1].ptr())).ptr(), nullptr);
+        if (e == -1 && PyErr_Occurred()) rt::throw_current();
+        if (b == -1 && e == -1) return {kNoGroup, kNoGroup};
+        if (b < 0 || e < b || static_cast<std::size_t>(e) > length)
+            rt::raise(PyExc_IndexError, rt::format_text("span (%zd, %zd) of a match lies outside the text of %zd characters",
+                                                        b, e, static_cast<Py_ssize_t>(length)));
         return {static_cast<std::size_t>(b), static_cast<std::size_t>(e)};
     }
 
-    static Match to_match(Pattern p, py::handle found) {
+    static Match to_match(Pattern p, py::handle found, std::size_t length) {
         Match m;
-        m.whole = span_of(found, py::handle());
+        m.whole = span_of(found, py::handle(), length);
         for (int g = 0; g < 3; ++g) {
             const char* name = sld::kGroupNames[static_cast<int>(p)][g];
-            m.groups[g] = name ? span_of(found, py::str(name)) : Span{kNoGroup, kNoGroup};
+            m.groups[g] = name ? span_of(found, py::str(name), length) : Span{kNoGroup, kNoGroup};
         }
         return m;
     }
@@ -175,6 +183,7 @@ py::object read(py::handle cls, py::handle text, F&& body) {
         PyErr_Format(PyExc_TypeError, "expected string or bytes-like object, got '%.200s'", Py_TYPE(text.ptr())->tp_name);
         rt::throw_current();
     }
+    if (PyUnicode_READY(text.ptr()) < 0) rt::throw_current();
     switch (PyUnicode_KIND(text.ptr())) {
         case PyUnicode_1BYTE_KIND: return with_reader<Py_UCS1>(cls, text, body);
         case PyUnicode_2BYTE_KIND: return with_reader<Py_UCS2>(cls, text, body);

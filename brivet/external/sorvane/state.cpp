@@ -12,10 +12,13 @@ py::object global(const char* name) { return rt::global(state().globals, name); 
 namespace {
 
 Annotations* the_annotations = nullptr;
+Numbers* the_numbers = nullptr;
 
 }  // namespace
 
 const Annotations& annotations() { return *the_annotations; }
+
+const Numbers& numbers() { return *the_numbers; }
 
 void make_annotations(rt::Module& m) {
     auto* a = new Annotations();
@@ -28,6 +31,18 @@ void make_annotations(rt::Module& m) {
     a->any = m.get("Any");
     a->none = py::none();
     the_annotations = a;
+
+    auto* n = new Numbers();
+    n->int_0 = keep(py::int_(0));
+    n->int_3 = keep(py::int_(3));
+    n->int_5 = keep(py::int_(5));
+    n->int_500 = keep(py::int_(500));
+    n->int_1000 = keep(py::int_(1000));
+    n->int_100000 = keep(py::int_(100000));
+    n->float_0 = keep(py::float_(0.0));
+    n->float_0_001 = keep(py::float_(0.001));
+    n->float_40 = keep(py::float_(40.0));
+    the_numbers = n;
 }
 
 void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc) {
@@ -78,6 +93,10 @@ py::object at(py::handle value, Py_ssize_t index) {
     }
     py::object key = rt::steal(PyLong_FromSsize_t(index));
     return rt::steal(PyObject_GetItem(value.ptr(), key.ptr()));
+}
+
+py::dict dict_copy(py::handle value) {
+    return py::reinterpret_steal<py::dict>(rt::call(rt::borrow(&PyDict_Type), {value}).release());
 }
 
 }  // namespace brivet::sorvane

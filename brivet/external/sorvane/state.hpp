@@ -44,6 +44,13 @@ struct Annotations {
 const Annotations& annotations();
 void make_annotations(rt::Module& m);
 
+// Numbers the checks and payloads use, made once while the module loads.
+struct Numbers {
+    py::handle int_0, int_3, int_5, int_500, int_1000, int_100000;
+    py::handle float_0, float_0_001, float_40;
+};
+const Numbers& numbers();
+
 // A read-only property whose getter is annotated to return `returns`.
 void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc = nullptr);
 // The same, marked abstract (abstractmethod, then property).
@@ -74,6 +81,9 @@ bool less(py::handle a, py::handle b);
 bool between(py::handle low, py::handle value, py::handle high);
 // value[index] for a Python sequence or mapping.
 py::object at(py::handle value, Py_ssize_t index);
+// dict(value): a new dict with the entries of a mapping (or of a sequence of
+// pairs), with the errors dict() gives for anything else.
+py::dict dict_copy(py::handle value);
 
 // ------------------------------------------------------------ definitions
 

@@ -89,9 +89,11 @@ template <class Char>
 std::vector<Char> normalize_line_breaks(Text<Char> t);
 
 // The text without the sections that find_section finds (each search going
-// on after the previous section).
+// on after the previous section); `kept_parts`, when given, receives the
+// stretches of `t` that were kept, in order.
 template <class Char>
-std::vector<Char> remove_sections(Text<Char> t, std::string_view open, std::string_view close);
+std::vector<Char> remove_sections(Text<Char> t, std::string_view open, std::string_view close,
+                                  std::vector<Span>* kept_parts = nullptr);
 
 struct ResultSection {
     Span name;
