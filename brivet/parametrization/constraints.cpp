@@ -109,8 +109,9 @@ py::object row_constraint(py::handle self, py::handle params) {
     py::list results;
     py::handle row_key = rt::interned("$row");
     for (py::handle row : rows) {
-        // dict(params) for each row, holding the row under "$row".
-        py::object row_params = PyDict_CheckExact(params.ptr())
+        // dict(params) for each row (what the copy of a dict does), holding the
+        // row under "$row".
+        py::object row_params = PyDict_Check(params.ptr())
                                     ? rt::steal(PyDict_Copy(params.ptr()))
                                     : rt::call(reinterpret_cast<PyObject*>(&PyDict_Type), {params});
         if (PyDict_SetItem(row_params.ptr(), row_key.ptr(), row.ptr()) < 0) rt::throw_current();
