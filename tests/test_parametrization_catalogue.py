@@ -5,6 +5,7 @@ import abc
 import importlib
 import inspect
 import logging
+import os
 import sys
 import typing
 
@@ -379,6 +380,13 @@ def test_exact_type_checks(call, name):
         call()
 
 
+@pytest.mark.parametrize("cls", [form.OptionField, form.MultiSelectField, form.AutocompleteField])
+def test_select_fields_document_what_options_may_be(cls):
+    entry = next(line for line in cls.__init__.__doc__.splitlines() if line.startswith(":param options:"))
+    assert entry.startswith(":param options: Options should be defined as a list of numbers, strings, or "
+                            "OptionListElement objects. ")
+
+
 def test_geometry_multi_select_default_may_be_a_list():
     # The field's value is a list of identifiers, so its default may be one; a single identifier stays accepted.
     for default in (None, "a", ["a", "b"]):
@@ -397,7 +405,7 @@ def test_quiet_imports_restore_the_warnings_filters(tmp_path):
         assert list(warnings.filters) == before
         assert form.Munch.__module__ == "munch"
         print("ok")
-    """, PYTHONPATH=str(tmp_path))
+    """, PYTHONPATH=os.pathsep.join([str(tmp_path), os.environ.get("PYTHONPATH", "")]))
     assert out == "ok\n"
 
 

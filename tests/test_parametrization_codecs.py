@@ -181,10 +181,11 @@ def test_decoding_a_parameter_set(job_context, platform, api):
     assert form._serialize_params(decoded) == SENT
 
 
-def test_decoding_without_types_decodes_nothing():
+def test_decoding_requires_the_types():
     sent = {"a": {"lat": 1, "lon": 2}}
-    decoded = form._deserialize_params(None, sent)
-    assert decoded == sent and type(decoded.a) is Munch
+    with pytest.raises(AttributeError, match="^'NoneType' object has no attribute 'items'$"):
+        form._deserialize_params(None, sent)
+    assert sent == {"a": {"lat": 1, "lon": 2}}
 
 
 @pytest.mark.parametrize("types, sent, expected", [

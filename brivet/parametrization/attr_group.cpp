@@ -33,9 +33,7 @@ py::object attr_group_getattr(const rt::Args& a) {
     if (value) return rt::steal(value);
     if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
     PyErr_Clear();
-    py::object error = rt::call(PyExc_AttributeError, {name});
-    PyException_SetCause(error.ptr(), nullptr);
-    rt::raise(error);
+    raise_from_none(rt::call(PyExc_AttributeError, {name}));
 }
 
 py::object attr_group_setattr(const rt::Args& a) {

@@ -162,7 +162,10 @@ void declare_value_fields(rt::Module& m) {
             .returns(t.dict)
             .doc("Default generation of a field.");
     });
-    remember_field_members();
+    for (Member member : {Member::handle_visible_constraint, Member::get_visibility,
+                          Member::get_valid_visible_evaluation, Member::get_min_max,
+                          Member::get_valid_min_max_evaluation})
+        remember(member, s.Field);
 
     rt::def_class(m, "ColorField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
         type_string(c, "color");
@@ -225,6 +228,7 @@ void declare_value_fields(rt::Module& m) {
             .returns(t.bound_pair)
             .doc("Max constraint handler.");
     });
+    remember(Member::validate_parameters, s.NumberField);
 
     rt::def_class(m, "IntegerField", {s.NumberField}, nullptr, [&](rt::ClassBody& c) {
         type_string(c, "integer");

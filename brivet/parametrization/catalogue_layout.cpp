@@ -1,5 +1,6 @@
 // Class statements of the form root and the layout containers.
 #include "bodies.hpp"
+#include "evaluation.hpp"
 
 namespace brivet::parametrization {
 
@@ -190,6 +191,7 @@ void declare_layout(rt::Module& m) {
             .returns(t.bool_)
             .doc(kGetStepEnabled);
     });
+    remember(Member::get_step_enabled, s.Step);
 
     s.Tab = rt::def_class(m, "Tab", {s.Group}, nullptr, [&](rt::ClassBody& c) {
         type_string(c, "tab");

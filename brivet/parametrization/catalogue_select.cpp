@@ -18,7 +18,7 @@ const char* const kOptionField =
 
 const char* const kOptionFieldInit =
     ":param ui_name: see Field.\n"
-    ":param options: Options should be defined as a list of numbers, strings, or OptionListElement objects; a "
+    ":param options: Options should be defined as a list of numbers, strings, or OptionListElement objects. A "
     "callback gives dynamic options.\n"
     ":param name: see Field.\n:param prefix: see Field.\n:param suffix: see Field.\n"
     ":param default: value of the option selected initially (with OptionListElement options the element's "
@@ -44,7 +44,7 @@ const char* const kMultiSelectField =
 
 const char* const kMultiSelectFieldInit =
     ":param ui_name: see Field.\n"
-    ":param options: Options should be defined as a list of numbers, strings, or OptionListElement objects; a "
+    ":param options: Options should be defined as a list of numbers, strings, or OptionListElement objects. A "
     "callback gives dynamic options.\n"
     ":param name: see Field.\n:param prefix: see Field.\n:param suffix: see Field.\n"
     ":param default: list of the values of the options selected initially.\n"
@@ -63,7 +63,7 @@ const char* const kAutocompleteField =
 
 const char* const kAutocompleteFieldInit =
     ":param ui_name: see Field.\n"
-    ":param options: Options should be defined as a list of numbers, strings, or OptionListElement objects; a "
+    ":param options: Options should be defined as a list of numbers, strings, or OptionListElement objects. A "
     "callback gives dynamic options.\n"
     ":param name: see Field.\n:param prefix: see Field.\n:param suffix: see Field.\n"
     ":param default: value of the option selected initially.\n"

@@ -1,6 +1,5 @@
 // The parameter codecs: encoding and decoding of parameter values.
 #include <cmath>
-#include <vector>
 
 #include "bodies.hpp"
 #include "evaluation.hpp"
@@ -25,18 +24,10 @@ py::list encode_items(py::handle sequence) {
 // A new plain dict with the same keys in the same order and each value
 // encoded. The items are taken first: encoding a value may run app code.
 py::dict encode_mapping(py::handle mapping) {
-    py::object items = PyDict_CheckExact(mapping.ptr())
-                           ? rt::steal(PyDict_Items(mapping.ptr()))
-                           : rt::steal(PySequence_List(rt::call_method(mapping, "items").ptr()));
     py::dict result;
-    for (py::handle item : items) {
-        if (PyTuple_CheckExact(item.ptr()) && PyTuple_GET_SIZE(item.ptr()) == 2) {
-            py::object encoded = encode(PyTuple_GET_ITEM(item.ptr(), 1));
-            if (PyDict_SetItem(result.ptr(), PyTuple_GET_ITEM(item.ptr(), 0), encoded.ptr()) < 0) rt::throw_current();
-        } else {
-            std::vector<py::object> pair = rt::unpack(item, 2);
-            result[pair[0]] = encode(pair[1]);
-        }
+    for (const auto& [key, value] : items_of(mapping)) {
+        py::object encoded = encode(value);
+        if (PyDict_SetItem(result.ptr(), key.ptr(), encoded.ptr()) < 0) rt::throw_current();
     }
     return result;
 }
@@ -81,25 +72,15 @@ py::object encode_value(py::handle value) {
 }
 
 py::object encode(py::handle value) {
-    if (Py_EnterRecursiveCall(" while encoding parameters")) rt::throw_current();
-    struct Leave {
-        ~Leave() { Py_LeaveRecursiveCall(); }
-    } leave;
+    // Values nest (and may hold themselves): one native level per value.
+    rt::RecursionGuard level(" while encoding parameters");
     return encode_value(value);
 }
 
 }  // namespace
 
-py::object serialize_params(py::handle params) {
-    // Any mapping that offers `items` (None: AttributeError).
-    py::object items = rt::steal(PySequence_List(rt::call_method(params, "items").ptr()));
-    py::dict result;
-    for (py::handle item : items) {
-        std::vector<py::object> pair = rt::unpack(item, 2);
-        result[pair[0]] = encode(pair[1]);
-    }
-    return result;
-}
+// Any mapping that offers `items` (None: AttributeError).
+py::object serialize_params(py::handle params) { return encode_mapping(params); }
 
 namespace {
 
@@ -132,7 +113,7 @@ py::object value_at(py::handle params, py::handle key) {
     try {
         return get_key(params, key);
     } catch (py::error_already_set& e) {
-        if (!e.matches(state().ParamNotFoundError)) throw;
+        if (!caught(e, "_ParamNotFoundError")) throw;
     }
     return py::object();
 }
@@ -140,10 +121,7 @@ py::object value_at(py::handle params, py::handle key) {
 // The rows of a dynamic array or table: per sub type (outer), per row (inner).
 void decode_rows(py::handle codecs, py::handle record, py::handle rows, py::handle workspace_id, py::handle api) {
     py::object sub_types = rt::item(record, "sub_types");
-    py::object entries = rt::steal(PySequence_List(rt::call_method(sub_types, "items").ptr()));
-    for (py::handle entry : entries) {
-        std::vector<py::object> pair = rt::unpack(entry, 2);
-        const py::object &sub_key = pair[0], &sub_record = pair[1];
+    for (const auto& [sub_key, sub_record] : items_of(sub_types)) {
         for (py::handle row : rows) {
             py::object value = value_at(row, sub_key);
             if (!value) continue;
@@ -162,14 +140,10 @@ void decode_rows(py::handle codecs, py::handle record, py::handle rows, py::hand
 }  // namespace
 
 py::object deserialize_params(py::handle param_types, py::handle params, py::handle workspace_id, py::handle api) {
-    const State& s = state();
-    if (param_types.is_none()) return rt::call(s.munchify, {params});
     py::object copy = rt::call(rt::getattr(global("copy"), "deepcopy"), {params});
     py::object codecs = global("_FIELD_TYPE_MAPPING");
-    py::object entries = rt::steal(PySequence_List(rt::call_method(param_types, "items").ptr()));
-    for (py::handle entry : entries) {
-        std::vector<py::object> pair = rt::unpack(entry, 2);
-        const py::object &key = pair[0], &record = pair[1];
+    // The types are required: None fails for lack of `items`.
+    for (const auto& [key, record] : items_of(param_types)) {
         py::object value = value_at(copy, key);
         if (!value) continue;
         py::object type = rt::item(record, "type");
@@ -178,30 +152,22 @@ py::object deserialize_params(py::handle param_types, py::handle params, py::han
         else
             decode_at(codecs, copy, key, value, type, workspace_id, api);
     }
-    return rt::call(s.munchify, {copy});
+    return rt::call(global("munchify"), {copy});
 }
 
 py::object deserialize_summary(py::handle summary) {
-    static py::handle kept = [] {
-        py::set names;
-        names.add(py::str("value"));
-        return py::frozenset(names).release();
-    }();
+    py::handle kept = state().summary_names;
     py::dict reduced;
-    py::object items = rt::steal(PySequence_List(rt::call_method(summary, "items").ptr()));
-    for (py::handle item : items) {
-        std::vector<py::object> pair = rt::unpack(item, 2);
+    for (const auto& [item_key, item] : items_of(summary)) {
         py::dict values;
-        py::object fields = rt::steal(PySequence_List(rt::call_method(pair[1], "items").ptr()));
-        for (py::handle field : fields) {
-            std::vector<py::object> entry = rt::unpack(field, 2);
-            int keep = PySet_Contains(kept.ptr(), entry[0].ptr());
+        for (const auto& [name, value] : items_of(item)) {
+            int keep = PySet_Contains(kept.ptr(), name.ptr());
             if (keep < 0) rt::throw_current();
-            if (keep) values[entry[0]] = entry[1];
+            if (keep && PyDict_SetItem(values.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
         }
-        reduced[pair[0]] = values;
+        if (PyDict_SetItem(reduced.ptr(), item_key.ptr(), values.ptr()) < 0) rt::throw_current();
     }
-    return rt::call(state().Munch, {reduced});
+    return rt::call(global("Munch"), {reduced});
 }
 
 namespace body {

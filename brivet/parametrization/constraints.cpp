@@ -20,23 +20,22 @@ py::object function_lookup(py::handle self, py::handle params) {
     const State& s = state();
     py::object arguments = attribute(self, "_func_args");
     py::object items = rt::steal(PySequence_Tuple(arguments.ptr()));
-    Py_ssize_t n = PyTuple_GET_SIZE(items.ptr());
-    py::tuple values(n);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        py::handle argument = PyTuple_GET_ITEM(items.ptr(), i);
-        py::object value;
+    // The values are gathered first: a tuple filled while app code runs
+    // would be seen half-made by anything that walks the collector's objects.
+    py::list values;
+    for (py::handle argument : items) {
         if (PyUnicode_Check(argument.ptr())) {
             check_string_in_params(params, {argument});
-            value = py::reinterpret_borrow<py::object>(argument);
+            rt::append(values, argument);
         } else if (is_instance(argument, s.Lookup) || is_instance(argument, s.BoolOperator) ||
                    is_instance(argument, s.FunctionLookup)) {
-            value = evaluate(argument, params);
+            rt::append(values, evaluate(argument, params));
         } else {
-            value = py::reinterpret_borrow<py::object>(argument);
+            rt::append(values, argument);
         }
-        PyTuple_SET_ITEM(values.ptr(), i, value.release().ptr());
     }
-    return rt::steal(PyObject_Call(attribute(self, "_func").ptr(), values.ptr(), nullptr));
+    py::object call_arguments = rt::steal(PyList_AsTuple(values.ptr()));
+    return rt::steal(PyObject_Call(attribute(self, "_func").ptr(), call_arguments.ptr(), nullptr));
 }
 
 // ------------------------------------------------------------ operators
@@ -110,14 +109,11 @@ py::object row_constraint(py::handle self, py::handle params) {
     py::list results;
     py::handle row_key = rt::interned("$row");
     for (py::handle row : rows) {
-        // A plain copy of the top level for each row, holding the row under "$row".
-        py::object row_params;
-        if (PyDict_Check(params.ptr())) {
-            row_params = rt::steal(PyDict_Copy(params.ptr()));
-        } else {
-            row_params = rt::steal(PyDict_New());
-            if (PyDict_Merge(row_params.ptr(), params.ptr(), 1) < 0) rt::throw_current();
-        }
+        // dict(params) for each row (what the copy of a dict does), holding the
+        // row under "$row".
+        py::object row_params = PyDict_Check(params.ptr())
+                                    ? rt::steal(PyDict_Copy(params.ptr()))
+                                    : rt::call(reinterpret_cast<PyObject*>(&PyDict_Type), {params});
         if (PyDict_SetItem(row_params.ptr(), row_key.ptr(), row.ptr()) < 0) rt::throw_current();
         results.append(evaluate(operand, row_params));
     }
@@ -144,6 +140,8 @@ bool is_evaluable(py::handle operand) {
 }
 
 py::object evaluate(py::handle operand, py::handle params) {
+    // Operands nest (and may hold themselves): one native level per operand.
+    rt::RecursionGuard level(" while evaluating a constraint");
     const State& s = state();
     PyTypeObject* type = Py_TYPE(operand.ptr());
     if (type == type_of(s.Lookup) || type == type_of(s.RowLookup)) return lookup(operand, params);
@@ -167,7 +165,7 @@ bool check_string(py::handle params, py::handle operand) {
     try {
         get_key(params, operand);
     } catch (py::error_already_set& e) {
-        if (e.matches(state().ParamNotFoundError)) return false;
+        if (caught(e, "_ParamNotFoundError")) return false;
         throw;
     }
     rt::warn(rt::steal(PyUnicode_FromFormat(
@@ -215,7 +213,7 @@ py::object row_lookup_evaluate(const rt::Args& a) { return lookup(a[0], a[1]); }
 // FunctionLookup(func, *func_args, **kwargs): the keywords are accepted and dropped.
 py::object function_lookup_init(const rt::Args& a) {
     py::handle func = a[1];
-    py::object argspec = rt::call(state().getfullargspec, {func});
+    py::object argspec = rt::call(global("getfullargspec"), {func});
     Py_ssize_t nargs = rt::length(rt::getattr(argspec, "args"));
     py::object defaults = rt::getattr(argspec, "defaults");
     Py_ssize_t ndefaults = defaults.is_none() ? 0 : rt::length(defaults);

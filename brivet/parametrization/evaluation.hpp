@@ -25,6 +25,12 @@ py::object add_key(py::handle dictionary, py::handle keys, py::handle value);
 
 // Raises _ParamNotFoundError(key) without a cause or shown context.
 [[noreturn]] void raise_not_found(py::handle key);
+// `raise error from None`.
+[[noreturn]] void raise_from_none(py::object error);
+// `except <name>:` for the error being handled, with the exception class the
+// module global `name` holds now; a global that holds no exception class
+// raises TypeError as the interpreter does.
+bool caught(py::error_already_set& error, const char* name);
 
 // ------------------------------------------------------------ constraints (constraints.cpp)
 
@@ -85,16 +91,35 @@ inline void put(py::handle mapping, const char* key, py::handle value) {
 // self.<name> and self.<name> = value.
 py::object attribute(py::handle self, const char* name);
 void set_attribute(py::handle self, const char* name, py::handle value);
-// type(self).
-inline py::handle class_of(py::handle self) { return reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())); }
-// Whether `cls` finds its member `name` where `owner` has it (does not override it).
-bool inherits(py::handle cls, py::handle owner, const char* name);
+// type(self), held: app code run later in the call may give `self` another
+// class and so drop the last reference to this one.
+inline py::object class_of(py::handle self) { return rt::borrow(Py_TYPE(self.ptr())); }
+// The members whose native bodies are called directly while a class still
+// has them as the load made them.
+enum class Member {
+    handle_visible_constraint,
+    get_visibility,
+    get_valid_visible_evaluation,
+    get_min_max,
+    get_valid_min_max_evaluation,
+    get_step_enabled,
+    validate_parameters,
+    count
+};
+// Records the member as `owner` (the module's class that defines it) has it now.
+void remember(Member member, py::handle owner);
+// Whether `cls` finds the member as the load made it: neither overridden nor
+// replaced on its owner since.
+bool inherits(py::handle cls, Member member);
 // A name beginning with "_": settings, never children or columns.
 bool is_private(py::handle name);
 // The entries of an attribute group's `_attrs`, in order, as (name, value);
 // those whose name begins with "_" only when `with_private`.
 using Entries = std::vector<std::pair<py::object, py::object>>;
 Entries entries_of(py::handle group, bool with_private);
+// `for key, value in mapping.items()`, the pairs taken before any is used
+// (using a value may run app code that changes the mapping).
+Entries items_of(py::handle mapping);
 // Whether a group's entry takes part in validation: fields and groups, and the
 // output field, dynamic array and hidden field by their exact class. Settings,
 // line breaks and buttons hold no value.
@@ -149,8 +174,6 @@ py::object visibility_of(py::handle cls, py::handle visible, py::handle params, 
                          const Context& context);
 py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
                       const Context& context);
-// Records the original members of Field once the class exists.
-void remember_field_members();
 
 // While Field._validate checks the value of one dynamic-array row, the row is
 // the parameter set the value check receives; a RowLookup bound evaluated

@@ -13,21 +13,6 @@ namespace brivet::parametrization {
 
 namespace {
 
-// Field's own members, to tell whether a class inherits them unchanged.
-struct Members {
-    PyObject* handle_visible_constraint = nullptr;
-    PyObject* get_visibility = nullptr;
-    PyObject* get_valid_visible_evaluation = nullptr;
-    PyObject* get_min_max = nullptr;
-    PyObject* get_valid_min_max_evaluation = nullptr;
-};
-Members members;
-
-bool inherits_member(py::handle cls, const char* name, PyObject* original) {
-    return original && PyType_Check(cls.ptr()) &&
-           _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(name).ptr()) == original;
-}
-
 // cls.<name>(*positional, entity_id=..., entity_name=..., workspace_id=...).
 py::object call_operation(py::handle cls, const char* name, std::initializer_list<py::handle> positional,
                           const Context& context) {
@@ -46,8 +31,9 @@ py::object valid_min_max(py::handle cls, bool native, py::handle operand, py::ha
     return call_operation(cls, "_get_valid_min_max_evaluation", {operand, params}, context);
 }
 
+// [value] * n (a length no list can have: MemoryError).
 py::list repeated(py::handle value, Py_ssize_t n) {
-    py::list result(n);
+    py::list result = py::reinterpret_steal<py::list>(rt::steal(PyList_New(n)).release());
     for (Py_ssize_t i = 0; i < n; ++i) PyList_SET_ITEM(result.ptr(), i, Py_NewRef(value.ptr()));
     return result;
 }
@@ -73,22 +59,12 @@ py::object guarded_value(py::handle operand, py::handle params, const Context& c
     } catch (py::error_already_set& e) {
         if (e.matches(PyExc_TypeError))
             warn_format(wrong_type, operand);
-        else if (e.matches(state().ParamNotFoundError))
+        else if (caught(e, "_ParamNotFoundError"))
             warn_format(not_found, lookup_key(e));
         else
             throw;
     }
     return py::reinterpret_borrow<py::object>(fallback);
-}
-
-void remember_field_members() {
-    py::object namespace_ = rt::getattr(state().Field, "__dict__");
-    auto keep = [&](const char* name) { return rt::item(namespace_, name).release().ptr(); };
-    members.handle_visible_constraint = keep("_handle_visible_constraint");
-    members.get_visibility = keep("_get_visibility");
-    members.get_valid_visible_evaluation = keep("_get_valid_visible_evaluation");
-    members.get_min_max = keep("_get_min_max");
-    members.get_valid_min_max_evaluation = keep("_get_valid_min_max_evaluation");
 }
 
 ValidatingRow::ValidatingRow(py::handle row) : row_(py::reinterpret_borrow<py::object>(row)) {
@@ -108,7 +84,7 @@ py::tuple handle_visible_constraint(py::handle cls, py::handle constraint, py::h
                                     py::handle dynamic_array_name, const Context& context) {
     py::object visible;
     try {
-        if (inherits_member(cls, "_get_visibility", members.get_visibility))
+        if (inherits(cls, Member::get_visibility))
             visible = get_visibility(cls, constraint, params, dynamic_array_name, context);
         else
             visible = call_operation(cls, "_get_visibility", {constraint, params, dynamic_array_name}, context);
@@ -122,7 +98,7 @@ py::tuple handle_visible_constraint(py::handle cls, py::handle constraint, py::h
 py::object get_visibility(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
                           const Context& context) {
     const State& s = state();
-    bool native = inherits_member(cls, "_get_valid_visible_evaluation", members.get_valid_visible_evaluation);
+    bool native = inherits(cls, Member::get_valid_visible_evaluation);
     bool row_lookup = is_instance(visible, s.RowLookup);
     if (dynamic_array_name.is_none()) {
         if (row_lookup || is_instance(visible, s.DynamicArrayConstraint)) {
@@ -144,7 +120,7 @@ py::object get_visibility(py::handle cls, py::handle visible, py::handle params,
     Py_ssize_t n = rt::length(rows);
     if (PyBool_Check(value.ptr())) return repeated(value, n);
     if (PyList_Check(value.ptr())) {
-        if (PyList_GET_SIZE(value.ptr()) == n) return value;
+        if (rt::length(value) == n) return value;
         if (PyCallable_Check(visible.ptr()))
             warn_format("Callback function '%S' used to set the visibility of a field within a dynamic array does "
                         "not evaluate to the correct amount of rows. Constraint is ignored and will be set to True "
@@ -191,7 +167,7 @@ py::object get_min_max(py::handle cls, py::handle constraint, py::handle params,
                        const Context& context) {
     const State& s = state();
     if (constraint.is_none()) return py::none();
-    bool native = inherits_member(cls, "_get_valid_min_max_evaluation", members.get_valid_min_max_evaluation);
+    bool native = inherits(cls, Member::get_valid_min_max_evaluation);
     bool row_lookup = is_instance(constraint, s.RowLookup);
     bool lookup = is_instance(constraint, s.Lookup) || is_instance(constraint, s.FunctionLookup);
     if (dynamic_array_name.is_none()) {
@@ -210,7 +186,7 @@ py::object get_min_max(py::handle cls, py::handle constraint, py::handle params,
     py::object rows = get_key(params, dynamic_array_name);
     if (lookup) {
         py::object value = valid_min_max(cls, native, constraint, params, context);
-        if (PyList_Check(value.ptr()) && PyList_GET_SIZE(value.ptr()) != rt::length(rows))
+        if (PyList_Check(value.ptr()) && rt::length(value) != rt::length(rows))
             warn_format("Constraint '%S' used to set the min or max of a field within a dynamic array does not "
                         "evaluate to the correct amount of rows.",
                         constraint);
@@ -220,7 +196,7 @@ py::object get_min_max(py::handle cls, py::handle constraint, py::handle params,
         py::object value = valid_min_max(cls, native, constraint, params, context);
         if (PyList_Check(value.ptr())) {
             Py_ssize_t n = rt::length(rows);
-            if (PyList_GET_SIZE(value.ptr()) != n) {
+            if (rt::length(value) != n) {
                 warn_format("Callback function '%S' used to set the min or max of a field within a dynamic array "
                             "does not evaluate to the correct amount of rows. Constraint is ignored and will be set "
                             "to None for each row.",
@@ -267,7 +243,7 @@ py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, c
 
 py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handle params,
                                 py::handle dynamic_array_name, const Context& context) {
-    if (inherits_member(cls, "_handle_visible_constraint", members.handle_visible_constraint))
+    if (inherits(cls, Member::handle_visible_constraint))
         return handle_visible_constraint(cls, constraint, params, dynamic_array_name, context);
     py::object pair = call_operation(cls, "_handle_visible_constraint", {constraint, params, dynamic_array_name},
                                      context);
@@ -284,14 +260,14 @@ py::object field_visibility(py::handle self, py::handle params, py::handle dynam
 
 py::object visibility_of(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
                          const Context& context) {
-    if (inherits_member(cls, "_get_visibility", members.get_visibility))
+    if (inherits(cls, Member::get_visibility))
         return get_visibility(cls, visible, params, dynamic_array_name, context);
     return call_operation(cls, "_get_visibility", {visible, params, dynamic_array_name}, context);
 }
 
 py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
                       const Context& context) {
-    if (inherits_member(cls, "_get_min_max", members.get_min_max))
+    if (inherits(cls, Member::get_min_max))
         return get_min_max(cls, constraint, params, dynamic_array_name, context);
     return call_operation(cls, "_get_min_max", {constraint, params, dynamic_array_name}, context);
 }

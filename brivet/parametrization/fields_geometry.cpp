@@ -28,7 +28,7 @@ py::dict geometry_element(py::handle self, py::handle name) {
 void check_identifier(py::handle self, py::handle value) {
     if (PyUnicode_Check(value.ptr())) return;
     PyErr_Format(PyExc_ValueError, "%S value %S is not a string but %S", rt::getattr(class_of(self), "__name__").ptr(),
-                 value.ptr(), reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+                 value.ptr(), class_of(value).ptr());
     rt::throw_current();
 }
 
@@ -78,7 +78,7 @@ py::object geometry_multi_select_specific_validation(const rt::Args& a) {
     if (!PyList_Check(value.ptr())) {
         PyErr_Format(PyExc_ValueError, "%S value %S is not a list but %S",
                      rt::getattr(class_of(self), "__name__").ptr(), value.ptr(),
-                     reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+                     class_of(value).ptr());
         rt::throw_current();
     }
     for (py::handle identifier : value) check_identifier(self, identifier);

@@ -59,7 +59,7 @@ void validate_parameters(py::handle self) {
 
 // self._validate_parameters(), straight to the native body for the module's own classes.
 void run_validate_parameters(py::handle self) {
-    if (inherits(class_of(self), state().NumberField, "_validate_parameters"))
+    if (inherits(class_of(self), Member::validate_parameters))
         validate_parameters(self);
     else
         rt::call_method(self, "_validate_parameters");
@@ -107,8 +107,7 @@ py::object number_field_init(const rt::Args& a) {
 // Slots: self, ui_name, name, prefix, suffix, default, step, min, max, visible, flex, description: the number
 // field's settings with no decimals and no variant.
 py::object integer_field_init(const rt::Args& a) {
-    static py::handle zero = py::int_(0).release();
-    init_number({a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], zero, a[9], a[10], Py_None, a[11]});
+    init_number({a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], state().zero, a[9], a[10], Py_None, a[11]});
     return py::none();
 }
 
@@ -120,7 +119,7 @@ py::object number_field_validate_parameters(const rt::Args& a) {
 // Slots: self, value, params.
 py::object number_field_specific_validation(const rt::Args& a) {
     py::handle self = a[0], value = a[1], params = a[2];
-    py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+    py::object type = class_of(value);
     if (!is_number(value))
         refuse_value("NumberField value %S is not a number but %S", value, type);
     if (is_text(attribute(self, "_type"), "integer") && !PyLong_Check(value.ptr()))

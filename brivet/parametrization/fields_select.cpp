@@ -12,10 +12,6 @@ bool is_text(py::handle value, const char* text) {
     return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;
 }
 
-py::object value_type(py::handle value) {
-    return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
-}
-
 // The kept options of `options`: plain values wrapped as option list elements,
 // later duplicates of a value dropped with a warning; mixing numbers and texts
 // warns as well.
@@ -37,7 +33,7 @@ py::list sanitize(py::handle options, py::handle field_name) {
             continue;
         }
         bool number = PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr());
-        if (PySet_Add(kinds.ptr(), number ? float_type.ptr() : value_type(value).ptr()) < 0) rt::throw_current();
+        if (PySet_Add(kinds.ptr(), number ? float_type.ptr() : class_of(value).ptr()) < 0) rt::throw_current();
         if (PySet_Add(seen.ptr(), value.ptr()) < 0) rt::throw_current();
         kept.append(option);
     }
@@ -76,7 +72,7 @@ void init_select(const SelectSettings& f) {
 void check_option(py::handle self, py::handle value, py::handle params) {
     if (!PyUnicode_Check(value.ptr()) && !is_number(value)) {
         PyErr_Format(PyExc_ValueError, "OptionField value %S is not a string but %S", value.ptr(),
-                     value_type(value).ptr());
+                     class_of(value).ptr());
         rt::throw_current();
     }
     // Options that come from a callback are known only when the form is
@@ -113,12 +109,12 @@ py::tuple options_constraint(py::handle self, py::handle params, py::handle arra
     }
 
     py::object label = attribute(self, "_ui_name");
-    Py_ssize_t n = PyList_GET_SIZE(options.ptr());
-    if (!array_name.is_none() && n > 0 && PyList_Check(PyList_GET_ITEM(options.ptr(), 0))) {
+    // `options` is a list (a subclass included): read through its own methods.
+    if (!array_name.is_none() && rt::truthy(options) && PyList_Check(rt::item(options, state().zero).ptr())) {
         py::object rows = get_key(params, array_name);
         py::list per_row;
         for (py::handle row_options : options) per_row.append(serialize_options(sanitize(row_options, label), params));
-        if (dynamic && n != rt::length(rows)) {
+        if (dynamic && rt::length(options) != rt::length(rows)) {
             rt::warn(rt::steal(PyUnicode_FromFormat(
                 "Callback function '%S' used to set the options of a selection field within a dynamic array does "
                 "not evaluate to the correct amount of rows. Options of first row will be set for each row.",
@@ -215,7 +211,7 @@ py::object multi_select_field_specific_validation(const rt::Args& a) {
     py::handle self = a[0], value = a[1];
     if (!PyList_Check(value.ptr())) {
         PyErr_Format(PyExc_ValueError, "Multiple select value %S is not a list but %S", value.ptr(),
-                     value_type(value).ptr());
+                     class_of(value).ptr());
         rt::throw_current();
     }
     for (py::handle item : value) check_option(self, item, a[2]);

@@ -42,7 +42,7 @@ py::object boolean_field_specific_validation(const rt::Args& a) {
     py::handle value = a[1];
     if (PyBool_Check(value.ptr())) return py::none();
     PyErr_Format(PyExc_ValueError, "Value %S is not a boolean but %S", value.ptr(),
-                 reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+                 class_of(value).ptr());
     rt::throw_current();
 }
 
@@ -102,18 +102,20 @@ py::object color_field_serialize_param(const rt::Args& a) { return encode_color(
 py::object color_field_deserialize_param(const rt::Args& a) {
     py::handle value = a[0];
     if (!PyDict_CheckExact(value.ptr()) || PyDict_GET_SIZE(value.ptr()) != 3) return py::none();
-    PyObject* channels[3];
+    // Each channel is held as soon as it is found: looking up the next one may
+    // run app code (the __eq__ of a key) that changes the dict.
+    py::object channels[3];
     const char* names[3] = {"r", "g", "b"};
     for (int i = 0; i < 3; ++i) {
-        channels[i] = PyDict_GetItemWithError(value.ptr(), rt::interned(names[i]).ptr());
-        if (!channels[i]) {
+        PyObject* found = PyDict_GetItemWithError(value.ptr(), rt::interned(names[i]).ptr());
+        if (!found) {
             if (PyErr_Occurred()) rt::throw_current();
             return py::none();
         }
+        channels[i] = rt::borrow(found);
     }
-    py::object r = rt::borrow(channels[0]), g = rt::borrow(channels[1]), b = rt::borrow(channels[2]);
     try {
-        return rt::call(state().Color, {r, g, b});
+        return rt::call(state().Color, {channels[0], channels[1], channels[2]});
     } catch (py::error_already_set& e) {
         only_exceptions(e);
         return py::none();

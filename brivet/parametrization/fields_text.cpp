@@ -14,7 +14,7 @@ py::object or_empty_text(py::handle value) {
 void check_text(py::handle value, const char* class_name) {
     if (PyUnicode_Check(value.ptr())) return;
     PyErr_Format(PyExc_ValueError, "%s value %S is not a string but %S", class_name, value.ptr(),
-                 reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+                 class_of(value).ptr());
     rt::throw_current();
 }
 

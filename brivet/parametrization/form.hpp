@@ -18,11 +18,17 @@ namespace rt = brivet::rt;
 // once per process, so they live as long as the process.
 struct State {
     py::object globals;  // the module's namespace
-    py::object logger;
 
-    // Imported names.
-    py::object UserError, ParamNotFoundError, Color, np, Munch, munchify, signature, getfullargspec, date,
-        isclose, GeoPoint, GeoPolyline, GeoPolygon, Entity, FileResource, ndarray, floating, integer, isnan, Number;
+    // Imported names the module's bodies test values against or call; names
+    // that a Python body would look up at call time go through global().
+    py::object Color, np, date, isclose, GeoPoint, GeoPolyline, GeoPolygon, Entity, FileResource, ndarray, floating,
+        integer, isnan, Number;
+
+    // Constants of the bodies, made here so that no call builds them while
+    // another thread may wait for it.
+    py::object one, entity, empty_tuple, zero, summary_names;
+    // The parts of dotted keys already split (key -> tuple of parts).
+    py::object split_keys;
 
     // The module's classes, bound as each is created.
     py::object AttrGroup, Interaction, ActionButtonBase, Lookup, FunctionLookup, RowLookup, BoolOperator, And, Or,

@@ -11,7 +11,9 @@ namespace {
 
 // key.split("."): without a dot the key itself is the one component. The
 // parts of dotted keys are kept (the keys a form evaluates are few and are
-// asked for on every row); the store starts afresh when it grows large.
+// asked for on every row); the store starts afresh when it grows large. Each
+// entry is a finished tuple before it is stored, so another thread only ever
+// finds complete entries.
 std::vector<py::object> components(py::handle key) {
     std::vector<py::object> parts;
     Py_ssize_t length = PyUnicode_GET_LENGTH(key.ptr());
@@ -21,11 +23,8 @@ std::vector<py::object> components(py::handle key) {
         parts.emplace_back(py::reinterpret_borrow<py::object>(key));
         return parts;
     }
-    static PyObject* known = [] {
-        PyObject* d = PyDict_New();
-        if (!d) rt::throw_current();
-        return d;
-    }();
+    PyObject* known = state().split_keys.ptr();
+    // The key is an exact str: the lookup runs no app code.
     PyObject* split = PyDict_GetItemWithError(known, key.ptr());
     py::object held;
     if (split) {
@@ -69,10 +68,24 @@ bool clear_key_error() {
 
 }  // namespace
 
-void raise_not_found(py::handle key) {
-    py::object error = rt::call(state().ParamNotFoundError, {key});
-    PyException_SetCause(error.ptr(), nullptr);  // `from None`: no cause, no context shown
+void raise_not_found(py::handle key) { raise_from_none(rt::call(global("_ParamNotFoundError"), {key})); }
+
+void raise_from_none(py::object error) {
+    // No cause and no context shown; what is no exception fails in rt::raise.
+    if (PyExceptionInstance_Check(error.ptr())) PyException_SetCause(error.ptr(), nullptr);
     rt::raise(error);
+}
+
+bool caught(py::error_already_set& error, const char* name) {
+    py::object cls = global(name);
+    bool valid = PyExceptionClass_Check(cls.ptr());
+    if (!valid && PyTuple_Check(cls.ptr())) {
+        valid = true;
+        for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(cls.ptr()); ++i)
+            valid = valid && PyExceptionClass_Check(PyTuple_GET_ITEM(cls.ptr(), i));
+    }
+    if (!valid) rt::raise(PyExc_TypeError, "catching classes that do not inherit from BaseException is not allowed");
+    return error.matches(cls);
 }
 
 py::object get_key(py::handle params, py::handle key) {
@@ -109,31 +122,62 @@ void set_key(py::handle params, py::handle key, py::handle value) {
     if (PyObject_SetItem(current.ptr(), parts.back().ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
-py::object add_key(py::handle dictionary, py::handle keys, py::handle value) {
+namespace {
+
+// The components still to add: the items of a private list from `offset` on
+// (a str's parts, a copy of an exact list or tuple), or any other sequence,
+// which each level slices as `keys[1:]` for the next.
+struct Components {
+    py::object sequence;
+    bool owned_list = false;
+    Py_ssize_t offset = 0;
+};
+
+py::object add_level(py::handle dictionary, const Components& parts, py::handle value) {
     // One native level per component: a long sequence of components must end
     // in RecursionError, not in a full C stack.
-    if (Py_EnterRecursiveCall(" while adding a dotted key")) rt::throw_current();
-    struct Leave {
-        ~Leave() { Py_LeaveRecursiveCall(); }
-    } leave;
+    rt::RecursionGuard level(" while adding a dotted key");
     // Each level is a plain dict (or None, which fails below as a missing mapping).
     if (!dictionary.is_none() && !PyDict_CheckExact(dictionary.ptr())) rt::refuse_type("dictionary", "dict", dictionary);
-    py::object parts;
-    if (PyUnicode_Check(keys.ptr()))
-        parts = rt::steal(PyUnicode_Split(keys.ptr(), rt::interned(".").ptr(), -1));
-    else
-        parts = py::reinterpret_borrow<py::object>(keys);
-    Py_ssize_t n = rt::length(parts);
-    py::object first = rt::steal(PySequence_GetItem(parts.ptr(), 0));
+    PyObject* sequence = parts.sequence.ptr();
+    Py_ssize_t n;
+    py::object first;
+    if (parts.owned_list) {
+        n = PyList_GET_SIZE(sequence) - parts.offset;
+        first = rt::borrow(PyList_GET_ITEM(sequence, parts.offset));
+    } else {
+        n = rt::length(parts.sequence);
+        first = rt::item(parts.sequence, state().zero);
+    }
     if (n > 1) {
         py::object child = rt::call_method(dictionary, rt::interned("get"), {first, py::dict()});
-        py::object rest = rt::steal(PySequence_GetSlice(parts.ptr(), 1, PY_SSIZE_T_MAX));
-        py::object filled = add_key(child, rest, value);
+        // A private list is walked by its offset, not copied at every level.
+        Components rest = parts.owned_list
+                              ? Components{parts.sequence, true, parts.offset + 1}
+                              : Components{rt::item(parts.sequence, rt::steal(PySlice_New(state().one.ptr(), Py_None,
+                                                                                            Py_None)))};
+        py::object filled = add_level(child, rest, value);
         if (PyObject_SetItem(dictionary.ptr(), first.ptr(), filled.ptr()) < 0) rt::throw_current();
     } else if (PyObject_SetItem(dictionary.ptr(), first.ptr(), value.ptr()) < 0) {
         rt::throw_current();
     }
     return py::reinterpret_borrow<py::object>(dictionary);
+}
+
+}  // namespace
+
+py::object add_key(py::handle dictionary, py::handle keys, py::handle value) {
+    Components parts;
+    if (PyUnicode_Check(keys.ptr())) {
+        parts = {rt::steal(PyUnicode_Split(keys.ptr(), rt::interned(".").ptr(), -1)), true};
+    } else if ((PyList_CheckExact(keys.ptr()) && PyList_GET_SIZE(keys.ptr()) > 0) ||
+               (PyTuple_CheckExact(keys.ptr()) && PyTuple_GET_SIZE(keys.ptr()) > 0)) {
+        parts = {rt::steal(PySequence_List(keys.ptr())), true};
+    } else {
+        // Any other sequence (an empty one fails as `keys[0]` does).
+        parts = {py::reinterpret_borrow<py::object>(keys)};
+    }
+    return add_level(dictionary, parts, value);
 }
 
 namespace body {

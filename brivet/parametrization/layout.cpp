@@ -139,8 +139,7 @@ void init_page(const rt::Args& a, py::handle title, py::handle views, py::handle
             if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
             PyErr_Clear();
             raise_without_context(PyExc_TypeError, rt::steal(PyUnicode_FromFormat(
-                "Page/Step input 'views' should be of type 'str' or 'Sequence[str]', got %S",
-                reinterpret_cast<PyObject*>(Py_TYPE(views.ptr())))));
+                "Page/Step input 'views' should be of type 'str' or 'Sequence[str]', got %S", class_of(views).ptr())));
         }
         Py_DECREF(iterator);
         names = rt::steal(PySequence_List(views.ptr()));
@@ -178,7 +177,7 @@ py::object step_enabled(py::handle operand, py::handle params, const Context& co
 py::tuple handle_step_enabled(py::handle cls, py::handle constraint, py::handle params, const Context& context) {
     py::object enabled;
     try {
-        if (inherits(cls, state().Step, "_get_step_enabled"))
+        if (inherits(cls, Member::get_step_enabled))
             enabled = step_enabled(constraint, params, context);
         else
             enabled = rt::call_method(cls, rt::interned("_get_step_enabled"), {constraint, params}, context_names(),
@@ -215,11 +214,9 @@ Entries elements_of(py::handle self) {
 }
 
 void check_field_names(py::handle specs, py::handle refused) {
-    if (Py_EnterRecursiveCall(" while checking field names")) rt::throw_current();
-    struct Leave {
-        ~Leave() { Py_LeaveRecursiveCall(); }
-    } leave;
-    static py::handle no_content = py::tuple().release();
+    // Specs nest as deep as the form (and app code may hand over cyclic ones).
+    rt::RecursionGuard level(" while checking field names");
+    py::handle no_content = state().empty_tuple;
     for (py::handle spec : specs) {
         py::object name = rt::call_method(spec, rt::interned("get"), {rt::interned("name")});
         bool found = rt::contains(refused, name);

@@ -40,14 +40,8 @@ void load(rt::Module& m) {
         m.from_import("munch", {"Munch", "munchify"});
     });
 
-    s.UserError = m.get("UserError");
-    s.ParamNotFoundError = m.get("_ParamNotFoundError");
     s.Color = m.get("Color");
     s.np = m.get("np");
-    s.Munch = m.get("Munch");
-    s.munchify = m.get("munchify");
-    s.signature = m.get("signature");
-    s.getfullargspec = m.get("getfullargspec");
     s.date = m.get("datetime").attr("date");
     s.isclose = m.get("math").attr("isclose");
     s.GeoPoint = m.get("GeoPoint");
@@ -60,6 +54,12 @@ void load(rt::Module& m) {
     s.integer = s.np.attr("integer");
     s.isnan = s.np.attr("isnan");
     s.Number = m.get("numbers").attr("Number");
+    s.one = py::int_(1);
+    s.zero = py::int_(0);
+    s.entity = py::str("entity");
+    s.empty_tuple = py::tuple();
+    s.summary_names = py::frozenset(py::make_tuple(py::str("value")));
+    s.split_keys = py::dict();
 
     m.all({"ActionButton", "And", "AutocompleteField", "BooleanField", "BoolOperator", "ChildEntityManager",
            "ChildEntityMultiSelectField", "ChildEntityOptionField", "ColorField", "DateField", "DownloadButton",
@@ -71,8 +71,7 @@ void load(rt::Module& m) {
            "OutputField", "Page", "Parametrization", "BrivetParametrization", "RowLookup", "Section",
            "SetParamsButton", "SiblingEntityOptionField", "SiblingEntityMultiSelectField", "Step", "Tab", "Table",
            "Text", "TextAreaField", "TextField"});
-    s.logger = m.get("logging").attr("getLogger")(m.get("__name__"));
-    m.set("logger", s.logger);
+    m.set("logger", m.get("logging").attr("getLogger")(m.get("__name__")));
 
     py::dict builtins = py::reinterpret_borrow<py::dict>(PyEval_GetBuiltins());
     py::object callable = m.get("Callable");

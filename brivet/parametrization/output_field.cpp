@@ -63,7 +63,7 @@ py::object output_field_generate(const rt::Args& a) {
         try {
             options[value_key] = evaluate(value, params);
         } catch (py::error_already_set& e) {
-            if (!e.matches(s.ParamNotFoundError)) throw;
+            if (!caught(e, "_ParamNotFoundError")) throw;
             options[value_key] = py::none();
         }
     } else if (PyCallable_Check(v)) {

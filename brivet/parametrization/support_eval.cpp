@@ -2,6 +2,9 @@
 // signature check, text limits, and the records of guarded handlers.
 #include "evaluation.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace brivet::parametrization {
 
 bool is_instance(py::handle value, py::handle cls) {
@@ -20,9 +23,8 @@ bool is_instance(py::handle value, py::handle cls) {
 }
 
 Context placeholder_context() {
-    static py::handle one = py::int_(1).release();
-    static py::handle entity = py::str("entity").release();
-    return {one, entity, one};
+    const State& s = state();
+    return {s.one, s.entity, s.one};
 }
 
 py::object call_callback(py::handle callback, py::handle params, const Context& context) {
@@ -31,7 +33,7 @@ py::object call_callback(py::handle callback, py::handle params, const Context& 
 }
 
 bool takes_kwargs(py::handle callback) {
-    py::str signature = rt::str(rt::call(state().signature, {callback}));
+    py::str signature = rt::str(rt::call(global("signature"), {callback}));
     bool found = rt::contains(signature, rt::interned("**kwargs"));
     return found == 1;
 }
@@ -68,13 +70,14 @@ py::dict exception_record(const char* origin, py::error_already_set& error) {
     PyObject* traceback = PyException_GetTraceback(exception.ptr());
     if (traceback)
         Py_DECREF(traceback);
-    else if (error.trace())
-        PyException_SetTraceback(exception.ptr(), error.trace().ptr());
+    else if (error.trace() && PyException_SetTraceback(exception.ptr(), error.trace().ptr()) < 0)
+        rt::throw_current();
     py::dict record;
     put(record, "origin", py::str(origin));
-    put(record, "message", is_instance(exception, state().UserError) ? py::object(rt::str(exception)) : py::none());
+    bool user_error = rt::is_instance(exception, global("UserError"));
+    put(record, "message", user_error ? py::object(rt::str(exception)) : py::none());
     static py::handle names = rt::kwnames({"exc_info"});
-    rt::call_method(state().logger, rt::interned("exception"), {rt::interned("")}, names, {exception});
+    rt::call_method(global("logger"), rt::interned("exception"), {rt::interned("")}, names, {exception});
     return record;
 }
 
@@ -98,10 +101,33 @@ void set_attribute(py::handle self, const char* name, py::handle value) {
     if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
-bool inherits(py::handle cls, py::handle owner, const char* name) {
-    if (!PyType_Check(cls.ptr())) return false;
-    PyObject* own = _PyType_Lookup(reinterpret_cast<PyTypeObject*>(owner.ptr()), rt::interned(name).ptr());
-    return own && _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(name).ptr()) == own;
+namespace {
+
+const char* const kMemberNames[] = {"_handle_visible_constraint", "_get_visibility", "_get_valid_visible_evaluation",
+                                    "_get_min_max", "_get_valid_min_max_evaluation", "_get_step_enabled",
+                                    "_validate_parameters"};
+static_assert(std::size(kMemberNames) == static_cast<std::size_t>(Member::count));
+
+// The members as the load made them, written by the load only and held for
+// the life of the process, so that no other object can take their address: a
+// member found later is compared with them by identity.
+PyObject* originals[static_cast<std::size_t>(Member::count)] = {};
+
+}  // namespace
+
+void remember(Member member, py::handle owner) {
+    auto i = static_cast<std::size_t>(member);
+    py::object found = rt::item(rt::getattr(owner, "__dict__"), kMemberNames[i]);
+    PyObject* previous = originals[i];
+    originals[i] = found.release().ptr();
+    Py_XDECREF(previous);
+}
+
+bool inherits(py::handle cls, Member member) {
+    auto i = static_cast<std::size_t>(member);
+    PyObject* original = originals[i];
+    return original && PyType_Check(cls.ptr()) &&
+           _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(kMemberNames[i]).ptr()) == original;
 }
 
 bool is_private(py::handle name) {
@@ -111,13 +137,27 @@ bool is_private(py::handle name) {
     return match == 1;
 }
 
-Entries entries_of(py::handle group, bool with_private) {
+Entries items_of(py::handle mapping) {
     Entries entries;
-    py::object items = rt::steal(PySequence_List(rt::call_method(attribute(group, "_attrs"), "items").ptr()));
-    for (py::handle item : items) {
-        py::object name = rt::item(item, py::int_(0));
-        if (with_private || !is_private(name)) entries.emplace_back(name, rt::item(item, py::int_(1)));
+    if (PyDict_CheckExact(mapping.ptr())) {
+        py::object items = rt::steal(PyDict_Items(mapping.ptr()));
+        entries.reserve(static_cast<std::size_t>(PyList_GET_SIZE(items.ptr())));
+        for (py::handle item : items)
+            entries.emplace_back(rt::borrow(PyTuple_GET_ITEM(item.ptr(), 0)), rt::borrow(PyTuple_GET_ITEM(item.ptr(), 1)));
+        return entries;
     }
+    rt::for_each(rt::call_method(mapping, "items"), [&](py::handle item) {
+        std::vector<py::object> pair = rt::unpack(item, 2);
+        entries.emplace_back(std::move(pair[0]), std::move(pair[1]));
+    });
+    return entries;
+}
+
+Entries entries_of(py::handle group, bool with_private) {
+    Entries entries = items_of(attribute(group, "_attrs"));
+    if (!with_private)
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& entry) { return is_private(entry.first); }),
+                      entries.end());
     return entries;
 }
 

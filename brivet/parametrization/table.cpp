@@ -19,12 +19,8 @@ using Columns = std::vector<std::pair<py::object, py::object>>;  // (key, field)
 Columns columns_of(py::handle self) {
     Columns columns;
     py::object supported = attribute(self, "_SUPPORTED_FIELDS");
-    py::object items = rt::steal(PySequence_List(rt::call_method(attribute(self, "_attrs"), "items").ptr()));
-    for (py::handle item : items) {
-        py::object key = rt::item(item, py::int_(0));
-        py::object field = rt::item(item, py::int_(1));
-        if (is_private(key)) continue;
-        py::handle cls = reinterpret_cast<PyObject*>(Py_TYPE(field.ptr()));
+    for (const auto& [key, field] : entries_of(self, false)) {
+        py::object cls = class_of(field);
         bool accepted = rt::contains(supported, cls);
         if (!accepted) {
             rt::warn(rt::steal(PyUnicode_FromFormat("Field of type '%S' not allowed in a table, '%S' will be ignored.",

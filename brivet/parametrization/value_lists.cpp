@@ -6,11 +6,7 @@ namespace brivet::parametrization {
 
 void raise_without_context(py::handle type, const char* message) { raise_without_context(type, py::str(message)); }
 
-void raise_without_context(py::handle type, py::handle message) {
-    py::object error = rt::call(type, {message});
-    PyException_SetCause(error.ptr(), nullptr);  // also suppresses the context
-    rt::raise(error);
-}
+void raise_without_context(py::handle type, py::handle message) { raise_from_none(rt::call(type, {message})); }
 
 py::object iterate(py::handle value, const char* message) {
     PyObject* iterator = PyObject_GetIter(value.ptr());
@@ -23,20 +19,20 @@ py::object iterate(py::handle value, const char* message) {
 void check_id_value(py::handle value, const char* field) {
     if (value.is_none() || PyLong_Check(value.ptr())) return;
     PyErr_Format(PyExc_ValueError, "%s value (%S) is of type '%S', but should be of type 'integer' or None.", field,
-                 value.ptr(), reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+                 value.ptr(), class_of(value).ptr());
     rt::throw_current();
 }
 
 void check_id_list(py::handle value, const char* field) {
     if (!PyList_Check(value.ptr())) {
         PyErr_Format(PyExc_ValueError, "%s value (%S) is of type '%S', but should be of type 'list'.", field,
-                     value.ptr(), reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
+                     value.ptr(), class_of(value).ptr());
         rt::throw_current();
     }
     for (py::handle element : value) {
         if (PyLong_Check(element.ptr())) continue;
         PyErr_Format(PyExc_ValueError, "%s list value (%S) is of type '%S', but should be of type 'integer'.", field,
-                     element.ptr(), reinterpret_cast<PyObject*>(Py_TYPE(element.ptr())));
+                     element.ptr(), class_of(element).ptr());
         rt::throw_current();
     }
 }

@@ -8,16 +8,27 @@ _CONTEXT = {"entity_id": 1, "entity_name": "entity", "workspace_id": 1}
 _PARAMS = Munch(a=1, b=True, arr=[{"x": 1, "y": True}, {"x": 2, "y": False}])
 
 
+def _with(element, **attributes):
+    """`element` with the given attributes set: children of a group, or stored settings replaced as app code can."""
+    for name, value in attributes.items():
+        setattr(element, name, value)
+    return element
+
+
 def _number_in_array(value):
-    array = form.DynamicArray("arr")
-    array.x = form.NumberField("x", min=value, max=value)
-    return array
+    return _with(form.DynamicArray("arr"), x=form.NumberField("x", min=value, max=value))
 
 
 def _table_with(value):
-    table = form.Table("t")
-    table.c = value
-    return table
+    return _with(form.Table("t"), c=value)
+
+
+def _page_with(value):
+    return _with(form.Page("p"), child=value)
+
+
+def _array_with(value):
+    return _with(form.DynamicArray("arr"), x=value)
 
 
 def _options_returning(value):
@@ -33,10 +44,31 @@ def _form_with(value):
     return Form()
 
 
-def _page_with(value):
-    page = form.Page("p")
-    page.child = value
-    return page
+def _returning(cls, hook, value, *args, **kwargs):
+    """An instance of a subclass of `cls` whose member `hook` returns `value` (however it is called)."""
+    subclass = type(f"Returning{cls.__name__}", (cls,), {hook: staticmethod(lambda *a, **k: value)})
+    return subclass(*args, **kwargs)
+
+
+def _form_class_with(fields):
+    class Form(form.Parametrization):
+        n = form.NumberField("n")
+    Form.__fields__ = fields
+    return Form()
+
+
+def _decoded_by(codec):
+    mapping = form._FIELD_TYPE_MAPPING
+    previous = mapping["color"]
+    mapping["color"] = codec
+    try:
+        return form._deserialize_params({"a": {"type": "color"}}, {"a": 1})
+    finally:
+        mapping["color"] = previous
+
+
+def _generated(element, name="x"):
+    return element._generate(name, _PARAMS, **_CONTEXT)
 
 
 def _quietly(call):
@@ -152,6 +184,91 @@ _ROWS = [
      lambda v: form._deserialize_params({"a": {"type": "DynamicArray", "sub_types": v}}, {"a": [{"c": 1}]})),
     ("_deserialize_summary(summary)", lambda v: form._deserialize_summary(v)),
     ("_deserialize_summary(item)", lambda v: form._deserialize_summary({"a": v})),
+    # Settings that app code can replace on an element.
+    ("Page _attrs", lambda v: _generated(_with(form.Page("p"), _attrs=v))),
+    ("Page _attrs statically", lambda v: _with(form.Page("p"), _attrs=v)._generate_entity_type("p")),
+    ("Page _attrs validation", lambda v: _with(form.Page("p"), _attrs=v)._validate("p", _PARAMS, {})),
+    ("DynamicArray _attrs", lambda v: _generated(_with(form.DynamicArray("a"), _attrs=v), "arr")),
+    ("DynamicArray _attrs validation", lambda v: _with(form.DynamicArray("a"), _attrs=v)._validate("arr", _PARAMS, {})),
+    ("DynamicArray _default", lambda v: _generated(_with(form.DynamicArray("a"), _default=v), "arr")),
+    ("Table _attrs", lambda v: _generated(_with(form.Table("t"), _attrs=v))),
+    ("Table _SUPPORTED_FIELDS", lambda v: _generated(_with(_table_with(form.TextField("c")), _SUPPORTED_FIELDS=v))),
+    ("And _operands", lambda v: _with(form.And(True), _operands=v)._evaluate(_PARAMS)),
+    ("Not _operand", lambda v: _with(form.Not(True), _operand=v)._evaluate(_PARAMS)),
+    ("IsEqual _operand1", lambda v: _with(form.IsEqual(1, 1), _operand1=v)._evaluate(_PARAMS)),
+    ("FunctionLookup _func_args", lambda v: _with(form.FunctionLookup(len, "a"), _func_args=v)._evaluate(_PARAMS)),
+    ("FunctionLookup _func", lambda v: _with(form.FunctionLookup(len, "a"), _func=v)._evaluate(_PARAMS)),
+    ("Lookup _target", lambda v: _with(form.Lookup("a"), _target=v)._evaluate(_PARAMS)),
+    ("DynamicArrayConstraint _dynamic_array_name",
+     lambda v: _with(form.DynamicArrayConstraint("arr", form.Lookup("$row.x")), _dynamic_array_name=v)._evaluate(
+         _PARAMS)),
+    ("DynamicArrayConstraint._evaluate(params)",
+     lambda v: form.DynamicArrayConstraint("arr", form.Lookup("$row.x"))._evaluate(v)),
+    ("OptionField _options", lambda v: _with(form.OptionField("o", ["a"]), _options=v)._specific_validation("a")),
+    ("OptionField _options generated", lambda v: _generated(_with(form.OptionField("o", ["a"]), _options=v))),
+    ("OptionField _dynamic_options", lambda v: _generated(_with(form.OptionField("o", ["a"]), _dynamic_options=v))),
+    ("OptionField options callback in an array",
+     lambda v: _options_returning(v)._generate("arr.o", _PARAMS, dynamic_array_name="arr", **_CONTEXT)),
+    ("Field _visible", lambda v: _generated(_with(form.TextField("t"), _visible=v))),
+    ("Field _visible in an array",
+     lambda v: _with(form.TextField("t"), _visible=v)._generate("arr.t", _PARAMS, dynamic_array_name="arr",
+                                                                **_CONTEXT)),
+    ("Field _visible validation", lambda v: _with(form.NumberField("a"), _visible=v)._validate("a", _PARAMS, {})),
+    ("NumberField _min validation", lambda v: _with(form.NumberField("n"), _min=v)._specific_validation(1, _PARAMS)),
+    ("Parametrization __fields__", lambda v: _form_class_with(v)._generate(_PARAMS, **_CONTEXT)),
+    ("Parametrization __fields__ validation", lambda v: _form_class_with(v)._create_valid_params({"n": 1})),
+    ("_FIELD_TYPE_MAPPING codec", lambda v: _decoded_by(v)),
+    # Hooks of app subclasses returning what no element would.
+    ("Field._generate_entity_type result", lambda v: _generated(_returning(form.TextField, "_generate_entity_type", v,
+                                                                           "t"))),
+    ("Field._generate result in a page", lambda v: _generated(_page_with(_returning(form.TextField, "_generate", v,
+                                                                                      "t")), "p")),
+    ("Field._generate result in a form",
+     lambda v: _form_with(_returning(form.TextField, "_generate", v, "t"))._generate(_PARAMS, **_CONTEXT)),
+    ("Field._generate result in an array",
+     lambda v: _generated(_array_with(_returning(form.TextField, "_generate", v, "t")), "arr")),
+    ("Field._generate result in a table",
+     lambda v: _generated(_table_with(_returning(form.TextField, "_generate", v, "t")), "t")),
+    ("Field._generate_entity_type result in a page",
+     lambda v: _page_with(_returning(form.TextField, "_generate_entity_type", v, "t"))._generate_entity_type("p")),
+    ("Field._generate_entity_type result in a form",
+     lambda v: _form_with(_returning(form.TextField, "_generate_entity_type", v, "t"))._generate_entity_type()),
+    ("Field._validate result in a form",
+     lambda v: _form_with(_returning(form.NumberField, "_validate", v, "n"))._create_valid_params({"element": 1})),
+    ("Field._validate result in an array",
+     lambda v: _array_with(_returning(form.NumberField, "_validate", v, "n"))._validate("arr", _PARAMS, {})),
+    ("Field._handle_visible_constraint result", lambda v: _generated(_returning(
+        form.TextField, "_handle_visible_constraint", v, "t"))),
+    ("Field._get_visibility result in an array", lambda v: _returning(form.TextField, "_get_visibility", v, "t")
+     ._generate("arr.t", _PARAMS, dynamic_array_name="arr", **_CONTEXT)),
+    ("Field._get_valid_visible_evaluation result", lambda v: _generated(_returning(
+        form.TextField, "_get_valid_visible_evaluation", v, "t", visible=form.Lookup("b")))),
+    ("NumberField._handle_min_constraint result", lambda v: _generated(_returning(
+        form.NumberField, "_handle_min_constraint", v, "n"))),
+    ("NumberField._get_min_max result", lambda v: _returning(form.NumberField, "_get_min_max", v, "n", min=1)
+     ._specific_validation(1, _PARAMS)),
+    ("NumberField._get_valid_min_max_evaluation result in an array",
+     lambda v: _returning(form.NumberField, "_get_valid_min_max_evaluation", v, "n", min=form.Lookup("a"))
+     ._generate("arr.n", _PARAMS, dynamic_array_name="arr", **_CONTEXT)),
+    ("OptionField._handle_options_constraint result", lambda v: _generated(_returning(
+        form.OptionField, "_handle_options_constraint", v, "o", ["a"]))),
+    ("OptionListElement._serialize result",
+     lambda v: _generated(form.OptionField("o", [_returning(form.OptionListElement, "_serialize", v, "a")]))),
+    ("OptionListElement._is_visible result", lambda v: form.OptionField(
+        "o", [_returning(form.OptionListElement, "_is_visible", v, "a")])._specific_validation("a", _PARAMS)),
+    ("Lookup._evaluate result in And", lambda v: form.And(_returning(form.Lookup, "_evaluate", v, "a"))._evaluate(
+        _PARAMS)),
+    ("Lookup._evaluate result in IsEqual",
+     lambda v: form.IsEqual(_returning(form.Lookup, "_evaluate", v, "a"), 1)._evaluate(_PARAMS)),
+    ("Lookup._evaluate result as visibility",
+     lambda v: _generated(form.TextField("t", visible=_returning(form.Lookup, "_evaluate", v, "a")))),
+    ("Lookup._evaluate result as a row's visibility",
+     lambda v: form.TextField("t", visible=form.DynamicArrayConstraint(
+         "arr", _returning(form.Lookup, "_evaluate", v, "a")))._generate("arr.t", _PARAMS, dynamic_array_name="arr",
+                                                                         **_CONTEXT)),
+    ("Step._generate_entity_type result", lambda v: _generated(_returning(form.Step, "_generate_entity_type", v, "s"))),
+    ("MapSelectInteraction._serialize result", lambda v: form.ActionButton(
+        "b", "m", interaction=_returning(form.MapSelectInteraction, "_serialize", v, "v"))._generate_entity_type("b")),
     # Class-level evaluation operations.
     ("Field._get_visibility(params)",
      lambda v: form.Field._get_visibility(form.RowLookup("x"), v, "arr", **_CONTEXT)),
