@@ -102,9 +102,10 @@ py::object hidden_children(const rt::Args& a);
 // into one just made, use the interpreter's per-instance value array directly
 // when `calibrate` found that layout at load and the class still behaves as
 // the module made it: no class attribute under these names, no __setattr__ or
-// __getattribute__, its own __new__ and __init__ and metaclass. The check is redone only when
-// the class's type version tag changes (any assignment to a class attribute
-// changes it); anything else goes through ordinary attribute access.
+// __getattribute__, its own __new__ and __init__ and metaclass. The check is
+// redone only when the class's type version tag changes (any assignment to a
+// class attribute changes it); anything else goes through ordinary attribute
+// access.
 class Triple {
 public:
     explicit Triple(const char* a, const char* b, const char* c);

@@ -190,7 +190,7 @@ py::object next_page(py::handle f, py::handle kwargs, py::handle state, py::hand
 }  // namespace
 
 py::object pages(py::handle f, py::handle kwargs) {
-    // `iter(next_page, done)` hands out pages as the consumer reaches them and
+    // `iter(next_page, end)` hands out pages as the consumer reaches them and
     // `chain.from_iterable` flattens them: a page is requested only when every
     // record before it has been taken.
     py::list pager_state(static_cast<Py_ssize_t>(kSlots));
