@@ -207,3 +207,13 @@ def test_validate_without_violations_imports_nothing(monkeypatch):
     assert UserError("x")._validate(object()) is None
     with pytest.raises(ImportError):
         InputViolation("m", ["s.a"])._validate_fields(object())
+
+
+def test_validate_fields_warns_through_the_module_warnings(form, monkeypatch):
+    shown = []
+    monkeypatch.setattr(errors, "warnings", types.SimpleNamespace(warn=shown.append))
+    InputViolation("m", ["step.tab.nothing"])._validate_fields(form)
+    assert shown == ["InputViolation field 'step.tab.nothing' does not exist in current step."]
+    monkeypatch.setattr(errors, "warnings", None)
+    with pytest.raises(AttributeError, match="'NoneType' object has no attribute 'warn'"):
+        InputViolation("m", ["step.tab.nothing"])._validate_fields(form)

@@ -3,6 +3,9 @@ The file must be the one that hanging every level's own scene into its parent
 gives: that route is taken by classes that override _to_trimesh, so each case
 is exported once as it is and once with every composite turned into such a
 class of the same name."""
+import builtins
+import collections
+import collections.abc
 import re
 
 import numpy as np
@@ -12,6 +15,8 @@ import trimesh
 from brivet.geometry import (BidirectionalPattern, Extrusion, Group, Line, LinearPattern, Pattern, Point, Polygon,
                              Polyline, SquareBeam, TransformableObject, _GLTF)
 from glb_reader import normalised, read_glb
+
+builtins_zip = builtins.zip
 
 COMPOSITES = (Group, Pattern, LinearPattern, BidirectionalPattern, Extrusion, SquareBeam)
 calls = []
@@ -130,3 +135,46 @@ def test_scenes_handed_out_are_named_by_uuid4(monkeypatch):
     scene = Group([Group([SquareBeam(1, 1, 1)]), LinearPattern(triangle(), [1, 0, 0], 2, 1)])._to_trimesh()
     drawn = {uuid.UUID(int=i, version=4).hex for i in range(1, next(counter))}
     assert set(scene.graph.transforms.node_data) <= drawn and set(scene.geometry) <= drawn
+
+
+def test_edge_data_of_content_scenes_is_read_as_python_would():
+    class Content(TransformableObject):
+        def __init__(self, edge_data):
+            super().__init__()
+            self.scene = trimesh.Scene(base_frame="content")
+            self.scene.graph.transforms.edge_data = edge_data
+
+        def _to_trimesh(self):
+            return self.scene
+
+    class Attributes(collections.abc.Mapping):
+        def __getitem__(self, key):
+            return {"matrix": np.eye(4)}[key]
+
+        def __iter__(self):
+            return iter(["matrix"])
+
+        def __len__(self):
+            return 1
+
+    for export in (lambda content: _GLTF.to_gltf(Group([content])),
+                   lambda content: _GLTF.add_geometry_to_scene(trimesh.Scene(), content.scene)):
+        with pytest.raises(ValueError, match="not enough values to unpack"):
+            export(Content({("content",): {}}))
+        with pytest.raises(TypeError, match="cannot unpack non-iterable int object"):
+            export(Content(collections.UserDict({7: {}})))
+        with pytest.raises(TypeError, match="argument after \\*\\* must be a mapping, not list"):
+            export(Content({("content", "a"): []}))
+        # Any mapping of attributes is copied as keywords are.
+        export(Content({("content", "a"): Attributes()}))
+
+
+def test_bidirectional_pattern_pairs_directions_through_zip(monkeypatch):
+    expected = [child._transformation.tolist() for child in
+                BidirectionalPattern(Group([]), [1, 0, 0], [0, 1, 0], 2, 2, 1.0, 1.0).children]
+    monkeypatch.setattr(builtins, "zip", lambda a, b: [[x, y] for x, y in builtins_zip(a, b)])
+    assert [child._transformation.tolist() for child in
+            BidirectionalPattern(Group([]), [1, 0, 0], [0, 1, 0], 2, 2, 1.0, 1.0).children] == expected
+    monkeypatch.setattr(builtins, "zip", lambda a, b: [1])
+    with pytest.raises(TypeError, match="cannot unpack non-iterable int object"):
+        BidirectionalPattern(Group([]), [1, 0, 0], [0, 1, 0], 2, 2, 1.0, 1.0)

@@ -4,6 +4,7 @@ import gc
 import itertools
 import math
 import random
+import sys
 import weakref
 
 import numpy as np
@@ -11,7 +12,8 @@ import pytest
 import trimesh
 
 import brivet.geometry as g
-from brivet.geometry import Line, Material, Point, Polygon, Triangle, TriangleAssembly, point_is_on_bounded_line
+from brivet.geometry import (Line, Material, Point, Polygon, Triangle, TriangleAssembly, get_vertices_faces,
+                             point_is_on_bounded_line)
 from glb_reader import load_scene
 
 
@@ -468,3 +470,28 @@ def test_polygon_in_a_glb_scene():
     (mesh,) = scene.geometry.values()
     assert len(mesh.vertices) == 6 and len(mesh.faces) == 4
     assert scene.bounds.tolist() == [[0, 0, 2], [4, 3, 2]]
+
+
+class _Sized:
+    """Triangles that report a length of their own and hold none."""
+
+    def __init__(self, length):
+        self.length = length
+
+    def __len__(self):
+        return self.length
+
+    def __iter__(self):
+        return iter(())
+
+
+@pytest.mark.parametrize("length, error", [
+    (sys.maxsize, OverflowError),  # three slots per triangle: no index
+    (sys.maxsize // 3, MemoryError),  # an index, but far more slots than memory holds
+])
+def test_a_triangle_count_too_large_for_its_slots(length, error):
+    with pytest.raises(error):
+        get_vertices_faces(_Sized(length))
+    with pytest.raises(error):
+        TriangleAssembly(_Sized(length))._to_trimesh()
+    assert get_vertices_faces(_Sized(5)) == ([], [])

@@ -210,6 +210,8 @@ def test_vector_operations_follow_changes_to_the_class():
         assert a + b == Vector(5, 7, 9) and a - b == Vector(-3, -3, -3)
         Vector.__radd__ = lambda self, other: "reflected"
         assert 1 + a == "reflected"
+        Vector.__getattribute__ = lambda self, name: 1.0 if name in "xyz" else object.__getattribute__(self, name)
+        assert vars(a + b) == {"x": 2.0, "y": 2.0, "z": 2.0} and a.dot(b) == 3.0 and list(a) == [1.0, 1.0, 1.0]
     """
     assert run_python(code) == "deleted\n"
 

@@ -13,7 +13,8 @@ import pytest
 import brivet.geometry as geometry
 import brivet.tollan as tollan
 from brivet.errors import ComputeError, UserError
-from brivet.geometry import GeoPoint, GeoPolyline, Group, Line, Point, Vector, _GLTF
+from brivet.geometry import GeoPoint, GeoPolyline, Group, Line, Pattern, Point, Vector, _GLTF
+from depth_support import nested, raises_recursion_error
 from tollan_support import api, parametrization, personal_api  # noqa: F401
 from fresh_interpreter import run_python
 
@@ -133,32 +134,47 @@ def test_a_page_function_that_iterates_its_own_pager_gets_the_generators_error()
     assert list(state["records"]) == []  # finished after the failure
 
 
-# --- recursion through native calls ---------------------------------------------------------------
+# --- deep and cyclic input -----------------------------------------------------------------------
 
-def test_groups_holding_themselves():
+def _group_holding_itself():
     group = Group([])
     group.add(group)
-    with pytest.raises(RecursionError):
-        group.duplicate()
-    with pytest.raises(RecursionError):
-        _GLTF.to_gltf(group)
+    return group
 
 
-def test_deeply_nested_groups():
-    group = Group([])
-    for _ in range(10_000):
-        group = Group([group])
-    with pytest.raises(RecursionError):
-        group.duplicate()
-    with pytest.raises(RecursionError):
-        _GLTF.to_gltf(group)
+@pytest.fixture(scope="module")
+def deep_groups():
+    """Groups and patterns nested deeper than any stack: their levels recurse natively."""
+    group = nested(lambda inner: Group([] if inner is None else [inner]), 200_000)
+    pattern = nested(lambda inner: Pattern(Group([]) if inner is None else inner, []), 200_000)
+    return {"group": group, "pattern": pattern}
+
+
+@pytest.mark.parametrize("operation", [
+    lambda group: group.duplicate(),
+    lambda group: group._to_trimesh(),
+    lambda group: _GLTF.to_gltf(group),
+    lambda group: _GLTF.to_gltf(Pattern(group, [])),
+    lambda group: Pattern(group, [[1.0, 0.0, 0.0]]),
+], ids=["duplicate", "scene", "export", "pattern export", "pattern copies"])
+def test_groups_holding_themselves(operation):
+    raises_recursion_error(lambda: operation(_group_holding_itself()))
+
+
+@pytest.mark.parametrize("kind, operation", [
+    ("group", lambda group: group.duplicate()),
+    ("group", lambda group: _GLTF.to_gltf(group)),
+    ("pattern", lambda pattern: pattern._to_trimesh()),
+    ("pattern", lambda pattern: _GLTF.to_gltf(pattern)),
+], ids=["group duplicate", "group export", "pattern scene", "pattern export"])
+def test_deeply_nested_groups(deep_groups, kind, operation):
+    raises_recursion_error(lambda: operation(deep_groups[kind]))
 
 
 def test_a_vector_holding_itself():
     v = Vector(1, 2, 3)
     v.x = v
-    with pytest.raises(RecursionError):
-        v + v
+    raises_recursion_error(lambda: v + v)
 
 
 def test_memoize_applied_a_hundred_thousand_times():
@@ -168,8 +184,7 @@ def test_memoize_applied_a_hundred_thousand_times():
     wrapped = read
     for _ in range(100_000):
         wrapped = tollan._memoize(wrapped)
-    with pytest.raises(RecursionError):
-        wrapped(object())  # an instance without __dict__: not cached, called through
+    raises_recursion_error(lambda: wrapped(object()))  # an instance without __dict__: not cached, called through
     del wrapped  # freed without recursing on the C stack
 
 

@@ -1,6 +1,8 @@
 """The client's construction, request frame, per-job memo and pager, against the loopback platform."""
 import hashlib
 import json
+import types
+from collections import OrderedDict
 
 import pytest
 from munch import Munch
@@ -202,6 +204,78 @@ def test_failures_and_calls_without_json_form_are_not_cached(api, platform):
     assert len(_Context.api_local_cache) == 1
 
 
+class _Reader:
+    """A reader whose calls are counted outside the instance (its attributes are part of the key)."""
+
+    calls = []
+
+    def read(self, value):
+        self.calls.append(value)
+        if value == "fail":
+            raise LookupError("reader failed")
+        return [value]
+
+
+def test_errors_of_the_cache_lookup_are_passed_on(monkeypatch):
+    class Broken(OrderedDict):
+        def __getitem__(self, key):
+            raise RuntimeError("cache broken")
+
+    monkeypatch.setattr(_Context, "api_local_cache", Broken())
+    _Reader.calls.clear()
+    with pytest.raises(RuntimeError, match="cache broken"):
+        tollan._memoize(_Reader.read)(_Reader(), 1)
+    assert _Reader.calls == []
+
+
+def test_a_failed_call_caches_nothing(monkeypatch):
+    monkeypatch.setattr(_Context, "api_local_cache", OrderedDict())
+    _Reader.calls.clear()
+    reader, read_through = _Reader(), tollan._memoize(_Reader.read)
+    for _ in range(2):
+        with pytest.raises(LookupError, match="reader failed"):
+            read_through(reader, "fail")
+    assert _Reader.calls == ["fail", "fail"] and len(_Context.api_local_cache) == 0
+    assert read_through(reader, 1) is read_through(reader, 1) and _Reader.calls == ["fail", "fail", 1]
+
+
+def test_an_oldest_entry_another_reader_dropped_first(monkeypatch):
+    class Raced(OrderedDict):
+        """Its oldest entry is gone by the time it is dropped, as when another thread dropped it."""
+
+        def __iter__(self):
+            return iter(["dropped meanwhile"])
+
+    monkeypatch.setattr(_Context, "api_local_cache", Raced((f"key {i}", i) for i in range(10)))
+    assert tollan._memoize(_Reader.read)(_Reader(), 1) == [1]
+    assert len(_Context.api_local_cache) == 11
+
+
+def test_cache_keys_use_json_and_hashlib_as_the_module_binds_them_now(api, monkeypatch):
+    assert _serialize_target(_API._request_entity, (api,), {}).startswith("api-memoize-")
+    monkeypatch.setattr(tollan, "json", types.SimpleNamespace(dumps=lambda value, sort_keys: "fixed"))
+    assert _serialize_target(_API._request_entity, (api,), {}) == "api-memoize-" + hashlib.md5(b"fixed").hexdigest()
+    monkeypatch.setattr(tollan, "hashlib", types.SimpleNamespace(md5=lambda data: types.SimpleNamespace(
+        hexdigest=lambda: data.decode().upper())))
+    assert _serialize_target(_API._request_entity, (api,), {}) == "api-memoize-FIXED"
+    monkeypatch.setattr(tollan, "json", types.SimpleNamespace(dumps=lambda value, sort_keys: None))
+    with pytest.raises(AttributeError, match="'NoneType' object has no attribute 'encode'"):
+        _serialize_target(_API._request_entity, (api,), {})
+
+
+def test_errors_are_raised_through_the_module_globals(api, platform, monkeypatch):
+    class Replaced(Exception):
+        pass
+
+    platform.route("GET", "/workspaces/1/entities/5/", status=400)
+    monkeypatch.setattr(tollan, "InternalError", Replaced)
+    with pytest.raises(Replaced):
+        read(api)
+    monkeypatch.setattr(tollan, "InternalError", None)
+    with pytest.raises(TypeError, match="exceptions must derive from BaseException"):
+        read(api)
+
+
 # --- pager --------------------------------------------------------------------------------------
 
 def root_pages(client, **kwargs):
@@ -251,3 +325,14 @@ def test_pager_errors(api, platform):
         next(records)
     assert list(records) == []  # finished after the failure
     assert offsets(platform.requests) == [0, 100]
+
+
+def test_pager_keywords_whose_comparison_fails():
+    class Name(str):
+        __hash__ = str.__hash__
+
+        def __eq__(self, other):
+            raise ArithmeticError("no comparison")
+
+    with pytest.raises(ArithmeticError, match="no comparison"):
+        next(_iter_paginated_response(lambda **kwargs: (0, []), **{Name("limit"): 1}))

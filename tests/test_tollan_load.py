@@ -4,6 +4,7 @@ import datetime
 import inspect
 import json
 import logging
+import os
 import sys
 import typing
 
@@ -292,7 +293,7 @@ def test_loads_once_without_the_form_module_and_quietly_imports_munch(tmp_path):
         del sys.modules["brivet.tollan"]
         assert importlib.import_module("brivet.tollan") is tollan
         print("ok")
-    """, PYTHONPATH=str(tmp_path))
+    """, PYTHONPATH=os.pathsep.join(filter(None, [str(tmp_path), os.environ.get("PYTHONPATH")])))
     assert out == "ok\n"
 
 

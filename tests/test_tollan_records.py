@@ -309,3 +309,14 @@ def test_an_archived_workspace_refuses_its_resources(api, platform, parametrizat
     assert record.entity_compute(entity_id=1, method_name="run", params={}) == {}
     record.is_archived = False  # read at every call
     assert record.get_entity(1)._workspace_id == 3
+
+
+def test_a_reply_key_whose_comparison_fails(api):
+    class Key(str):
+        __hash__ = str.__hash__
+
+        def __eq__(self, other):
+            raise ArithmeticError("no comparison")
+
+    with pytest.raises(ArithmeticError, match="no comparison"):
+        User._from_json(api, {"id": 3, Key("id_"): 4})

@@ -7,8 +7,10 @@ namespace py = pybind11;
 
 namespace {
 
-void warn_field(py::handle path, const char* ending) {
-    rt::warn(rt::format_text("InputViolation field '%S%s", path.ptr(), ending));
+// warnings.warn(...) through the module's `warnings` as it is bound now.
+void warn_field(py::handle module_globals, py::handle path, const char* ending) {
+    py::object text = rt::format_text("InputViolation field '%S%s", path.ptr(), ending);
+    rt::call_method(rt::global(module_globals, "warnings"), "warn", {text});
 }
 
 // Resolves every path of a violation against a form step and warns about the
@@ -26,7 +28,7 @@ py::object validate_fields(py::handle self, py::handle step, py::handle module_g
     py::list seen;
     for (py::handle path : self.attr("fields")) {
         if (seen.contains(path)) {
-            warn_field(path, "' is a duplicate entry.");
+            warn_field(module_globals, path, "' is a duplicate entry.");
             continue;
         }
         seen.append(path);
@@ -47,12 +49,12 @@ py::object validate_fields(py::handle self, py::handle step, py::handle module_g
             target = py::reinterpret_steal<py::object>(next);
         }
         if (missing) {
-            warn_field(path, "' does not exist in current step.");
+            warn_field(module_globals, path, "' does not exist in current step.");
             continue;
         }
         for (std::size_t i = 0; i < form.size(); ++i) {
             if (py::isinstance(target, form[i])) {
-                warn_field(path, kUnsupported[i]);
+                warn_field(module_globals, path, kUnsupported[i]);
                 break;
             }
         }
@@ -69,7 +71,7 @@ py::object serialize_user_error(py::handle self) {
         if (!paths) rt::throw_current();
         for (py::handle path : paths) {
             py::list messages;
-            if (result.contains(path)) messages = py::reinterpret_steal<py::list>(PySequence_List(result[path].ptr()));
+            if (result.contains(path)) messages = rt::steal(PySequence_List(result[path].ptr()));
             messages.append(violation.attr("message"));
             result[path] = messages;
         }

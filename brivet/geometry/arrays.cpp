@@ -9,6 +9,10 @@ namespace brivet::geometry {
 
 namespace {
 
+// Made by load_arrays while the module loads (see Refs in geometry.hpp).
+PyObject* the_float64 = nullptr;  // numpy's float64 dtype
+PyObject* the_array = nullptr;    // numpy.array
+
 bool shape_matches(const py::array& array, std::initializer_list<py::ssize_t> shape) {
     if (array.ndim() != static_cast<py::ssize_t>(shape.size())) return false;
     py::ssize_t axis = 0;
@@ -45,8 +49,15 @@ py::object new_int64_array(const std::int64_t* data, std::initializer_list<py::s
     return out;
 }
 
+void load_arrays(py::handle numpy) {
+    // The first use of pybind11's numpy support imports numpy's core: done
+    // here, at load, and never for the first time while a call runs.
+    the_float64 = py::dtype::of<double>().release().ptr();
+    the_array = rt::getattr(numpy, "array").release().ptr();
+}
+
 bool read_float64_array(py::handle value, std::initializer_list<py::ssize_t> shape, double* out) {
-    static PyObject* float64 = py::dtype::of<double>().release().ptr();
+    PyObject* float64 = the_float64;
     if (!py::isinstance<py::array>(value)) return false;
     // The transform builders make exact C-ordered arrays: read those without
     // going through the array API.
@@ -71,15 +82,14 @@ bool convert_float64_array(py::handle value, std::initializer_list<py::ssize_t> 
 }
 
 py::object float64_matrix(py::handle value, bool share) {
-    static PyObject* float64 = py::dtype::of<double>().release().ptr();
-    static PyObject* array = rt::getattr(rt::import("numpy"), "array").release().ptr();
+    PyObject* float64 = the_float64;
     static py::handle dtype_keyword = rt::kwnames({"dtype"});
     if (share && Py_TYPE(value.ptr()) == reinterpret_cast<PyTypeObject*>(py::detail::npy_api::get().PyArray_Type_)) {
         const auto* raw = py::detail::array_proxy(value.ptr());
         if (raw->descr == float64 && raw->nd == 2 && raw->dimensions[0] == 4 && raw->dimensions[1] == 4)
             return py::reinterpret_borrow<py::object>(value);
     }
-    return rt::call(array, {value}, dtype_keyword, {float64});
+    return rt::call(the_array, {value}, dtype_keyword, {float64});
 }
 
 }  // namespace brivet::geometry

@@ -13,6 +13,10 @@ namespace brivet::geometry {
 namespace py = pybind11;
 namespace rt = brivet::rt;
 
+// Makes what the array helpers keep (numpy's float64 dtype and `array`
+// function of the given numpy module); called once while the module loads.
+void load_arrays(py::handle numpy);
+
 // A new float64 array of the given shape filled from `data` (row-major).
 py::object new_float64_array(const double* data, std::initializer_list<py::ssize_t> shape);
 // A new int64 array of the given shape filled from `data` (row-major).

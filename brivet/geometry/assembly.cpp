@@ -9,9 +9,7 @@
 // Any other object gives its content through its own _to_trimesh.
 #include <sys/random.h>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 
 #include "arrays.hpp"
 #include "definitions.hpp"
@@ -40,26 +38,21 @@ Assembly::Kind kind_of(py::handle obj, py::handle method) {
 }  // namespace
 
 py::object fresh_name() {
-    // Random version-4 UUIDs in hexadecimal form, drawn from the system's
-    // random source in blocks.
-    static std::array<unsigned char, 4096> pool;
-    static std::size_t used = pool.size();
-    if (used + 16 > pool.size()) {
-        std::size_t filled = 0;
-        while (filled < pool.size()) {
-            ssize_t got = getrandom(pool.data() + filled, pool.size() - filled, 0);
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                PyErr_SetFromErrno(PyExc_OSError);
-                rt::throw_current();
-            }
-            filled += static_cast<std::size_t>(got);
-        }
-        used = 0;
-    }
+    // A random version-4 UUID in hexadecimal form. Every name draws its own
+    // bytes from the system's random source, as uuid4 does: nothing is kept
+    // between calls, so no two threads (nor a parent and its forked child)
+    // can hand out the same bytes.
     unsigned char bytes[16];
-    std::memcpy(bytes, pool.data() + used, sizeof bytes);
-    used += sizeof bytes;
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            PyErr_SetFromErrno(PyExc_OSError);
+            rt::throw_current();
+        }
+        filled += static_cast<std::size_t>(got);
+    }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
     py::object text = steal(PyUnicode_New(32, 127));
@@ -70,6 +63,25 @@ py::object fresh_name() {
         out[2 * i + 1] = static_cast<Py_UCS1>(digits[bytes[i] & 0x0f]);
     }
     return text;
+}
+
+EdgeItem edge_item(py::handle item) {
+    std::vector<py::object> pair = rt::unpack(item, 2);
+    std::vector<py::object> ends = rt::unpack(pair[0], 2);
+    return {std::move(ends[0]), std::move(ends[1]), std::move(pair[1])};
+}
+
+py::dict attributes_copy(py::handle attributes) {
+    if (PyDict_CheckExact(attributes.ptr())) return steal(PyDict_Copy(attributes.ptr()));
+    py::dict copy;
+    if (PyDict_Merge(copy.ptr(), attributes.ptr(), 1) < 0) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
+        PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, "argument after ** must be a mapping, not %.200s",
+                     Py_TYPE(attributes.ptr())->tp_name);
+        rt::throw_current();
+    }
+    return copy;
 }
 
 Assembly::Assembly(py::handle scene, bool internal)
@@ -122,10 +134,7 @@ void Assembly::object(py::handle parent, py::handle obj, py::handle metadata) {
 void Assembly::body(py::handle frame, py::handle obj, Kind kind) {
     // Composites nest without a Python call between the levels: a group that
     // holds itself must end in RecursionError, not in a full stack.
-    if (Py_EnterRecursiveCall(" while exporting a scene")) rt::throw_current();
-    struct Leave {
-        ~Leave() { Py_LeaveRecursiveCall(); }
-    } leave;
+    rt::RecursionGuard level(" while exporting a scene");
     if (kind == Kind::pattern) pattern(frame, obj);
     else members(frame, obj, kind == Kind::group);
 }
@@ -178,10 +187,9 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
         py::object node_data = rt::getattr(rt::getattr(rt::getattr(scene_, "graph"), "transforms"), "node_data");
         py::object items = steal(PySequence_List(rt::call_method(edge_data, "items").ptr()));
         for (Py_ssize_t i = before; i < PyList_GET_SIZE(items.ptr()); ++i) {
-            py::tuple pair = py::reinterpret_borrow<py::tuple>(PyList_GET_ITEM(items.ptr(), i));
-            py::tuple ends = pair[0];
-            py::dict attributes = copied_attributes(node_data, ends[1], pair[1]);
-            for (Recording* recording : recordings_) recording->push_back(py::make_tuple(ends[0], ends[1], attributes));
+            EdgeItem added = edge_item(rt::borrow(PyList_GET_ITEM(items.ptr(), i)));
+            py::dict attributes = copied_attributes(node_data, added.to, added.attributes);
+            for (Recording* recording : recordings_) recording->push_back(py::make_tuple(added.from, added.to, attributes));
         }
     }
     return name;
@@ -189,7 +197,7 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
 
 py::dict Assembly::copied_attributes(py::handle node_data, py::handle frame, py::handle attributes) {
     static PyObject* geometry_key = key("geometry");
-    py::dict copy = steal(PyDict_Copy(attributes.ptr()));
+    py::dict copy = attributes_copy(attributes);
     py::object node = steal(PyObject_GetItem(node_data.ptr(), frame.ptr()));
     if (PyDict_Check(node.ptr())) {
         PyObject* geometry = PyDict_GetItemWithError(node.ptr(), geometry_key);
@@ -207,9 +215,8 @@ void Assembly::copy_edges(py::handle graph) {
     py::object items = rt::call_method(rt::getattr(forest, "edge_data"), "items");
     py::object iterator = steal(PyObject_GetIter(items.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
-        py::tuple pair = py::reinterpret_steal<py::tuple>(raw);
-        py::tuple ends = pair[0];
-        edge(ends[0], ends[1], copied_attributes(node_data, ends[1], pair[1]));
+        EdgeItem copied = edge_item(steal(raw));
+        edge(copied.from, copied.to, copied_attributes(node_data, copied.to, copied.attributes));
     }
     if (PyErr_Occurred()) rt::throw_current();
 }

@@ -34,6 +34,17 @@ struct Refs {
     PyObject* group_export = nullptr;
     PyObject* pattern_export = nullptr;
     PyObject* parts_export[2] = {nullptr, nullptr};  // Extrusion, ArcExtrusion
+    // Made at load, never while a call runs: an initialiser that runs Python
+    // code in a function-local static would let a second thread wait on the
+    // static's guard while it holds the GIL.
+    PyObject* from_iterable = nullptr;  // itertools.chain.from_iterable
+    PyObject* ndarray = nullptr;        // numpy.ndarray
+    // The trimesh classes whose content the native GLB writer handles.
+    PyObject* trimesh_mesh = nullptr;      // trimesh.Trimesh
+    PyObject* trimesh_path = nullptr;      // trimesh.path.Path3D
+    PyObject* texture_visuals = nullptr;   // trimesh.visual.TextureVisuals
+    PyObject* pbr_material = nullptr;      // trimesh.visual.material.PBRMaterial
+    PyObject* line_entity = nullptr;       // trimesh.path.entities.Line
 };
 extern Refs the_refs;
 inline Refs& refs() { return the_refs; }
@@ -90,10 +101,11 @@ py::object hidden_children(const rt::Args& a);
 // assignment. Reads of an instance of the exact class, and the first store
 // into one just made, use the interpreter's per-instance value array directly
 // when `calibrate` found that layout at load and the class still behaves as
-// the module made it: no class attribute under these names, no __setattr__,
-// its own __new__ and __init__ and metaclass. The check is redone only when
-// the class's type version tag changes (any assignment to a class attribute
-// changes it); anything else goes through ordinary attribute access.
+// the module made it: no class attribute under these names, no __setattr__ or
+// __getattribute__, its own __new__ and __init__ and metaclass. The check is
+// redone only when the class's type version tag changes (any assignment to a
+// class attribute changes it); anything else goes through ordinary attribute
+// access.
 class Triple {
 public:
     explicit Triple(const char* a, const char* b, const char* c);
@@ -198,6 +210,9 @@ inline void unpack_exactly(py::handle value, py::object* out, int n) {
 // An index in 0..size-1 with a list's errors: TypeError for a non-integer,
 // IndexError for anything else out of range (negative indices included).
 long list_index(py::handle index, long size);
+
+// Fills the load-time objects of Refs (after the module's imports).
+void load_refs(rt::Module& m);
 
 // The tolerances of the core module, read from the module's namespace.
 void tolerances(double& rel_tol, double& abs_tol);

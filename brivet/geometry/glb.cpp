@@ -44,19 +44,6 @@ py::object attribute(py::handle obj, const char* name) {
     return steal(value);
 }
 
-py::object trimesh_class(const char* path) {
-    py::object value = global("trimesh");
-    std::string rest = path;
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        std::size_t end = rest.find('.', start);
-        if (end == std::string::npos) end = rest.size();
-        value = rt::getattr(value, rest.substr(start, end - start).c_str());
-        start = end + 1;
-    }
-    return value;
-}
-
 bool exact(py::handle obj, py::handle cls) { return reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())) == cls.ptr(); }
 
 // The rows of a 2-D numpy array of float64 (kind 'd') or int64 (kind 'q')
@@ -101,11 +88,6 @@ void append_python_string(std::string& out, py::handle text) {
 
 void append_int(std::string& out, long long value) { out += std::to_string(value); }
 
-py::handle numpy_array_type() {
-    static PyObject* type = rt::getattr(rt::import("numpy"), "ndarray").release().ptr();
-    return type;
-}
-
 // A metadata value as JSON: text, numbers, booleans and None, and flat lists,
 // tuples and 1-D float64 or int64 arrays of them (numpy arrays are written
 // as their tolist()).
@@ -128,7 +110,7 @@ void append_value(std::string& out, PyObject* value, bool nested) {
             append_value(out, PyTuple_GET_ITEM(items.ptr(), i), true);
         }
         out += ']';
-    } else if (!nested && rt::is_instance(value, numpy_array_type())) {
+    } else if (!nested && rt::is_instance(value, refs().ndarray)) {
         Py_ssize_t rows = 0;
         py::object column = rt::call_method(value, "reshape", {py::make_tuple(-1, 1)});
         require(rt::length(rt::getattr(value, "shape")) == 1);
@@ -209,27 +191,30 @@ private:
 };
 
 void Writer::geometries(py::handle scene) {
-    static PyObject* trimesh_type = trimesh_class("Trimesh").release().ptr();
-    static PyObject* path_type = trimesh_class("path.Path3D").release().ptr();
+    PyObject* trimesh_type = refs().trimesh_mesh;
+    PyObject* path_type = refs().trimesh_path;
     py::object geometry = attribute(scene, "geometry");
     py::object items = rt::call_method(geometry, "items");
     py::object iterator = steal(PyObject_GetIter(items.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
-        py::tuple pair = py::reinterpret_steal<py::tuple>(raw);
+        py::object pair = steal(raw);
+        require(PyTuple_CheckExact(pair.ptr()) && PyTuple_GET_SIZE(pair.ptr()) == 2);
+        py::object name = rt::borrow(PyTuple_GET_ITEM(pair.ptr(), 0));
+        py::object content = rt::borrow(PyTuple_GET_ITEM(pair.ptr(), 1));
         const std::size_t before = meshes_.size();
-        if (exact(pair[1], trimesh_type)) mesh(pair[0], pair[1]);
-        else if (exact(pair[1], path_type)) path(pair[0], pair[1]);
+        if (exact(content, trimesh_type)) mesh(name, content);
+        else if (exact(content, path_type)) path(name, content);
         else throw Unsupported{};
         if (meshes_.size() != before) {
             py::object index = steal(PyLong_FromSsize_t(static_cast<Py_ssize_t>(before)));
-            if (PyDict_SetItem(mesh_index_.ptr(), py::object(pair[0]).ptr(), index.ptr()) < 0) rt::throw_current();
+            if (PyDict_SetItem(mesh_index_.ptr(), name.ptr(), index.ptr()) < 0) rt::throw_current();
         }
     }
     if (PyErr_Occurred()) rt::throw_current();
 }
 
 void Writer::mesh(py::handle name, py::handle mesh) {
-    static PyObject* visual_type = trimesh_class("visual.TextureVisuals").release().ptr();
+    PyObject* visual_type = refs().texture_visuals;
     Py_ssize_t face_rows = 0, vertex_rows = 0;
     std::vector<std::int64_t> faces = read_rows<std::int64_t>(attribute(mesh, "faces"), 'q', 3, false, face_rows);
     std::vector<double> vertices = read_rows<double>(attribute(mesh, "vertices"), 'd', 3, false, vertex_rows);
@@ -319,7 +304,7 @@ void append_factor(std::string& out, double value) {
 }
 
 int Writer::material(py::handle material) {
-    static PyObject* pbr_type = trimesh_class("visual.material.PBRMaterial").release().ptr();
+    PyObject* pbr_type = refs().pbr_material;
     require(exact(material, pbr_type));
     py::object data = attribute(material, "_data");
     require(PyDict_CheckExact(data.ptr()));
@@ -426,7 +411,7 @@ int Writer::default_material() {
 }
 
 void Writer::path(py::handle name, py::handle path) {
-    static PyObject* line_type = trimesh_class("path.entities.Line").release().ptr();
+    PyObject* line_type = refs().line_entity;
     std::string extras;
     append_extras(extras, attribute(path, "metadata"));
     require(rt::length(attribute(path, "vertex_attributes")) == 0);

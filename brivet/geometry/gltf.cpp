@@ -266,12 +266,11 @@ void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
     };
     py::object items = steal(PyObject_CallMethod(edge_data.ptr(), "items", nullptr));
     for (py::handle item : items) {
-        py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
-        py::tuple edge = pair[0];
-        py::object frame_from = renamed(edge[0]);
-        py::object frame_to = renamed(edge[1]);
-        py::dict attributes = steal(PyDict_Copy(pair[1].ptr()));
-        py::object node = steal(PyObject_GetItem(node_data.ptr(), edge[1].ptr()));
+        EdgeItem copied = edge_item(item);
+        py::object frame_from = renamed(copied.from);
+        py::object frame_to = renamed(copied.to);
+        py::dict attributes = attributes_copy(copied.attributes);
+        py::object node = steal(PyObject_GetItem(node_data.ptr(), copied.to.ptr()));
         py::object geometry = dict_get(node, geometry_key);
         if (geometry && PyDict_SetItem(attributes.ptr(), geometry_key, geometry.ptr()) < 0) rt::throw_current();
         py::tuple args = py::make_tuple(frame_from, frame_to);

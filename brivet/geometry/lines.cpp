@@ -102,7 +102,7 @@ py::object line_function_pair(const lc::LineFunction& f) {
 // super(owner, self).__init__(identifier=identifier), by vectorcall.
 void init_base(py::handle owner, py::handle self, py::handle identifier) {
     static PyObject* init_name = key("__init__");
-    static PyObject* keywords = py::make_tuple(rt::interned("identifier")).release().ptr();
+    static PyObject* keywords = rt::kwnames({"identifier"}).ptr();
     PyObject* super_args[2] = {owner.ptr(), self.ptr()};
     py::object base = steal(PyObject_Vectorcall(reinterpret_cast<PyObject*>(&PySuper_Type), super_args, 2, nullptr));
     py::object init = attribute(base, init_name);

@@ -41,6 +41,7 @@ void body(rt::Module& m) {
     m.set("T", m.get("TypeVar")("T"));
 
     make_annotations(m);
+    load_refs(m);
 
     define_vector(m);
     define_gltf(m);

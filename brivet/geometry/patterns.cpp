@@ -133,12 +133,12 @@ void define_patterns(rt::Module& m) {
                              if (index_1 == 0 && index_2 == 0) continue;
                              py::object i2 = py::int_(index_2);
                              py::list translation;
-                             py::object pairs = rt::import("builtins").attr("zip")(a[2], a[3]);
-                             for (py::handle pair : pairs) {
-                                 py::tuple c12 = py::reinterpret_borrow<py::tuple>(pair);
+                             py::object pairs = rt::call(global("zip"), {a[2], a[3]});
+                             rt::for_each(pairs, [&](py::handle pair) {
+                                 const std::vector<py::object> c12 = rt::unpack(pair, 2);
                                  translation.append(plus(times(times(spacing_1, c12[0]), i1),
                                                          times(times(spacing_2, c12[1]), i2)));
-                             }
+                             });
                              translations.append(translation);
                          }
                      }

@@ -30,6 +30,16 @@ py::object group_to_scene(py::handle group);
 // kit's own (meshes, paths, identifier metadata).
 py::object write_glb(py::handle scene);
 
+// One item of a scene's edge data, `(frame_from, frame_to), attributes`,
+// unpacked as a for loop would (the interpreter's errors for anything else).
+struct EdgeItem {
+    py::object from, to, attributes;
+};
+EdgeItem edge_item(py::handle item);
+// A new dict of an edge's attributes, as `**attributes` passes them on
+// (TypeError for anything that is not a mapping).
+py::dict attributes_copy(py::handle attributes);
+
 // A fresh frame or geometry name: a random version-4 UUID in hexadecimal form.
 py::object fresh_name();
 // Keeps cls.__dict__["_to_trimesh"] in `slot`: the kit's own export that

@@ -147,7 +147,7 @@ bool Triple::recheck() const {
     // The lookups give the class a version tag again (the interpreter's
     // method cache needs one), so the tag read afterwards names this state.
     bool same = Py_TYPE(type) == metaclass_ && type->tp_new == new_ && type->tp_setattro == PyObject_GenericSetAttr &&
-                _PyType_Lookup(type, init_name) == init_;
+                type->tp_getattro == PyObject_GenericGetAttr && _PyType_Lookup(type, init_name) == init_;
     for (int i = 0; same && i < 3; ++i) same = _PyType_Lookup(type, names_[i]) == nullptr;
     if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG)) return false;
     (same ? version_ : refused_version_) = type->tp_version_tag;
@@ -265,9 +265,24 @@ bool triples_close(py::handle a, py::handle b, const Triple& triple, double rel_
 
 // ------------------------------------------------------------ arrays and transforms
 
+void load_refs(rt::Module& m) {
+    Refs& r = refs();
+    r.from_iterable = rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable").release().ptr();
+    py::object numpy = m.get("np");
+    r.ndarray = rt::getattr(numpy, "ndarray").release().ptr();
+    load_arrays(numpy);
+    py::object trimesh = m.get("trimesh");
+    py::object visual = rt::getattr(trimesh, "visual");
+    py::object path = rt::getattr(trimesh, "path");
+    r.trimesh_mesh = rt::getattr(trimesh, "Trimesh").release().ptr();
+    r.trimesh_path = rt::getattr(path, "Path3D").release().ptr();
+    r.texture_visuals = rt::getattr(visual, "TextureVisuals").release().ptr();
+    r.pbr_material = rt::getattr(rt::getattr(visual, "material"), "PBRMaterial").release().ptr();
+    r.line_entity = rt::getattr(rt::getattr(path, "entities"), "Line").release().ptr();
+}
+
 py::object lazy_items(py::handle reader, py::handle obj) {
-    static PyObject* from_iterable =
-        rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable").release().ptr();
+    PyObject* from_iterable = refs().from_iterable;
     py::object once = rt::steal(PyTuple_Pack(1, obj.ptr()));
     py::object mapped = rt::call(reinterpret_cast<PyObject*>(&PyMap_Type), {reader, once});
     return rt::call(from_iterable, {mapped});

@@ -86,7 +86,12 @@ Corners corners_of(py::handle assembly) {
     static PyObject* profile_name = rt::interned("profile").ptr();
     py::object triangles = rt::getattr(assembly, triangles_name);
     Corners out;
-    out.points.reserve(3 * static_cast<std::size_t>(rt::length(triangles)));
+    // Three slots per triangle, as many as the triangles' length says, made at
+    // once: a length whose triple is no index is an OverflowError, one too
+    // large to hold a MemoryError, as `[None] * (3 * len(triangles))` gives.
+    const Py_ssize_t count = rt::length(triangles);
+    if (count > PY_SSIZE_T_MAX / 3) rt::raise(PyExc_OverflowError, "cannot fit 'int' into an index-sized integer");
+    out.points.reserve(3 * static_cast<std::size_t>(count));
     py::object iterator = rt::steal(PyObject_GetIter(triangles.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object triangle = py::reinterpret_steal<py::object>(raw);

@@ -38,7 +38,7 @@ void map_status(py::handle response, std::initializer_list<long> success, py::ha
     for (long ok : success)
         if (status == ok) return;
     if (status == 403 || status == 404) rt::raise(error, message);
-    rt::raise(state().InternalError);
+    rt::raise(global("InternalError"));
 }
 
 // The answered entity as a resolved handle of the workspace.
@@ -69,7 +69,7 @@ py::object generate_upload_url(H self, H entity_type_name, H privileged, H works
         Session::Retrying, "post", self,
         core::Path().lit("workspaces/").id(checked.workspace_digits).lit("/entity_types/").id(type_digits).lit("/upload/"),
         frame::privileged_query(privileged));
-    if (frame::status(response) != 200) rt::raise(state().InternalError);
+    if (frame::status(response) != 200) rt::raise(global("InternalError"));
     py::object reply = frame::decode(response);
     check_result(reply, &PyDict_Type, false);
     return reply;
@@ -83,7 +83,7 @@ py::object rename_entity(H self, H entity_id, H name, H privileged, H workspace_
     core::Path path = entity_path(checked, id);
     path.lit("rename/");
     py::object response = frame::send(Session::Retrying, "post", self, path, frame::privileged_query(privileged), body);
-    map_status(response, {200}, state().EntityReviseError,
+    map_status(response, {200}, global("EntityReviseError"),
                "Could not rename entity with id " + id + ", or you do not have permission");
     return answered_entity(self, checked, response);
 }
@@ -92,12 +92,12 @@ py::object set_entity_params(H self, H entity_id, H params, H privileged, H work
     Checked checked = open_checks(self, workspace_id, privileged);
     std::string id = path_id(entity_id, "entity_id");
     py::object serialize = from_parametrization("_serialize_params");
-    refuse_reserved_names(params, state().EntityReviseError);
+    refuse_reserved_names(params, global("EntityReviseError"));
     py::dict body;
     body[rt::interned("properties")] = rt::call(serialize, {params});
     py::object response = frame::send(Session::Retrying, "patch", self, entity_path(checked, id),
                                       frame::privileged_query(privileged), body);
-    map_status(response, {200}, state().EntityReviseError,
+    map_status(response, {200}, global("EntityReviseError"),
                "Could not create a new revision for entity with id " + id + ", or you do not have permission");
     return answered_entity(self, checked, response);
 }
@@ -107,7 +107,7 @@ py::object delete_entity(H self, H entity_id, H privileged, H workspace_id) {
     std::string id = path_id(entity_id, "entity_id");
     py::object response =
         frame::send(Session::Retrying, "delete", self, entity_path(checked, id), frame::privileged_query(privileged));
-    map_status(response, {200, 204}, state().EntityDeleteError,
+    map_status(response, {200, 204}, global("EntityDeleteError"),
                "Could not delete entity with id " + id + ", or you do not have permission");
     return py::none();
 }
@@ -119,7 +119,7 @@ py::object create_child_entity(H self, H parent_id, H entity_type_name, H name, 
     std::string id = path_id(parent_id, "parent_entity_id");
     py::object serialize = from_parametrization("_serialize_params");
     bool given = rt::truthy(params);
-    if (given) refuse_reserved_names(params, state().EntityCreateError);
+    if (given) refuse_reserved_names(params, global("EntityCreateError"));
 
     py::dict body;
     body[rt::interned("name")] = name;
@@ -134,7 +134,7 @@ py::object create_child_entity(H self, H parent_id, H entity_type_name, H name, 
     path.lit("entities/");
     // Creation is not retried: a repeated POST could create the entity twice.
     py::object response = frame::send(Session::Plain, "post", self, path, frame::privileged_query(privileged), body);
-    map_status(response, {200}, state().EntityCreateError, "Could not create entity, or you do not have permission");
+    map_status(response, {200}, global("EntityCreateError"), "Could not create entity, or you do not have permission");
     return answered_entity(self, checked, response);
 }
 

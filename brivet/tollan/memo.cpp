@@ -31,7 +31,11 @@ void store(py::handle cache, py::handle key, py::handle value) {
     py::object oldest;
     if (!rt::next(iterator, oldest)) return;
     iterator = py::object();
-    if (PyObject_DelItem(cache.ptr(), oldest.ptr()) < 0) rt::throw_current();
+    if (PyObject_DelItem(cache.ptr(), oldest.ptr()) == 0) return;
+    // The cache is shared by every thread of the process: another reader may
+    // have dropped the same oldest entry first.
+    if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
+    PyErr_Clear();
 }
 
 py::object call_through(py::handle fun, py::handle args, py::handle kwargs) {
@@ -46,9 +50,7 @@ py::object cache_key(py::handle fun, py::handle args, py::handle kwargs) {
     static py::handle dict_name = rt::interned("__dict__"), name_name = rt::interned("__name__");
     static py::handle description_keys[] = {rt::interned("name"), rt::interned("api_instance"), rt::interned("args"),
                                             rt::interned("kwargs")};
-    // json.dumps and hashlib.md5 as the module imported them, looked up once.
-    static py::handle dumps = py::object(global("json").attr("dumps")).release();
-    static py::handle md5 = py::object(global("hashlib").attr("md5")).release();
+    static py::handle dumps_name = rt::interned("dumps"), md5_name = rt::interned("md5");
     static py::handle sorted_keys = rt::kwnames({"sort_keys"});
 
     if (!PyTuple_Check(args.ptr())) rt::raise(PyExc_TypeError, "args must be a tuple");
@@ -69,12 +71,13 @@ py::object cache_key(py::handle fun, py::handle args, py::handle kwargs) {
     for (std::size_t i = 0; i < 4; ++i)
         if (PyDict_SetItem(description.ptr(), description_keys[i].ptr(), values[i].ptr()) < 0) rt::throw_current();
 
-    py::object text = rt::call(dumps, {description}, sorted_keys, {Py_True});
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-    if (!data) rt::throw_current();
-    py::object digest = rt::call_method(rt::call(md5, {py::bytes(data, static_cast<std::size_t>(size))}),
-                                    rt::interned("hexdigest"), {});
+    // json.dumps and hashlib.md5 through the module's globals as they are bound now.
+    py::object text = rt::call_method(global("json"), dumps_name, {description}, sorted_keys, {Py_True});
+    // text.encode(): whatever a rebound json.dumps returned answers for itself.
+    py::object encoded = PyUnicode_CheckExact(text.ptr()) ? rt::steal(PyUnicode_AsUTF8String(text.ptr()))
+                                                          : rt::call_method(text, "encode");
+    py::object hash = rt::call_method(global("hashlib"), md5_name, {encoded});
+    py::object digest = rt::call_method(hash, rt::interned("hexdigest"), {});
     PyObject* key = PyUnicode_Concat(rt::interned("api-memoize-").ptr(), digest.ptr());
     if (!key) rt::throw_current();
     return py::reinterpret_steal<py::object>(key);
@@ -158,8 +161,8 @@ py::object next_page(py::handle f, py::handle kwargs, py::handle state, py::hand
     // A failing page ends the iteration after the records handed out before it.
     set_slot(state, kFinished, Py_True);
     if (slot(state, kLimit).is_none()) {
-        if (PyDict_Contains(kwargs.ptr(), limit_name.ptr())) twice(f, "limit");
-        if (PyDict_Contains(kwargs.ptr(), offset_name.ptr())) twice(f, "offset");
+        if (rt::contains(kwargs, limit_name)) twice(f, "limit");
+        if (rt::contains(kwargs, offset_name)) twice(f, "offset");
         set_slot(state, kLimit, global("_DEFAULT_PAGINATION_LIMIT"));
         set_slot(state, kOffset, py::int_(0));
     }
@@ -187,22 +190,19 @@ py::object next_page(py::handle f, py::handle kwargs, py::handle state, py::hand
 }  // namespace
 
 py::object pages(py::handle f, py::handle kwargs) {
-    // `iter(next_page, done)` hands out pages as the consumer reaches them and
+    // `iter(next_page, end)` hands out pages as the consumer reaches them and
     // `chain.from_iterable` flattens them: a page is requested only when every
     // record before it has been taken.
-    static PyObject* done = PyObject_CallNoArgs(reinterpret_cast<PyObject*>(&PyBaseObject_Type));
-    static py::handle from_iterable =
-        rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable").release();
-
     py::list pager_state(static_cast<Py_ssize_t>(kSlots));
     for (Py_ssize_t i = 0; i < kSlots; ++i) set_slot(pager_state, PagerSlot(i), i < kFinished ? Py_None : Py_False);
     rt::Scope locals(state().module_name, state().globals, py::dict(), "_iter_paginated_response.<locals>.");
     py::object page_function = rt::make_function(
         locals, "next_page", {},
-        [](const rt::Args& a) { return next_page(a.capture(0), a.capture(1), a.capture(2), done); }, nullptr,
+        [](const rt::Args& a) { return next_page(a.capture(0), a.capture(1), a.capture(2), state().page_end); },
+        nullptr,
         {rt::borrow(f.ptr()), keywords_of(kwargs), std::move(pager_state)});
-    py::object page_iterator = rt::steal(PyCallIter_New(page_function.ptr(), done));
-    return rt::call(from_iterable, {page_iterator});
+    py::object page_iterator = rt::steal(PyCallIter_New(page_function.ptr(), state().page_end.ptr()));
+    return rt::call(state().from_iterable, {page_iterator});
 }
 
 }  // namespace memo

@@ -29,14 +29,10 @@ void load(rt::Module& m) {
     s.MultipartEncoder = m.get("_MultipartEncoder");
     s.get_requests_headers = m.get("_get_requests_headers");
     s.get_user_agent_header = m.get("_get_requests_user_agent_header");
-    s.EntityNotFoundError = m.get("EntityNotFoundError");
-    s.InternalError = m.get("InternalError");
-    s.EntityCreateError = m.get("EntityCreateError");
-    s.EntityDeleteError = m.get("EntityDeleteError");
-    s.EntityReviseError = m.get("EntityReviseError");
-    s.ResourceNotFoundError = m.get("ResourceNotFoundError");
-    s.PermissionDeniedError = m.get("PermissionDeniedError");
-    s.ComputeError = m.get("ComputeError");
+    s.page_end = rt::steal(PyObject_CallNoArgs(reinterpret_cast<PyObject*>(&PyBaseObject_Type)));
+    s.from_iterable = rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable");
+    py::object package = rt::call_method(s.module_name, "rpartition", {rt::interned(".")});
+    s.parametrization_name = rt::format_text("%S.parametrization", rt::item(package, py::int_(0)).ptr());
 
     m.set("logger", rt::call_method(m.get("logging"), "getLogger", {m.get("__name__")}));
     m.set("_DEFAULT_PAGINATION_LIMIT", py::int_(100));

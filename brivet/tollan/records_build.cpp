@@ -125,7 +125,7 @@ py::object with_id(py::handle cls, py::handle api, py::handle response_json) {
     static py::handle id_keyword = rt::interned("id_");
     check_dict(response_json, "response_json");
     py::object id = rt::call_method(response_json, rt::interned("pop"), {id_name});
-    if (PyDict_Contains(response_json.ptr(), id_keyword.ptr())) {
+    if (rt::contains(response_json, id_keyword)) {
         PyErr_Format(PyExc_TypeError, "%S() got multiple values for keyword argument 'id_'",
                      cls.attr("__qualname__").ptr());
         rt::throw_current();

@@ -24,12 +24,12 @@ py::object get_result(py::handle self, py::handle timeout) {
 
         py::object reply = rt::call_method(api, rt::interned("_get_job"), {job_id});
         py::object status = rt::item(reply, "status");
-        if (rt::equal(status, rt::interned("cancelled"))) rt::raise(state().ComputeError, "Computation was cancelled");
+        if (rt::equal(status, rt::interned("cancelled"))) rt::raise(global("ComputeError"), "Computation was cancelled");
         if (rt::equal(status, rt::interned("failed"))) {
             py::object error = rt::item(reply, "error");
             py::str kind = rt::str(rt::item(error, "type"));
             py::str message = rt::str(rt::item(error, "message"));
-            rt::raise(state().ComputeError,
+            rt::raise(global("ComputeError"),
                       rt::format_text("Computation failed with an error (type: %U, details: %U)", kind.ptr(),
                                       message.ptr()));
         }

@@ -34,7 +34,7 @@ py::object init(py::handle self, py::handle api, py::handle id, py::handle name,
 // Resources of an archived workspace are not read; checked at every call.
 void refuse_archived(py::handle self) {
     if (rt::truthy(rt::getattr(self, "is_archived")))
-        rt::raise(state().ResourceNotFoundError,
+        rt::raise(global("ResourceNotFoundError"),
                   "Workspace is archived. Cannot access resources within an archived workspace.");
 }
 

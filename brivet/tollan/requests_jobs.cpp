@@ -34,7 +34,7 @@ py::object create_entity_job(H self, H workspace_id, H entity_id, H method_name,
         frame::send(frame::Session::Plain, "post", self,
                     core::Path().lit("workspaces/").id(ws).lit("/entities/").id(id).lit("/jobs/"), {}, body);
     if (frame::status(response) != 201)
-        rt::raise(state().ComputeError, rt::format_text("Computation job could not be created (details: %U)",
+        rt::raise(global("ComputeError"), rt::format_text("Computation job could not be created (details: %U)",
                                                         refusal_detail(response).ptr()));
     py::object reply = frame::decode(response);
     return rt::call(state().Job, {self, workspace_id, rt::item(reply, "uid")});
@@ -46,9 +46,9 @@ py::object get_job(H self, H job_id) {
     long status = frame::status(response);
     if (status != 200) {
         if (status == 403 || status == 404)
-            rt::raise(state().ResourceNotFoundError,
+            rt::raise(global("ResourceNotFoundError"),
                       "Could not obtain job with id " + id + ", or you do not have permission to access");
-        rt::raise(state().InternalError);
+        rt::raise(global("InternalError"));
     }
     py::object reply = frame::decode(response);
     check_result(reply, &PyDict_Type);

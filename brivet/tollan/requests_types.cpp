@@ -18,7 +18,7 @@ py::object record_page(py::handle client, py::handle response, py::handle cls) {
 // The guard of the workspace readers: only a personal token may read workspaces.
 void require_personal_token(py::handle client, const char* message) {
     py::object kind = client.attr("_token_type");
-    if (!kind.equal(py::str("brvt_access_token"))) rt::raise(state().PermissionDeniedError, message);
+    if (!kind.equal(py::str("brvt_access_token"))) rt::raise(global("PermissionDeniedError"), message);
 }
 
 // The id of the first record named `name` over the pages of `reader`; ValueError when none is.
@@ -39,7 +39,7 @@ py::object request_apps(H self, H limit, H offset, H search) {
     query[rt::interned("offset")] = offset;
     if (!search.is_none()) query[rt::interned("search")] = search;
     py::object response = frame::send(Session::Retrying, "get", self, core::Path().lit("apps/"), query);
-    if (frame::status(response) != 200) rt::raise(state().InternalError);
+    if (frame::status(response) != 200) rt::raise(global("InternalError"));
     return record_page(self, response, state().App);
 }
 
@@ -53,9 +53,9 @@ py::object request_workspace(H self, H workspace_id) {
     long status = frame::status(response);
     if (status != 200) {
         if (status == 403 || status == 404)
-            rt::raise(state().ResourceNotFoundError,
+            rt::raise(global("ResourceNotFoundError"),
                       "Could not find workspace with id " + ws + ", or you do not have permission to access");
-        rt::raise(state().InternalError);
+        rt::raise(global("InternalError"));
     }
     return rt::call_method(state().Workspace, rt::interned("_from_json"), {self, frame::decode(response)});
 }
@@ -74,9 +74,9 @@ py::object request_workspaces(H self, H limit, H offset, H include_archived, H a
     long status = frame::status(response);
     if (status != 200) {
         if (status == 403)
-            rt::raise(state().PermissionDeniedError,
+            rt::raise(global("PermissionDeniedError"),
                       "You do not have permission to access this resource (with the specified parameters).");
-        rt::raise(state().InternalError);
+        rt::raise(global("InternalError"));
     }
     return record_page(self, response, state().Workspace);
 }
@@ -96,9 +96,9 @@ py::object request_entity_type(H self, H workspace_id, H entity_type_id) {
     long status = frame::status(response);
     if (status != 200) {
         if (status == 403 || status == 404)
-            rt::raise(state().ResourceNotFoundError,
+            rt::raise(global("ResourceNotFoundError"),
                       "Could not find entity type with id " + type_id + ", or you do not have permission to access");
-        rt::raise(state().InternalError);
+        rt::raise(global("InternalError"));
     }
     return rt::call_method(state().EntityType, rt::interned("_from_json"), {self, frame::decode(response)});
 }
@@ -110,7 +110,7 @@ py::object request_entity_types(H self, H workspace_id, H limit, H offset) {
     query[rt::interned("offset")] = offset;
     py::object response =
         frame::send(Session::Retrying, "get", self, core::Path().lit("workspaces/").id(ws).lit("/entity_types/"), query);
-    if (frame::status(response) != 200) rt::raise(state().InternalError);
+    if (frame::status(response) != 200) rt::raise(global("InternalError"));
     return record_page(self, response, state().EntityType);
 }
 

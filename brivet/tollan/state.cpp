@@ -11,15 +11,13 @@ State& state() {
 py::object from_parametrization(const char* name) {
     // Once the form module is loaded the import is a lookup: read the name off
     // the loaded module, and leave every other case to the import system.
-    static py::handle full_name = [] {
-        py::object package = rt::call_method(state().module_name, "rpartition", {rt::interned(".")});
-        return rt::format_text("%S.parametrization", rt::item(package, py::int_(0)).ptr()).release();
-    }();
-    PyObject* module = PyImport_GetModule(full_name.ptr());
+    PyObject* module = PyImport_GetModule(state().parametrization_name.ptr());
     if (module) {
         PyObject* value = PyObject_GetAttrString(module, name);
         Py_DECREF(module);
         if (value) return py::reinterpret_steal<py::object>(value);
+        // A missing name is left to the import system; any other error is the module's own.
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
         PyErr_Clear();
     } else if (PyErr_Occurred()) {
         rt::throw_current();

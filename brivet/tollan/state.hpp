@@ -12,16 +12,19 @@ namespace brivet::tollan {
 namespace rt = brivet::rt;
 namespace py = pybind11;
 
-// Filled while the module loads, in load order; lives for the process.
+// Filled while the module loads, in load order; lives for the process. Bodies
+// read the exception classes as module globals when they raise (as a Python
+// body would), never from here.
 struct State {
     py::object globals;  // the module's namespace
     py::object module_name;
 
     // brivet.core
     py::object Context, File, MultipartEncoder, get_requests_headers, get_user_agent_header;
-    // brivet.errors
-    py::object EntityNotFoundError, InternalError, EntityCreateError, EntityDeleteError, EntityReviseError,
-        ResourceNotFoundError, PermissionDeniedError, ComputeError;
+    // Made at load for the pager: its end marker and itertools.chain.from_iterable.
+    py::object page_end, from_iterable;
+    // The full name of the form module ("brivet.parametrization").
+    py::object parametrization_name;
 
     // The module's own classes.
     py::object FileResource, FileResourceRecord, User, Label, App, AppVersion, EntityType, ResolvedEntity,

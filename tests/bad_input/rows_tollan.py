@@ -24,6 +24,47 @@ def _record(cls, **fields):
     return cls(_client(), **{"id_": 1, **fields})
 
 
+def _with_global(name, value, call):
+    """call() while the module global `name` is bound to `value`."""
+    saved = getattr(t, name)
+    setattr(t, name, value)
+    try:
+        return call()
+    finally:
+        setattr(t, name, saved)
+
+
+def _with_cache(value, call):
+    """call() while the job context's cache is `value` (as the memoizer reads it when applied)."""
+    from brivet.core import _Context
+
+    saved = _Context.api_local_cache
+    _Context.api_local_cache = value
+    try:
+        return call()
+    finally:
+        _Context.api_local_cache = saved
+
+
+def _one_page(count=3):
+    """A page function that gives one page of records, then none (whatever limit and offset it gets)."""
+    pages = [[1, 2]]
+
+    def page(limit, offset):
+        return count, pages.pop() if pages else []
+    return page
+
+
+class _Reader:
+    def read(self, value=None):
+        return value
+
+
+def _memoized_reads(value):
+    wrapped = t._memoize(_Reader.read)
+    return [wrapped(_Reader(), i) for i in range(12)], wrapped(_Reader(), value)
+
+
 ROWS = [
     # The client's construction and its operations, one hostile value per argument.
     ("API(environment)", lambda v: t.API(environment=v, token="token").host),
@@ -60,9 +101,21 @@ ROWS = [
     ("_memoize()(args)", lambda v: t._memoize(len)(v)),
     ("_iter_paginated_response(f)", lambda v: list(t._iter_paginated_response(v))),
     ("_iter_paginated_response(kwargs)", lambda v: list(t._iter_paginated_response(lambda **k: (0, []), x=v))),
+    ("_iter_paginated_response page reply", lambda v: list(t._iter_paginated_response(lambda **k: v))),
+    ("_iter_paginated_response page records", lambda v: list(t._iter_paginated_response(lambda **k: (1, v)))),
+    ("_iter_paginated_response page count", lambda v: list(t._iter_paginated_response(_one_page(v)))),
+    ("_memoize cache", lambda v: _with_cache(v, lambda: _memoized_reads(1))),
+    ("_memoize()(value)", _memoized_reads),
+    ("rebound json", lambda v: _with_global("json", v, lambda: _memoized_reads(1))),
+    ("rebound hashlib", lambda v: _with_global("hashlib", v, lambda: _memoized_reads(1))),
+    ("rebound _DEFAULT_PAGINATION_LIMIT",
+     lambda v: _with_global("_DEFAULT_PAGINATION_LIMIT", v,
+                            lambda: list(t._iter_paginated_response(_one_page())))),
     # Records built from replies, their text forms and comparisons.
     ("User(first_name)", lambda v: _record(t.User, first_name=v, last_name="l", email="e", job_title="j").full_name),
     ("User._from_json(response_json)", lambda v: t.User._from_json(_client(), v)),
+    ("User._from_json(reply value)", lambda v: t.User._from_json(_client(), {"id": v, "id_": v, v: v} if
+                                                                 isinstance(v, str) else {"id": v})),
     ("Label(color)", lambda v: repr(_record(t.Label, name="n", description="d", color=v))),
     ("App == other", lambda v: _record(t.App, name="n") == v),
     ("AppVersion(tag)", lambda v: repr(t.AppVersion(_client(), v, v, "s", "t", "1", "3", "now"))),
@@ -82,6 +135,9 @@ ROWS = [
     ("Job(id_)", lambda v: repr(t.Job(_client(), 1, v))),
     ("Job.get_result(timeout)", lambda v: t.Job(_client(), 1, 1).get_result(timeout=v)),
     ("Job._parse_result(result)", lambda v: t.Job(_client(), 1, 1)._parse_result(v)),
+    ("Job._parse_result registry",
+     lambda v: _with_global("_get_view_result_types", lambda: v,
+                            lambda: t.Job(_client(), 1, 1)._parse_result({"kind": 1}))),
     ("FileResource(source_id)", lambda v: t.FileResource(1, v, _client()).filename),
     ("_FileResource._from_json(response_json)", lambda v: t._FileResource._from_json(1, v)),
 ]
