@@ -181,11 +181,10 @@ def test_decoding_a_parameter_set(job_context, platform, api):
     assert form._serialize_params(decoded) == SENT
 
 
-def test_decoding_requires_the_types():
+def test_decoding_without_types_decodes_nothing():
     sent = {"a": {"lat": 1, "lon": 2}}
-    with pytest.raises(AttributeError, match="^'NoneType' object has no attribute 'items'$"):
-        form._deserialize_params(None, sent)
-    assert sent == {"a": {"lat": 1, "lon": 2}}
+    decoded = form._deserialize_params(None, sent)
+    assert decoded == sent and type(decoded.a) is Munch
 
 
 @pytest.mark.parametrize("types, sent, expected", [

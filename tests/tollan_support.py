@@ -39,7 +39,8 @@ def parametrization(monkeypatch):
 
     def _deserialize_params(param_types, params, workspace_id=None, api=None):
         module.calls.append(("params", param_types, params, workspace_id, api))
-        param_types.get("")  # like the form module's decoder, it needs the types (None: AttributeError)
+        if param_types is None:  # like the form module's decoder: no types, nothing decoded
+            return munchify(params)
         return munchify(copy.deepcopy(params))
 
     def _deserialize_summary(summary):

@@ -140,9 +140,11 @@ void decode_rows(py::handle codecs, py::handle record, py::handle rows, py::hand
 }  // namespace
 
 py::object deserialize_params(py::handle param_types, py::handle params, py::handle workspace_id, py::handle api) {
+    // A reply without type records (an entity or revision without
+    // "param_types") decodes nothing.
+    if (param_types.is_none()) return rt::call(global("munchify"), {params});
     py::object copy = rt::call(rt::getattr(global("copy"), "deepcopy"), {params});
     py::object codecs = global("_FIELD_TYPE_MAPPING");
-    // The types are required: None fails for lack of `items`.
     for (const auto& [key, record] : items_of(param_types)) {
         py::object value = value_at(copy, key);
         if (!value) continue;
