@@ -1,0 +1,50 @@
+import io
+
+import brivet.external.generic as generic
+from brivet.core import File
+from brivet.external.generic import GenericAnalysis
+from worker_support import outcome
+
+MODULES = [generic]
+
+
+class _Returned(GenericAnalysis):
+    """An analysis whose worker result is given."""
+
+    def __init__(self, result):
+        super().__init__(files=[])
+        self.result = result
+
+    def _get_result_content(self):
+        return self.result
+
+
+def _output_files(analysis):
+    return (outcome(lambda: analysis.get_output_file("a.txt").getvalue()),
+            outcome(lambda: analysis.get_output_file("a.txt", as_file=True).getvalue_binary()),
+            outcome(analysis.get_output_file, "b.txt"), outcome(analysis.get_output_file, "bad.txt"))
+
+
+def _worker_errors(analysis):
+    return [outcome(analysis._handle_execution_error, message) for message in (
+        "Error calling executable", "BrivetGenericWorker execution error", "Other")]
+
+
+def _analysis():
+    files = [("input1.txt", File.from_data(b"first file")), ("in \"2\".txt", io.BytesIO(b"\x00\xff second"))]
+    return GenericAnalysis(files=files, executable_key="tool", output_filenames=["out.txt", "log.txt"])
+
+
+def _job(analysis):
+    stream = io.StringIO()
+    analysis._write_job_content(stream)
+    return stream.getvalue()
+
+
+OPERATIONS = [
+    ("job content", _analysis, _job),
+    ("output files", lambda: _Returned({"files": [{"filename": "a.txt", "body": "YQ=="},
+                                                  {"filename": "bad.txt", "body": "***"}]}), _output_files),
+    ("worker errors", _analysis, _worker_errors),
+    ("refusals", lambda: None, lambda _: (outcome(GenericAnalysis), outcome(_job, GenericAnalysis(files=[("a", 1)])))),
+]
