@@ -13,7 +13,7 @@ from brivet.errors import ExecutionError
 from brivet.external import kuldo
 from brivet.external.kuldo import (CopyNodalLoadAction, EnergyOptimizationAction, KULDOAction, KULDOAnalysis,
                                    LoadingType, WriteResultsAction)
-from worker_support import assert_raised_as_rebound
+from worker_support import assert_raised_as_rebound, with_result
 
 COMBINATION = LoadingType.LOAD_COMBINATION
 
@@ -212,19 +212,11 @@ def test_analysis_in_a_cycle_is_collected():
     assert ref() is None
 
 
-class Returned(KULDOAnalysis):
-    def __init__(self, result):
-        super().__init__(io.BytesIO(), [])
-        self.result = result
-
-    def _get_result_content(self):
-        return self.result
-
-
 def test_a_rebound_error_name_raises_as_python_raises_it(monkeypatch):
-    assert_raised_as_rebound(monkeypatch, kuldo, "ExecutionError", Returned({})._get_kuldo_result_content,
+    missing = with_result(KULDOAnalysis(io.BytesIO(), []), {})
+    assert_raised_as_rebound(monkeypatch, kuldo, "ExecutionError", missing._get_kuldo_result_content,
                              "Zip-file with results not available. Call .execute() before calling .get_model() or "
                              ".get_result()")
-    summary_only = Returned({"model": {"body": archive(summary_1__json=b"{}")}})
+    summary_only = with_result(KULDOAnalysis(io.BytesIO(), []), {"model": {"body": archive(summary_1__json=b"{}")}})
     assert_raised_as_rebound(monkeypatch, kuldo, "ExecutionError", summary_only.get_model,
                              "Could not find model within the result file")

@@ -55,3 +55,9 @@ def replaced(owner, name, value, then):
     """Sets an attribute that app code can replace, then runs `then`."""
     setattr(owner, name, value)
     return then()
+
+
+def with_result(analysis, result):
+    """`analysis` with `result` as the worker's result, as after a run."""
+    analysis._get_result_content = lambda: result
+    return analysis

@@ -3,20 +3,9 @@ import io
 import brivet.external.generic as generic
 from brivet.core import File
 from brivet.external.generic import GenericAnalysis
-from worker_support import outcome
+from worker_support import outcome, with_result
 
 MODULES = [generic]
-
-
-class _Returned(GenericAnalysis):
-    """An analysis whose worker result is given."""
-
-    def __init__(self, result):
-        super().__init__(files=[])
-        self.result = result
-
-    def _get_result_content(self):
-        return self.result
 
 
 def _output_files(analysis):
@@ -43,8 +32,8 @@ def _job(analysis):
 
 OPERATIONS = [
     ("job content", _analysis, _job),
-    ("output files", lambda: _Returned({"files": [{"filename": "a.txt", "body": "YQ=="},
-                                                  {"filename": "bad.txt", "body": "***"}]}), _output_files),
+    ("output files", lambda: with_result(GenericAnalysis(files=[]), {"files": [
+        {"filename": "a.txt", "body": "YQ=="}, {"filename": "bad.txt", "body": "***"}]}), _output_files),
     ("worker errors", _analysis, _worker_errors),
     ("refusals", lambda: None, lambda _: (outcome(GenericAnalysis), outcome(_job, GenericAnalysis(files=[("a", 1)])))),
 ]

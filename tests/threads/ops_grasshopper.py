@@ -1,20 +1,9 @@
 import brivet.external.grasshopper as grasshopper
 from brivet.core import File
 from brivet.external.grasshopper import GrasshopperAnalysis, _convert_dict_to_gh_trees
-from worker_support import outcome
+from worker_support import outcome, with_result
 
 MODULES = [grasshopper]
-
-
-class _Returned(GrasshopperAnalysis):
-    """An analysis whose worker result is given."""
-
-    def __init__(self, result):
-        super().__init__(script=File.from_data(b""))
-        self.result = result
-
-    def _get_result_content(self):
-        return self.result
 
 
 _PARAMETERS = {"n": 1, "flag": True, "text": "t", "values": [1, 2, 3],
@@ -32,7 +21,8 @@ def _analysis():
 OPERATIONS = [
     ("data trees", lambda: _PARAMETERS, _trees),
     ("job content", _analysis, lambda analysis: analysis._generate_job_content().members),
-    ("outputs", lambda: [_Returned({"output": {"a": 1}}), _Returned({"output": [1]}), _Returned({})],
+    ("outputs", lambda: [with_result(GrasshopperAnalysis(script=File.from_data(b"")), result)
+                         for result in ({"output": {"a": 1}}, {"output": [1]}, {})],
      lambda analyses: [outcome(analysis.get_output) for analysis in analyses]),
     ("refusals", lambda: [{"p": {"{0}": []}}, {"p": {"{0}": [{"data": 1}, 2]}}, {"p": {"{0": [1]}}],
      lambda cases: [outcome(_trees, case) for case in cases]),

@@ -5,27 +5,20 @@ import zipfile
 import brivet.external.kuldo as kuldo
 from brivet.external.kuldo import (CopyNodalLoadAction, EnergyOptimizationAction, KULDOAnalysis, LoadingType,
                                    WriteResultsAction)
-from worker_support import outcome
+from worker_support import outcome, with_result
 
 MODULES = [kuldo]
 
 
-class _Returned(KULDOAnalysis):
-    """An analysis whose worker result is given."""
-
-    def __init__(self, result):
-        super().__init__(io.BytesIO(b"rfx"), [])
-        self.result = result
-
-    def _get_result_content(self):
-        return self.result
+def _returned(result):
+    return with_result(KULDOAnalysis(io.BytesIO(b"rfx"), []), result)
 
 
 def _summary_only():
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:
         archive.writestr("summary_1.json", b"{}")
-    return _Returned({"model": {"body": base64.b64encode(buffer.getvalue()).decode()}})
+    return _returned({"model": {"body": base64.b64encode(buffer.getvalue()).decode()}})
 
 
 def _actions():
@@ -43,6 +36,6 @@ OPERATIONS = [
     ("job content", _analysis, lambda analysis: analysis._generate_job_content().members),
     ("result files", _summary_only, lambda analysis: (outcome(lambda: analysis.get_result(1).getvalue()),
                                                   outcome(analysis.get_model), outcome(analysis.get_result, 2))),
-    ("missing archive", lambda: _Returned({}), lambda analysis: outcome(analysis._get_kuldo_result_content)),
+    ("missing archive", lambda: _returned({}), lambda analysis: outcome(analysis._get_kuldo_result_content)),
     ("worker error", _analysis, lambda analysis: outcome(analysis._handle_execution_error, "Error hashing file")),
 ]

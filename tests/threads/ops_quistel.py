@@ -3,20 +3,9 @@ import io
 import brivet.external.quistel as quistel
 from brivet.core import File
 from brivet.external.quistel import QuistelAnalysis
-from worker_support import outcome
+from worker_support import outcome, with_result
 
 MODULES = [quistel]
-
-
-class _Returned(QuistelAnalysis):
-    """An analysis whose worker result is given."""
-
-    def __init__(self, result):
-        super().__init__(File.from_data(b""))
-        self.result = result
-
-    def _get_result_content(self):
-        return self.result
 
 
 def _output_files(analysis):
@@ -31,7 +20,8 @@ def _job(analysis):
 
 OPERATIONS = [
     ("job content", lambda: QuistelAnalysis(File.from_data(b"stix model \x00\xff")), _job),
-    ("output files", lambda: _Returned({"files": [{"filename": "out.stix", "body": "YQ=="}]}), _output_files),
+    ("output files", lambda: with_result(QuistelAnalysis(File.from_data(b"")),
+                                         {"files": [{"filename": "out.stix", "body": "YQ=="}]}), _output_files),
     ("worker errors", lambda: QuistelAnalysis(None), lambda analysis: [
         outcome(analysis._handle_execution_error, message) for message in ("License not available", "Other")]),
 ]
