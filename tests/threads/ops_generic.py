@@ -20,7 +20,8 @@ def _worker_errors(analysis):
 
 
 def _analysis():
-    files = [("input1.txt", File.from_data(b"first file")), ("in \"2\".txt", io.BytesIO(b"\x00\xff second"))]
+    # Files, not streams: a run reads every input from the start, and a shared stream has one position.
+    files = [("input1.txt", File.from_data(b"first file")), ("in \"2\".txt", File.from_data(b"\x00\xff second"))]
     return GenericAnalysis(files=files, executable_key="tool", output_filenames=["out.txt", "log.txt"])
 
 
