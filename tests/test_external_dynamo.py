@@ -4,14 +4,17 @@ import io
 import json
 import logging
 import struct
+import types
 import xml.etree.ElementTree as ET
 
 import numpy as np
 import pytest
 
 from brivet.core import File
+from brivet.external import dynamo
 from brivet.external.dynamo import DynamoFile, convert_geometry_to_glb, get_dynamo_result
 from glb_reader import read_glb
+from worker_support import assert_raised_as_rebound
 
 GRAPH = {
     "Uuid": "u-1",
@@ -323,3 +326,22 @@ def test_large_meshes_convert_whole():
     assert gltf["accessors"][prim["indices"]]["count"] == 3 * n
     position = gltf["accessors"][prim["attributes"]["POSITION"]]
     assert position["min"] == pytest.approx(points.min(axis=0).tolist())
+
+
+def test_packed_members_are_read_only_from_bytes_like_data(monkeypatch):
+    points = entry_with(PointVertices=vertices((1, 2, 3)), PointVertexColors=colours(RED))
+    decoder = types.SimpleNamespace(b64decode=lambda text: bytearray(base64.b64decode(text)))
+    monkeypatch.setattr(dynamo, "base64", decoder)
+    [(mode, _, _)] = primitives(glb_of(points))
+    assert mode == 0
+    for made, name in [(str, "str"), (lambda data: memoryview(data).tolist(), "list")]:
+        decoder.b64decode = lambda text, made=made: made(base64.b64decode(text))
+        with pytest.raises(TypeError, match=f"^a bytes-like object is required, not '{name}'$"):
+            glb_of(points)
+
+
+def test_a_rebound_struct_error_is_looked_up_when_raised(monkeypatch):
+    rebound = types.SimpleNamespace(error=struct.error)
+    monkeypatch.setattr(dynamo, "struct", rebound)
+    assert_raised_as_rebound(monkeypatch, rebound, "error", lambda: glb_of(entry_with(PointVertices="QUJD")),
+                             "unpack requires a buffer of 4 bytes")

@@ -9,6 +9,7 @@ import pytest
 
 from brivet.core import File
 from brivet.errors import ExecutionError, LicenseError
+from brivet.external import generic
 from brivet.external.generic import GenericAnalysis
 from worker_support import TrackedFile
 
@@ -149,6 +150,17 @@ def test_other_worker_messages_are_left_to_the_base(worker):
     worker.error = "Error calling executable!"
     with pytest.raises(ExecutionError, match="^Error calling executable!$"):
         analysis.execute(timeout=60)
+
+
+def test_the_error_map_holds_the_classes_the_module_loaded(monkeypatch):
+    # The map is a table made at load, as a module-level table is: later rebinding leaves it.
+    monkeypatch.setattr(generic, "ExecutionError", None)
+    monkeypatch.setattr(generic, "LicenseError", None)
+    analysis = GenericAnalysis(executable_key="k")
+    with pytest.raises(ExecutionError):
+        analysis._handle_execution_error("Error calling executable")
+    with pytest.raises(LicenseError):
+        analysis._handle_execution_error(EXECUTABLE_ERROR)
 
 
 def test_result_without_files_member(worker):

@@ -10,8 +10,10 @@ import pytest
 
 from brivet.core import File
 from brivet.errors import ExecutionError
+from brivet.external import kuldo
 from brivet.external.kuldo import (CopyNodalLoadAction, EnergyOptimizationAction, KULDOAction, KULDOAnalysis,
                                    LoadingType, WriteResultsAction)
+from worker_support import assert_raised_as_rebound, with_result
 
 COMBINATION = LoadingType.LOAD_COMBINATION
 
@@ -208,3 +210,13 @@ def test_analysis_in_a_cycle_is_collected():
     del analysis, actions
     gc.collect()
     assert ref() is None
+
+
+def test_a_rebound_error_name_raises_as_python_raises_it(monkeypatch):
+    missing = with_result(KULDOAnalysis(io.BytesIO(), []), {})
+    assert_raised_as_rebound(monkeypatch, kuldo, "ExecutionError", missing._get_kuldo_result_content,
+                             "Zip-file with results not available. Call .execute() before calling .get_model() or "
+                             ".get_result()")
+    summary_only = with_result(KULDOAnalysis(io.BytesIO(), []), {"model": {"body": archive(summary_1__json=b"{}")}})
+    assert_raised_as_rebound(monkeypatch, kuldo, "ExecutionError", summary_only.get_model,
+                             "Could not find model within the result file")

@@ -6,6 +6,7 @@ import pytest
 
 from brivet.core import File
 from brivet.errors import ExecutionError, LicenseError
+from brivet.external import quistel
 from brivet.external.external_program import _dseries_exception_map
 from brivet.external.quistel import QuistelAnalysis
 from worker_support import TrackedFile
@@ -68,3 +69,17 @@ def test_worker_errors_are_mapped_through_the_shared_map(worker):
     worker.error = "Solver diverged"
     with pytest.raises(ExecutionError, match="^Solver diverged$"):
         analysis.execute(timeout=10)
+
+
+def test_the_shared_map_is_looked_up_when_an_error_is_handled(monkeypatch):
+    analysis = QuistelAnalysis(File.from_data(b""))
+    monkeypatch.setattr(quistel, "_dseries_exception_map", {"Solver diverged": ("diverged", KeyError)})
+    with pytest.raises(KeyError) as raised:
+        analysis._handle_execution_error("Solver diverged")
+    assert raised.value.args == ("diverged",)
+    assert analysis._handle_execution_error("License not available") is None
+    for rebound, error in [({"m": ("text", lambda text: None)}, TypeError), ({"m": 5}, TypeError),
+                           ({"m": ("a", "b", "c")}, ValueError), (None, AttributeError)]:
+        monkeypatch.setattr(quistel, "_dseries_exception_map", rebound)
+        with pytest.raises(error):
+            analysis._handle_execution_error("m")

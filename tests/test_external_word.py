@@ -9,10 +9,12 @@ import pytest
 
 from brivet.core import File
 from brivet.errors import InternalError, WordFileError
+from brivet.external import word
 from brivet.external.word import (WordFileComponent, WordFileImage, WordFileResult, WordFileTag, WordFileTemplate,
                                   _call_fill_word_file_addon, _create_fill_word_file_request_body, render_word_file)
 from brivet.utils import _validate_jinja_identifier
 from platform_server import Reply
+from worker_support import assert_raised_as_rebound
 
 TEMPLATE = b"PK\x03\x04 docx template \xff"
 ADDON = "/addons/fillwordfile/v3/jobs/"
@@ -269,3 +271,29 @@ def test_components_in_a_cycle_are_collected():
     del tag
     gc.collect()
     assert ref() is None
+
+
+def test_a_rebound_word_file_error_is_looked_up_when_raised(monkeypatch):
+    assert_raised_as_rebound(monkeypatch, word, "WordFileError", lambda: WordFileTemplate(io.BytesIO(), []).result,
+                             "Render template first before trying to get results")
+    assert_raised_as_rebound(
+        monkeypatch, word, "WordFileError",
+        lambda: _create_fill_word_file_request_body(io.BytesIO(), [WordFileTag("a", 1), WordFileTag("a", 2)]),
+        "There are two equal tags: a")
+
+
+class Entries(WordFileTag):
+    """A tag whose entries are what it was given."""
+
+    def _serialize(self):
+        return self.value
+
+
+def test_component_entries_merge_as_dict_update_merges(service, platform):
+    _create_fill_word_file_request_body(io.BytesIO(b"t"), [Entries("p", [("a", {"value": 1}), ("b", 2)])])
+    assert json.loads(fill_document(platform))["tags"] == {"a": {"value": 1}, "b": 2}
+    for entries, text in [(None, "'NoneType' object is not iterable"), (5, "'int' object is not iterable"),
+                          ([1], "cannot convert dictionary update sequence element #0 to a sequence")]:
+        with pytest.raises(TypeError) as raised:
+            _create_fill_word_file_request_body(io.BytesIO(b"t"), [Entries("p", entries)])
+        assert str(raised.value) == text

@@ -4,13 +4,17 @@ import base64
 import gc
 import io
 import json
+import sys
 import weakref
 
 import pytest
 
 from brivet.core import File
 from brivet.errors import ModelError
+from brivet.external import zembra
 from brivet.external.zembra import Domain, Load, LoadCombination, Material, Model, ZembraAnalysis
+from fresh_interpreter import run_python
+from worker_support import assert_raised_as_rebound
 
 EMPTY = {"Functions": [], "Properties": []}
 ZERO = {"x": 0.0, "y": 0.0, "z": 0.0}
@@ -392,3 +396,78 @@ def test_file_getters():
     with pytest.raises(TypeError):
         both.get_model_file(True)
     assert _Reply({"ResultFile": "", "Forces": 1}).get_results() == {"Forces": 1}
+
+
+# ---------------------------------------------------------------- what app code can replace
+
+def test_a_rebound_model_error_is_looked_up_when_raised(loaded, monkeypatch):
+    assert_raised_as_rebound(monkeypatch, zembra, "ModelError", lambda: loaded.load_cases.create("Live"),
+                             "Load case with name 'Live' already exists")
+    assert_raised_as_rebound(monkeypatch, zembra, "ModelError",
+                             lambda: loaded.domain.generate_mesh(Domain.MeshGeometry.QUAD, 1, quad_mesh_quality=0),
+                             "'quad_mesh_quality' must be in range 1-6")
+
+
+class Sized(list):
+    """A list that reports the largest length there is."""
+
+    def __len__(self):
+        return sys.maxsize
+
+
+def test_ids_follow_any_length_an_interface_reports():
+    model = Model()
+    model.nodes._objects = Sized()
+    assert model.nodes.create(0, 0, 0).id == sys.maxsize + 1
+
+
+def test_requested_results_are_merged_as_dict_update_merges():
+    class Requests:
+        def __init__(self, value):
+            self.value = value
+
+        def _serialize(self):
+            return self.value
+
+    model = Model()
+    model._results = Requests([("Forces", 1), ("Extra", 2)])
+    assert ZembraAnalysis(model)._generate_job_content().members["Results"] == {
+        "LoadCombinations": [], "LoadCases": [], "Forces": 1, "Extra": 2}
+    for value, error, text in [(None, TypeError, "'NoneType' object is not iterable"),
+                               ([1], TypeError, "cannot convert dictionary update sequence element #0 to a sequence")]:
+        model._results = Requests(value)
+        with pytest.raises(error) as raised:
+            ZembraAnalysis(model)._generate_job_content()
+        assert str(raised.value) == text
+
+
+def test_a_collection_during_a_first_creation_can_let_another_thread_create():
+    # The first line ever made builds the zero points; a collection that starts there runs app code
+    # (here a gc callback) that waits for another thread making a line too.
+    output = run_python("""
+        import gc, threading
+        from brivet.external.zembra import Model
+        first, second = Model(), Model()
+        a, b = first.nodes.create(0, 0, 0), first.nodes.create(1, 0, 0)
+        c, d = second.nodes.create(0, 0, 0), second.nodes.create(1, 0, 0)
+        create_first, create_second = first.lines.create, second.lines.create
+        armed = []
+
+        def on_collect(phase, info):
+            if phase == "start" and armed:
+                armed.clear()
+                worker = threading.Thread(target=create_second, args=(c, d))
+                worker.start()
+                worker.join()
+
+        gc.callbacks.append(on_collect)
+        gc.collect()
+        held = [{} for _ in range(200)]  # no dict is left for reuse: the next one starts a collection
+        count = gc.get_count()[0]
+        armed.append(True)
+        gc.set_threshold(count)
+        create_first(a, b)
+        gc.set_threshold(700)
+        print(len(first.lines), len(second.lines), armed)
+    """, timeout=60)
+    assert output.split() == ["1", "1", "[]"]

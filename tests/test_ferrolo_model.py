@@ -7,6 +7,7 @@ import gzip
 import inspect
 import io
 import json
+import sys
 import weakref
 
 import pytest
@@ -302,6 +303,26 @@ def test_input_file_failures(job_context, platform):
         model.generate_xml_input()
 
 
+def test_a_rebound_internal_error_is_caught_as_an_except_clause_catches(monkeypatch):
+    def failing(*args, **kwargs):
+        raise InternalError("template failed")
+
+    monkeypatch.setattr(ferrolo, "_post_on_addon_endpoint", failing)
+    for rebound in (None, 7, "InternalError", (InternalError, None)):
+        monkeypatch.setattr(ferrolo, "InternalError", rebound)
+        with pytest.raises(TypeError) as caught:
+            Model().generate_xml_input()
+        assert str(caught.value) == "catching classes that do not inherit from BaseException is not allowed"
+        assert isinstance(caught.value.__context__, InternalError)
+    monkeypatch.setattr(ferrolo, "InternalError", KeyError)
+    with pytest.raises(InternalError):
+        Model().generate_xml_input()
+    monkeypatch.setattr(ferrolo, "InternalError", (KeyError, InternalError))
+    with pytest.raises(Exception, match="^Input file could not be generated") as caught:
+        Model().generate_xml_input()
+    assert type(caught.value) is Exception
+
+
 # ---------------------------------------------------------------------------------------------
 # Open model
 # ---------------------------------------------------------------------------------------------
@@ -578,6 +599,44 @@ def test_simplified_materials():
                  lambda: model.create_reinforcement_material(object())):
         with pytest.raises((TypeError, KeyError)):
             call()
+
+
+class Misreported(list):
+    """A list whose length and item reads lie about what it holds."""
+
+    reads = 0
+
+    def __len__(self):
+        return 10**5
+
+    def __getitem__(self, index):
+        Misreported.reads += 1
+        raise IndexError(index)
+
+
+def test_a_failed_member_operation_finds_its_objects_whatever_the_lists_report():
+    class Failing(Model):
+        def _add_member_data_ec2(self, *args, **kwargs):
+            raise RuntimeError("member data")
+
+    model = Failing()
+    concrete = model.create_concrete_material(C30)
+    model._check_member_list = Misreported()
+    with pytest.raises(RuntimeError, match="member data"):
+        model.create_beam(RectSection(1, 1), concrete)
+    assert list.__len__(model._check_member_list) == 0 and Misreported.reads == 0
+    assert lists(model)[2:] == [[]] * 5
+
+
+def test_ids_follow_any_length_a_list_reports():
+    class Sized(list):
+        def __len__(self):
+            return sys.maxsize
+
+    model = OpenModel()
+    model._check_member_list = Sized()
+    member = model.create_check_member1d()
+    assert member.id == sys.maxsize + 1 and member.name == f"M {sys.maxsize + 1}"
 
 
 def test_a_model_in_a_cycle_is_collected():

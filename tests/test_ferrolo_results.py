@@ -10,7 +10,10 @@ import pytest
 
 import ferrolo_results as rx
 from brivet.errors import ParsingError
+from brivet.external.ferrolo import ferrolo
 from brivet.external.ferrolo.ferrolo import OutputFileParser, RcsOutputFileParser
+from depth_support import raises_recursion_error
+from worker_support import assert_raised_as_rebound
 
 SectionResult = RcsOutputFileParser.SectionResult
 
@@ -350,11 +353,28 @@ def test_whole_document_input_errors_pass_unchanged():
 
 
 def test_deep_documents_parse_and_their_raw_results_stop_at_the_recursion_limit():
-    depth = 100_000
+    depth = 200_000
     parser = OutputFileParser(io.StringIO("<a>" * depth + "</a>" * depth))
     assert parser.section_ids == []
-    with pytest.raises(RecursionError):
-        parser.raw_results()
+    raises_recursion_error(parser.raw_results)
+    cyclic = ET.Element("a")
+    cyclic.append(cyclic)
+    raises_recursion_error(lambda: OutputFileParser._element_to_dict(cyclic))
+
+
+def test_a_rebound_parsing_error_is_looked_up_when_raised(monkeypatch):
+    assert_raised_as_rebound(monkeypatch, ferrolo, "ParsingError", lambda: OutputFileParser(io.StringIO("<a")),
+                             "Provided 'xml_file' is not a valid XML file.")
+    parser = OutputFileParser(io.StringIO(rx.document(rx.section(1))))
+    assert_raised_as_rebound(monkeypatch, ferrolo, "ParsingError", lambda: parser.capacity_results(2),
+                             "section with id '2' is not available in the result file.")
+    streaming = RcsOutputFileParser(io.BytesIO(rx.document(rx.section(1)).encode()))
+    assert_raised_as_rebound(monkeypatch, ferrolo, "ParsingError", lambda: streaming.section_result(2),
+                             "section with id '2' is not available in the result file.")
+    monkeypatch.setattr(ferrolo, "ParsingError", KeyError)
+    with pytest.raises(KeyError) as caught:
+        OutputFileParser(io.StringIO("<a"))
+    assert isinstance(caught.value.__cause__, ET.ParseError)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -3,9 +3,22 @@ import json
 
 from brivet.core import File
 from brivet.external.dynamo import DynamoFile, convert_geometry_to_glb, get_dynamo_result
+from worker_support import replaced
+
 
 _GRAPH = File.from_data(json.dumps({"Nodes": [{"Id": "i"}], "View": {"NodeViews": [{"Name": "n", "Id": "i"}]}}))
 _OUTPUT = b'<R><Node guid="a-b"><output0 value="1"/></Node></R>'
+
+
+class _Positioned(io.BytesIO):
+    """A stream whose position reads return the value."""
+
+    def __init__(self, data, value):
+        super().__init__(data)
+        self.value = value
+
+    def tell(self):
+        return self.value
 
 
 def _geometry(document):
@@ -34,4 +47,11 @@ ROWS = [
     ("convert_geometry_to_glb counts",
      lambda v: convert_geometry_to_glb(_geometry(_entry(LineStripVertices="AACAPwAAgD8AAIA/", LineStripColors="/////w==",
                                                         LineStripCounts=v)))),
+    ("DynamoFile._data", lambda v: (lambda d: replaced(d, "_data", v, lambda: (
+        d.get_node_id("n"), d.update("n", 1), d.generate())))(DynamoFile(_GRAPH))),
+    ("DynamoFile._data nodes",
+     lambda v: (lambda d: (d._data.update(Nodes=v), d.update("n", 1)))(DynamoFile(_GRAPH))),
+    ("DynamoFile._data views",
+     lambda v: (lambda d: (d._data["View"].update(NodeViews=v), d.get_node_id("n")))(DynamoFile(_GRAPH))),
+    ("get_dynamo_result stream position", lambda v: get_dynamo_result(_Positioned(_OUTPUT, v), "ab")),
 ]

@@ -6,6 +6,7 @@ from brivet.external.ferrolo.ferrolo import (FerroloAnalysis, GeneralShape, Memb
                                              OutputFileParser, RcsOutputFileParser, RectSection)
 from brivet.external.ferrolo.objects import (ConcreteMaterial, CrossSectionType, MemberType, ReinforcementMaterial,
                                              TwoWaySlabType)
+from worker_support import replaced
 
 C30 = ConcreteMaterial.C30_37
 B500 = ReinforcementMaterial.B_500B
@@ -59,6 +60,35 @@ class _WithResult(FerroloAnalysis):
 
 def _walk(parser):
     return [s.extremes() for s in parser.section_results()]
+
+
+class _Parameters(RectSection):
+    """A section prototype whose parameters are the value."""
+
+    def __init__(self, value):
+        super().__init__(1.0, 1.0)
+        self.value = value
+
+    @property
+    def _parameters(self):
+        return self.value
+
+
+class _Failing(Model):
+    """A model whose member data cannot be added, so that a member operation is undone."""
+
+    def _add_member_data_ec2(self, *args, **kwargs):
+        raise RuntimeError("member data")
+
+
+class _Serialised:
+    """An object in a model list whose _serialize hook returns the value."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def _serialize(self):
+        return self.value
 
 
 ROWS = [
@@ -140,4 +170,21 @@ ROWS = [
     ("OutputFileParser.capacity_results(section_id)",
      lambda v: OutputFileParser(io.StringIO(_DOCUMENT)).capacity_results(v)),
     ("OutputFileParser._element_to_dict(e)", lambda v: OutputFileParser._element_to_dict(v)),
+    ("Model list", lambda v: (lambda m: replaced(m, "_check_member_list", v, lambda: (
+        m.create_check_member1d(), m._serialize())))(OpenModel())),
+    ("Model list when a member fails", lambda v: (lambda m: replaced(m, "_check_section_list", v, lambda: (
+        m.create_beam(RectSection(1, 1), m.create_concrete_material(C30)))))(_Failing())),
+    ("Model list entry _serialize returns",
+     lambda v: (lambda m: (m._attribute_list.append(_Serialised(v)), m._serialize()))(Model())),
+    ("SectionPrototype1D._parameters returns", lambda v: (lambda m: m[0].create_beam(_Parameters(v), m[1]))(_model())),
+    ("GeneralShape._openings", lambda v: (lambda m, s: replaced(s, "_openings", v, lambda: (
+        m[0].create_beam(s, m[1]), m[0]._serialize())))(_model(), GeneralShape([(0, 0), (1, 0), (0, 1)]))),
+    ("Member._rcs", lambda v: (lambda b: replaced(b[0], "_rcs", v, lambda: (
+        b[0].bars, b[0].create_bar((0, 0), 0.02, b[1]))))(_beam())),
+    ("OutputFileParser._root", lambda v: (lambda p: replaced(p, "_root", v, lambda: (
+        p.section_ids, p.raw_results(), p.capacity_results(1))))(OutputFileParser(io.StringIO(_DOCUMENT)))),
+    ("RcsOutputFileParser._file", lambda v: (lambda p: replaced(p, "_file", v, lambda: _walk(p)))(
+        RcsOutputFileParser(io.BytesIO(_DOCUMENT.encode())))),
+    ("SectionResult._element", lambda v: (lambda s: replaced(s, "_element", v, s.extremes))(
+        RcsOutputFileParser.SectionResult(1, _SECTION))),
 ]

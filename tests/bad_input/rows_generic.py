@@ -1,6 +1,7 @@
 import io
 
 from brivet.external.generic import GenericAnalysis
+from worker_support import replaced
 
 
 class _WithResult(GenericAnalysis):
@@ -35,4 +36,10 @@ ROWS = [
     ("GenericAnalysis result files", lambda v: _WithResult({"files": v}, files=[]).get_output_file("a.txt")),
     ("GenericAnalysis._handle_execution_error(message)",
      lambda v: GenericAnalysis(files=[])._handle_execution_error(v)),
+    ("GenericAnalysis._files",
+     lambda v: (lambda a: replaced(a, "_files", v, lambda: _job(a)))(GenericAnalysis(files=[]))),
+    ("GenericAnalysis._output_filenames",
+     lambda v: (lambda a: replaced(a, "_output_filenames", v, lambda: _job(a)))(GenericAnalysis(files=[]))),
+    ("GenericAnalysis._executable_key",
+     lambda v: (lambda a: replaced(a, "_executable_key", v, lambda: _job(a)))(GenericAnalysis(files=[]))),
 ]

@@ -1,5 +1,6 @@
 from brivet.core import File
 from brivet.external.grasshopper import GrasshopperAnalysis, _convert_dict_to_gh_trees, _DataTree, _index_of_branch
+from worker_support import replaced
 
 
 class _WithResult(GrasshopperAnalysis):
@@ -29,4 +30,9 @@ ROWS = [
     ("_DataTree(name)", lambda v: _DataTree(v)),
     ("_DataTree.append(path)", lambda v: _DataTree("x").append(v, [1])),
     ("_DataTree.append(items)", lambda v: _DataTree("x").append([0], v)),
+    ("_DataTree.data", lambda v: (lambda t: replaced(t, "data", v, lambda: t.append([0], [1])))(_DataTree("x"))),
+    ("GrasshopperAnalysis._input_trees", lambda v: (lambda a: replaced(a, "_input_trees", v, a._generate_job_content))(
+        GrasshopperAnalysis(script=File.from_data(b"")))),
+    ("GrasshopperAnalysis.script", lambda v: (lambda a: replaced(a, "script", v, a._generate_job_content))(
+        GrasshopperAnalysis(script=File.from_data(b"")))),
 ]

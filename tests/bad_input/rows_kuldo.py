@@ -4,6 +4,7 @@ import zipfile
 
 from brivet.external.kuldo import (CopyNodalLoadAction, EnergyOptimizationAction, KULDOAnalysis, LoadingType,
                                    WriteResultsAction)
+from worker_support import replaced
 
 
 def _archive():
@@ -23,6 +24,18 @@ class _WithResult(KULDOAnalysis):
 
 
 _RESULT = {"model": {"body": _archive()}}
+
+
+class _Configured(WriteResultsAction):
+    """An action whose configuration and type number are the value."""
+
+    def __init__(self, value):
+        super().__init__()
+        self.value = value
+
+    @property
+    def _config(self):
+        return self.value
 
 
 def _job(analysis):
@@ -53,4 +66,13 @@ ROWS = [
      lambda v: _WithResult(_RESULT)._get_file_from_zip(v, as_file=False)),
     ("KULDOAnalysis._handle_execution_error(message)",
      lambda v: KULDOAnalysis(None, None)._handle_execution_error(v)),
+    ("KULDOAction._config returns", lambda v: _job(KULDOAnalysis(io.BytesIO(), [_Configured(v)]))),
+    ("KULDOAction._id", lambda v: (lambda a: replaced(a, "_id", v, lambda: _job(KULDOAnalysis(io.BytesIO(), [a]))))(
+        WriteResultsAction())),
+    ("KULDOAnalysis._actions", lambda v: (lambda a: replaced(a, "_actions", v, lambda: _job(a)))(
+        KULDOAnalysis(io.BytesIO(), []))),
+    ("KULDOAnalysis._rfx_file", lambda v: (lambda a: replaced(a, "_rfx_file", v, lambda: _job(a)))(
+        KULDOAnalysis(io.BytesIO(), []))),
+    ("CopyNodalLoadAction.copy_from_to", lambda v: (lambda a: replaced(a, "copy_from_to", v, lambda: a._config))(
+        CopyNodalLoadAction([]))),
 ]

@@ -2,6 +2,7 @@ import io
 
 from brivet.core import File
 from brivet.external.quistel import QuistelAnalysis
+from worker_support import replaced
 
 
 class _WithResult(QuistelAnalysis):
@@ -21,4 +22,6 @@ ROWS = [
     ("QuistelAnalysis result content", lambda v: _WithResult(v).get_output_file()),
     ("QuistelAnalysis._handle_execution_error(message)",
      lambda v: QuistelAnalysis(None)._handle_execution_error(v)),
+    ("QuistelAnalysis.input_file", lambda v: (lambda a: replaced(a, "input_file", v, lambda: a._write_job_content(
+        io.StringIO())))(QuistelAnalysis(File.from_data(b"")))),
 ]

@@ -2,6 +2,15 @@ import io
 
 from brivet.external.word import (WordFileImage, WordFileResult, WordFileTag, WordFileTemplate,
                                   _call_fill_word_file_addon, _create_fill_word_file_request_body)
+from worker_support import replaced
+
+
+class _Entries(WordFileTag):
+    """A tag whose _serialize hook returns the value."""
+
+    def _serialize(self):
+        return self.value
+
 
 # Without a platform configured, a rendering that gets past its checks stops at the client.
 ROWS = [
@@ -20,4 +29,16 @@ ROWS = [
     ("_create_fill_word_file_request_body(component)",
      lambda v: _create_fill_word_file_request_body(io.BytesIO(b""), [v])),
     ("_call_fill_word_file_addon(body)", lambda v: _call_fill_word_file_addon(v)),
+    ("WordFileComponent._serialize returns",
+     lambda v: _create_fill_word_file_request_body(io.BytesIO(b""), [WordFileTag("a", 1), _Entries("b", v)])),
+    ("WordFileComponent.identifier", lambda v: (lambda t: replaced(t, "identifier", v, lambda: (
+        t._serialize(), _create_fill_word_file_request_body(io.BytesIO(b""), [t]))))(WordFileTag("a", 1))),
+    ("WordFileImage.file_content", lambda v: (lambda i: replaced(i, "file_content", v, i._serialize))(
+        WordFileImage(io.BytesIO(b"x"), "i"))),
+    ("WordFileTemplate._components", lambda v: (lambda t: replaced(t, "_components", v, t.render))(
+        WordFileTemplate(io.BytesIO(b""), []))),
+    ("WordFileTemplate._result", lambda v: (lambda t: replaced(t, "_result", v, lambda: t.result))(
+        WordFileTemplate(io.BytesIO(b""), []))),
+    ("WordFileResult._file_content", lambda v: (lambda r: replaced(r, "_file_content", v, lambda: r.file_content))(
+        WordFileResult())),
 ]

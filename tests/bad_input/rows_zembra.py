@@ -2,6 +2,7 @@ import io
 
 from brivet.external.zembra import (CircleArc, Domain, Load, LoadCombination, Material, Member, Model, Node, Object,
                                     ZembraAnalysis, _InstructionList, _Point3D, _ReferenceData, _ReferenceVector)
+from worker_support import replaced
 
 
 def _model():
@@ -32,6 +33,25 @@ def _concrete(v, slot):
     arguments = dict(e_x=1, nu_x=0.2, rho=1, f_ck=1, gamma_c=1, alpha_cc=1)
     arguments[slot] = v
     Model().materials.create_concrete_eurocode(**arguments)
+
+
+def _serialised(value):
+    """An object whose _serialize (and serialize) hook returns `value`."""
+    class Hook:
+        def _serialize(self):
+            return value
+
+        serialize = _serialize
+    return Hook()
+
+
+class _Vector(_ReferenceVector):
+    def __init__(self, value):
+        super().__init__(9, (0, 0, 0), (0, 0, 1))
+        self.value = value
+
+    def _serialize(self):
+        return self.value
 
 
 def _job(model=None, **flags):
@@ -148,4 +168,35 @@ ROWS = [
     ("ZembraAnalysis result content", lambda v: _Reply(v).get_results()),
     ("ZembraAnalysis result model file", lambda v: _Reply({"ModelFile": v}).get_model_file()),
     ("ZembraAnalysis report template stream", lambda v: _job(report_template=io.BytesIO(v))),
+    ("Model._materials", lambda v: (lambda m: replaced(m, "_materials", v, m._serialize))(Model())),
+    ("Model._calculations", lambda v: (lambda m: replaced(m, "_calculations", v, m._serialize))(Model())),
+    ("Model._calculations._serialize returns",
+     lambda v: (lambda m: replaced(m, "_calculations", _serialised(v), m._serialize))(Model())),
+    ("Model._results", lambda v: (lambda m: replaced(m, "_results", v, lambda: _job(m)))(Model())),
+    ("Model._results._serialize returns",
+     lambda v: (lambda m: replaced(m, "_results", _serialised(v), lambda: _job(m)))(Model())),
+    ("Model.load_combinations", lambda v: (lambda m: replaced(m, "_load_combinations", v, lambda: _job(m)))(Model())),
+    ("interface._objects", lambda v: (lambda m: replaced(m.nodes, "_objects", v, lambda: m.nodes.create(0, 0, 0)))(
+        Model())),
+    ("named interface._objects",
+     lambda v: (lambda m: replaced(m.load_cases, "_objects", v, lambda: m.load_cases.create("a")))(Model())),
+    ("interface._instructions",
+     lambda v: (lambda m: replaced(m.nodes, "_instructions", v, lambda: (m.nodes.create(0, 0, 0), m._serialize())))(
+         Model())),
+    ("interface._instructions hooks",
+     lambda v: (lambda m: replaced(m.nodes, "_instructions", _serialised(v), m._serialize))(Model())),
+    ("_InstructionList._functions", lambda v: (lambda m: replaced(m.nodes._instructions, "_functions", v, lambda: (
+        m.nodes.create(0, 0, 0), m._serialize())))(Model())),
+    ("LineInterface._members",
+     lambda v: (lambda m: replaced(m.lines, "_members", v, lambda: (
+         m.results.line_forces(), m.node_supports.create_relative_to_member(m.nodes[0]))))(_model())),
+    ("Member._line", lambda v: (lambda m: replaced(m.beam, "_line", v, lambda: (
+        m.node_supports.create_relative_to_member(m.nodes[0]))))(_model())),
+    ("ResultInterface._sections", lambda v: (lambda m: replaced(m.results, "_sections", v, lambda: (
+        m.results.section_surface_forces(None, [m.combination]), m.results._serialize())))(_model())),
+    ("Reference._serialize returns", lambda v: Model().references._add_reference(_Vector(v))),
+    ("CircleArc._serialize returns",
+     lambda v: (lambda m: m.lines.create(m.nodes[0], m.nodes[1], _serialised(v)))(_model())),
+    ("Object.id", lambda v: (lambda m: replaced(m.case, "_id", v, lambda: (
+        m.loads.create_beam_self_weight(m.case, m.beam), _job(m))))(_model())),
 ]

@@ -133,6 +133,14 @@ struct Conversion {
         py::object value = rt::item(entry, name);
         if (!value.is_none() && !PyUnicode_Check(value.ptr())) expected("unicode", value);
         py::object data = rt::call(b64decode, {value});
+        // The decoder is reached through a global that app code can rebind: what
+        // it returns is read as bytes only when it is bytes-like.
+        if (!PyBytes_CheckExact(data.ptr())) {
+            if (!PyObject_CheckBuffer(data.ptr()))
+                rt::raise(PyExc_TypeError,
+                          rt::format_text("a bytes-like object is required, not '%.200s'", Py_TYPE(data.ptr())->tp_name));
+            data = rt::steal(PyBytes_FromObject(data.ptr()));
+        }
         if (!dyn::is_packed(static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))))
             rt::raise(a.global("struct").attr("error"), "unpack requires a buffer of 4 bytes");
         return py::reinterpret_steal<py::bytes>(data.release());

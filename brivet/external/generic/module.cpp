@@ -37,10 +37,10 @@ py::str to_text(const std::u32string& text) {
 // str(value) as a JSON string literal, as Python text.
 py::str json_string(py::handle value) {
     py::str text = rt::str(value);
-    Py_UCS4* units = PyUnicode_AsUCS4Copy(text.ptr());
-    if (!units) rt::throw_current();
-    std::u32string copy(reinterpret_cast<const char32_t*>(units), static_cast<std::size_t>(PyUnicode_GET_LENGTH(text.ptr())));
-    PyMem_Free(units);
+    Py_ssize_t length = PyUnicode_GET_LENGTH(text.ptr());
+    std::u32string copy(static_cast<std::size_t>(length), U'\0');
+    if (length > 0 && !PyUnicode_AsUCS4(text.ptr(), reinterpret_cast<Py_UCS4*>(copy.data()), length, 0))
+        rt::throw_current();
     return to_text(brivet::generic::json_string(copy));
 }
 

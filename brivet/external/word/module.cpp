@@ -151,7 +151,8 @@ py::object create_request_body(const rt::Args& a) {
         if (present < 0) rt::throw_current();
         if (present)
             rt::raise(a.global("WordFileError"), py::str(py::str("There are two equal tags: ") + rt::str(identifier)));
-        if (PyDict_Update(tags.ptr(), rt::call_method(component, "_serialize").ptr()) < 0) rt::throw_current();
+        // What a component's hook gives is merged as dict.update merges it (a mapping or pairs).
+        rt::call_method(tags, "update", {rt::call_method(component, "_serialize")});
     }
     if (PyErr_Occurred()) rt::throw_current();
 

@@ -45,7 +45,7 @@ py::object generate_job_content(const rt::Args& a) {
     py::object cases = ids_of(rt::getattr(model, KEY("load_cases")));
     py::object requests = record({{KEY("LoadCombinations"), combinations}, {KEY("LoadCases"), cases}});
     py::object requested = rt::call_method(rt::getattr(model, KEY("results")), KEY("_serialize"));
-    if (PyDict_Update(requests.ptr(), requested.ptr()) < 0) rt::throw_current();
+    rt::call_method(requests, KEY("update"), {requested});  // any mapping or pairs, as dict.update takes them
 
     py::object template_text;
     py::object report_template = rt::getattr(self, KEY("_report_template"));

@@ -25,7 +25,7 @@ void body(rt::Module& m) {
            "LoadCombination", "LoadCombinationInterface", "LoadInterface", "Material", "MaterialInterface", "Member",
            "Model", "Node", "NodeInterface", "NodeSupport", "NodeSupportInterface", "Object", "Reference",
            "ReferenceInterface", "ResultInterface", "Section", "SectionInterface"});
-    refs().model_error = keep(m.get("ModelError"));
+    keep_values(m);
     make_annotations(m);
 
     define_analysis(m);

@@ -15,6 +15,14 @@ Refs& refs() { return the_refs; }
 
 PyObject* keep(py::handle value) { return py::reinterpret_borrow<py::object>(value).release().ptr(); }
 
+void keep_values(rt::Module& m) {
+    Refs& r = the_refs;
+    r.globals = keep(m.globals());
+    r.zero = keep(py::float_(0.0));
+    r.zero_point = keep(record({{KEY("x"), r.zero}, {KEY("y"), r.zero}, {KEY("z"), r.zero}}));
+    r.no_arguments = keep(py::tuple());
+}
+
 const Annotations& annotations() { return *the_annotations; }
 
 void make_annotations(rt::Module& m) {
@@ -77,10 +85,7 @@ py::object record(Pairs items) {
     return result;
 }
 
-py::handle zero_float() {
-    static const py::handle zero = rt::steal(PyFloat_FromDouble(0.0)).release();
-    return zero;
-}
+py::handle zero_float() { return the_refs.zero; }
 
 py::object item(py::handle value, Py_ssize_t index) {
     PyObject* v = value.ptr();
@@ -121,13 +126,7 @@ py::object triple_record(py::handle triple) {
     return point_record(x, y, z);
 }
 
-py::object zero_point() {
-    static const py::handle zero = [] {
-        py::handle z = zero_float();
-        return record({{KEY("x"), z}, {KEY("y"), z}, {KEY("z"), z}}).release();
-    }();
-    return rt::steal(PyDict_Copy(zero.ptr()));
-}
+py::object zero_point() { return rt::steal(PyDict_Copy(the_refs.zero_point)); }
 
 // ------------------------------------------------------------ recording
 
@@ -169,7 +168,10 @@ py::object serialize_instructions(py::handle instructions) {
     return record({{KEY("Functions"), functions}, {KEY("Properties"), properties}});
 }
 
-py::object next_id(py::handle objects) { return py::int_(rt::length(objects) + 1); }
+// len(objects) + 1, also for a length of sys.maxsize.
+py::object next_id(py::handle objects) {
+    return rt::steal(PyLong_FromSize_t(static_cast<std::size_t>(rt::length(objects)) + 1));
+}
 
 void set_attributes(py::handle object, Pairs attributes) {
     for (const auto& [name, value] : attributes)
@@ -177,9 +179,8 @@ void set_attributes(py::handle object, Pairs attributes) {
 }
 
 py::object new_object(PyObject* cls, Pairs attributes) {
-    static const py::handle no_arguments = rt::steal(PyTuple_New(0)).release();
     auto* type = reinterpret_cast<PyTypeObject*>(cls);
-    py::object object = rt::steal(type->tp_new(type, no_arguments.ptr(), nullptr));
+    py::object object = rt::steal(type->tp_new(type, the_refs.no_arguments, nullptr));
     set_attributes(object, attributes);
     return object;
 }
@@ -216,8 +217,8 @@ py::object unique_name(py::handle objects, py::handle name, py::handle id, const
     return chosen;
 }
 
-void model_error(py::handle message) { rt::raise(refs().model_error, message); }
+void model_error(py::handle message) { rt::raise(rt::global(the_refs.globals, "ModelError"), message); }
 
-void model_error(const char* message) { rt::raise(refs().model_error, std::string(message)); }
+void model_error(const char* message) { model_error(py::str(message)); }
 
 }  // namespace brivet::zembra

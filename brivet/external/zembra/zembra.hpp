@@ -24,7 +24,7 @@ namespace rt = brivet::rt;
 // module loads once per process, so these live as long as the process
 // (deliberately never released).
 struct Refs {
-    PyObject* model_error = nullptr;
+    PyObject* globals = nullptr;  // the module's namespace, where errors are looked up when raised
     PyObject* instruction_list = nullptr;  // _InstructionList
     PyObject* reference_point = nullptr;
     PyObject* reference_vector = nullptr;
@@ -47,6 +47,11 @@ struct Refs {
     PyObject* id_property = nullptr;  // Object.id
     PyObject* beam = nullptr;  // Member._Type.BEAM
     PyObject* rib = nullptr;   // Member._Type.RIB
+    // Values the bodies share, made at load (never in a body: a function-local
+    // static made there could start the collector while its guard is held).
+    PyObject* zero = nullptr;          // 0.0
+    PyObject* zero_point = nullptr;    // {"x": 0.0, "y": 0.0, "z": 0.0}, copied for each use
+    PyObject* no_arguments = nullptr;  // ()
 };
 Refs& refs();
 // A kept object as an owned reference (declarations take objects).
@@ -54,6 +59,8 @@ inline py::object held(PyObject* kept) { return py::reinterpret_borrow<py::objec
 
 // Keeps a load-time object for the life of the process.
 PyObject* keep(py::handle value);
+// The module's namespace and the shared values of Refs, kept at load.
+void keep_values(rt::Module& m);
 
 // Annotations used by many declarations, made once while the module loads.
 struct Annotations {
@@ -138,6 +145,7 @@ py::object create_counted(py::handle interface, py::handle function, py::handle 
 py::object create_named(py::handle interface, py::handle name, const char* taken_prefix, py::handle function,
                         const std::function<py::object(py::handle name)>& parameters, PyObject* cls,
                         Pairs attributes = {});
+// raise ModelError(message), with ModelError looked up in the module when raised.
 [[noreturn]] void model_error(py::handle message);
 [[noreturn]] void model_error(const char* message);
 

@@ -20,8 +20,11 @@ const char* const kNoInputFile = "Input file could not be generated, please chec
 
 py::object float_of(double value) { return py::float_(value); }
 
-// The id of the next object of a list: its length plus one.
-py::int_ next_id(py::handle list) { return py::int_(rt::length(list) + 1); }
+// The id of the next object of a list: its length plus one (also for a length of sys.maxsize).
+py::int_ next_id(py::handle list) {
+    return py::reinterpret_steal<py::int_>(
+        rt::steal(PyLong_FromSize_t(static_cast<std::size_t>(rt::length(list)) + 1)).release());
+}
 
 // `name` when it is given (a non-empty text), else the default.
 py::object name_or(py::handle name, py::object fallback) {
@@ -210,7 +213,7 @@ py::object generate_xml_input(const rt::Args& a) {
     try {
         reply = rt::call(a.global("_post_on_addon_endpoint"), {py::str(kTemplatePath), payload}, by_timeout, {py::int_(60)});
     } catch (py::error_already_set& error) {
-        if (!error.matches(a.global("InternalError"))) throw;
+        if (!catches(a.global("InternalError"), error)) throw;
         raise_with_cause(PyExc_Exception, py::str(kNoInputFile), error.value());
     }
     py::object input_file = rt::item(reply, "input_file");

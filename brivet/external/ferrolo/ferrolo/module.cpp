@@ -19,9 +19,28 @@ py::object call_slots(py::handle callable, const rt::Args& a, std::size_t first,
 
 void raise_with_cause(py::handle type, py::handle message, py::handle cause) {
     py::object error = rt::call(type, {message});
-    PyException_SetCause(error.ptr(), Py_NewRef(cause.ptr()));
-    PyException_SetContext(error.ptr(), Py_NewRef(cause.ptr()));
+    // A rebound name may make anything; only an exception takes a cause (the
+    // rest is refused by the raise).
+    if (PyExceptionInstance_Check(error.ptr())) {
+        PyException_SetCause(error.ptr(), Py_NewRef(cause.ptr()));
+        PyException_SetContext(error.ptr(), Py_NewRef(cause.ptr()));
+    }
     rt::raise(error);
+}
+
+bool catches(py::handle cls, const py::error_already_set& error) {
+    bool valid = PyExceptionClass_Check(cls.ptr());
+    if (PyTuple_Check(cls.ptr())) {
+        valid = true;
+        for (py::handle item : py::reinterpret_borrow<py::tuple>(cls)) valid = valid && PyExceptionClass_Check(item.ptr());
+    }
+    if (!valid) {
+        py::object refusal = rt::call(rt::borrow(PyExc_TypeError),
+                                      {py::str("catching classes that do not inherit from BaseException is not allowed")});
+        PyException_SetContext(refusal.ptr(), Py_NewRef(error.value().ptr()));
+        rt::raise(refusal);
+    }
+    return error.matches(cls);
 }
 
 namespace {

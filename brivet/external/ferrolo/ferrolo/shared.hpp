@@ -18,6 +18,10 @@ py::object call_slots(py::handle callable, const rt::Args& a, std::size_t first,
                       py::handle keywords = {});
 // raise `type(message)` from `cause` (the cause also as the context, as `raise ... from` sets them).
 [[noreturn]] void raise_with_cause(py::handle type, py::handle message, py::handle cause);
+// Whether `except cls:` catches `error`; `cls` comes from a module global that
+// app code may have rebound, and anything but an exception class (or a tuple
+// of them) raises TypeError there, as the except clause does.
+bool catches(py::handle cls, const py::error_already_set& error);
 
 // The parameters of the concrete and reinforcement operations after `self`:
 // `base_material` and `name`, then the material's values, keyword-only when

@@ -85,27 +85,39 @@ public:
         PyErr_Fetch(&type, &value, &traceback);
         for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
             PyObject* list = PyObject_GetAttrString(model_.ptr(), it->first);
-            if (!list) {
-                PyErr_Clear();
-                continue;
-            }
-            Py_ssize_t n = PySequence_Size(list);
-            for (Py_ssize_t i = n - 1; i >= 0; --i) {
-                PyObject* held = PySequence_GetItem(list, i);
-                bool same = held == it->second.ptr();
-                Py_XDECREF(held);
-                if (same) {
-                    if (PySequence_DelItem(list, i) < 0) PyErr_Clear();
-                    break;
-                }
+            if (list) {
+                remove_last(list, it->second.ptr());
+                Py_DECREF(list);
             }
             PyErr_Clear();
-            Py_DECREF(list);
         }
         PyErr_Restore(type, value, traceback);
     }
 
 private:
+    // Deletes the last entry of `list` that is `object` itself. The entries are
+    // taken by iterating the list once, so that a length or an item read that
+    // app code made lie cannot keep the search going.
+    static void remove_last(PyObject* list, PyObject* object) {
+        Py_ssize_t found = -1;
+        if (PyList_CheckExact(list)) {
+            for (Py_ssize_t i = PyList_GET_SIZE(list) - 1; i >= 0 && found < 0; --i)
+                if (PyList_GET_ITEM(list, i) == object) found = i;
+        } else {
+            PyObject* iterator = PyObject_GetIter(list);
+            if (!iterator) return;
+            Py_ssize_t index = 0;
+            while (PyObject* item = PyIter_Next(iterator)) {
+                if (item == object) found = index;
+                Py_DECREF(item);
+                ++index;
+            }
+            Py_DECREF(iterator);
+            if (PyErr_Occurred()) return;
+        }
+        if (found >= 0) PySequence_DelItem(list, found);
+    }
+
     py::object model_;
     std::vector<std::pair<const char*, py::object>> added_;
 };

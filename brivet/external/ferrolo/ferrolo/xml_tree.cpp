@@ -144,6 +144,14 @@ void supply_encoding(xml::Scanner& s) {
     s.set_encoding_table(table);
 }
 
+// Releases a buffer view when it goes, also when the scanner throws.
+struct Released {
+    Py_buffer* view;
+    ~Released() {
+        if (view->obj) PyBuffer_Release(view);
+    }
+};
+
 // Feeds the scanner from a piece of text or bytes (a bytes-like piece is read
 // through the buffer protocol); an empty piece ends the input.
 void feed_piece(xml::Scanner& s, py::handle piece) {
@@ -165,11 +173,11 @@ void feed_piece(xml::Scanner& s, py::handle piece) {
         PyErr_Format(PyExc_TypeError, "a bytes-like object is required, not '%.200s'", Py_TYPE(piece.ptr())->tp_name);
         rt::throw_current();
     }
+    Released released{&view};
     if (view.len == 0)
         s.finish();
     else
         s.feed(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
-    PyBuffer_Release(&view);
 }
 
 // Applies the scanner's events to the builder until the document ends
@@ -315,12 +323,7 @@ py::object parse_whole(const rt::Args& a, py::handle document) {
         PyErr_Format(PyExc_TypeError, "a bytes-like object is required, not '%.200s'", Py_TYPE(document.ptr())->tp_name);
         rt::throw_current();
     }
-    struct Release {
-        Py_buffer* view;
-        ~Release() {
-            if (view->obj) PyBuffer_Release(view);
-        }
-    } release{&view};
+    Released released{&view};
     std::size_t total = is_text ? static_cast<std::size_t>(PyUnicode_GET_LENGTH(document.ptr()))
                                 : static_cast<std::size_t>(view.len);
     int unit = is_text ? PyUnicode_KIND(document.ptr()) : 1;
