@@ -362,6 +362,68 @@ def test_bodies_read_named_slots_checked_against_the_parameters():
         rt.define_mismatched()
 
 
+FAST_PATHS = os.environ.get("BRIVET_FAST_PATHS") != "0"  # the suite also runs with them switched off
+
+
+@pytest.mark.parametrize("setting, expected", [("1", "(True, True)"), ("0", "(False, False)")])
+def test_fast_paths_are_on_and_the_instance_layout_confirmed_unless_switched_off(setting, expected):
+    out = run_python('''
+        import brivet._runtime_test as rt
+        print(rt.fast_paths())
+    ''', BRIVET_FAST_PATHS=setting)
+    assert out == expected + "\n"
+    assert rt.fast_paths() == (FAST_PATHS, FAST_PATHS)
+
+
+def test_a_class_watch_sees_every_change_that_matters():
+    def fresh_class():
+        class Base:
+            def __init__(self):
+                pass
+
+        class Watched(Base):
+            pass
+
+        return Base, Watched
+
+    def unrelated(cls):
+        cls.note = 1
+
+    cases = [
+        (lambda base, cls: None, True),
+        (lambda base, cls: unrelated(cls), True),  # the tag moves, the state stays
+        (lambda base, cls: setattr(cls, "__init__", lambda self: None), False),
+        (lambda base, cls: setattr(base, "__init__", lambda self: None), False),
+        (lambda base, cls: setattr(cls, "__setattr__", lambda self, name, value: None), False),
+        (lambda base, cls: setattr(cls, "__getattribute__", lambda self, name: None), False),
+        (lambda base, cls: setattr(cls, "__setattr__", object.__setattr__), True),  # the same slot as before
+    ]
+    for change, kept in cases:
+        base, cls = fresh_class()
+        expected = (True, kept) if FAST_PATHS else (False, False)  # switched off, nothing counts as unchanged
+        assert rt.watch(cls, ["__init__"], lambda: change(base, cls)) == expected
+
+
+def test_filling_a_fresh_instance_is_what_assignments_leave():
+    class Value:
+        pass
+
+    first = Value()
+    first.a, first.b, first.c = 1.0, 2.0, 3.0  # the class's attribute keys: a, b, c
+    fresh = Value()
+    if not FAST_PATHS:
+        assert not rt.fill_fresh(fresh, "x", "y", "z") and vars(fresh) == {}
+        return
+    assert rt.fill_fresh(fresh, "x", "y", "z")
+    assert vars(fresh) == {"a": "x", "b": "y", "c": "z"} and list(vars(fresh)) == ["a", "b", "c"]
+    fresh.d = 4
+    assert list(vars(fresh)) == ["a", "b", "c", "d"]
+    used = Value()
+    used.a = 0
+    assert not rt.fill_fresh(used, "x", "y", "z")
+    assert vars(used) == {"a": 0}
+
+
 class Sentinel(Exception):
     pass
 

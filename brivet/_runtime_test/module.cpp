@@ -3,6 +3,8 @@
 // and the call-overhead benchmark.
 #include "brivet/runtime.hpp"
 
+#include "brivet/fast_paths.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -98,6 +100,34 @@ void body(rt::Module& m) {
         rt::Scope scope(name, globals, globals, "");
         return rt::make_function(scope, "span", {rt::arg("start"), rt::arg("end"), rt::arg("step")},
                                  rt::slotted<SpanSlots>(span));
+    });
+    // fast_paths(): (fast paths enabled, instance layout confirmed at load).
+    rt::def_function(m, "fast_paths", {}, [](const rt::Args&) {
+        return py::make_tuple(py::bool_(rt::fast::enabled()), py::bool_(rt::fast::layout_confirmed()));
+    });
+    // watch(cls, names, change): whether a ClassWatch of `cls` over `names`
+    // finds the class unchanged before and after change() runs.
+    rt::def_function(m, "watch", {rt::arg("cls"), rt::arg("names"), rt::arg("change")}, [](const rt::Args& a) {
+        if (!PyType_Check(a[0].ptr())) rt::refuse_type("cls", "type", a[0]);
+        auto* type = reinterpret_cast<PyTypeObject*>(a[0].ptr());
+        std::vector<py::object> names;
+        rt::for_each(a[1], [&](py::handle name) { names.push_back(py::reinterpret_borrow<py::object>(name)); });
+        if (names.size() != 1) rt::raise(PyExc_ValueError, "one name");
+        rt::fast::ClassWatch watch;  // holds the class and name for the life of the process
+        watch.record(type, {names[0].ptr()});
+        bool before = watch.unchanged(type);
+        rt::call(a[2]);
+        return py::make_tuple(py::bool_(before), py::bool_(watch.unchanged(type)));
+    });
+    // fill_fresh(obj, *values): stores the values as obj's first attributes when it is fresh.
+    rt::def_function(m, "fill_fresh", {rt::arg("obj"), rt::varargs("values")}, [](const rt::Args& a) {
+        py::tuple values = py::reinterpret_borrow<py::tuple>(a[1]);
+        std::vector<PyObject*> items;
+        for (py::handle v : values) items.push_back(Py_NewRef(v.ptr()));
+        bool filled = rt::fast::fill_fresh(a[0].ptr(), items.data(), static_cast<int>(items.size()));
+        if (!filled)
+            for (PyObject* item : items) Py_DECREF(item);
+        return py::bool_(filled);
     });
     // raise_with(type, message): the runtime's raise of `type(message)`.
     rt::def_function(m, "raise_with", {rt::arg("type"), rt::arg("message")},

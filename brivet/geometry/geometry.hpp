@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "brivet/fast_paths.hpp"
 #include "brivet/runtime.hpp"
 #include "core/transform.hpp"
 #include "core/vector.hpp"
@@ -99,12 +100,11 @@ py::object hidden_children(const rt::Args& a);
 // Three plain instance attributes of the module's value classes (x, y, z of
 // Vector; _x, _y, _z of Point). Writes go through ordinary attribute
 // assignment. Reads of an instance of the exact class, and the first store
-// into one just made, use the interpreter's per-instance value array directly
-// when `calibrate` found that layout at load and the class still behaves as
-// the module made it: no class attribute under these names, no __setattr__ or
-// __getattribute__, its own __new__ and __init__ and metaclass. The check is
-// redone only when the class's type version tag changes (any assignment to a
-// class attribute changes it); anything else goes through ordinary attribute
+// into one just made, use the instance's inline values directly (the
+// runtime's fast paths) when `calibrate` found the three at indices 0 to 2 at
+// load and the class still behaves as the module made it: no class attribute
+// under these names, no __setattr__ or __getattribute__, its own __new__,
+// __init__ and metaclass. Anything else goes through ordinary attribute
 // access.
 class Triple {
 public:
@@ -114,38 +114,25 @@ public:
     // afresh, and a later read may rebind the others); false with a Python
     // error set when one is missing.
     bool read(PyObject* obj, bool exact, py::object out[3]) const {
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
         if (exact && intact(Py_TYPE(obj))) {
-            // CPython 3.11 keeps an instance's attribute values in an array
-            // whose pointer sits four pointers before the object (see calibrate).
-            PyObject** values = *(reinterpret_cast<PyObject***>(obj) - 4);
+            PyObject** values = rt::fast::inline_values(obj);
             if (values && values[0] && values[1] && values[2]) {
                 for (int i = 0; i < 3; ++i) out[i] = py::reinterpret_borrow<py::object>(values[i]);
                 return true;
             }
         }
-#else
-        (void)exact;
-#endif
         return read_attributes(obj, out);
     }
     // The three values as doubles when `obj` is of the exact class and all
     // three are floats (the common case of the hot operations).
     bool read_floats(PyObject* obj, PyTypeObject* exact_type, core::Vec3& out) const {
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
         if (Py_TYPE(obj) != exact_type || !intact(exact_type)) return false;
-        PyObject** values = *(reinterpret_cast<PyObject***>(obj) - 4);
+        PyObject** values = rt::fast::inline_values(obj);
         if (!values) return false;
         PyObject *x = values[0], *y = values[1], *z = values[2];
         if (!x || !y || !z || !PyFloat_CheckExact(x) || !PyFloat_CheckExact(y) || !PyFloat_CheckExact(z)) return false;
         out = {PyFloat_AS_DOUBLE(x), PyFloat_AS_DOUBLE(y), PyFloat_AS_DOUBLE(z)};
         return true;
-#else
-        (void)obj;
-        (void)exact_type;
-        (void)out;
-        return false;
-#endif
     }
     // Stores three new references (stolen) in order; false with an error set.
     bool write(PyObject* obj, PyObject* values[3]) const;
@@ -153,29 +140,20 @@ public:
     // tp_new, straight into its inline values (what three ordinary
     // assignments would leave there); false, storing nothing, when that
     // layout is not there.
-    bool fill_fresh(PyObject* obj, PyObject* values[3]) const;
+    bool fill_fresh(PyObject* obj, PyObject* values[3]) const {
+        return intact(Py_TYPE(obj)) && rt::fast::fill_fresh(obj, values, 3);
+    }
     // Checks on a fresh instance of the exact class whether its values can be
     // read directly; called once at load.
     void calibrate(PyObject* instance);
     // Whether `type` is the calibrated class and behaves as it did then.
-    bool intact(PyTypeObject* type) const {
-        if (!direct_ || type != type_) return false;
-        if (type->tp_version_tag == version_ && PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG)) return true;
-        return recheck();
-    }
+    bool intact(PyTypeObject* type) const { return calibrated_ && watch_.unchanged(type); }
 
 private:
     bool read_attributes(PyObject* obj, py::object out[3]) const;
-    // The class's behaviour checked again after its version tag changed.
-    bool recheck() const;
     PyObject* names_[3];
-    bool direct_ = false;
-    PyTypeObject* type_ = nullptr;
-    PyTypeObject* metaclass_ = nullptr;
-    newfunc new_ = nullptr;
-    PyObject* init_ = nullptr;  // the class's __init__ at load, held
-    mutable unsigned int version_ = 0;
-    mutable unsigned int refused_version_ = 0;
+    bool calibrated_ = false;
+    rt::fast::ClassWatch watch_;
 };
 inline Triple& vector_xyz() {
     static Triple t("x", "y", "z");

@@ -90,33 +90,15 @@ py::object hidden_children(const rt::Args& a) {
 
 // ------------------------------------------------------------ value fast paths
 
-// CPython 3.11 keeps the attribute values of an instance of an ordinary class
-// in an array (its "inline values") whose pointer sits four pointers before
-// the object, indexed like the class's shared attribute keys. The first three
-// attributes every instance of Vector and Point gets are always the same three,
-// so they sit at indices 0, 1 and 2; `calibrate` confirms that on a real
-// instance before the direct read is used.
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
-#define BRIVET_INLINE_VALUES 1
-#endif
-
-namespace {
-
-#ifdef BRIVET_INLINE_VALUES
-PyObject** inline_values(PyObject* obj) { return *(reinterpret_cast<PyObject***>(obj) - 4); }
-#endif
-
-}  // namespace
-
 Triple::Triple(const char* a, const char* b, const char* c)
     : names_{rt::interned(a).ptr(), rt::interned(b).ptr(), rt::interned(c).ptr()} {}
 
 void Triple::calibrate(PyObject* instance) {
-    direct_ = false;
-#ifdef BRIVET_INLINE_VALUES
-    PyTypeObject* type = Py_TYPE(instance);
-    if (!(type->tp_flags & Py_TPFLAGS_MANAGED_DICT)) return;
-    PyObject** values = inline_values(instance);
+    // The first three attributes every instance of Vector and Point gets are
+    // always the same three, so they sit at indices 0, 1 and 2 of the inline
+    // values; confirmed here on a real instance before the direct read is used.
+    calibrated_ = false;
+    PyObject** values = rt::fast::inline_values(instance);
     if (!values) return;
     for (int i = 0; i < 3; ++i) {
         py::object expected = py::reinterpret_steal<py::object>(PyObject_GetAttr(instance, names_[i]));
@@ -125,33 +107,11 @@ void Triple::calibrate(PyObject* instance) {
             return;
         }
         if (values[i] != expected.ptr()) return;
+        // A class attribute under the name would take part in every read.
+        if (rt::fast::class_member(Py_TYPE(instance), names_[i])) return;
     }
-    static PyObject* init_name = rt::interned("__init__").ptr();
-    PyObject* init = _PyType_Lookup(type, init_name);
-    if (!init) return;
-    type_ = type;
-    metaclass_ = Py_TYPE(type);
-    new_ = type->tp_new;
-    init_ = Py_NewRef(init);
-    direct_ = recheck();  // records the version tag of this state
-#else
-    (void)instance;
-#endif
-}
-
-bool Triple::recheck() const {
-    PyTypeObject* type = type_;
-    if (type->tp_version_tag == refused_version_ && PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
-        return false;
-    static PyObject* init_name = rt::interned("__init__").ptr();
-    // The lookups give the class a version tag again (the interpreter's
-    // method cache needs one), so the tag read afterwards names this state.
-    bool same = Py_TYPE(type) == metaclass_ && type->tp_new == new_ && type->tp_setattro == PyObject_GenericSetAttr &&
-                type->tp_getattro == PyObject_GenericGetAttr && _PyType_Lookup(type, init_name) == init_;
-    for (int i = 0; same && i < 3; ++i) same = _PyType_Lookup(type, names_[i]) == nullptr;
-    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG)) return false;
-    (same ? version_ : refused_version_) = type->tp_version_tag;
-    return same;
+    watch_.record(Py_TYPE(instance), {rt::interned("__init__").ptr(), names_[0], names_[1], names_[2]});
+    calibrated_ = watch_.unchanged(Py_TYPE(instance));
 }
 
 bool Triple::read_attributes(PyObject* obj, py::object out[3]) const {
@@ -173,29 +133,6 @@ bool Triple::write(PyObject* obj, PyObject* values[3]) const {
         Py_DECREF(values[i]);
     }
     return ok;
-}
-
-bool Triple::fill_fresh(PyObject* obj, PyObject* values[3]) const {
-#ifdef BRIVET_INLINE_VALUES
-    if (!intact(Py_TYPE(obj))) return false;
-    PyObject** slots = inline_values(obj);
-    // A fresh instance: the array exists, is empty and records no insertion yet.
-    if (!slots || slots[0] || slots[1] || slots[2]) return false;
-    auto* order = reinterpret_cast<std::uint8_t*>(slots);
-    // Before the array: its prefix size (last byte), the number of entries in
-    // insertion order (the byte before), then the order itself backwards.
-    if (order[-2] != 0 || order[-1] < 5) return false;
-    for (int i = 0; i < 3; ++i) {
-        slots[i] = values[i];
-        order[-3 - i] = static_cast<std::uint8_t>(i);
-    }
-    order[-2] = 3;
-    return true;
-#else
-    (void)obj;
-    (void)values;
-    return false;
-#endif
 }
 
 PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3]) {

@@ -1,6 +1,7 @@
 // Helpers of the evaluation road: instance tests, app callbacks and their
 // signature check, text limits, and the records of guarded handlers.
 #include "evaluation.hpp"
+#include "brivet/fast_paths.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -126,8 +127,9 @@ void remember(Member member, py::handle owner) {
 bool inherits(py::handle cls, Member member) {
     auto i = static_cast<std::size_t>(member);
     PyObject* original = originals[i];
-    return original && PyType_Check(cls.ptr()) &&
-           _PyType_Lookup(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(kMemberNames[i]).ptr()) == original;
+    return original && rt::fast::enabled() && PyType_Check(cls.ptr()) &&
+           rt::fast::class_member(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(kMemberNames[i]).ptr()) ==
+               original;
 }
 
 bool is_private(py::handle name) {

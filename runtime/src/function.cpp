@@ -1,6 +1,8 @@
 // The native function type: a C++ body behind a Python-function interface.
 #include "internal.hpp"
 
+#include "brivet/fast_paths.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -346,7 +348,7 @@ initproc generic_init() {
 // one does, with the arguments handed to the binder directly.
 int native_init(PyObject* self, PyObject* args, PyObject* kwds) {
     static PyObject* const init_name = interned("__init__").ptr();
-    PyObject* init = _PyType_Lookup(Py_TYPE(self), init_name);
+    PyObject* init = fast::class_member(Py_TYPE(self), init_name);
     if (!init || !is_native_function(init)) return generic_init()(self, args, kwds);
     Py_ssize_t nargs = PyTuple_GET_SIZE(args);
     Py_ssize_t nkw = kwds ? PyDict_GET_SIZE(kwds) : 0;
@@ -715,7 +717,7 @@ py::object Args::global(const char* name) const {
 bool is_native_function(py::handle o) { return Py_TYPE(o.ptr()) == function_type(); }
 
 void use_native_init(py::handle cls) {
-    if (!PyType_Check(cls.ptr())) return;
+    if (!fast::enabled() || !PyType_Check(cls.ptr())) return;
     auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
     if (!(type->tp_flags & Py_TPFLAGS_HEAPTYPE) || type->tp_init != generic_init()) return;
     PyObject* init = PyDict_GetItemWithError(type->tp_dict, interned("__init__").ptr());

@@ -329,6 +329,21 @@ void check_str(py::handle value, const char* arg_name) {
     check_exact(value, reinterpret_cast<PyObject*>(&PyUnicode_Type), arg_name);
 }
 
+const Builtins& builtins() {
+    static const Builtins* kept = [] {
+        PyObject* names = PyEval_GetBuiltins();
+        auto get = [names](const char* name) { return borrow(PyDict_GetItemString(names, name)); };
+        return new Builtins{get("object"), get("type"),  get("bool"),  get("int"),  get("float"), get("str"),
+                            get("bytes"),  get("list"),  get("tuple"), get("dict"), get("set")};
+    }();
+    return *kept;
+}
+
+Py_ssize_t length_beyond(py::handle value, Py_ssize_t limit) {
+    Py_ssize_t n = length(value);
+    return n > limit ? n : 0;
+}
+
 py::str check_id(py::handle value, const char* arg_name) {
     if (!PyLong_CheckExact(value.ptr())) refuse_type(arg_name, "int", value);
     return rt::str(value);

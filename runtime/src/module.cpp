@@ -1,6 +1,8 @@
 // Module creation with the load guards every module of the kit shares.
 #include "internal.hpp"
 
+#include "brivet/fast_paths.hpp"
+
 namespace brivet::rt {
 
 namespace {
@@ -48,6 +50,7 @@ int exec_module(PyObject* module) {
         py::dict modules = brivet::rt::import("sys").attr("modules");
         if (!modules.contains(spec.full_name)) modules[spec.full_name] = m;
         prepare_object_layer();
+        fast::prepare();
         Module scope(m);
         spec.body(scope);
         return 0;

@@ -13,36 +13,45 @@ namespace brivet::rt {
 
 namespace {
 
-// The lowest address a native level may reach in this thread (the stack
-// grows downwards), or 0 where the bounds are unknown.
-struct StackFloor {
+// A thread's stack (it grows downwards from `high`) and the lowest address a
+// native level may reach in it; an empty range where the bounds are unknown.
+struct Stack {
+    std::uintptr_t low = 0;
+    std::uintptr_t size = 0;
     std::uintptr_t floor = 0;
-    bool known = false;
 };
-thread_local StackFloor stack_floor;
 
-std::uintptr_t current_floor() {
-    if (stack_floor.known) return stack_floor.floor;
-    stack_floor.known = true;
+thread_local Stack this_thread_stack;
+thread_local bool this_thread_known = false;
+
+// The stack of the thread that checked last. Every check runs with the GIL
+// held, so one thread at a time reads and writes it; a thread that finds its
+// own stack here needs no thread-local lookup.
+Stack last_checked;
+
+const Stack& own_stack() {
+    if (this_thread_known) return this_thread_stack;
+    this_thread_known = true;
     pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return this_thread_stack;
     void* base = nullptr;
     std::size_t size = 0;
     int got = pthread_attr_getstack(&attr, &base, &size);
     pthread_attr_destroy(&attr);
-    if (got != 0 || !base || size == 0) return 0;
     // What must stay free below the last checked level: the work of one level
     // (interpreter calls, allocations, error reporting) in any build.
     std::size_t reserve = std::clamp<std::size_t>(size / 8, 96 * 1024, 1024 * 1024);
-    if (reserve >= size) return 0;
-    stack_floor.floor = reinterpret_cast<std::uintptr_t>(base) + reserve;
-    return stack_floor.floor;
+    if (got != 0 || !base || size <= reserve) return this_thread_stack;
+    auto low = reinterpret_cast<std::uintptr_t>(base);
+    this_thread_stack = {low, size, low + reserve};
+    return this_thread_stack;
 }
 
 bool stack_has_room() {
     char here = 0;
-    std::uintptr_t floor = current_floor();
-    return floor == 0 || reinterpret_cast<std::uintptr_t>(&here) > floor;
+    auto at = reinterpret_cast<std::uintptr_t>(&here);
+    if (at - last_checked.low >= last_checked.size) last_checked = own_stack();
+    return last_checked.size == 0 || at > last_checked.floor;
 }
 
 }  // namespace

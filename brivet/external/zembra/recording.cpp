@@ -3,6 +3,7 @@
 #include <string>
 
 #include "zembra.hpp"
+#include "brivet/fast_paths.hpp"
 
 namespace brivet::zembra {
 
@@ -79,7 +80,7 @@ std::string interface_doc(const char* property) {
 
 py::object record(Pairs items) {
     // Sized for all keys at once, as a dict display is: no resize on the way.
-    py::object result = rt::steal(_PyDict_NewPresized(static_cast<Py_ssize_t>(items.size())));
+    py::object result = rt::fast::presized_dict(static_cast<Py_ssize_t>(items.size()));
     for (const auto& [key, value] : items)
         if (PyDict_SetItem(result.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
     return result;
@@ -99,7 +100,8 @@ py::object id_of(py::handle value) {
     // The module's objects answer `id` with Object's property, which returns
     // `_id`: read that directly unless the class answers `id` otherwise.
     PyTypeObject* type = Py_TYPE(value.ptr());
-    if (type->tp_getattro == PyObject_GenericGetAttr && _PyType_Lookup(type, KEY("id").ptr()) == refs().id_property)
+    if (rt::fast::enabled() && type->tp_getattro == PyObject_GenericGetAttr &&
+        rt::fast::class_member(type, KEY("id").ptr()) == refs().id_property)
         return rt::getattr(value, KEY("_id"));
     return rt::getattr(value, KEY("id"));
 }

@@ -410,6 +410,14 @@ py::str format_text(const char* format, ...);
 // object is not an iterator" for anything else (as the builtin next()).
 bool next(py::handle iterator, py::object& item);
 
+// The built-in types as objects, for annotations, bases and checks (taken
+// from the interpreter's builtins when first asked for, which runs no Python
+// code; kept for the life of the process).
+struct Builtins {
+    py::object object, type, bool_, int_, float_, str, bytes, list, tuple, dict, set;
+};
+const Builtins& builtins();
+
 // ---------------------------------------------------------------- checks
 
 // The kit's refusal of an argument's type: TypeError "Argument '%.200s' has
@@ -424,6 +432,10 @@ py::str check_id(py::handle value, const char* arg_name);
 // The runtime's float conversion: floats, __float__, __index__; text and None
 // raise TypeError.
 double to_double(py::handle value);
+// len(value) when it exceeds `limit`, else 0: the test behind the kit's "too
+// many characters" messages (None and other values without a length raise
+// the runtime's TypeError).
+Py_ssize_t length_beyond(py::handle value, Py_ssize_t limit);
 py::float_ to_float(py::handle value);
 
 // While it lives, the collector does not run by itself (it ran on allocation

@@ -1,6 +1,7 @@
 // SciaObject: the abstract base of the model objects, with their id and name
 // and the one-key dictionary every object writes itself as.
 #include "definitions.hpp"
+#include "brivet/fast_paths.hpp"
 
 namespace brivet::scia {
 
@@ -32,9 +33,8 @@ py::object serialize(const rt::Args& a) {
     put(inner, "name"_n, get(self, "_name"_n));
     // self._serialize_properties as the interpreter finds it for a call: a
     // function of the class (unbound) unless the instance shadows it.
-    PyObject* found = nullptr;
-    int unbound = _PyObject_GetMethod(self.ptr(), "_serialize_properties"_n.ptr(), &found);
-    py::object method = rt::steal(found);
+    py::object method;
+    bool unbound = rt::fast::method(self.ptr(), "_serialize_properties"_n.ptr(), method);
     if (Writer writer = unbound ? writer_of(method) : nullptr) {
         // One of the module's own: its writer fills the dictionary directly,
         // the same entries as through the method, without a dictionary between.

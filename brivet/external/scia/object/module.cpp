@@ -9,6 +9,7 @@
 // classes in one fixed order (see definitions.hpp). The module imports
 // nothing of the package.
 #include "definitions.hpp"
+#include "brivet/fast_paths.hpp"
 
 namespace brivet::scia {
 
@@ -65,7 +66,7 @@ void body(rt::Module& m) {
     } catch (...) {
         // The error keeps its own frames; the load adds its entry on top.
         rt::translate_exception();
-        _PyTraceback_Add("init brivet.external.scia.object", kSource, line);
+        rt::fast::add_traceback_entry("init brivet.external.scia.object", kSource, line);
         rt::throw_current();
     }
 }

@@ -1,4 +1,5 @@
 #include "support.hpp"
+#include "brivet/fast_paths.hpp"
 
 #include "core/text.hpp"
 
@@ -55,8 +56,8 @@ namespace {
 // descriptor takes precedence over the instance dictionary, so the instance
 // cannot change what it returns.
 bool resolves_to(PyTypeObject* type, py::handle name, py::handle expected) {
-    if (type->tp_getattro != PyObject_GenericGetAttr) return false;
-    return _PyType_Lookup(type, name.ptr()) == expected.ptr();
+    if (!rt::fast::enabled() || type->tp_getattro != PyObject_GenericGetAttr) return false;
+    return rt::fast::class_member(type, name.ptr()) == expected.ptr();
 }
 
 }  // namespace
