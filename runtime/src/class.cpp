@@ -77,7 +77,6 @@ py::object def_class(Scope& scope, const char* name, std::initializer_list<py::h
 
     py::object cls = metaclass(name, resolved, ns, **keywords);
     for (const py::object& function : class_body.adopted()) set_owner(function, cls);
-    use_native_init(cls);
     scope.set(name, cls);
     return cls;
 }

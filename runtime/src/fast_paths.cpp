@@ -105,11 +105,6 @@ bool method(PyObject* obj, PyObject* name, py::object& found) {
     return unbound != 0;
 }
 
-py::dict presized_dict(Py_ssize_t size) {
-    PyObject* dict = enabled() ? _PyDict_NewPresized(size) : PyDict_New();
-    return py::reinterpret_steal<py::dict>(steal(dict).release());
-}
-
 void add_traceback_entry(const char* function, const char* file, int line) { _PyTraceback_Add(function, file, line); }
 
 bool fill_fresh(PyObject* obj, PyObject* const* values, int count) {

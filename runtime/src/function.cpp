@@ -333,67 +333,6 @@ PyObject* function_vectorcall(PyObject* callable, PyObject* const* args, size_t 
     return Binder::call(callable, args, nargsf, kwnames);
 }
 
-// The interpreter's own tp_init of a class that defines __init__ (it looks
-// __init__ up and calls it), read from a class made for the purpose.
-initproc generic_init() {
-    static initproc init = [] {
-        py::object probe = steal(PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyType_Type), "s(O){sO}",
-                                                       "probe", &PyBaseObject_Type, "__init__", Py_None));
-        return reinterpret_cast<PyTypeObject*>(probe.ptr())->tp_init;
-    }();
-    return init;
-}
-
-// tp_init of the classes defined with a native __init__: what the generic
-// one does, with the arguments handed to the binder directly.
-int native_init(PyObject* self, PyObject* args, PyObject* kwds) {
-    static PyObject* const init_name = interned("__init__").ptr();
-    PyObject* init = fast::class_member(Py_TYPE(self), init_name);
-    if (!init || !is_native_function(init)) return generic_init()(self, args, kwds);
-    Py_ssize_t nargs = PyTuple_GET_SIZE(args);
-    Py_ssize_t nkw = kwds ? PyDict_GET_SIZE(kwds) : 0;
-    PyObject* small[16];
-    std::unique_ptr<PyObject*[]> large;
-    PyObject** stack = small;
-    if (1 + nargs + nkw > 16) {
-        large.reset(new (std::nothrow) PyObject*[1 + nargs + nkw]);  // no C++ exception may leave a slot
-        if (!large) {
-            PyErr_NoMemory();
-            return -1;
-        }
-        stack = large.get();
-    }
-    stack[0] = self;
-    for (Py_ssize_t i = 0; i < nargs; ++i) stack[1 + i] = PyTuple_GET_ITEM(args, i);
-    // The keyword values are held for the call: the caller's dict may be one
-    // that code run by the call can change.
-    py::object kwnames, kwvalues;
-    if (nkw) {
-        kwnames = py::reinterpret_steal<py::object>(PyTuple_New(nkw));
-        kwvalues = py::reinterpret_steal<py::object>(PyTuple_New(nkw));
-        if (!kwnames || !kwvalues) return -1;
-        Py_ssize_t pos = 0, k = 0;
-        PyObject *key, *value;
-        while (k < nkw && PyDict_Next(kwds, &pos, &key, &value)) {
-            PyTuple_SET_ITEM(kwnames.ptr(), k, Py_NewRef(key));
-            PyTuple_SET_ITEM(kwvalues.ptr(), k, Py_NewRef(value));
-            stack[1 + nargs + k] = value;
-            ++k;
-        }
-    }
-    // The function stays referenced while it runs, also if the class drops it.
-    py::object keep = py::reinterpret_borrow<py::object>(init);
-    PyObject* result = Binder::call(init, stack, static_cast<size_t>(1 + nargs), kwnames.ptr());
-    if (!result) return -1;
-    if (result != Py_None) {
-        PyErr_Format(PyExc_TypeError, "__init__() should return None, not '%.200s'", Py_TYPE(result)->tp_name);
-        Py_DECREF(result);
-        return -1;
-    }
-    Py_DECREF(result);
-    return 0;
-}
-
 // ------------------------------------------------------------ type slots
 
 int function_traverse(PyObject* self, visitproc visit, void* arg) {
@@ -715,18 +654,6 @@ py::object Args::global(const char* name) const {
 }
 
 bool is_native_function(py::handle o) { return Py_TYPE(o.ptr()) == function_type(); }
-
-void use_native_init(py::handle cls) {
-    if (!fast::enabled() || !PyType_Check(cls.ptr())) return;
-    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
-    if (!(type->tp_flags & Py_TPFLAGS_HEAPTYPE) || type->tp_init != generic_init()) return;
-    PyObject* init = PyDict_GetItemWithError(type->tp_dict, interned("__init__").ptr());
-    if (!init) {
-        if (PyErr_Occurred()) throw_current();
-        return;
-    }
-    if (is_native_function(init)) type->tp_init = native_init;
-}
 
 void set_owner(py::handle function, py::handle owner) {
     if (!function || !is_native_function(function)) return;

@@ -9,10 +9,6 @@ namespace brivet::rt {
 PyObject* call_body(const Body& body, const Args& args);
 
 bool is_native_function(py::handle o);
-// Lets a class whose own __init__ is a native function run it without the
-// generic slot's lookup of a bound method. Assigning __init__ on the class
-// later gives it the generic slot again (the interpreter resets it).
-void use_native_init(py::handle cls);
 // Records the class a function was defined in.
 void set_owner(py::handle function, py::handle owner);
 

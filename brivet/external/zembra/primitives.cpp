@@ -192,7 +192,6 @@ void define_primitives(rt::Module& m) {
                                           }, t.int_, " Object id. ");
                                       });
 
-    r.id_property = keep(object.attr("__dict__")["id"]);
     py::handle property = reinterpret_cast<PyObject*>(&PyProperty_Type);
     py::object reference = rt::def_class(m, "Reference", {object, m.get("ABC")}, kObjectDoc, [&](rt::ClassBody& c) {
         py::object kinds =

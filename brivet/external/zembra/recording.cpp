@@ -3,7 +3,6 @@
 #include <string>
 
 #include "zembra.hpp"
-#include "brivet/fast_paths.hpp"
 
 namespace brivet::zembra {
 
@@ -79,8 +78,7 @@ std::string interface_doc(const char* property) {
 // ------------------------------------------------------------ values
 
 py::object record(Pairs items) {
-    // Sized for all keys at once, as a dict display is: no resize on the way.
-    py::object result = rt::fast::presized_dict(static_cast<Py_ssize_t>(items.size()));
+    py::dict result;
     for (const auto& [key, value] : items)
         if (PyDict_SetItem(result.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
     return result;
@@ -96,15 +94,7 @@ py::object item(py::handle value, Py_ssize_t index) {
     return rt::steal(PyObject_GetItem(v, key.ptr()));
 }
 
-py::object id_of(py::handle value) {
-    // The module's objects answer `id` with Object's property, which returns
-    // `_id`: read that directly unless the class answers `id` otherwise.
-    PyTypeObject* type = Py_TYPE(value.ptr());
-    if (rt::fast::enabled() && type->tp_getattro == PyObject_GenericGetAttr &&
-        rt::fast::class_member(type, KEY("id").ptr()) == refs().id_property)
-        return rt::getattr(value, KEY("_id"));
-    return rt::getattr(value, KEY("id"));
-}
+py::object id_of(py::handle value) { return rt::getattr(value, KEY("id")); }
 
 py::object value_of(py::handle member) { return rt::getattr(member, KEY("value")); }
 

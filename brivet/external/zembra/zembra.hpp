@@ -44,7 +44,6 @@ struct Refs {
     PyObject* load = nullptr;
     PyObject* load_combination = nullptr;
     PyObject* section = nullptr;
-    PyObject* id_property = nullptr;  // Object.id
     PyObject* beam = nullptr;  // Member._Type.BEAM
     PyObject* rib = nullptr;   // Member._Type.RIB
     // Values the bodies share, made at load (never in a body: a function-local

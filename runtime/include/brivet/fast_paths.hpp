@@ -44,10 +44,6 @@ PyObject* class_member(PyTypeObject* type, PyObject* name);
 // holds) otherwise. With fast paths off always the attribute.
 bool method(PyObject* obj, PyObject* name, py::object& found);
 
-// A new empty dict with room for `size` items (a plain dict when fast paths
-// are off).
-py::dict presized_dict(Py_ssize_t size);
-
 // Adds a traceback entry "<function>" at `file`:`line` to the pending error,
 // as a frame of Python code would (a failed module load points at the
 // statement that failed).
