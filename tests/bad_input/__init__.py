@@ -9,6 +9,7 @@ that need a value of their own (an object that mutates what is being read)
 are ordinary tests beside the module's other tests.
 """
 import sys
+import warnings
 
 
 class FloatSub(float):
@@ -158,14 +159,25 @@ INTERNAL_TEXTS = ("pybind11", "Internal error", "Unable to cast", "Unable to con
                   "bad argument to internal function", "is not a BaseException subclass")
 
 
+def _check_text(text, what):
+    for internal in INTERNAL_TEXTS:
+        if internal in text:
+            raise AssertionError(f"internal error text: {what!r}")
+
+
 def run_row(call, value):
-    """Runs one row; fails on an internal error, passes on a result or an ordinary exception."""
-    try:
-        call(value)
-    except SystemError as error:
-        raise AssertionError(f"internal error: {error!r}") from error
-    except Exception as error:  # an ordinary exception is the expected outcome
-        text = str(error) if not isinstance(error, RecursionError) else ""
-        for internal in INTERNAL_TEXTS:
-            if internal in text:
-                raise AssertionError(f"internal error text: {error!r}") from error
+    """Runs one row; fails on an internal error, passes on a result or an ordinary exception.
+    Warnings are part of the outcome (a hostile value may well be warned about): each must be an
+    ordinary warning with a text of its own."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        try:
+            call(value)
+        except SystemError as error:
+            raise AssertionError(f"internal error: {error!r}") from error
+        except Exception as error:  # an ordinary exception is the expected outcome
+            if not isinstance(error, RecursionError):
+                _check_text(str(error), error)
+    for warning in caught:
+        assert issubclass(warning.category, Warning), warning
+        _check_text(str(warning.message), warning.message)
