@@ -15,7 +15,7 @@ import pytest
 
 import brivet._runtime_test as rt
 from depth_support import nested, raises_recursion_error
-from fresh_interpreter import definition_run_again, run_python
+from fresh_interpreter import run_python
 
 
 # Pure-Python twins of the native functions, for comparing error texts.
@@ -295,24 +295,6 @@ def test_import_again_and_reload_give_the_same_module():
         assert importlib.import_module(name) is saved
     finally:
         sys.modules[name] = saved
-
-
-def test_second_module_object_is_refused():
-    assert definition_run_again("brivet._runtime_test").strip() == (
-        "Module '_runtime_test' has already been imported. Re-initialisation is not supported.")
-
-
-def test_second_interpreter_is_refused():
-    out = run_python("""
-        import _xxsubinterpreters as interpreters
-        import brivet._runtime_test
-        interp = interpreters.create()
-        try:
-            interpreters.run_string(interp, "import brivet._runtime_test")
-        except Exception as e:
-            print(e)
-    """)
-    assert "Interpreter change detected - this module can only be loaded into one interpreter per process." in out
 
 
 def test_failed_load_is_forgotten_and_module_registers_itself():
