@@ -9,9 +9,12 @@ import textwrap
 def run_python(code, timeout=120, **env):
     """Runs `code` (dedented) with `env` added to the environment, checks that it
     succeeded and returns what it printed."""
-    if "PYTHONPATH" in env and os.environ.get("PYTHONPATH"):
+    if "PYTHONPATH" in env:
         # Folders given first, then the ones this run has (a staged build of the kit).
-        env["PYTHONPATH"] += os.pathsep + os.environ["PYTHONPATH"]
+        # No empty entry: it would put the working folder, a source checkout without
+        # the built modules, ahead of the installed kit.
+        folders = env["PYTHONPATH"].split(os.pathsep) + os.environ.get("PYTHONPATH", "").split(os.pathsep)
+        env["PYTHONPATH"] = os.pathsep.join(folder for folder in folders if folder)
     result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
                             env={**os.environ, **env}, timeout=timeout)
     assert result.returncode == 0, result.stderr

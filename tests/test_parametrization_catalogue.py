@@ -405,7 +405,7 @@ def test_quiet_imports_restore_the_warnings_filters(tmp_path):
         assert list(warnings.filters) == before
         assert form.Munch.__module__ == "munch"
         print("ok")
-    """, PYTHONPATH=os.pathsep.join([str(tmp_path), os.environ.get("PYTHONPATH", "")]))
+    """, PYTHONPATH=str(tmp_path))
     assert out == "ok\n"
 
 

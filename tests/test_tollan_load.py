@@ -293,7 +293,7 @@ def test_loads_once_without_the_form_module_and_quietly_imports_munch(tmp_path):
         del sys.modules["brivet.tollan"]
         assert importlib.import_module("brivet.tollan") is tollan
         print("ok")
-    """, PYTHONPATH=os.pathsep.join(filter(None, [str(tmp_path), os.environ.get("PYTHONPATH")])))
+    """, PYTHONPATH=str(tmp_path))
     assert out == "ok\n"
 
 
