@@ -5,15 +5,17 @@ namespace brivet::views {
 
 namespace {
 
+BRIVET_SLOTS(ViewResultValidate, self, summary, method_name);
 py::object view_result_validate(const rt::Args& a) {
-    for (py::handle sub_result : rt::getattr(a[0], VIEWS_NAME("_sub_results")))
-        rt::call_method(sub_result, rt::interned("_validate"), {a[1], a[2]});
+    for (py::handle sub_result : rt::getattr(a[ViewResultValidate::self], VIEWS_NAME("_sub_results")))
+        rt::call_method(sub_result, rt::interned("_validate"),
+                        {a[ViewResultValidate::summary], a[ViewResultValidate::method_name]});
     return py::none();
 }
 
 py::object view_result_serialize(const rt::Args& a) {
     py::dict out = new_dict();
-    for (py::handle sub_result : rt::getattr(a[0], VIEWS_NAME("_sub_results"))) {
+    for (py::handle sub_result : rt::getattr(a[SelfOnly::self], VIEWS_NAME("_sub_results"))) {
         py::object type = rt::getattr(sub_result, VIEWS_NAME("_type"));
         py::object payload = rt::call_method(sub_result, "_serialize");
         if (PyDict_SetItem(out.ptr(), type.ptr(), payload.ptr()) < 0) rt::throw_current();
@@ -48,10 +50,11 @@ void define_bases(rt::Module& m) {
                       c.property("_sub_results", not_implemented).returns(sub_result_list).abstract();
                       c.method("_validate",
                                {rt::arg("summary").annot("Summary"), rt::arg("method_name").annot(str).as_str()},
-                               view_result_validate)
+                               rt::slotted<ViewResultValidate>(view_result_validate))
                           .doc("Calls the validation methods of the sub-results.")
                           .returns(py::none());
-                      c.method("_serialize", {}, view_result_serialize).returns(rt::builtins().dict);
+                      c.method("_serialize", {}, rt::slotted<SelfOnly>(view_result_serialize))
+                          .returns(rt::builtins().dict);
                   });
 }
 

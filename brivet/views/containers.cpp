@@ -45,16 +45,22 @@ py::object html_file(py::handle html) {
 py::object geometry_sub_result(py::handle self) {
     py::dict keywords = new_dict();
     put(keywords, VIEWS_NAME("geometry_type"), rt::getattr(self, VIEWS_NAME("geometry_type")));
-    return sub_result("_GeometrySubResult", py::make_tuple(rt::getattr(self, VIEWS_NAME("geometry")), rt::getattr(self, VIEWS_NAME("labels"))), keywords);
+    return sub_result("_GeometrySubResult",
+                      py::make_tuple(rt::getattr(self, VIEWS_NAME("geometry")),
+                                     rt::getattr(self, VIEWS_NAME("labels"))),
+                      keywords);
 }
 
 py::object image_sub_result(py::handle self) {
-    return sub_result("_ImageSubResult", py::make_tuple(image_file(rt::getattr(self, VIEWS_NAME("image"))), py::none()));
+    return sub_result("_ImageSubResult",
+                      py::make_tuple(image_file(rt::getattr(self, VIEWS_NAME("image"))), py::none()));
 }
 
 py::object geojson_sub_result(py::handle self) {
-    return sub_result("_GeoJSONSubResult", py::make_tuple(rt::getattr(self, VIEWS_NAME("_geojson")), rt::getattr(self, VIEWS_NAME("labels")),
-                                                          rt::getattr(self, VIEWS_NAME("legend")), rt::getattr(self, VIEWS_NAME("interaction_groups"))));
+    return sub_result("_GeoJSONSubResult",
+                      py::make_tuple(rt::getattr(self, VIEWS_NAME("_geojson")), rt::getattr(self, VIEWS_NAME("labels")),
+                                     rt::getattr(self, VIEWS_NAME("legend")),
+                                     rt::getattr(self, VIEWS_NAME("interaction_groups"))));
 }
 
 py::object web_sub_result(py::handle self) {
@@ -74,14 +80,15 @@ py::object ifc_sub_result(py::handle self) {
 
 // The GeoJSON getter: the stored dict (or None).
 py::object stored_geojson(const rt::Args& a) {
-    py::object value = rt::getattr(a[0], VIEWS_NAME("_geojson"));
+    py::object value = rt::getattr(a[SelfOnly::self], VIEWS_NAME("_geojson"));
     if (!value.is_none() && !PyDict_CheckExact(value.ptr()))
         rt::raise(PyExc_TypeError, rt::format_text("Expected dict, got %s", Py_TYPE(value.ptr())->tp_name));
     return value;
 }
 
+BRIVET_SLOTS(StoreGeojson, self, value);
 py::object store_geojson(const rt::Args& a) {
-    rt::setattr(a[0], VIEWS_NAME("_geojson"), a[1]);
+    rt::setattr(a[StoreGeojson::self], VIEWS_NAME("_geojson"), a[StoreGeojson::value]);
     return py::none();
 }
 
@@ -117,12 +124,18 @@ struct Container {
 };
 
 void define_container(rt::Module& m, Container container, const std::function<void(rt::ClassBody&)>& extra = nullptr) {
+    // The slot of each stored argument, found by its name (self is slot 0).
     std::vector<std::pair<py::object, std::size_t>> slots;  // attribute name, argument slot
     for (const char* attribute : container.stored) {
+        std::size_t slot = 0;
         for (std::size_t i = 0; i < container.params.size(); ++i) {
-            if (container.params[i].name == attribute)
-                slots.emplace_back(py::reinterpret_borrow<py::object>(rt::interned(attribute)), i + 1);
+            if (container.params[i].name == attribute) slot = i + 1;
         }
+        if (!slot)
+            rt::raise(PyExc_RuntimeError,
+                      rt::format_text("%s.__init__ stores '%s', which is not one of its parameters", container.name,
+                                      attribute));
+        slots.emplace_back(py::reinterpret_borrow<py::object>(rt::interned(attribute)), slot);
     }
     rt::ClassOptions options;
     options.doc = container.doc;
@@ -223,11 +236,13 @@ void define_containers(rt::Module& m) {
              geometry_type_doc)
                 .c_str(),
             [](const rt::Args& a) {
-                return py::object(two(geometry_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
+                return py::object(
+                    two(geometry_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
             }});
 
     define_container(
-        m, {"DataResult", "data", "Container with the data that should be shown in a DataView, nested up to three levels deep.",
+        m, {"DataResult", "data",
+            "Container with the data that should be shown in a DataView, nested up to three levels deep.",
             {data_param()}, {"data"}, ":param data: the result data.",
             [](const rt::Args& a) { return py::object(one(data_sub_result(rt::getattr(a[0], VIEWS_NAME("data"))))); }});
 
@@ -259,14 +274,19 @@ void define_containers(rt::Module& m) {
     py::object groups = of("Dict", {str, of("Sequence", of("Union", {rt::builtins().int_, str, m.get("MapFeature")}))});
     py::object features_type = of("List", m.get("MapFeature"));
     auto geojson_property = [&](rt::ClassBody& c, rt::Body setter) {
-        c.property("geojson", stored_geojson, rt::arg("value").annot(dict_t).as_dict(), std::move(setter)).returns(dict_t);
+        c.property("geojson", rt::slotted<SelfOnly>(stored_geojson), rt::arg("value").annot(dict_t).as_dict(),
+                   std::move(setter))
+            .returns(dict_t);
     };
     auto features_property = [&](rt::ClassBody& c, bool own) {
-        c.property("features", [](const rt::Args& a) { return rt::getattr(a[0], VIEWS_NAME("_features")); }, rt::arg("value"), [own](const rt::Args& a) {
-                rt::setattr(a[0], VIEWS_NAME("_features"), a[1]);
-                rt::setattr(a[0], VIEWS_NAME("_geojson"), convert_features(a[0], a[1], own));
-                return py::none();
-            }).returns(features_type);
+        c.property(
+             "features", [](const rt::Args& a) { return rt::getattr(a[0], VIEWS_NAME("_features")); }, rt::arg("value"),
+             [own](const rt::Args& a) {
+                 rt::setattr(a[0], VIEWS_NAME("_features"), a[1]);
+                 rt::setattr(a[0], VIEWS_NAME("_geojson"), convert_features(a[0], a[1], own));
+                 return py::none();
+             })
+            .returns(features_type);
     };
 
     rt::def_class(
@@ -295,8 +315,10 @@ void define_containers(rt::Module& m) {
                          return py::none();
                      })
                 .doc((std::string(":param geojson: GeoJSON dictionary.\n") + kLabelsLegendGroupsDoc).c_str());
-            geojson_property(c, store_geojson);
-            c.property("_sub_results", [](const rt::Args& a) { return py::object(one(geojson_sub_result(a[0]))); }).returns(sub_results_type);
+            geojson_property(c, rt::slotted<StoreGeojson>(store_geojson));
+            c.property("_sub_results", [](const rt::Args& a) {
+                 return py::object(one(geojson_sub_result(a[0])));
+             }).returns(sub_results_type);
         });
 
     rt::def_class(
@@ -321,10 +343,11 @@ void define_containers(rt::Module& m) {
                 .doc((std::string(":param geojson: GeoJSON dictionary.\n:param data: the result data.\n") +
                       kLabelsLegendGroupsDoc)
                          .c_str());
-            geojson_property(c, store_geojson);
+            geojson_property(c, rt::slotted<StoreGeojson>(store_geojson));
             c.property("_sub_results", [](const rt::Args& a) {
-                    return py::object(two(geojson_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
-                }).returns(sub_results_type);
+                 return py::object(
+                     two(geojson_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
+             }).returns(sub_results_type);
         });
 
     rt::def_class(
@@ -400,7 +423,8 @@ void define_containers(rt::Module& m) {
         m, {"WebAndDataResult", "web_and_data", web_and_data_doc.c_str(),
             {rt::kwonly("html", py::none()).annot(html_type), rt::kwonly("url", py::none()).annot(str).as_str(),
              rt::kwonly("data", py::none()).annot(data_group)},
-            {"html", "url", "data"}, ":param html: HTML formatted content.\n:param url: Direct URL.\n:param data: Result data.",
+            {"html", "url", "data"},
+            ":param html: HTML formatted content.\n:param url: Direct URL.\n:param data: Result data.",
             [](const rt::Args& a) {
                 // A web-and-data payload always has a data part.
                 py::object data = rt::getattr(a[0], VIEWS_NAME("data"));

@@ -32,23 +32,27 @@ py::object display_value(py::handle value, py::handle number_of_decimals) {
     rt::raise(PyExc_TypeError, "number_of_decimals can only be used on numeric values");
 }
 
+BRIVET_SLOTS(DataItemInit, self, label, value, subgroup, prefix, suffix, number_of_decimals, status, status_message,
+             explanation_label);
 py::object data_item_init(const rt::Args& a) {
-    // self, label, value, subgroup, prefix, suffix, number_of_decimals, status, status_message, explanation_label
-    py::handle self = a[0];
-    rt::setattr(self, VIEWS_NAME("_label"), a[1]);
-    rt::setattr(self, VIEWS_NAME("_value"), a[2]);
-    rt::setattr(self, VIEWS_NAME("_subgroup"), rt::truthy(a[3]) ? py::reinterpret_borrow<py::object>(a[3]) : rt::call(global("DataGroup")));
-    rt::setattr(self, VIEWS_NAME("_prefix"), a[4]);
-    rt::setattr(self, VIEWS_NAME("_suffix"), a[5]);
-    rt::setattr(self, VIEWS_NAME("_display_value"), display_value(a[2], a[6]));
-    rt::setattr(self, VIEWS_NAME("_status"), a[7]);
-    rt::setattr(self, VIEWS_NAME("_status_message"), a[8]);
-    rt::setattr(self, VIEWS_NAME("_explanation_label"), a[9]);
+    py::handle self = a[DataItemInit::self];
+    rt::setattr(self, VIEWS_NAME("_label"), a[DataItemInit::label]);
+    rt::setattr(self, VIEWS_NAME("_value"), a[DataItemInit::value]);
+    rt::setattr(self, VIEWS_NAME("_subgroup"),
+                rt::truthy(a[DataItemInit::subgroup]) ? py::reinterpret_borrow<py::object>(a[DataItemInit::subgroup])
+                                                      : rt::call(global("DataGroup")));
+    rt::setattr(self, VIEWS_NAME("_prefix"), a[DataItemInit::prefix]);
+    rt::setattr(self, VIEWS_NAME("_suffix"), a[DataItemInit::suffix]);
+    rt::setattr(self, VIEWS_NAME("_display_value"),
+                display_value(a[DataItemInit::value], a[DataItemInit::number_of_decimals]));
+    rt::setattr(self, VIEWS_NAME("_status"), a[DataItemInit::status]);
+    rt::setattr(self, VIEWS_NAME("_status_message"), a[DataItemInit::status_message]);
+    rt::setattr(self, VIEWS_NAME("_explanation_label"), a[DataItemInit::explanation_label]);
     return py::none();
 }
 
 py::object data_item_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
     put(out, VIEWS_NAME("label"), rt::getattr(self, VIEWS_NAME("_label")));
     put(out, VIEWS_NAME("value"), rt::getattr(self, VIEWS_NAME("_value")));
@@ -70,21 +74,24 @@ void check_affix(py::handle mine, py::handle theirs, py::handle value_path, py::
         rt::warn(rt::format_text("%s%S%s%S%s", warning_head, value_path.ptr(), warning_tail, theirs.ptr(),
                       "'. This is probably confusing for the user."));
     } else if (mine_set && !theirs_set) {
-        rt::raise(PyExc_ValueError, rt::format_text("SummaryItem '%S' should define %s, since corresponding DataItem defines '%S'.",
-                                         key.ptr(), missing_head, mine.ptr()));
+        rt::raise(PyExc_ValueError,
+                  rt::format_text("SummaryItem '%S' should define %s, since corresponding DataItem defines '%S'.",
+                                  key.ptr(), missing_head, mine.ptr()));
     } else if (mine_set && theirs_set && !rt::equal(mine, theirs)) {
         rt::raise(PyExc_ValueError, rt::format_text("%s%S", mismatch, value_path.ptr()));
     }
 }
 
+BRIVET_SLOTS(DataItemValidate, self, summary_item, summary_item_key);
 py::object data_item_validate(const rt::Args& a) {
-    py::handle self = a[0], summary_item = a[1], key = a[2];
+    py::handle self = a[DataItemValidate::self], summary_item = a[DataItemValidate::summary_item],
+               key = a[DataItemValidate::summary_item_key];
     py::object value_path = rt::getattr(summary_item, VIEWS_NAME("_value_path"));
-    check_affix(rt::getattr(self, VIEWS_NAME("_prefix")), rt::getattr(summary_item, VIEWS_NAME("_prefix")), value_path, key, "DataItem '",
-                "' has no prefix, but the corresponding summary defines '", "prefix",
+    check_affix(rt::getattr(self, VIEWS_NAME("_prefix")), rt::getattr(summary_item, VIEWS_NAME("_prefix")), value_path,
+                key, "DataItem '", "' has no prefix, but the corresponding summary defines '", "prefix",
                 "DataItem prefix does not match prefix on SummaryItem. DataItem path: ");
-    check_affix(rt::getattr(self, VIEWS_NAME("_suffix")), rt::getattr(summary_item, VIEWS_NAME("_suffix")), value_path, key, "DataItem '",
-                "' has no suffix, but the corresponding SummaryItem defines '", "suffix",
+    check_affix(rt::getattr(self, VIEWS_NAME("_suffix")), rt::getattr(summary_item, VIEWS_NAME("_suffix")), value_path,
+                key, "DataItem '", "' has no suffix, but the corresponding SummaryItem defines '", "suffix",
                 "DataItem suffix does not match SummaryItem. DataItem path: ");
 
     py::object item_type = rt::getattr(summary_item, VIEWS_NAME("_item_type"));
@@ -97,21 +104,24 @@ py::object data_item_validate(const rt::Args& a) {
     }
     if (wrong) {
         py::object value_type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
-        rt::raise(PyExc_ValueError,
-                  rt::format_text("DataItem '%S' has a different type than the the corresponding SummaryItem. DataItem type: "
-                       "%S, SummaryItem type: %S",
-                       value_path.ptr(), value_type.ptr(), item_type.ptr()));
+        rt::raise(
+            PyExc_ValueError,
+            rt::format_text("DataItem '%S' has a different type than the the corresponding SummaryItem. DataItem type: "
+                            "%S, SummaryItem type: %S",
+                            value_path.ptr(), value_type.ptr(), item_type.ptr()));
     }
     return py::none();
 }
 
 // ------------------------------------------------------------ DataGroup
 
+BRIVET_SLOTS(DataGroupInit, self, args, kwargs);
 py::object data_group_init(const rt::Args& a) {
-    py::handle self = a[0], args = a[1], kwargs = a[2];
+    py::handle self = a[DataGroupInit::self], args = a[DataGroupInit::args], kwargs = a[DataGroupInit::kwargs];
     Py_ssize_t n_args = PyTuple_GET_SIZE(args.ptr()), n_kwargs = PyDict_GET_SIZE(kwargs.ptr());
     if (n_kwargs > kMaxDataItemsInGroup || n_args > kMaxDataItemsInGroup)
-        rt::raise(PyExc_AttributeError, rt::format_text("Too many DataItems in DataGroup, maximum is %zd", kMaxDataItemsInGroup));
+        rt::raise(PyExc_AttributeError,
+                  rt::format_text("Too many DataItems in DataGroup, maximum is %zd", kMaxDataItemsInGroup));
     if (n_args && n_kwargs)
         rt::raise(PyExc_TypeError,
                   "DataGroup initialization contains both keyword arguments and positional arguments. They cannot "
@@ -127,8 +137,9 @@ py::object data_group_init(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(DataGroupFromGroups, cls, groups);
 py::object data_group_from_groups(const rt::Args& a) {
-    py::handle cls = a[0], groups = a[1];
+    py::handle cls = a[DataGroupFromGroups::cls], groups = a[DataGroupFromGroups::groups];
     py::object match = rt::getattr(global("re"), VIEWS_NAME("match"));
     py::str pattern("pos(\\d*)");
     py::list positional;
@@ -143,7 +154,9 @@ py::object data_group_from_groups(const rt::Args& a) {
             }
             int present = PyDict_Contains(keywords.ptr(), key.ptr());
             if (present < 0) rt::throw_current();
-            if (present) rt::raise(PyExc_KeyError, rt::format_text("Key '%S' is already present in another DataGroup.", key.ptr()));
+            if (present)
+                rt::raise(PyExc_KeyError,
+                          rt::format_text("Key '%S' is already present in another DataGroup.", key.ptr()));
             if (PyDict_SetItem(keywords.ptr(), key.ptr(), item.ptr()) < 0) rt::throw_current();
         }
     }
@@ -177,8 +190,8 @@ py::list serialize_keyed(py::handle mapping, py::handle error, const char* messa
 }
 
 py::object data_group_serialize(const rt::Args& a) {
-    return serialize_keyed(a[0], PyExc_KeyError, "Not allowed to have a key named \"key\" in the serialized DataItem",
-                           false);
+    return serialize_keyed(a[SelfOnly::self], PyExc_KeyError,
+                           "Not allowed to have a key named \"key\" in the serialized DataItem", false);
 }
 
 // ------------------------------------------------------------ _DataSubResult
@@ -199,22 +212,26 @@ py::object maximum_depth(py::handle group, py::object current, py::object maximu
 }
 
 py::object data_sub_result_serialize(const rt::Args& a) {
-    py::object data = rt::getattr(a[0], VIEWS_NAME("data"));
+    py::object data = rt::getattr(a[SelfOnly::self], VIEWS_NAME("data"));
     py::object depth = maximum_depth(data, py::int_(1), py::int_(1));
     if (rt::compare(depth, py::int_(kMaxDataDepth), Py_GT))
         rt::raise(PyExc_ValueError,
-                  rt::format_text("Data is not allowed to have more than 3 levels of depth. Currently: %S", depth.ptr()));
+                  rt::format_text("Data is not allowed to have more than 3 levels of depth. Currently: %S",
+                                  depth.ptr()));
     return rt::call_method(data, "_serialize");
 }
 
+BRIVET_SLOTS(DataSubResultValidate, self, summary, method_name);
 py::object data_sub_result_validate(const rt::Args& a) {
-    py::handle self = a[0], summary = a[1], method_name = a[2];
+    py::handle self = a[DataSubResultValidate::self], summary = a[DataSubResultValidate::summary],
+               method_name = a[DataSubResultValidate::method_name];
     py::object data = rt::getattr(self, VIEWS_NAME("data"));
     for (py::handle pair : rt::call_method(summary, "items")) {
         std::vector<py::object> key_item = rt::unpack(pair, 2);
         const py::object &key = key_item[0], &summary_item = key_item[1];
         if (rt::compare(rt::getattr(summary_item, VIEWS_NAME("_source")), method_name, Py_NE)) continue;
-        py::object keys = rt::call_method(rt::getattr(summary_item, VIEWS_NAME("_value_path")), "split", {py::str(".")});
+        py::object keys =
+            rt::call_method(rt::getattr(summary_item, VIEWS_NAME("_value_path")), "split", {py::str(".")});
         py::object group = data;
         py::object path = py::str("");
         py::object data_item = py::none();
@@ -234,9 +251,9 @@ py::object data_sub_result_validate(const rt::Args& a) {
 
 // ------------------------------------------------------------ Summary
 
+BRIVET_SLOTS(SummaryItemInit, self, label, item_type, source, value_path, suffix, prefix);
 py::object summary_item_init(const rt::Args& a) {
-    // self, label, item_type, source, value_path, suffix, prefix
-    py::handle self = a[0], item_type = a[2];
+    py::handle self = a[SummaryItemInit::self], item_type = a[SummaryItemInit::item_type];
     py::dict allowed;
     allowed[rt::builtins().str] = py::str("str");
     allowed[rt::builtins().float_] = py::str("number");
@@ -249,31 +266,33 @@ py::object summary_item_init(const rt::Args& a) {
         if (!known) {
             py::object accepted = rt::steal(PySequence_List(allowed.ptr()));
             rt::raise(global("SummaryError"),
-                      rt::format_text("Invalid summary item type: %S, should be one of: %S. E.g. item_type=str.", item_type.ptr(),
-                           accepted.ptr()));
+                      rt::format_text("Invalid summary item type: %S, should be one of: %S. E.g. item_type=str.",
+                                      item_type.ptr(), accepted.ptr()));
         }
     }
-    rt::setattr(self, VIEWS_NAME("_label"), a[1]);
+    rt::setattr(self, VIEWS_NAME("_label"), a[SummaryItemInit::label]);
     rt::setattr(self, VIEWS_NAME("_item_type"), rt::item(allowed, item_type));
-    rt::setattr(self, VIEWS_NAME("_source"), a[3]);
-    rt::setattr(self, VIEWS_NAME("_value_path"), a[4]);
-    rt::setattr(self, VIEWS_NAME("_suffix"), a[5]);
-    rt::setattr(self, VIEWS_NAME("_prefix"), a[6]);
+    rt::setattr(self, VIEWS_NAME("_source"), a[SummaryItemInit::source]);
+    rt::setattr(self, VIEWS_NAME("_value_path"), a[SummaryItemInit::value_path]);
+    rt::setattr(self, VIEWS_NAME("_suffix"), a[SummaryItemInit::suffix]);
+    rt::setattr(self, VIEWS_NAME("_prefix"), a[SummaryItemInit::prefix]);
     return py::none();
 }
 
+BRIVET_SLOTS(SummaryItemValidate, self, key, existing_view_methods);
 py::object summary_item_validate(const rt::Args& a) {
-    py::handle self = a[0], key = a[1], existing_view_methods = a[2];
+    py::handle self = a[SummaryItemValidate::self], key = a[SummaryItemValidate::key],
+               existing_view_methods = a[SummaryItemValidate::existing_view_methods];
     py::object source = rt::getattr(self, VIEWS_NAME("_source"));
     if (rt::equal(source, py::str("parametrization"))) return py::none();
     bool defined = rt::contains(existing_view_methods, source);
     if (defined) return py::none();
-    rt::raise(global("SummaryError"),
-              rt::format_text("Source '%S' of summary item '%S' is not defined in controller.", source.ptr(), key.ptr()));
+    rt::raise(global("SummaryError"), rt::format_text("Source '%S' of summary item '%S' is not defined in controller.",
+                                                      source.ptr(), key.ptr()));
 }
 
 py::object summary_item_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
     put(out, VIEWS_NAME("label"), rt::getattr(self, VIEWS_NAME("_label")));
     put(out, VIEWS_NAME("type"), rt::getattr(self, VIEWS_NAME("_item_type")));
@@ -284,25 +303,27 @@ py::object summary_item_serialize(const rt::Args& a) {
     return out;
 }
 
+BRIVET_SLOTS(SummaryInit, self, items);
 py::object summary_init(const rt::Args& a) {
-    py::handle self = a[0], items = a[1];
+    py::handle self = a[SummaryInit::self], items = a[SummaryInit::items];
     if (PyDict_GET_SIZE(items.ptr()) > kMaxSummaryItems)
         rt::raise(global("SummaryError"), "Maximum 6 items in a summary");
     store_items(self, items);
     return py::none();
 }
 
+BRIVET_SLOTS(SummaryValidate, self, existing_view_methods);
 py::object summary_validate(const rt::Args& a) {
-    for (py::handle pair : rt::call_method(a[0], "items")) {
+    for (py::handle pair : rt::call_method(a[SummaryValidate::self], "items")) {
         std::vector<py::object> key_item = rt::unpack(pair, 2);
         const py::object &key = key_item[0], &item = key_item[1];
-        rt::call_method(item, rt::interned("_validate"), {key, a[1]});
+        rt::call_method(item, rt::interned("_validate"), {key, a[SummaryValidate::existing_view_methods]});
     }
     return py::none();
 }
 
 py::object summary_serialize(const rt::Args& a) {
-    return serialize_keyed(a[0], global("SummaryError"),
+    return serialize_keyed(a[SelfOnly::self], global("SummaryError"),
                            "Not allowed to have a key named \"key\" in serialized SummaryItem.", true);
 }
 
@@ -331,7 +352,7 @@ void define_data_content(rt::Module& m) {
                       rt::kwonly("status", rt::getattr(m.get("DataStatus"), "INFO")).annot(m.get("DataStatus")),
                       rt::kwonly("status_message", py::str("")).annot(str).as_str(),
                       rt::kwonly("explanation_label", py::str("")).annot(str).as_str()},
-                     data_item_init)
+                     rt::slotted<DataItemInit>(data_item_init))
                 .doc(":param label: text label of the item.\n"
                      ":param value: value of the item; a number is shown with `number_of_decimals` decimals when\n"
                      "    given.\n"
@@ -343,15 +364,18 @@ void define_data_content(rt::Module& m) {
                      ":param status_message: text shown underneath the value.\n"
                      ":param explanation_label: text shown between the label and the value (for instance a\n"
                      "    calculation).");
-            c.method("_serialize", {}, data_item_serialize).returns(rt::builtins().dict);
-            c.property("subgroup", [](const rt::Args& a) { return rt::getattr(a[0], VIEWS_NAME("_subgroup")); }).returns(py::str("DataGroup"));
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(data_item_serialize)).returns(rt::builtins().dict);
+            c.property("subgroup", [](const rt::Args& a) {
+                 return rt::getattr(a[0], VIEWS_NAME("_subgroup"));
+             }).returns(py::str("DataGroup"));
             c.static_method("_construct_display_value",
                             {rt::arg("value").annot(of("Union", {py::none(), str, rt::builtins().float_})),
                              rt::arg("number_of_decimals").annot(of("Optional", rt::builtins().int_))},
                             [](const rt::Args& a) { return display_value(a[0], a[1]); })
                 .returns(str);
-            c.method("_validate", {rt::arg("summary_item").annot("SummaryItem"), rt::arg("summary_item_key").annot(str).as_str()},
-                     data_item_validate)
+            c.method("_validate",
+                     {rt::arg("summary_item").annot("SummaryItem"), rt::arg("summary_item_key").annot(str).as_str()},
+                     rt::slotted<DataItemValidate>(data_item_validate))
                 .returns(py::none());
         });
 
@@ -366,12 +390,12 @@ void define_data_content(rt::Module& m) {
         "    )",
         [&](rt::ClassBody& c) {
             c.method("__init__", {rt::varargs("args").annot(data_item), rt::varkw("kwargs").annot(data_item)},
-                     data_group_init);
+                     rt::slotted<DataGroupInit>(data_group_init));
             c.class_method("from_data_groups", {rt::arg("groups").annot(of("List", py::str("DataGroup")))},
-                           data_group_from_groups)
+                           rt::slotted<DataGroupFromGroups>(data_group_from_groups))
                 .doc("A new DataGroup holding the items of all `groups`, in order.")
                 .returns(py::str("DataGroup"));
-            c.method("_serialize", {}, data_group_serialize).returns(rt::builtins().list);
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(data_group_serialize)).returns(rt::builtins().list);
         });
 }
 
@@ -383,8 +407,9 @@ void define_data_sub_result(rt::Module& m) {
             rt::setattr(a[0], VIEWS_NAME("data"), a[1]);
             return py::none();
         });
-        c.method("_serialize", {}, data_sub_result_serialize).returns(rt::builtins().list);
-        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(m.get("Any"));
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(data_sub_result_serialize)).returns(rt::builtins().list);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(data_unchanged))
+            .returns(m.get("Any"));
         c.static_method("_get_maximum_data_depth",
                         {rt::arg("data_group").annot(m.get("DataGroup")),
                          rt::arg("current_depth", py::int_(1)).annot(rt::builtins().int_),
@@ -396,7 +421,7 @@ void define_data_sub_result(rt::Module& m) {
             .doc("The number of layers a DataGroup is nested.")
             .returns(rt::builtins().int_);
         c.method("_validate", {rt::arg("summary").annot("Summary"), rt::arg("method_name").annot(str).as_str()},
-                 data_sub_result_validate)
+                 rt::slotted<DataSubResultValidate>(data_sub_result_validate))
             .doc("Checks the data result against the entity type's summary: each summary item fed by this view\n"
                  "method is present, with the prefix and suffix of its DataItem.")
             .returns(py::none());
@@ -419,7 +444,7 @@ void define_summary(rt::Module& m) {
                       rt::arg("source").annot(str).as_str(), rt::arg("value_path").annot(str).as_str(),
                       rt::kwonly("suffix", py::str("")).annot(str).as_str(),
                       rt::kwonly("prefix", py::str("")).annot(str).as_str()},
-                     summary_item_init)
+                     rt::slotted<SummaryItemInit>(summary_item_init))
                 .doc(":param label: text label of the item.\n"
                      ":param item_type: str or float.\n"
                      ":param source: 'parametrization', or the name of a view method of the controller.\n"
@@ -428,9 +453,9 @@ void define_summary(rt::Module& m) {
                      ":param prefix: text in front of the value, such as a currency sign.");
             c.method("_validate",
                      {rt::arg("key").annot(str).as_str(), rt::arg("existing_view_methods").annot(m.get("OrderedDict"))},
-                     summary_item_validate)
+                     rt::slotted<SummaryItemValidate>(summary_item_validate))
                 .returns(py::none());
-            c.method("_serialize", {}, summary_item_serialize).returns(rt::builtins().dict);
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(summary_item_serialize)).returns(rt::builtins().dict);
         });
 
     rt::def_class(
@@ -442,11 +467,14 @@ void define_summary(rt::Module& m) {
         "            length=SummaryItem('Length', float, 'parametrization', 'geometry.length', suffix='m'),\n"
         "        )",
         [&](rt::ClassBody& c) {
-            c.method("__init__", {rt::varkw("items").annot(m.get("SummaryItem"))}, summary_init)
+            c.method("__init__", {rt::varkw("items").annot(m.get("SummaryItem"))},
+                     rt::slotted<SummaryInit>(summary_init))
                 .doc(":param items: at most 6 SummaryItems, by keyword.");
-            c.method("_validate", {rt::arg("existing_view_methods").annot(m.get("OrderedDict"))}, summary_validate)
+            c.method("_validate", {rt::arg("existing_view_methods").annot(m.get("OrderedDict"))},
+                     rt::slotted<SummaryValidate>(summary_validate))
                 .returns(py::none());
-            c.method("_serialize", {}, summary_serialize).returns(of("List", rt::builtins().dict));
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(summary_serialize))
+                .returns(of("List", rt::builtins().dict));
         });
 }
 

@@ -24,27 +24,29 @@ void check_length(py::handle value, Py_ssize_t limit, const char* argument, py::
                                   label.ptr(), length, limit));
 }
 
+BRIVET_SLOTS(ViewInit, self, label, duration_guess, description, update_label, kwargs);
 py::object view_init(const rt::Args& a) {
-    // self, label, duration_guess, description, update_label, kwargs
-    py::handle self = a[0], label = a[1];
-    py::object duration_guess = a[2].is_none() ? py::object(py::int_(1)) : py::reinterpret_borrow<py::object>(a[2]);
-    check_length(a[3], kMaxDescription, "description", label);
-    check_length(a[4], kMaxUpdateLabel, "update_label", label);
+    py::handle self = a[ViewInit::self], label = a[ViewInit::label];
+    py::object duration_guess = a[ViewInit::duration_guess].is_none()
+                                    ? py::object(py::int_(1))
+                                    : py::reinterpret_borrow<py::object>(a[ViewInit::duration_guess]);
+    check_length(a[ViewInit::description], kMaxDescription, "description", label);
+    check_length(a[ViewInit::update_label], kMaxUpdateLabel, "update_label", label);
     if (!PyUnicode_CheckExact(label.ptr()))
         rt::raise(global("ViewError"), "Input argument 'label' should be of type string.");
     if (!PyLong_CheckExact(duration_guess.ptr()))
         rt::raise(global("ViewError"), "Input argument 'duration_guess' should be an integer.");
     rt::setattr(self, VIEWS_NAME("_label"), label);
     rt::setattr(self, VIEWS_NAME("_duration_guess"), duration_guess);
-    rt::setattr(self, VIEWS_NAME("_description"), a[3]);
-    rt::setattr(self, VIEWS_NAME("_update_label"), a[4]);
-    rt::setattr(self, VIEWS_NAME("_view_settings"), a[5]);
+    rt::setattr(self, VIEWS_NAME("_description"), a[ViewInit::description]);
+    rt::setattr(self, VIEWS_NAME("_update_label"), a[ViewInit::update_label]);
+    rt::setattr(self, VIEWS_NAME("_view_settings"), a[ViewInit::kwargs]);
     return py::none();
 }
 
+BRIVET_SLOTS(ViewWrapper, self, args, kwargs);
 py::object view_wrapper(const rt::Args& a) {
-    // self, args, kwargs
-    py::handle self = a[0], args = a[1], kwargs = a[2];
+    py::handle self = a[ViewWrapper::self], args = a[ViewWrapper::args], kwargs = a[ViewWrapper::kwargs];
     py::object view_function = rt::getattr(self, VIEWS_NAME("_view_function"));
     py::object signature = rt::call(global("signature"), {view_function});
     py::str rendered = rt::str(signature);
@@ -62,12 +64,13 @@ py::object view_wrapper(const rt::Args& a) {
     py::object result_type = rt::getattr(self, VIEWS_NAME("_result_type"));
     if (!rt::is_instance(result, result_type))
         rt::raise(global("ViewError"), rt::format_text("Result of view method '%S' should be of type '%S'.",
-                                            rt::getattr(view_function, VIEWS_NAME("__name__")).ptr(), rt::getattr(result_type, VIEWS_NAME("__name__")).ptr()));
+                                                       rt::getattr(view_function, VIEWS_NAME("__name__")).ptr(),
+                                                       rt::getattr(result_type, VIEWS_NAME("__name__")).ptr()));
     return result;
 }
 
 py::object view_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
     put(out, VIEWS_NAME("label"), rt::getattr(self, VIEWS_NAME("_label")));
     put(out, VIEWS_NAME("duration_guess"), rt::getattr(self, VIEWS_NAME("_duration_guess")));
@@ -86,13 +89,16 @@ py::list axis(int x, int y, int z) {
     return out;
 }
 
+BRIVET_SLOTS(GeometryViewInit, self, label, duration_guess, description, update_label, view_mode, default_shadow,
+             up_axis, x_axis_to_right);
 py::object geometry_view_init(const rt::Args& a) {
-    // self, label, duration_guess, description, update_label, view_mode, default_shadow, up_axis, x_axis_to_right
-    py::handle self = a[0], view_mode = a[5], up_axis = a[7], x_axis_to_right = a[8];
+    py::handle self = a[GeometryViewInit::self], view_mode = a[GeometryViewInit::view_mode],
+               up_axis = a[GeometryViewInit::up_axis], x_axis_to_right = a[GeometryViewInit::x_axis_to_right];
     py::str two_d("2D"), three_d("3D"), y("Y"), z("Z");
     py::list up;
     if (rt::equal(up_axis, y)) {
-        if (rt::equal(view_mode, two_d)) rt::raise(PyExc_ValueError, "Cannot set 'up_axis' if view_mode is set to '2D'.");
+        if (rt::equal(view_mode, two_d))
+            rt::raise(PyExc_ValueError, "Cannot set 'up_axis' if view_mode is set to '2D'.");
         up = axis(0, 1, 0);
     } else if (rt::equal(up_axis, z)) {
         up = axis(0, 0, 1);
@@ -103,10 +109,12 @@ py::object geometry_view_init(const rt::Args& a) {
     py::object to_right;
     if (x_axis_to_right.is_none()) {
         if (rt::equal(view_mode, three_d) && rt::compare(up_axis, y, Py_NE)) {
-            py::object class_name = rt::getattr(py::handle(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))), "__name__");
-            rt::warn(rt::format_text("%S default orientation of the x-axis will be to the right. Please set `x_axis_to_right`. "
-                          "See upgrade instruction U90 for more detail.",
-                          class_name.ptr()),
+            py::object class_name =
+                rt::getattr(py::handle(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))), "__name__");
+            rt::warn(rt::format_text(
+                         "%S default orientation of the x-axis will be to the right. Please set `x_axis_to_right`. "
+                         "See upgrade instruction U90 for more detail.",
+                         class_name.ptr()),
                      PyExc_DeprecationWarning);
             to_right = py::bool_(false);
         } else {
@@ -123,13 +131,14 @@ py::object geometry_view_init(const rt::Args& a) {
     }
 
     py::dict keywords = new_dict();
-    put(keywords, VIEWS_NAME("description"), a[3]);
-    put(keywords, VIEWS_NAME("update_label"), a[4]);
+    put(keywords, VIEWS_NAME("description"), a[GeometryViewInit::description]);
+    put(keywords, VIEWS_NAME("update_label"), a[GeometryViewInit::update_label]);
     put(keywords, VIEWS_NAME("view_mode"), view_mode);
-    put(keywords, VIEWS_NAME("default_shadow"), a[6]);
+    put(keywords, VIEWS_NAME("default_shadow"), a[GeometryViewInit::default_shadow]);
     put(keywords, VIEWS_NAME("up_axis"), up);
     put(keywords, VIEWS_NAME("x_axis_to_right"), to_right);
-    call_super(a, "__init__", py::make_tuple(a[1], a[2]), keywords);
+    call_super(a, "__init__", py::make_tuple(a[GeometryViewInit::label], a[GeometryViewInit::duration_guess]),
+               keywords);
     return py::none();
 }
 
@@ -180,25 +189,27 @@ void define_decorator(rt::Module& m, const Decorator& d, bool geometry_settings)
         c.attr("_result_type", m.get(d.result));
         if (!geometry_settings) return;
         c.method("__init__",
-                 {rt::arg("label").annot(str).as_str(), rt::arg("duration_guess", py::none()).annot(rt::builtins().int_),
+                 {rt::arg("label").annot(str).as_str(),
+                  rt::arg("duration_guess", py::none()).annot(rt::builtins().int_),
                   rt::kwonly("description", py::none()).annot(str).as_str(),
                   rt::kwonly("update_label", py::none()).annot(str).as_str(),
                   rt::kwonly("view_mode", py::str("3D")).annot(literal({"2D", "3D"})),
                   rt::kwonly("default_shadow", py::bool_(false)).annot(rt::builtins().bool_),
                   rt::kwonly("up_axis", py::str("Z")).annot(literal({"Y", "Z"})),
                   rt::kwonly("x_axis_to_right", py::none()).annot(rt::builtins().bool_)},
-                 geometry_view_init)
+                 rt::slotted<GeometryViewInit>(geometry_view_init))
             .doc(kGeometryViewInitDoc);
     });
 }
 
 // ------------------------------------------------------------ InteractionEvent
 
+BRIVET_SLOTS(EventFromDict, cls, event);
 py::object event_from_dict(const rt::Args& a) {
-    py::handle event = a[1];
+    py::handle event = a[EventFromDict::event];
     py::object type = rt::item(event, "type");
     py::object value = rt::item(event, "value");
-    return rt::call(a[0], {type, value});
+    return rt::call(a[EventFromDict::cls], {type, value});
 }
 
 }  // namespace
@@ -212,10 +223,11 @@ void define_views(rt::Module& m) {
         std::string(kDurationNote);
     rt::def_class(m, "View", {m.get("ABC")}, view_doc.c_str(), [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("label").annot(str).as_str(), rt::arg("duration_guess", py::none()).annot(rt::builtins().int_),
+                 {rt::arg("label").annot(str).as_str(),
+                  rt::arg("duration_guess", py::none()).annot(rt::builtins().int_),
                   rt::kwonly("description", py::none()).annot(str).as_str(),
                   rt::kwonly("update_label", py::none()).annot(str).as_str(), rt::varkw("kwargs")},
-                 view_init)
+                 rt::slotted<ViewInit>(view_init))
             .doc(":param label: name shown on the view's tab in the editor.\n"
                  ":param duration_guess: expected computation time of the view in seconds, used to add a manual\n"
                  "    refresh button for long-running views (more than 3 seconds); a rough estimate of the maximum\n"
@@ -228,12 +240,12 @@ void define_views(rt::Module& m) {
                      return rt::getattr(a[0], VIEWS_NAME("_wrapper"));
                  })
             .returns(m.get("Callable"));
-        c.method("_wrapper", {rt::varargs("args"), rt::varkw("kwargs")}, view_wrapper)
+        c.method("_wrapper", {rt::varargs("args"), rt::varkw("kwargs")}, rt::slotted<ViewWrapper>(view_wrapper))
             .doc("The specific view method is evaluated within this wrapper: its signature is enforced and the type\n"
                  "of its result is validated.")
             .returns(m.get("_ViewResult"));
         c.property("_result_type", not_implemented).returns(of("Type", m.get("_ViewResult"))).abstract();
-        c.method("_serialize", {}, view_serialize).returns(rt::builtins().dict);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(view_serialize)).returns(rt::builtins().dict);
     });
 
     const Decorator geometry{"GeometryView", "GeometryResult", "", "a geometry view (2D / 3D)",
@@ -284,7 +296,8 @@ void define_interaction_event(rt::Module& m) {
         "handed to the method of the button that owns the interaction as its `event` argument.\n\n"
         "Do not instantiate this class yourself.",
         [&](rt::ClassBody& c) {
-            c.method("__init__", {rt::arg("event_type").annot(rt::builtins().str).as_str(), rt::arg("value").annot(m.get("Any"))},
+            c.method("__init__",
+                     {rt::arg("event_type").annot(rt::builtins().str).as_str(), rt::arg("value").annot(m.get("Any"))},
                      [](const rt::Args& a) {
                          rt::setattr(a[0], VIEWS_NAME("type"), a[1]);
                          rt::setattr(a[0], VIEWS_NAME("value"), a[2]);
@@ -293,7 +306,8 @@ void define_interaction_event(rt::Module& m) {
                 .doc(":param event_type: type of the event, e.g. 'map_select'.\n"
                      ":param value: value of the user's interaction; for 'map_select' a list of the identifiers of\n"
                      "    the selected features.");
-            c.class_method("_from_dict", {rt::arg("event").annot(rt::builtins().dict).as_dict()}, event_from_dict)
+            c.class_method("_from_dict", {rt::arg("event").annot(rt::builtins().dict).as_dict()},
+                           rt::slotted<EventFromDict>(event_from_dict))
                 .returns(py::str("InteractionEvent"));
         });
 }

@@ -7,26 +7,26 @@ namespace brivet::views {
 
 namespace {
 
+BRIVET_SLOTS(LabelInit, self, point, text, size_factor, color);
 py::object label_init(const rt::Args& a) {
-    // self, point, text, size_factor, color
-    double factor = PyFloat_AS_DOUBLE(a[3].ptr());
+    double factor = PyFloat_AS_DOUBLE(a[LabelInit::size_factor].ptr());
     if (!(factor > 0.0 && factor <= 10.0))
         rt::raise(PyExc_ValueError, "Size factor must be in range 0 < factor <= 10");
-    rt::setattr(a[0], VIEWS_NAME("_point"), a[1]);
-    rt::setattr(a[0], VIEWS_NAME("_text"), a[2]);
-    rt::setattr(a[0], VIEWS_NAME("size_factor"), a[3]);
-    rt::setattr(a[0], VIEWS_NAME("color"), a[4]);
+    rt::setattr(a[LabelInit::self], VIEWS_NAME("_point"), a[LabelInit::point]);
+    rt::setattr(a[LabelInit::self], VIEWS_NAME("_text"), a[LabelInit::text]);
+    rt::setattr(a[LabelInit::self], VIEWS_NAME("size_factor"), a[LabelInit::size_factor]);
+    rt::setattr(a[LabelInit::self], VIEWS_NAME("color"), a[LabelInit::color]);
     return py::none();
 }
 
 py::object label_text(const rt::Args& a) {
-    py::object lines = rt::getattr(a[0], VIEWS_NAME("_text"));
+    py::object lines = rt::getattr(a[SelfOnly::self], VIEWS_NAME("_text"));
     if (rt::length(lines) > 1) return lines;
     return rt::steal(PySequence_GetItem(lines.ptr(), 0));
 }
 
 py::object label_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object lines = rt::getattr(self, VIEWS_NAME("_text"));
     py::str closing_tag("</");
     for (py::handle line : lines) {
@@ -48,15 +48,17 @@ py::object label_serialize(const rt::Args& a) {
     return out;
 }
 
+BRIVET_SLOTS(LabelDeserialize, data);
 py::object label_deserialize(const rt::Args& a) {
-    py::handle data = a[0];
+    py::handle data = a[LabelDeserialize::data];
     py::object point = rt::call(global("Point"), {rt::item(data, "x"), rt::item(data, "y"), rt::item(data, "z")});
     py::list args;
     args.append(point);
     for (py::handle line : rt::item(data, "text")) args.append(line);
     py::dict keywords = new_dict();
     put(keywords, VIEWS_NAME("size_factor"), rt::item(data, "size_factor"));
-    put(keywords, VIEWS_NAME("color"), rt::call(rt::getattr(global("Color"), VIEWS_NAME("from_hex")), {rt::item(data, "color")}));
+    put(keywords, VIEWS_NAME("color"),
+        rt::call(rt::getattr(global("Color"), VIEWS_NAME("from_hex")), {rt::item(data, "color")}));
     py::object positional = rt::steal(PyList_AsTuple(args.ptr()));
     return apply(global("Label"), positional, keywords);
 }
@@ -75,16 +77,20 @@ void define_label(rt::Module& m) {
                                {rt::arg("point").annot(m.get("Point")), rt::varargs("text").annot(str),
                                 rt::kwonly("size_factor", py::float_(1.0)).annot(rt::builtins().float_).as_float(),
                                 rt::kwonly("color", black).annot(m.get("Color"))},
-                               label_init)
+                               rt::slotted<LabelInit>(label_init))
                           .doc("Text label\n\n"
                                ":param point: position of the label.\n"
                                ":param text: text to show; several text arguments are each shown on a new line.\n"
                                ":param size_factor: factor applied to the font size (0 < size_factor <= 10).\n"
                                ":param color: colour of the text.");
-                      c.property("point", [](const rt::Args& a) { return rt::getattr(a[0], VIEWS_NAME("_point")); }).returns(m.get("Point"));
-                      c.property("text", label_text).returns(of("Union", {str, of("Tuple", {str, py::ellipsis()})}));
-                      c.method("serialize", {}, label_serialize).returns(rt::builtins().dict);
-                      c.static_method("_deserialize", {rt::arg("data").annot(rt::builtins().dict).as_dict()}, label_deserialize)
+                      c.property("point", [](const rt::Args& a) {
+                           return rt::getattr(a[0], VIEWS_NAME("_point"));
+                       }).returns(m.get("Point"));
+                      c.property("text", rt::slotted<SelfOnly>(label_text))
+                          .returns(of("Union", {str, of("Tuple", {str, py::ellipsis()})}));
+                      c.method("serialize", {}, rt::slotted<SelfOnly>(label_serialize)).returns(rt::builtins().dict);
+                      c.static_method("_deserialize", {rt::arg("data").annot(rt::builtins().dict).as_dict()},
+                                      rt::slotted<LabelDeserialize>(label_deserialize))
                           .returns(py::str("Label"));
                   });
 }

@@ -24,7 +24,8 @@ py::object from_url(py::handle url) { return rt::call_method(global("File"), "fr
 bool valid_extension(py::handle lowered) {
     if (!PyUnicode_Check(lowered.ptr())) {
         // Not text: the pattern test raises what a regular expression raises.
-        return !rt::call(rt::getattr(global("re"), VIEWS_NAME("fullmatch")), {py::str("[a-zA-Z0-9]+"), lowered}).is_none();
+        return !rt::call(rt::getattr(global("re"), VIEWS_NAME("fullmatch")), {py::str("[a-zA-Z0-9]+"), lowered})
+                    .is_none();
     }
     std::u32string code_points;
     Py_ssize_t n = PyUnicode_GET_LENGTH(lowered.ptr());
@@ -34,7 +35,7 @@ bool valid_extension(py::handle lowered) {
 }
 
 py::object geometry_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object geometry = rt::getattr(self, VIEWS_NAME("geometry"));
     if (rt::is_instance(geometry, global("TransformableObject"))) {
         py::list one;
@@ -66,7 +67,7 @@ py::object geometry_serialize(const rt::Args& a) {
 }
 
 py::object geometry_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     py::handle geometry_key = rt::interned("geometry"), labels_key = rt::interned("labels");
     if (PyObject_SetItem(data.ptr(), geometry_key.ptr(), from_url(rt::item(data, geometry_key)).ptr()) < 0)
         rt::throw_current();
@@ -80,7 +81,7 @@ py::object geometry_deserialize(const rt::Args& a) {
 // ------------------------------------------------------------ image
 
 py::object image_validate_type(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object stream_manager = rt::call_method(rt::getattr(self, VIEWS_NAME("image")), "open_binary");
     py::object image_type = with_assigned(stream_manager, "image_type", [](py::handle stream) -> py::object {
         py::object kind = rt::call(rt::getattr(global("filetype"), VIEWS_NAME("guess")), {stream});
@@ -98,8 +99,8 @@ py::object image_validate_type(const rt::Args& a) {
         py::make_tuple(rt::interned("svg"), rt::interned("jpeg"), rt::interned("png"), rt::interned("gif"));
     bool known = rt::contains(supported, image_type);
     if (!known)
-        rt::raise(PyExc_TypeError, rt::format_text("Image type '%S' is not one of the supported types %R.", image_type.ptr(),
-                                        supported.ptr()));
+        rt::raise(PyExc_TypeError, rt::format_text("Image type '%S' is not one of the supported types %R.",
+                                                   image_type.ptr(), supported.ptr()));
     py::object expected = rt::getattr(self, VIEWS_NAME("_image_type"));
     if (rt::truthy(expected) && rt::compare(expected, image_type, Py_NE))
         rt::raise(PyExc_TypeError, rt::format_text("Expected image of type '%S', but got '%S' instead.", expected.ptr(),
@@ -108,7 +109,7 @@ py::object image_validate_type(const rt::Args& a) {
 }
 
 py::object image_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object image_type = rt::call_method(self, "_validate_type");
     py::object content = rt::call_method(rt::getattr(self, VIEWS_NAME("image")), "getvalue_binary");
     py::object encoded = rt::call(rt::getattr(global("base64"), "b64encode"), {content});
@@ -119,7 +120,7 @@ py::object image_serialize(const rt::Args& a) {
 }
 
 py::object image_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     py::handle key = rt::interned("data");
     py::object content = rt::call(rt::getattr(global("base64"), "b64decode"), {rt::item(data, key)});
     py::object file = rt::call_method(global("File"), "from_data", {content});
@@ -130,7 +131,7 @@ py::object image_deserialize(const rt::Args& a) {
 // ------------------------------------------------------------ GeoJSON
 
 py::object geojson_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object feature_class = global("MapFeature");
     py::dict groups = new_dict();
     py::object given_groups = rt::getattr(self, VIEWS_NAME("interaction_groups"));
@@ -144,8 +145,9 @@ py::object geojson_serialize(const rt::Args& a) {
                     py::object identifier = rt::getattr(member, VIEWS_NAME("_identifier"));
                     if (!rt::truthy(identifier))
                         rt::raise(PyExc_ValueError,
-                                  rt::format_text("MapFeature added to interaction group '%S' does not have its identifier set.",
-                                       name.ptr()));
+                                  rt::format_text(
+                                      "MapFeature added to interaction group '%S' does not have its identifier set.",
+                                      name.ptr()));
                     identifiers.append(identifier);
                 } else {
                     identifiers.append(member);
@@ -170,7 +172,7 @@ py::object geojson_serialize(const rt::Args& a) {
 }
 
 py::object geojson_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     py::handle labels_key = rt::interned("labels"), legend_key = rt::interned("legend");
     py::object rebuild = rt::getattr(global("MapLabel"), VIEWS_NAME("_from_data"));
     py::list labels;
@@ -190,7 +192,8 @@ py::dict url_payload(py::handle url) {
 }
 
 py::object web_serialize(const rt::Args& a) {
-    py::object html = rt::getattr(a[0], VIEWS_NAME("html")), url = rt::getattr(a[0], VIEWS_NAME("url"));
+    py::object html = rt::getattr(a[SelfOnly::self], VIEWS_NAME("html")),
+               url = rt::getattr(a[SelfOnly::self], VIEWS_NAME("url"));
     if (!url.is_none()) {
         if (!html.is_none()) rt::warn("Both html and url are defined, url is used");
         return url_payload(url);
@@ -200,7 +203,8 @@ py::object web_serialize(const rt::Args& a) {
 }
 
 py::object pdf_serialize(const rt::Args& a) {
-    py::object file = rt::getattr(a[0], VIEWS_NAME("file")), url = rt::getattr(a[0], VIEWS_NAME("url"));
+    py::object file = rt::getattr(a[SelfOnly::self], VIEWS_NAME("file")),
+               url = rt::getattr(a[SelfOnly::self], VIEWS_NAME("url"));
     if (rt::truthy(url)) {
         if (rt::truthy(file)) rt::warn("Both file and url are defined, url is used");
         return url_payload(url);
@@ -210,20 +214,21 @@ py::object pdf_serialize(const rt::Args& a) {
 }
 
 py::object url_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     return from_url(rt::item(data, "url"));
 }
 
 py::object plotly_serialize(const rt::Args& a) {
-    py::object figure = rt::getattr(a[0], VIEWS_NAME("figure"));
+    py::object figure = rt::getattr(a[SelfOnly::self], VIEWS_NAME("figure"));
     py::dict out = new_dict();
-    if (PyDict_Check(figure.ptr())) put(out, VIEWS_NAME("figure"), rt::call(rt::getattr(global("json"), VIEWS_NAME("dumps")), {figure}));
+    if (PyDict_Check(figure.ptr()))
+        put(out, VIEWS_NAME("figure"), rt::call(rt::getattr(global("json"), VIEWS_NAME("dumps")), {figure}));
     else put(out, VIEWS_NAME("figure"), figure);
     return out;
 }
 
 py::object ifc_serialize(const rt::Args& a) {
-    py::object ifc = rt::getattr(a[0], VIEWS_NAME("ifc"));
+    py::object ifc = rt::getattr(a[SelfOnly::self], VIEWS_NAME("ifc"));
     py::dict out = new_dict();
     if (rt::is_instance(ifc, global("File"))) {
         put(out, VIEWS_NAME("url"), upload_temporary(ifc, py::str("brivet.ifc"), nullptr));
@@ -239,10 +244,11 @@ py::object ifc_serialize(const rt::Args& a) {
 }
 
 py::object ifc_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     py::object url = rt::item(data, "url");
     if (rt::truthy(url)) return from_url(url);
-    return rt::call(global("FileResource"), {a[2], rt::item(data, "file_source_id"), a[1]});
+    return rt::call(global("FileResource"),
+                    {a[Deserialize::workspace_id], rt::item(data, "file_source_id"), a[Deserialize::api]});
 }
 
 }  // namespace
@@ -272,26 +278,29 @@ void define_document_sub_results(rt::Module& m) {
                          rt::setattr(a[0], VIEWS_NAME("labels"), a[2]);
                          return py::none();
                      });
-            c.method("_serialize", {}, geometry_serialize).returns(rt::builtins().dict);
-            c.static_method("_deserialize", deserialize_params(), geometry_deserialize).returns(any);
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(geometry_serialize)).returns(rt::builtins().dict);
+            c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(geometry_deserialize))
+                .returns(any);
         });
 
     rt::def_class(m, "_ImageSubResult", {sub_result}, "The picture of an image view, written inline as base64.",
                   [&](rt::ClassBody& c) {
                       c.attr("_type", py::str("image"));
-                      c.method("__init__", {rt::arg("image").annot(file), rt::arg("image_type").annot(of("Optional", str))},
+                      c.method("__init__",
+                               {rt::arg("image").annot(file), rt::arg("image_type").annot(of("Optional", str))},
                                [](const rt::Args& a) {
                                    rt::setattr(a[0], VIEWS_NAME("image"), a[1]);
                                    rt::setattr(a[0], VIEWS_NAME("_image_type"), a[2]);
                                    return py::none();
                                });
-                      c.method("_validate_type", {}, image_validate_type)
+                      c.method("_validate_type", {}, rt::slotted<SelfOnly>(image_validate_type))
                           .doc("Validates the inputted image type.\n\n"
                                "Binary image types are found by the filetype library's guess, SVG by a regular\n"
                                "expression.")
                           .returns(str);
-                      c.method("_serialize", {}, image_serialize).returns(rt::builtins().dict);
-                      c.static_method("_deserialize", deserialize_params(), image_deserialize).returns(any);
+                      c.method("_serialize", {}, rt::slotted<SelfOnly>(image_serialize)).returns(rt::builtins().dict);
+                      c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(image_deserialize))
+                          .returns(any);
                   });
 
     rt::def_class(
@@ -312,8 +321,9 @@ void define_document_sub_results(rt::Module& m) {
                          rt::setattr(a[0], "interaction_groups", a[4]);
                          return py::none();
                      });
-            c.method("_serialize", {}, geojson_serialize).returns(rt::builtins().dict);
-            c.static_method("_deserialize", deserialize_params(), geojson_deserialize).returns(any);
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(geojson_serialize)).returns(rt::builtins().dict);
+            c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(geojson_deserialize))
+                .returns(any);
         });
 
     rt::def_class(m, "_WebSubResult", {sub_result}, "One HTML page, written as a URL.", [&](rt::ClassBody& c) {
@@ -325,8 +335,8 @@ void define_document_sub_results(rt::Module& m) {
                      rt::setattr(a[0], "url", a[2]);
                      return py::none();
                  });
-        c.method("_serialize", {}, web_serialize).returns(rt::builtins().dict);
-        c.static_method("_deserialize", deserialize_params(), url_deserialize).returns(any);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(web_serialize)).returns(rt::builtins().dict);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(url_deserialize)).returns(any);
     });
 
     rt::def_class(m, "_PlotlySubResult", {sub_result}, "A Plotly figure, written as JSON text.", [&](rt::ClassBody& c) {
@@ -335,8 +345,8 @@ void define_document_sub_results(rt::Module& m) {
             rt::setattr(a[0], VIEWS_NAME("figure"), a[1]);
             return py::none();
         });
-        c.method("_serialize", {}, plotly_serialize).returns(rt::builtins().dict);
-        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(any);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(plotly_serialize)).returns(rt::builtins().dict);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(data_unchanged)).returns(any);
     });
 
     rt::def_class(m, "_PDFSubResult", {sub_result}, "One PDF document, written as a URL.", [&](rt::ClassBody& c) {
@@ -348,8 +358,8 @@ void define_document_sub_results(rt::Module& m) {
                      rt::setattr(a[0], "url", a[2]);
                      return py::none();
                  });
-        c.method("_serialize", {}, pdf_serialize).returns(rt::builtins().dict);
-        c.static_method("_deserialize", deserialize_params(), url_deserialize).returns(any);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(pdf_serialize)).returns(rt::builtins().dict);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(url_deserialize)).returns(any);
     });
 
     rt::def_class(m, "_IFCSubResult", {sub_result},
@@ -362,8 +372,9 @@ void define_document_sub_results(rt::Module& m) {
                                    rt::setattr(a[0], VIEWS_NAME("ifc"), a[1]);
                                    return py::none();
                                });
-                      c.method("_serialize", {}, ifc_serialize).returns(rt::builtins().dict);
-                      c.static_method("_deserialize", deserialize_params(), ifc_deserialize).returns(any);
+                      c.method("_serialize", {}, rt::slotted<SelfOnly>(ifc_serialize)).returns(rt::builtins().dict);
+                      c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(ifc_deserialize))
+                          .returns(any);
                   });
 }
 

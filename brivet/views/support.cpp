@@ -66,7 +66,8 @@ py::object with_assigned(py::handle manager, const char* variable,
     if (!result) {
         // The manager's __exit__ swallowed the error of the body.
         rt::raise(PyExc_UnboundLocalError,
-                  rt::format_text("cannot access local variable '%s' where it is not associated with a value", variable));
+                  rt::format_text("cannot access local variable '%s' where it is not associated with a value",
+                                  variable));
     }
     return result;
 }
@@ -75,7 +76,8 @@ py::object upload_temporary(py::handle file, py::handle file_name, const char* v
     return with_assigned(rt::call_method(file, "open_binary"), "url", [&](py::handle stream) {
         py::object api = rt::call(global("API"));
         if (view_type)
-            return rt::call_method(api, rt::interned("_upload_temporary_file"), {stream, file_name, py::str(view_type)});
+            return rt::call_method(api, rt::interned("_upload_temporary_file"),
+                                   {stream, file_name, py::str(view_type)});
         return rt::call_method(api, rt::interned("_upload_temporary_file"), {stream, file_name});
     });
 }

@@ -100,10 +100,13 @@ DataType infer(py::handle value, py::handle date) {
 py::object serialize_cell(py::handle value, py::handle date, py::handle text_color, py::handle background_color,
                           py::handle text_style) {
     py::dict out = new_dict();
-    if (!plain_type(value.ptr()) && rt::is_instance(value, date)) put(out, VIEWS_NAME("value"), rt::call_method(value, "isoformat"));
+    if (!plain_type(value.ptr()) && rt::is_instance(value, date))
+        put(out, VIEWS_NAME("value"), rt::call_method(value, "isoformat"));
     else put(out, VIEWS_NAME("value"), value);
-    if (text_color && rt::truthy(text_color)) put(out, VIEWS_NAME("text_color"), rt::getattr(text_color, VIEWS_NAME("hex")));
-    if (background_color && rt::truthy(background_color)) put(out, VIEWS_NAME("background_color"), rt::getattr(background_color, VIEWS_NAME("hex")));
+    if (text_color && rt::truthy(text_color))
+        put(out, VIEWS_NAME("text_color"), rt::getattr(text_color, VIEWS_NAME("hex")));
+    if (background_color && rt::truthy(background_color))
+        put(out, VIEWS_NAME("background_color"), rt::getattr(background_color, VIEWS_NAME("hex")));
     if (text_style && rt::truthy(text_style)) put(out, VIEWS_NAME("text_style"), text_style);
     return out;
 }
@@ -116,8 +119,9 @@ py::object serialize_header(py::handle type_text, py::handle title, py::handle a
     put(out, VIEWS_NAME("data_type"), type_text);
     if (!column_index.is_none()) {
         py::str index_text = rt::format(column_index);
-        py::object key = rt::truthy(title) ? py::object(rt::format_text("%U%U", index_text.ptr(), rt::format(title).ptr()))
-                                           : py::object(index_text);
+        py::object key = rt::truthy(title)
+                             ? py::object(rt::format_text("%U%U", index_text.ptr(), rt::format(title).ptr()))
+                             : py::object(index_text);
         py::object encoded = rt::steal(PyUnicode_AsUTF8String(key.ptr()));
         py::object digest = rt::call(rt::getattr(global("hashlib"), "md5"), {encoded});
         put(out, VIEWS_NAME("id"), rt::call_method(digest, "hexdigest"));
@@ -130,36 +134,38 @@ py::object serialize_header(py::handle type_text, py::handle title, py::handle a
 
 // ------------------------------------------------------------ TableCell, TableHeader
 
+BRIVET_SLOTS(CellInit, self, value, text_color, background_color, text_style);
 py::object cell_init(const rt::Args& a) {
-    // self, value, text_color, background_color, text_style
-    py::handle text_style = a[4];
+    py::handle text_style = a[CellInit::text_style];
     if (rt::truthy(text_style)) {
         bool known = rt::contains(py::make_tuple(rt::interned("bold"), rt::interned("italic")), text_style);
         if (!known) rt::raise(PyExc_ValueError, "text_style must be either 'bold' or 'italic'");
     }
-    rt::setattr(a[0], VIEWS_NAME("value"), a[1]);
-    rt::setattr(a[0], VIEWS_NAME("text_color"), a[2]);
-    rt::setattr(a[0], VIEWS_NAME("background_color"), a[3]);
-    rt::setattr(a[0], VIEWS_NAME("_text_style"), text_style);
+    rt::setattr(a[CellInit::self], VIEWS_NAME("value"), a[CellInit::value]);
+    rt::setattr(a[CellInit::self], VIEWS_NAME("text_color"), a[CellInit::text_color]);
+    rt::setattr(a[CellInit::self], VIEWS_NAME("background_color"), a[CellInit::background_color]);
+    rt::setattr(a[CellInit::self], VIEWS_NAME("_text_style"), text_style);
     return py::none();
 }
 
 py::object cell_inferred_type(const rt::Args& a) {
-    DataType t = infer(rt::getattr(a[0], VIEWS_NAME("value")), date_class());
+    DataType t = infer(rt::getattr(a[SelfOnly::self], VIEWS_NAME("value")), date_class());
     if (t == DataType::none) return py::none();
     return Types().member(t);
 }
 
 py::object cell_serialize(const rt::Args& a) {
-    py::handle self = a[0];
-    return serialize_cell(rt::getattr(self, VIEWS_NAME("value")), date_class(), rt::getattr(self, VIEWS_NAME("text_color")), rt::getattr(self, VIEWS_NAME("background_color")),
+    py::handle self = a[SelfOnly::self];
+    return serialize_cell(rt::getattr(self, VIEWS_NAME("value")), date_class(),
+                          rt::getattr(self, VIEWS_NAME("text_color")),
+                          rt::getattr(self, VIEWS_NAME("background_color")),
                           rt::getattr(self, VIEWS_NAME("_text_style")));
 }
 
+BRIVET_SLOTS(HeaderInit, self, title, align, num_decimals);
 py::object header_init(const rt::Args& a) {
-    // self, title, align, num_decimals
-    py::handle self = a[0], align = a[2], num_decimals = a[3];
-    rt::setattr(self, VIEWS_NAME("title"), a[1]);
+    py::handle self = a[HeaderInit::self], align = a[HeaderInit::align], num_decimals = a[HeaderInit::num_decimals];
+    rt::setattr(self, VIEWS_NAME("title"), a[HeaderInit::title]);
     rt::setattr(self, VIEWS_NAME("_data_type"), py::none());
     if (!num_decimals.is_none() && rt::compare(num_decimals, py::int_(0), Py_LT))
         rt::raise(PyExc_ValueError, "num_decimals must be > 0");
@@ -179,11 +185,14 @@ py::object header_init(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(HeaderSerialize, self, column_index);
 py::object header_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[HeaderSerialize::self];
     py::object data_type = rt::getattr(self, VIEWS_NAME("_data_type"));
-    py::object type_text = data_type.is_none() ? py::reinterpret_borrow<py::object>(rt::interned("mixed")) : rt::getattr(data_type, VIEWS_NAME("value"));
-    return serialize_header(type_text, rt::getattr(self, VIEWS_NAME("title")), rt::getattr(self, VIEWS_NAME("_align")), rt::getattr(self, VIEWS_NAME("_num_decimals")), a[1]);
+    py::object type_text = data_type.is_none() ? py::reinterpret_borrow<py::object>(rt::interned("mixed"))
+                                               : rt::getattr(data_type, VIEWS_NAME("value"));
+    return serialize_header(type_text, rt::getattr(self, VIEWS_NAME("title")), rt::getattr(self, VIEWS_NAME("_align")),
+                            rt::getattr(self, VIEWS_NAME("_num_decimals")), a[HeaderSerialize::column_index]);
 }
 
 // ------------------------------------------------------------ _TableSubResult
@@ -192,7 +201,8 @@ py::object header_serialize(const rt::Args& a) {
 // whether it is `name`.
 bool is_name(py::handle attribute, const char* name) {
     if (!PyUnicode_Check(attribute.ptr()))
-        rt::raise(PyExc_TypeError, rt::format_text("attribute name must be string, not '%s'", Py_TYPE(attribute.ptr())->tp_name));
+        rt::raise(PyExc_TypeError,
+                  rt::format_text("attribute name must be string, not '%s'", Py_TYPE(attribute.ptr())->tp_name));
     return PyUnicode_CompareWithASCIIString(attribute.ptr(), name) == 0;
 }
 
@@ -299,9 +309,10 @@ void resolve_conflicts(const std::vector<Header>& columns, std::vector<Header>& 
                 }
             }
             if (!conflicting) continue;
-            rt::warn(rt::format_text("Property %S in row header %R is conflicting with %S in one or more column headers. Styling "
-                          "of row header will be ignored",
-                          name.ptr(), row.display_title().ptr(), name.ptr()));
+            rt::warn(rt::format_text(
+                "Property %S in row header %R is conflicting with %S in one or more column headers. Styling "
+                "of row header will be ignored",
+                name.ptr(), row.display_title().ptr(), name.ptr()));
             row.clear(attribute);
         }
     }
@@ -309,7 +320,7 @@ void resolve_conflicts(const std::vector<Header>& columns, std::vector<Header>& 
 
 py::object table_sub_result_serialize(const rt::Args& a) {
     rt::GcPause pause;  // one dict per cell
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object data = rt::getattr(self, VIEWS_NAME("data"));
     py::object column_headers = rt::getattr(self, VIEWS_NAME("column_headers"));
     py::object row_headers = rt::getattr(self, VIEWS_NAME("row_headers"));
@@ -393,9 +404,10 @@ py::object table_sub_result_serialize(const rt::Args& a) {
                 py::object value_type = rt::borrow(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
                 py::object column_type = rt::getattr(column.type.object(types), VIEWS_NAME("value"));
                 rt::raise(PyExc_ValueError,
-                          rt::format_text("value %R is of type %S, whereas the column is of type %R. Mixed-type columns are not "
-                               "allowed with enable_sorting_and_filtering=True",
-                               value.ptr(), value_type.ptr(), column_type.ptr()));
+                          rt::format_text(
+                              "value %R is of type %S, whereas the column is of type %R. Mixed-type columns are not "
+                              "allowed with enable_sorting_and_filtering=True",
+                              value.ptr(), value_type.ptr(), column_type.ptr()));
             }
             column.type = TypeRef{DataType::mixed, {}};
             sorting = py::bool_(false);
@@ -421,8 +433,10 @@ py::object table_sub_result_serialize(const rt::Args& a) {
             if (!c.table_cell) {
                 serialized = serialize_cell(c.value, date, {}, {}, {});
             } else if (c.exact) {
-                serialized = serialize_cell(rt::getattr(c.value, VIEWS_NAME("value")), date, rt::getattr(c.value, VIEWS_NAME("text_color")),
-                                            rt::getattr(c.value, VIEWS_NAME("background_color")), rt::getattr(c.value, VIEWS_NAME("_text_style")));
+                serialized = serialize_cell(rt::getattr(c.value, VIEWS_NAME("value")), date,
+                                            rt::getattr(c.value, VIEWS_NAME("text_color")),
+                                            rt::getattr(c.value, VIEWS_NAME("background_color")),
+                                            rt::getattr(c.value, VIEWS_NAME("_text_style")));
             } else {
                 serialized = rt::call_method(c.value, "_serialize");
             }
@@ -462,15 +476,18 @@ py::list label_texts(py::handle labels) {
     return out;
 }
 
+BRIVET_SLOTS(ConvertStyler, styler);
 py::object convert_styler(const rt::Args& a) {
-    py::handle styler = a[0];
+    py::handle styler = a[ConvertStyler::styler];
     py::object converter_class = rt::getattr(rt::import("pandas.io.formats.excel"), VIEWS_NAME("CSSToExcelConverter"));
     py::object frame = rt::getattr(styler, VIEWS_NAME("data"));
     py::object rows = frame_rows(frame);
     py::object header_class = global("TableHeader");
     py::list column_headers, row_headers;
-    for (py::handle title : label_texts(rt::getattr(frame, VIEWS_NAME("columns")))) column_headers.append(rt::call(header_class, {title}));
-    for (py::handle title : label_texts(rt::getattr(frame, VIEWS_NAME("index")))) row_headers.append(rt::call(header_class, {title}));
+    for (py::handle title : label_texts(rt::getattr(frame, VIEWS_NAME("columns"))))
+        column_headers.append(rt::call(header_class, {title}));
+    for (py::handle title : label_texts(rt::getattr(frame, VIEWS_NAME("index"))))
+        row_headers.append(rt::call(header_class, {title}));
     Py_ssize_t n_rows = PyList_GET_SIZE(row_headers.ptr()), n_columns = PyList_GET_SIZE(column_headers.ptr());
     py::list grid;
     for (Py_ssize_t r = 0; r < n_rows; ++r) {
@@ -527,14 +544,14 @@ py::object convert_styler(const rt::Args& a) {
     return py::make_tuple(rows, column_headers, row_headers);
 }
 
+BRIVET_SLOTS(TableResultInit, self, data, column_headers, row_headers, enable_sorting_and_filtering);
 py::object table_result_init(const rt::Args& a) {
-    // self, data, column_headers, row_headers, enable_sorting_and_filtering
-    py::handle self = a[0];
+    py::handle self = a[TableResultInit::self];
     init_view_result(a);
 
-    py::object data = py::reinterpret_borrow<py::object>(a[1]);
-    py::object column_headers = py::reinterpret_borrow<py::object>(a[2]);
-    py::object row_headers = py::reinterpret_borrow<py::object>(a[3]);
+    py::object data = py::reinterpret_borrow<py::object>(a[TableResultInit::data]);
+    py::object column_headers = py::reinterpret_borrow<py::object>(a[TableResultInit::column_headers]);
+    py::object row_headers = py::reinterpret_borrow<py::object>(a[TableResultInit::row_headers]);
     py::object styler = global("Styler");
     py::object pandas = global("pd");
     if (!styler.is_none() && rt::is_instance(data, styler)) {
@@ -552,15 +569,17 @@ py::object table_result_init(const rt::Args& a) {
     rt::setattr(self, VIEWS_NAME("data"), data);
     rt::setattr(self, VIEWS_NAME("column_headers"), column_headers);
     rt::setattr(self, VIEWS_NAME("row_headers"), row_headers);
-    rt::setattr(self, VIEWS_NAME("enable_sorting_and_filtering"), a[4]);
+    rt::setattr(self, VIEWS_NAME("enable_sorting_and_filtering"), a[TableResultInit::enable_sorting_and_filtering]);
     return py::none();
 }
 
 py::object table_result_sub_results(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::list out;
-    out.append(rt::call(global("_TableSubResult"), {rt::getattr(self, VIEWS_NAME("data")), rt::getattr(self, VIEWS_NAME("column_headers")),
-                                                    rt::getattr(self, VIEWS_NAME("row_headers")), rt::getattr(self, VIEWS_NAME("enable_sorting_and_filtering"))}));
+    out.append(rt::call(global("_TableSubResult"),
+                        {rt::getattr(self, VIEWS_NAME("data")), rt::getattr(self, VIEWS_NAME("column_headers")),
+                         rt::getattr(self, VIEWS_NAME("row_headers")),
+                         rt::getattr(self, VIEWS_NAME("enable_sorting_and_filtering"))}));
     return out;
 }
 
@@ -579,7 +598,8 @@ TableAnnotations table_annotations(rt::Module& m) {
 
 void define_table_content(rt::Module& m) {
     py::object datetime = m.get("datetime");
-    m.set("TableCellValue", of("Union", {rt::builtins().str, rt::builtins().float_, rt::builtins().int_, rt::builtins().bool_, rt::getattr(datetime, VIEWS_NAME("datetime")),
+    m.set("TableCellValue", of("Union", {rt::builtins().str, rt::builtins().float_, rt::builtins().int_,
+                                         rt::builtins().bool_, rt::getattr(datetime, VIEWS_NAME("datetime")),
                                          rt::getattr(datetime, VIEWS_NAME("date")), py::none()}));
 
     py::object optional_color = of("Optional", m.get("Color"));
@@ -589,14 +609,15 @@ void define_table_content(rt::Module& m) {
                   rt::kwonly("text_color", py::none()).annot(optional_color),
                   rt::kwonly("background_color", py::none()).annot(optional_color),
                   rt::kwonly("text_style", py::none()).annot(of("Optional", literal({"bold", "italic"})))},
-                 cell_init)
+                 rt::slotted<CellInit>(cell_init))
             .doc("A cell of a TableResult with styling.\n\n"
                  ":param value: the cell's value.\n"
                  ":param text_color: colour of the text.\n"
                  ":param background_color: colour of the cell's background.\n"
                  ":param text_style: 'bold' or 'italic'.");
-        c.method("_get_inferred_type", {}, cell_inferred_type).returns(of("Optional", py::str("TableHeader._TYPE")));
-        c.method("_serialize", {}, cell_serialize).returns(rt::builtins().dict);
+        c.method("_get_inferred_type", {}, rt::slotted<SelfOnly>(cell_inferred_type))
+            .returns(of("Optional", py::str("TableHeader._TYPE")));
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(cell_serialize)).returns(rt::builtins().dict);
     }, {});
 
     rt::def_class(m, "TableHeader", {}, [&](rt::ClassBody& c) {
@@ -621,12 +642,13 @@ void define_table_content(rt::Module& m) {
                  {rt::arg("title").annot(rt::builtins().str).as_str(),
                   rt::kwonly("align", py::none()).annot(of("Optional", literal({"center", "left", "right"}))),
                   rt::kwonly("num_decimals", py::none()).annot(of("Optional", rt::builtins().int_))},
-                 header_init)
+                 rt::slotted<HeaderInit>(header_init))
             .doc("Header object which can be used in TableResult to set styling.\n\n"
                  ":param title: title shown in the header.\n"
                  ":param align: alignment of the row or column values: 'center', 'left' or 'right'.\n"
                  ":param num_decimals: number of decimals shown for a row or column of numbers only.");
-        c.method("_serialize", {rt::kwonly("column_index").annot(of("Optional", rt::builtins().int_))}, header_serialize)
+        c.method("_serialize", {rt::kwonly("column_index").annot(of("Optional", rt::builtins().int_))},
+                 rt::slotted<HeaderSerialize>(header_serialize))
             .returns(rt::builtins().dict);
     }, {});
 }
@@ -646,8 +668,9 @@ void define_table_sub_result(rt::Module& m) {
                      rt::setattr(a[0], VIEWS_NAME("enable_sorting_and_filtering"), a[4]);
                      return py::none();
                  });
-        c.method("_serialize", {}, table_sub_result_serialize).returns(rt::builtins().dict);
-        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(m.get("Any"));
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(table_sub_result_serialize)).returns(rt::builtins().dict);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(data_unchanged))
+            .returns(m.get("Any"));
     }, {});
 }
 
@@ -676,8 +699,9 @@ void define_table_result(rt::Module& m) {
             c.method("__init__",
                      {rt::arg("data").annot(data), rt::kwonly("column_headers", py::none()).annot(t.headers),
                       rt::kwonly("row_headers", py::none()).annot(t.headers),
-                      rt::kwonly("enable_sorting_and_filtering", py::none()).annot(of("Optional", rt::builtins().bool_))},
-                     table_result_init)
+                      rt::kwonly("enable_sorting_and_filtering", py::none())
+                          .annot(of("Optional", rt::builtins().bool_))},
+                     rt::slotted<TableResultInit>(table_result_init))
                 .doc(":param data: the rows (each a sequence of values or TableCells), a pandas DataFrame or a\n"
                      "    pandas Styler. A Styler passes on the background colour, text colour and text style (bold\n"
                      "    or italic) per cell, and the alignment per row or column when all its cells share one.\n"
@@ -687,9 +711,11 @@ void define_table_result(rt::Module& m) {
                      "    generated from a DataFrame or Styler.\n"
                      ":param enable_sorting_and_filtering: None enables sorting and filtering exactly when every\n"
                      "    column holds values of one type; True requires that.");
-            c.static_method("_convert_from_pandas_styler", {rt::arg("styler").annot(py::str("Styler"))}, convert_styler)
+            c.static_method("_convert_from_pandas_styler", {rt::arg("styler").annot(py::str("Styler"))},
+                            rt::slotted<ConvertStyler>(convert_styler))
                 .returns(of("Tuple", {of("List", of("List", m.get("TableCellValue"))), header_list, header_list}));
-            c.property("_sub_results", table_result_sub_results).returns(of("List", m.get("_SubResult")));
+            c.property("_sub_results", rt::slotted<SelfOnly>(table_result_sub_results))
+                .returns(of("List", m.get("_SubResult")));
         });
 }
 

@@ -34,6 +34,9 @@ py::object literal(std::initializer_list<const char*> values);
 // message). It reads no argument, so it serves any parameter list.
 [[noreturn]] py::object not_implemented(const rt::Args& a);
 
+// The slots of a method without parameters and of a property's getter.
+BRIVET_SLOTS(SelfOnly, self);
+
 // The parameters of every sub-result's static `_deserialize`: `data` (exactly
 // a dict or None) and the keyword-only `api` and `workspace_id`.
 rt::Params deserialize_params();
