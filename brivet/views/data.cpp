@@ -54,15 +54,15 @@ py::object data_item_init(const rt::Args& a) {
 py::object data_item_serialize(const rt::Args& a) {
     py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("label"), rt::getattr(self, VIEWS_NAME("_label")));
-    put(out, VIEWS_NAME("value"), rt::getattr(self, VIEWS_NAME("_value")));
-    put(out, VIEWS_NAME("display_value"), rt::getattr(self, VIEWS_NAME("_display_value")));
-    put(out, VIEWS_NAME("prefix"), rt::getattr(self, VIEWS_NAME("_prefix")));
-    put(out, VIEWS_NAME("suffix"), rt::getattr(self, VIEWS_NAME("_suffix")));
+    put_attributes(out, self, {{VIEWS_NAME("label"), VIEWS_NAME("_label")},
+                               {VIEWS_NAME("value"), VIEWS_NAME("_value")},
+                               {VIEWS_NAME("display_value"), VIEWS_NAME("_display_value")},
+                               {VIEWS_NAME("prefix"), VIEWS_NAME("_prefix")},
+                               {VIEWS_NAME("suffix"), VIEWS_NAME("_suffix")}});
     put(out, VIEWS_NAME("children"), rt::call_method(rt::getattr(self, VIEWS_NAME("_subgroup")), "_serialize"));
     put(out, VIEWS_NAME("status"), rt::getattr(rt::getattr(self, "_status"), VIEWS_NAME("value")));
-    put(out, VIEWS_NAME("status_message"), rt::getattr(self, VIEWS_NAME("_status_message")));
-    put(out, VIEWS_NAME("explanation_label"), rt::getattr(self, VIEWS_NAME("_explanation_label")));
+    put_attributes(out, self, {{VIEWS_NAME("status_message"), VIEWS_NAME("_status_message")},
+                               {VIEWS_NAME("explanation_label"), VIEWS_NAME("_explanation_label")}});
     return out;
 }
 
@@ -294,12 +294,12 @@ py::object summary_item_validate(const rt::Args& a) {
 py::object summary_item_serialize(const rt::Args& a) {
     py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("label"), rt::getattr(self, VIEWS_NAME("_label")));
-    put(out, VIEWS_NAME("type"), rt::getattr(self, VIEWS_NAME("_item_type")));
-    put(out, VIEWS_NAME("source"), rt::getattr(self, VIEWS_NAME("_source")));
-    put(out, VIEWS_NAME("value_path"), rt::getattr(self, VIEWS_NAME("_value_path")));
-    put(out, VIEWS_NAME("suffix"), rt::getattr(self, VIEWS_NAME("_suffix")));
-    put(out, VIEWS_NAME("prefix"), rt::getattr(self, VIEWS_NAME("_prefix")));
+    put_attributes(out, self, {{VIEWS_NAME("label"), VIEWS_NAME("_label")},
+                               {VIEWS_NAME("type"), VIEWS_NAME("_item_type")},
+                               {VIEWS_NAME("source"), VIEWS_NAME("_source")},
+                               {VIEWS_NAME("value_path"), VIEWS_NAME("_value_path")},
+                               {VIEWS_NAME("suffix"), VIEWS_NAME("_suffix")},
+                               {VIEWS_NAME("prefix"), VIEWS_NAME("_prefix")}});
     return out;
 }
 

@@ -72,11 +72,11 @@ py::object view_wrapper(const rt::Args& a) {
 py::object view_serialize(const rt::Args& a) {
     py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("label"), rt::getattr(self, VIEWS_NAME("_label")));
-    put(out, VIEWS_NAME("duration_guess"), rt::getattr(self, VIEWS_NAME("_duration_guess")));
-    put(out, VIEWS_NAME("description"), rt::getattr(self, VIEWS_NAME("_description")));
-    put(out, VIEWS_NAME("update_label"), rt::getattr(self, VIEWS_NAME("_update_label")));
-    put(out, VIEWS_NAME("view_settings"), rt::getattr(self, VIEWS_NAME("_view_settings")));
+    put_attributes(out, self, {{VIEWS_NAME("label"), VIEWS_NAME("_label")},
+                               {VIEWS_NAME("duration_guess"), VIEWS_NAME("_duration_guess")},
+                               {VIEWS_NAME("description"), VIEWS_NAME("_description")},
+                               {VIEWS_NAME("update_label"), VIEWS_NAME("_update_label")},
+                               {VIEWS_NAME("view_settings"), VIEWS_NAME("_view_settings")}});
     put(out, VIEWS_NAME("view_type"), rt::getattr(rt::getattr(self, "_result_type"), VIEWS_NAME("_view_type_name")));
     return out;
 }

@@ -38,9 +38,9 @@ py::object label_serialize(const rt::Args& a) {
     }
     py::object point = rt::getattr(self, VIEWS_NAME("_point"));
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("x"), rt::getattr(point, VIEWS_NAME("x")));
-    put(out, VIEWS_NAME("y"), rt::getattr(point, VIEWS_NAME("y")));
-    put(out, VIEWS_NAME("z"), rt::getattr(point, VIEWS_NAME("z")));
+    put_attributes(out, point, {{VIEWS_NAME("x"), VIEWS_NAME("x")},
+                                {VIEWS_NAME("y"), VIEWS_NAME("y")},
+                                {VIEWS_NAME("z"), VIEWS_NAME("z")}});
     put(out, VIEWS_NAME("text"), lines);
     put(out, VIEWS_NAME("html"), rt::steal(PyUnicode_Join(py::str(", ").ptr(), lines.ptr())));
     put(out, VIEWS_NAME("size_factor"), rt::getattr(self, VIEWS_NAME("size_factor")));

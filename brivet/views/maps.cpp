@@ -258,11 +258,11 @@ py::object label_from_data(const rt::Args& a) {
 py::object label_serialize(const rt::Args& a) {
     py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("lat"), rt::getattr(self, VIEWS_NAME("_lat")));
-    put(out, VIEWS_NAME("lon"), rt::getattr(self, VIEWS_NAME("_lon")));
-    put(out, VIEWS_NAME("text"), rt::getattr(self, VIEWS_NAME("_text")));
-    put(out, VIEWS_NAME("scale"), rt::getattr(self, VIEWS_NAME("_scale")));
-    put(out, VIEWS_NAME("fixed_size"), rt::getattr(self, VIEWS_NAME("_fixed_size")));
+    put_attributes(out, self, {{VIEWS_NAME("lat"), VIEWS_NAME("_lat")},
+                               {VIEWS_NAME("lon"), VIEWS_NAME("_lon")},
+                               {VIEWS_NAME("text"), VIEWS_NAME("_text")},
+                               {VIEWS_NAME("scale"), VIEWS_NAME("_scale")},
+                               {VIEWS_NAME("fixed_size"), VIEWS_NAME("_fixed_size")}});
     return out;
 }
 

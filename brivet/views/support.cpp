@@ -43,6 +43,11 @@ void put(py::handle dict, py::handle key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
+void put_attributes(py::handle out, py::handle obj,
+                    std::initializer_list<std::pair<py::handle, py::handle>> keys_names) {
+    for (const auto& [key, name] : keys_names) put(out, key, rt::getattr(obj, name));
+}
+
 py::list to_list(py::handle value) { return rt::steal(PySequence_List(value.ptr())).cast<py::list>(); }
 
 py::object apply(py::handle callable, py::handle positional, py::handle keywords) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include "brivet/runtime.hpp"
 
@@ -58,6 +59,9 @@ py::object data_unchanged(const rt::Args& a);
 inline py::dict new_dict() { return rt::steal(PyDict_New()).cast<py::dict>(); }
 void put(py::handle dict, const char* key, py::handle value);
 void put(py::handle dict, py::handle key, py::handle value);
+// out[key] = obj.<name> for each (key, name) pair, in order.
+void put_attributes(py::handle out, py::handle obj,
+                    std::initializer_list<std::pair<py::handle, py::handle>> keys_names);
 // list(value) as a new list (the iteration's errors pass on).
 py::list to_list(py::handle value);
 
