@@ -300,3 +300,24 @@ def test_a_result_in_a_cycle_is_collected():
     del content, result, zipped, archive
     gc.collect()
     assert [ref() for ref in refs] == [None, None]
+
+
+class SwallowingFile(File):
+    """A File whose stream cannot be read and swallows every error raised while it is open."""
+
+    def open_binary(self):
+        class Swallowing:
+            def __enter__(self):
+                return object()
+
+            def __exit__(self, *exc_info):
+                return True
+
+        return Swallowing()
+
+
+def test_an_upload_error_the_stream_swallows_leaves_the_url_unbound(job_context, platform):
+    platform.route("POST", "/storage/temporary_file/", status=500)
+    with pytest.raises(UnboundLocalError,
+                       match="^cannot access local variable 'url' where it is not associated with a value$"):
+        DownloadResult(SwallowingFile.from_data(b"abc"), "a.txt")._serialize()

@@ -430,3 +430,32 @@ def test_a_stored_job_result_is_read_back_through_the_registry(platform):
     assert (result["ifc"]._workspace_id, result["ifc"]._source_id, result["ifc"]._api) == (3, 4, api)
     assert result["image"]["data"].getvalue_binary() == PNG and result["table"] == {"data": []}
     assert core._get_view_result_types()["geometry"] is _GeometrySubResult
+
+
+class SwallowingFile(File):
+    """A File whose stream cannot be read and swallows every error raised while it is open."""
+
+    def open_binary(self):
+        class Swallowing:
+            def __enter__(self):
+                return object()
+
+            def __exit__(self, *exc_info):
+                return True
+
+        return Swallowing()
+
+
+@pytest.mark.parametrize("serialize, variable", [
+    (lambda f: GeometryResult(f)._serialize(), "url"),
+    (lambda f: PDFResult(file=f)._serialize(), "url"),
+    (lambda f: WebResult(html=f)._serialize(), "url"),
+    (lambda f: IFCResult(f)._serialize(), "url"),
+    (lambda f: ImageResult(f)._serialize(), "image_type"),
+])
+def test_an_error_the_stream_swallows_leaves_the_result_unbound(job_context, platform, serialize, variable):
+    # The upload fails at the platform, the image check on the unreadable stream.
+    platform.route("POST", "/storage/temporary_file/", status=500)
+    with pytest.raises(UnboundLocalError,
+                       match=f"^cannot access local variable '{variable}' where it is not associated with a value$"):
+        serialize(SwallowingFile.from_data(b"not an image"))

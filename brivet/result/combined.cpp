@@ -6,17 +6,21 @@ namespace brivet::result {
 
 namespace {
 
+BRIVET_SLOTS(CombinedInit, self, optimisation_result, set_parameters_result, download_result, optimization_result,
+             set_params_result);
 py::object combined_init(const rt::Args& a) {
-    py::handle self = a[0], optimisation = a[1], set_parameters = a[2], download = a[3], optimization = a[4],
-               set_params = a[5];
-    self.attr("_optimization_result") = rt::truthy(optimization) ? optimization : optimisation;
-    self.attr("_set_params_result") = rt::truthy(set_params) ? set_params : set_parameters;
-    self.attr("_download_result") = download;
+    py::handle self = a[CombinedInit::self], optimization = a[CombinedInit::optimization_result],
+               set_params = a[CombinedInit::set_params_result];
+    rt::setattr(self, "_optimization_result",
+                rt::truthy(optimization) ? optimization : a[CombinedInit::optimisation_result]);
+    rt::setattr(self, "_set_params_result",
+                rt::truthy(set_params) ? set_params : a[CombinedInit::set_parameters_result]);
+    rt::setattr(self, "_download_result", a[CombinedInit::download_result]);
     return py::none();
 }
 
 py::object combined_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object out = rt::steal(PyDict_New());
     for (const char* name : {"_optimization_result", "_set_params_result", "_download_result"}) {
         py::object held = rt::getattr(self, name);
@@ -44,14 +48,14 @@ void define_combined_result(rt::Module& m) {
                       rt::arg("download_result", py::none()).annot(m.get("DownloadResult")),
                       rt::kwonly("optimization_result", py::none()).annot(optimization),
                       rt::kwonly("set_params_result", py::none()).annot(set_params)},
-                     combined_init)
+                     rt::slotted<CombinedInit>(combined_init))
                 .doc(":param optimisation_result: older name of `optimization_result`.\n"
                      ":param set_parameters_result: older name of `set_params_result`.\n"
                      ":param download_result: a download result.\n"
                      ":param optimization_result: an optimisation result.\n"
                      ":param set_params_result: a set-params result.")
                 .returns(py::none());
-            c.method("_serialize", {}, combined_serialize).returns(rt::borrow(&PyDict_Type));
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(combined_serialize)).returns(rt::builtins().dict);
         });
 }
 

@@ -24,18 +24,20 @@ py::object to_text(const std::u32string& text) {
 
 py::object new_bytes_io(const rt::Args& a, py::handle content) { return rt::call(a.global("BytesIO"), {content}); }
 
+BRIVET_SLOTS(DownloadInit, self, file_content, file_name, encoding, zipped_files);
 py::object download_init(const rt::Args& a) {
-    py::handle self = a[0], file_content = a[1], file_name = a[2], encoding = a[3], zipped_files = a[4];
+    py::handle self = a[DownloadInit::self], file_content = a[DownloadInit::file_content],
+               file_name = a[DownloadInit::file_name], zipped_files = a[DownloadInit::zipped_files];
     if (file_name.is_none()) rt::raise(PyExc_ValueError, "Provide a 'file_name'");
     if (zipped_files.is_none() && file_content.is_none())
         rt::raise(PyExc_ValueError, "Provide at least one of 'file_content' or 'zipped_files'");
     if (!zipped_files.is_none() && !file_content.is_none())
         rt::raise(PyExc_ValueError, "Provide one of 'file_content' or 'zipped_files', not both");
     py::object safe_name = rt::call(a.global("_create_safe_file_name"), {file_name});
-    self.attr("_file_content") = file_content;
-    self.attr("_file_name") = safe_name;
-    self.attr("_encoding") = encoding;
-    self.attr("_zipped_files") = zipped_files;
+    rt::setattr(self, "_file_content", file_content);
+    rt::setattr(self, "_file_name", safe_name);
+    rt::setattr(self, "_encoding", a[DownloadInit::encoding]);
+    rt::setattr(self, "_zipped_files", zipped_files);
     return py::none();
 }
 
@@ -51,12 +53,11 @@ py::object member_content(const rt::Args& a, py::handle value) {
 // inside the archive's folder.
 py::object member_name(py::handle key) {
     if (!PyUnicode_Check(key.ptr()))
-        rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("zip member name must be str, not %.200s",
-                                                                   Py_TYPE(key.ptr())->tp_name)));
+        rt::raise(PyExc_TypeError,
+                  rt::format_text("zip member name must be str, not %.200s", Py_TYPE(key.ptr())->tp_name));
     std::u32string member = core::archive_member_name(code_points(key));
     if (member.empty())
-        rt::raise(PyExc_ValueError,
-                  rt::steal(PyUnicode_FromFormat("zip member name %R names no file inside the archive", key.ptr())));
+        rt::raise(PyExc_ValueError, rt::format_text("zip member name %R names no file inside the archive", key.ptr()));
     return to_text(member);
 }
 
@@ -79,8 +80,8 @@ void claim_member_name(py::handle taken, py::handle name, py::handle key) {
 py::object zip_archive(const rt::Args& a, py::handle zipped_files) {
     py::object file = rt::call(a.global("File"));
     py::object zipfile = a.global("zipfile");
-    py::object writer = rt::call(rt::getattr(zipfile, "ZipFile"),
-                                 {rt::getattr(file, "source"), rt::interned("w"), rt::getattr(zipfile, "ZIP_DEFLATED")});
+    py::object writer = rt::call(rt::getattr(zipfile, "ZipFile"), {rt::getattr(file, "source"), rt::interned("w"),
+                                                                   rt::getattr(zipfile, "ZIP_DEFLATED")});
     rt::with(writer, [&](py::handle archive) {
         py::object taken = rt::steal(PyDict_New());
         rt::for_each(rt::call_method(zipped_files, "items"), [&](py::handle item) {
@@ -95,8 +96,7 @@ py::object zip_archive(const rt::Args& a, py::handle zipped_files) {
 }
 
 // What is uploaded: a byte buffer over the whole content, or a File.
-py::object upload_source(const rt::Args& a) {
-    py::handle self = a[0];
+py::object upload_source(const rt::Args& a, py::handle self) {
     py::object zipped_files = rt::getattr(self, "_zipped_files");
     if (!zipped_files.is_none()) return zip_archive(a, zipped_files);
     py::object content = rt::getattr(self, "_file_content");
@@ -114,21 +114,16 @@ py::object upload(py::handle api, py::handle stream, py::handle file_name) {
 }
 
 py::object download_serialize(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object source = upload_source(a);
+    py::handle self = a[SelfOnly::self];
+    py::object source = upload_source(a, self);
     py::object api = rt::call(a.global("API"));
     py::object file_name = rt::getattr(self, "_file_name");
     py::object url;
     if (rt::is_instance(source, a.global("BytesIO"))) {
         url = upload(api, source, file_name);
     } else if (rt::is_instance(source, a.global("File"))) {
-        rt::with(rt::call_method(source, "open_binary"), [&](py::handle stream) { url = upload(api, stream, file_name); });
-        if (!url) {
-            // The stream's exit swallowed the upload's error: no URL to report.
-            PyErr_SetString(PyExc_UnboundLocalError,
-                            "cannot access local variable 'url' where it is not associated with a value");
-            rt::throw_current();
-        }
+        url = with_assigned(rt::call_method(source, "open_binary"), "url",
+                            [&](py::handle stream) { return upload(api, stream, file_name); });
     } else {
         rt::raise(PyExc_NotImplementedError);
     }
@@ -138,11 +133,12 @@ py::object download_serialize(const rt::Args& a) {
 }
 
 py::object download_deserialize(const rt::Args& a) {
-    return rt::call_method(a.global("File"), "from_url", {rt::item(a[0], "url")});
+    return rt::call_method(a.global("File"), "from_url", {rt::item(a[Deserialize::data], "url")});
 }
 
+BRIVET_SLOTS(CreateSafeFileName, file_name);
 py::object create_safe_file_name(const rt::Args& a) {
-    py::handle file_name = a[0];
+    py::handle file_name = a[CreateSafeFileName::file_name];
     if (file_name.is_none())
         rt::raise(PyExc_TypeError, "expected string or bytes-like object, got 'NoneType'");
     return to_text(core::safe_file_name(code_points(file_name)));
@@ -151,12 +147,11 @@ py::object create_safe_file_name(const rt::Args& a) {
 }  // namespace
 
 void define_download_result(rt::Module& m) {
-    py::object str = rt::borrow(&PyUnicode_Type);
-    py::object dict = rt::borrow(&PyDict_Type);
+    const py::object& str = rt::builtins().str;
     py::object union_ = m.get("Union");
     py::object file = m.get("File"), bytes_io = m.get("BytesIO");
-    py::object content = union_[py::make_tuple(str, rt::borrow(&PyBytes_Type), file, bytes_io)];
-    py::object members = m.get("Dict")[py::make_tuple(str, union_[py::make_tuple(file, bytes_io)])];
+    py::object content = rt::subscript(union_, {str, rt::builtins().bytes, file, bytes_io});
+    py::object members = rt::subscript(m.get("Dict"), {str, rt::subscript(union_, {file, bytes_io})});
 
     rt::def_class(
         m, "DownloadResult", {m.get("_ButtonResult")},
@@ -179,21 +174,23 @@ void define_download_result(rt::Module& m) {
                       rt::arg("file_name", py::none()).annot(str).as_str(),
                       rt::arg("encoding", py::str("utf-8")).annot(str).as_str(),
                       rt::kwonly("zipped_files", py::none()).annot(members)},
-                     download_init)
+                     rt::slotted<DownloadInit>(download_init))
                 .doc(":param file_content: the content of one file: text (encoded with `encoding`), bytes, a\n"
                      "    File or a BytesIO (uploaded whole, whatever its read position).\n"
                      ":param file_name: the name of the file, or of the zip archive.\n"
                      ":param encoding: the encoding of text content.\n"
                      ":param zipped_files: the files of a zip archive, by member name; each a File or a BytesIO.")
                 .returns(py::none());
-            c.method("_serialize", {}, download_serialize).returns(dict);
-            c.static_method("_deserialize", deserialize_params(m), download_deserialize).returns(m.get("Any"));
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(download_serialize)).returns(rt::builtins().dict);
+            c.static_method("_deserialize", deserialize_params(m), rt::slotted<Deserialize>(download_deserialize))
+                .returns(m.get("Any"));
         });
 }
 
 void define_safe_file_name(rt::Module& m) {
-    py::object str = rt::borrow(&PyUnicode_Type);
-    rt::def_function(m, "_create_safe_file_name", {rt::arg("file_name").annot(str).as_str()}, create_safe_file_name)
+    const py::object& str = rt::builtins().str;
+    rt::def_function(m, "_create_safe_file_name", {rt::arg("file_name").annot(str).as_str()},
+                     rt::slotted<CreateSafeFileName>(create_safe_file_name))
         .returns(str);
 }
 

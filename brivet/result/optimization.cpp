@@ -14,15 +14,17 @@ py::object given_or(py::handle given, PyObject* (*make_empty)(Py_ssize_t)) {
 
 PyObject* new_dict(Py_ssize_t) { return PyDict_New(); }
 
+BRIVET_SLOTS(ElementInit, self, params, analysis_result);
 py::object element_init(const rt::Args& a) {
-    py::handle self = a[0];
-    self.attr("_parameter_set") = a[1];
-    self.attr("_analysis_result") = given_or(a[2], new_dict);
+    py::handle self = a[ElementInit::self];
+    rt::setattr(self, "_parameter_set", a[ElementInit::params]);
+    rt::setattr(self, "_analysis_result", given_or(a[ElementInit::analysis_result], new_dict));
     return py::none();
 }
 
+BRIVET_SLOTS(ElementSerialize, self, output_headers);
 py::object element_serialize(const rt::Args& a) {
-    py::handle self = a[0], output_headers = a[1];
+    py::handle self = a[ElementSerialize::self], output_headers = a[ElementSerialize::output_headers];
     py::object design = rt::call(a.global("_serialize_params"), {rt::getattr(self, "_parameter_set")});
     py::object analysis = rt::getattr(self, "_analysis_result");
     py::object out = rt::steal(PyDict_New());
@@ -32,25 +34,27 @@ py::object element_serialize(const rt::Args& a) {
         py::object lookup = rt::getattr(analysis, "get");
         py::object shown = rt::steal(PyList_New(0));
         py::object empty = rt::steal(PyUnicode_FromStringAndSize("", 0));
-        rt::for_each(output_headers, [&](py::handle key) { rt::append(shown, rt::str(rt::call(lookup, {key, empty}))); });
+        rt::for_each(output_headers,
+                     [&](py::handle key) { rt::append(shown, rt::str(rt::call(lookup, {key, empty}))); });
         put(out, "output_display_data", shown);
     }
     return out;
 }
 
+BRIVET_SLOTS(ResultInit, self, results, result_column_names_input, output_headers, image);
 py::object result_init(const rt::Args& a) {
-    py::handle self = a[0], results = a[1], column_names = a[2], output_headers = a[3], image = a[4];
-    self.attr("_results") = results;
-    self.attr("result_column_names_input") = given_or(column_names, PyList_New);
-    self.attr("_output_headers") = given_or(output_headers, new_dict);
+    py::handle self = a[ResultInit::self], image = a[ResultInit::image];
+    rt::setattr(self, "_results", a[ResultInit::results]);
+    rt::setattr(self, "result_column_names_input", given_or(a[ResultInit::result_column_names_input], PyList_New));
+    rt::setattr(self, "_output_headers", given_or(a[ResultInit::output_headers], new_dict));
     py::object views = rt::steal(PyList_New(0));
     if (rt::truthy(image)) rt::append(views, image);
-    self.attr("_view_results") = views;
+    rt::setattr(self, "_view_results", views);
     return py::none();
 }
 
 py::object result_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object view_results = rt::getattr(self, "_view_results");
     py::object definitions = rt::steal(PyList_New(0));
     rt::for_each(view_results, [&](py::handle view) {
@@ -80,23 +84,23 @@ py::object result_serialize(const rt::Args& a) {
     return typed_payload(self, payload);
 }
 
-py::object result_deserialize(const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[0]); }
-
 }  // namespace
 
 void define_optimization(rt::Module& m) {
-    py::object dict = rt::borrow(&PyDict_Type);
-    py::object str = rt::borrow(&PyUnicode_Type);
-    py::object params = m.get("Union")[py::make_tuple(dict, m.get("Munch"))];
+    const py::object& dict = rt::builtins().dict;
+    const py::object& str = rt::builtins().str;
+    py::object params = rt::subscript(m.get("Union"), {dict, m.get("Munch")});
 
     rt::def_class(m, "OptimizationResultElement", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("params").annot(params), rt::arg("analysis_result", py::none()).annot(dict).as_dict()},
-                 element_init)
+        c.method("__init__",
+                 {rt::arg("params").annot(params), rt::arg("analysis_result", py::none()).annot(dict).as_dict()},
+                 rt::slotted<ElementInit>(element_init))
             .doc(":param params: the complete parameter set of this design, nested by page, tab and section names.\n"
                  ":param analysis_result: the analysis results of this design by result name, e.g.\n"
                  "    {\"weight\": 1200, \"utilisation\": 0.85}.")
             .returns(py::none());
-        c.method("_serialize", {rt::arg("output_headers").annot(m.get("Optional")[dict])}, element_serialize)
+        c.method("_serialize", {rt::arg("output_headers").annot(rt::subscript(m.get("Optional"), {dict}))},
+                 rt::slotted<ElementSerialize>(element_serialize))
             .returns(dict);
     });
     m.alias("OptimisationResultElement", "OptimizationResultElement");
@@ -115,20 +119,21 @@ void define_optimization(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.attr("_type", py::str("optimization"));
             c.method("__init__",
-                     {rt::arg("results").annot(m.get("List")[m.get("OptimizationResultElement")]),
-                      rt::arg("result_column_names_input", py::none()).annot(m.get("List")[str]),
+                     {rt::arg("results").annot(rt::subscript(m.get("List"), {m.get("OptimizationResultElement")})),
+                      rt::arg("result_column_names_input", py::none()).annot(rt::subscript(m.get("List"), {str})),
                       rt::arg("output_headers", py::none()).annot(dict).as_dict(),
                       rt::arg("image", py::none()).annot(m.get("ImageResult"))},
-                     result_init)
+                     rt::slotted<ResultInit>(result_init))
                 .doc(":param results: the designs, one table row each, in this order.\n"
                      ":param result_column_names_input: the input parameters shown as columns, each by its dotted\n"
                      "    path (e.g. \"tab.section.field1\").\n"
                      ":param output_headers: the analysis results shown as columns: result name -> column label.\n"
                      ":param image: an image shown beside the table.")
                 .returns(py::none());
-            c.method("_serialize", {}, result_serialize)
-                .returns(m.get("Dict")[py::make_tuple(str, m.get("Any"))]);
-            c.static_method("_deserialize", deserialize_params(m), result_deserialize).returns(m.get("Any"));
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(result_serialize))
+                .returns(rt::subscript(m.get("Dict"), {str, m.get("Any")}));
+            c.static_method("_deserialize", deserialize_params(m), rt::slotted<Deserialize>(data_unchanged))
+                .returns(m.get("Any"));
         });
     m.alias("OptimisationResult", "OptimizationResult");
 }

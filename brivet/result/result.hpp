@@ -2,6 +2,8 @@
 // and the few helpers their bodies use.
 #pragma once
 
+#include <functional>
+
 #include "brivet/runtime.hpp"
 
 namespace brivet::result {
@@ -16,14 +18,29 @@ void define_optimization(rt::Module& m);    // OptimizationResultElement, ...   
 void define_combined_result(rt::Module& m); // BrivetResult                       combined.cpp
 void define_safe_file_name(rt::Module& m);  // _create_safe_file_name             download.cpp
 
+// The slots of a method without parameters.
+BRIVET_SLOTS(SelfOnly, self);
+
 // The parameters of every button result's static `_deserialize`: `data`
 // (exactly a dict or None) and the keyword-only `api` and `workspace_id`.
 rt::Params deserialize_params(rt::Module& m);
+BRIVET_SLOTS(Deserialize, data, api, workspace_id);
+// The `_deserialize` of a payload that is its own read-back form: `data` itself.
+py::object data_unchanged(const rt::Args& a);
+
+// The body of what subclasses must override: raises NotImplementedError (the
+// class, no message). It reads no argument, so it serves any parameter list.
+[[noreturn]] py::object not_implemented(const rt::Args& a);
 
 // {self._type: payload}, the serialised form of every button result.
 py::object typed_payload(py::handle self, py::handle payload);
 
 // dict[key] = value with an interned key.
 void put(py::handle dict, const char* key, py::handle value);
+
+// `with manager as entered: <variable> = body(entered)`, then <variable>: the
+// manager's exit runs also when the body fails; when it swallows the error
+// the variable stays unbound (UnboundLocalError naming `variable`).
+py::object with_assigned(py::handle manager, const char* variable, const std::function<py::object(py::handle)>& body);
 
 }  // namespace brivet::result

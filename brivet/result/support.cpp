@@ -4,9 +4,13 @@
 namespace brivet::result {
 
 rt::Params deserialize_params(rt::Module& m) {
-    return {rt::arg("data").annot(rt::borrow(&PyDict_Type)).as_dict(), rt::kwonly("api").annot(m.get("_API")),
-            rt::kwonly("workspace_id").annot(rt::borrow(&PyLong_Type))};
+    return {rt::arg("data").annot(rt::builtins().dict).as_dict(), rt::kwonly("api").annot(m.get("_API")),
+            rt::kwonly("workspace_id").annot(rt::builtins().int_)};
 }
+
+py::object data_unchanged(const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[Deserialize::data]); }
+
+py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
 
 py::object typed_payload(py::handle self, py::handle payload) {
     py::object out = rt::steal(PyDict_New());
@@ -16,6 +20,19 @@ py::object typed_payload(py::handle self, py::handle payload) {
 
 void put(py::handle dict, const char* key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
+}
+
+py::object with_assigned(py::handle manager, const char* variable,
+                         const std::function<py::object(py::handle)>& body) {
+    py::object result;
+    rt::with(manager, [&](py::handle entered) { result = body(entered); });
+    if (!result) {
+        // The manager's __exit__ swallowed the error of the body.
+        rt::raise(PyExc_UnboundLocalError,
+                  rt::format_text("cannot access local variable '%s' where it is not associated with a value",
+                                  variable));
+    }
+    return result;
 }
 
 }  // namespace brivet::result

@@ -5,16 +5,18 @@ namespace brivet::views {
 
 namespace {
 
+BRIVET_SLOTS(ViewResultValidate, self, summary, method_name);
 py::object view_result_validate(const rt::Args& a) {
-    for (py::handle sub_result : get(a[0], VIEWS_NAME("_sub_results")))
-        rt::call_method(sub_result, rt::interned("_validate"), {a[1], a[2]});
+    for (py::handle sub_result : rt::getattr(a[ViewResultValidate::self], VIEWS_NAME("_sub_results")))
+        rt::call_method(sub_result, rt::interned("_validate"),
+                        {a[ViewResultValidate::summary], a[ViewResultValidate::method_name]});
     return py::none();
 }
 
 py::object view_result_serialize(const rt::Args& a) {
     py::dict out = new_dict();
-    for (py::handle sub_result : get(a[0], VIEWS_NAME("_sub_results"))) {
-        py::object type = get(sub_result, VIEWS_NAME("_type"));
+    for (py::handle sub_result : rt::getattr(a[SelfOnly::self], VIEWS_NAME("_sub_results"))) {
+        py::object type = rt::getattr(sub_result, VIEWS_NAME("_type"));
         py::object payload = rt::call_method(sub_result, "_serialize");
         if (PyDict_SetItem(out.ptr(), type.ptr(), payload.ptr()) < 0) rt::throw_current();
     }
@@ -24,14 +26,14 @@ py::object view_result_serialize(const rt::Args& a) {
 }  // namespace
 
 void define_bases(rt::Module& m) {
-    py::object str = str_type();
+    py::object str = rt::builtins().str;
     rt::def_class(
         m, "_SubResult", {m.get("_Result"), m.get("ABC")},
         "Base class of a sub-result. Each view result consists of a combination of sub-results, so that kinds\n"
         "of views can be combined freely.",
         [&](rt::ClassBody& c) {
             c.method("_validate", {rt::arg("summary").annot("Summary"), rt::arg("method_name").annot(str).as_str()},
-                     nothing)
+                     [](const rt::Args&) { return py::none(); })
                 .doc("Hook for validating a sub-result.")
                 .returns(py::none());
         });
@@ -40,18 +42,19 @@ void define_bases(rt::Module& m) {
     rt::def_class(m, "_ViewResult", {m.get("ABC")},
                   "Base class of a view result; a subclass consists of the visualisation results.",
                   [&](rt::ClassBody& c) {
-                      c.method("__init__", {rt::arg("version").annot(int_type())}, [](const rt::Args& a) {
-                          set(a[0], VIEWS_NAME("_version"), a[1]);
+                      c.method("__init__", {rt::arg("version").annot(rt::builtins().int_)}, [](const rt::Args& a) {
+                          rt::setattr(a[0], VIEWS_NAME("_version"), a[1]);
                           return py::none();
                       });
-                      def_abstract_property(c, "_view_type_name", str);
-                      def_abstract_property(c, "_sub_results", sub_result_list);
+                      c.property("_view_type_name", not_implemented).returns(str).abstract();
+                      c.property("_sub_results", not_implemented).returns(sub_result_list).abstract();
                       c.method("_validate",
                                {rt::arg("summary").annot("Summary"), rt::arg("method_name").annot(str).as_str()},
-                               view_result_validate)
+                               rt::slotted<ViewResultValidate>(view_result_validate))
                           .doc("Calls the validation methods of the sub-results.")
                           .returns(py::none());
-                      c.method("_serialize", {}, view_result_serialize).returns(dict_type());
+                      c.method("_serialize", {}, rt::slotted<SelfOnly>(view_result_serialize))
+                          .returns(rt::builtins().dict);
                   });
 }
 

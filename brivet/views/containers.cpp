@@ -9,7 +9,7 @@ namespace brivet::views {
 namespace {
 
 py::object sub_result(const char* class_name, py::handle positional, py::handle keywords = {}) {
-    return rt::steal(PyObject_Call(global(class_name).ptr(), positional.ptr(), keywords ? keywords.ptr() : nullptr));
+    return apply(global(class_name), positional, keywords);
 }
 
 py::list one(py::object item) {
@@ -44,53 +44,58 @@ py::object html_file(py::handle html) {
 
 py::object geometry_sub_result(py::handle self) {
     py::dict keywords = new_dict();
-    put(keywords, VIEWS_NAME("geometry_type"), get(self, VIEWS_NAME("geometry_type")));
-    return sub_result("_GeometrySubResult", py::make_tuple(get(self, VIEWS_NAME("geometry")), get(self, VIEWS_NAME("labels"))), keywords);
+    put(keywords, VIEWS_NAME("geometry_type"), rt::getattr(self, VIEWS_NAME("geometry_type")));
+    return sub_result("_GeometrySubResult",
+                      py::make_tuple(rt::getattr(self, VIEWS_NAME("geometry")),
+                                     rt::getattr(self, VIEWS_NAME("labels"))),
+                      keywords);
 }
 
 py::object image_sub_result(py::handle self) {
-    return sub_result("_ImageSubResult", py::make_tuple(image_file(get(self, VIEWS_NAME("image"))), py::none()));
+    return sub_result("_ImageSubResult",
+                      py::make_tuple(image_file(rt::getattr(self, VIEWS_NAME("image"))), py::none()));
 }
 
 py::object geojson_sub_result(py::handle self) {
-    return sub_result("_GeoJSONSubResult", py::make_tuple(get(self, VIEWS_NAME("_geojson")), get(self, VIEWS_NAME("labels")),
-                                                          get(self, VIEWS_NAME("legend")), get(self, VIEWS_NAME("interaction_groups"))));
+    return sub_result("_GeoJSONSubResult",
+                      py::make_tuple(rt::getattr(self, VIEWS_NAME("_geojson")), rt::getattr(self, VIEWS_NAME("labels")),
+                                     rt::getattr(self, VIEWS_NAME("legend")),
+                                     rt::getattr(self, VIEWS_NAME("interaction_groups"))));
 }
 
 py::object web_sub_result(py::handle self) {
     py::dict keywords = new_dict();
-    put(keywords, VIEWS_NAME("html"), html_file(get(self, VIEWS_NAME("html"))));
-    put(keywords, VIEWS_NAME("url"), get(self, VIEWS_NAME("url")));
+    put(keywords, VIEWS_NAME("html"), html_file(rt::getattr(self, VIEWS_NAME("html"))));
+    put(keywords, VIEWS_NAME("url"), rt::getattr(self, VIEWS_NAME("url")));
     return sub_result("_WebSubResult", py::tuple(), keywords);
 }
 
 py::object plotly_sub_result(py::handle self) {
-    return sub_result("_PlotlySubResult", py::make_tuple(get(self, VIEWS_NAME("figure"))));
+    return sub_result("_PlotlySubResult", py::make_tuple(rt::getattr(self, VIEWS_NAME("figure"))));
 }
 
 py::object ifc_sub_result(py::handle self) {
-    return sub_result("_IFCSubResult", py::make_tuple(get(self, VIEWS_NAME("ifc"))));
+    return sub_result("_IFCSubResult", py::make_tuple(rt::getattr(self, VIEWS_NAME("ifc"))));
 }
 
 // The GeoJSON getter: the stored dict (or None).
 py::object stored_geojson(const rt::Args& a) {
-    py::object value = get(a[0], VIEWS_NAME("_geojson"));
+    py::object value = rt::getattr(a[SelfOnly::self], VIEWS_NAME("_geojson"));
     if (!value.is_none() && !PyDict_CheckExact(value.ptr()))
-        rt::raise(PyExc_TypeError, text("Expected dict, got %s", Py_TYPE(value.ptr())->tp_name));
+        rt::raise(PyExc_TypeError, rt::format_text("Expected dict, got %s", Py_TYPE(value.ptr())->tp_name));
     return value;
 }
 
+BRIVET_SLOTS(StoreGeojson, self, value);
 py::object store_geojson(const rt::Args& a) {
-    set(a[0], VIEWS_NAME("_geojson"), a[1]);
+    rt::setattr(a[StoreGeojson::self], VIEWS_NAME("_geojson"), a[StoreGeojson::value]);
     return py::none();
 }
-
-[[noreturn]] py::object refuse_geojson(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
 
 py::object features_to_geojson(py::handle features) {
     rt::GcPause pause;  // several dicts and lists per feature
     py::list converted;
-    for (py::handle feature : features) converted.append(get(feature, VIEWS_NAME("_geojson")));
+    for (py::handle feature : features) converted.append(rt::getattr(feature, VIEWS_NAME("_geojson")));
     py::dict out = new_dict();
     put(out, VIEWS_NAME("type"), rt::interned("FeatureCollection"));
     put(out, VIEWS_NAME("features"), converted);
@@ -119,12 +124,18 @@ struct Container {
 };
 
 void define_container(rt::Module& m, Container container, const std::function<void(rt::ClassBody&)>& extra = nullptr) {
+    // The slot of each stored argument, found by its name (self is slot 0).
     std::vector<std::pair<py::object, std::size_t>> slots;  // attribute name, argument slot
     for (const char* attribute : container.stored) {
+        std::size_t slot = 0;
         for (std::size_t i = 0; i < container.params.size(); ++i) {
-            if (container.params[i].name == attribute)
-                slots.emplace_back(py::reinterpret_borrow<py::object>(rt::interned(attribute)), i + 1);
+            if (container.params[i].name == attribute) slot = i + 1;
         }
+        if (!slot)
+            rt::raise(PyExc_RuntimeError,
+                      rt::format_text("%s.__init__ stores '%s', which is not one of its parameters", container.name,
+                                      attribute));
+        slots.emplace_back(py::reinterpret_borrow<py::object>(rt::interned(attribute)), slot);
     }
     rt::ClassOptions options;
     options.doc = container.doc;
@@ -135,12 +146,12 @@ void define_container(rt::Module& m, Container container, const std::function<vo
             c.method("__init__", std::move(container.params),
                      [slots](const rt::Args& a) {
                          init_view_result(a);
-                         for (const auto& [attribute, slot] : slots) set(a[0], attribute, a[slot]);
+                         for (const auto& [attribute, slot] : slots) rt::setattr(a[0], attribute, a[slot]);
                          return py::none();
                      })
                 .doc(container.init_doc);
             if (extra && container.extra_first) extra(c);
-            def_property(c, "_sub_results", std::move(container.sub_results), of("List", m.get("_SubResult")));
+            c.property("_sub_results", std::move(container.sub_results)).returns(of("List", m.get("_SubResult")));
             if (extra && !container.extra_first) extra(c);
         },
         std::move(options));
@@ -155,15 +166,15 @@ const char* const kLabelsLegendGroupsDoc =
 }  // namespace
 
 void define_containers(rt::Module& m) {
-    py::object str = str_type();
-    py::object dict_t = dict_type();
+    py::object str = rt::builtins().str;
+    py::object dict_t = rt::builtins().dict;
     py::object view_result = m.get("_ViewResult");
     py::object sub_results_type = of("List", m.get("_SubResult"));
     py::object data_group = m.get("DataGroup");
     py::object objects = m.get("TransformableObject");
     py::object geometry_type = of("Union", {objects, of("List", objects), m.get("File")});
     py::object labels_type = of("List", m.get("Label"));
-    py::object path_type = of("Union", {str, rt::borrow(&PyBytes_Type), get(m.get("os"), VIEWS_NAME("PathLike"))});
+    py::object path_type = of("Union", {str, rt::builtins().bytes, rt::getattr(m.get("os"), VIEWS_NAME("PathLike"))});
     auto data_param = [&] { return rt::arg("data").annot(data_group); };
     auto from_path = [&](const char* keyword, const char* doc, const char* returns) {
         return [&, keyword, doc, returns](rt::ClassBody& c) {
@@ -173,7 +184,7 @@ void define_containers(rt::Module& m) {
                                if (!keyword) return rt::call(a[0], {file});
                                py::dict keywords = new_dict();
                                put(keywords, keyword, file);
-                               return rt::steal(PyObject_Call(a[0].ptr(), py::tuple().ptr(), keywords.ptr()));
+                               return apply(a[0], py::tuple(), keywords);
                            })
                 .doc(doc)
                 .returns(py::str(returns));
@@ -225,13 +236,15 @@ void define_containers(rt::Module& m) {
              geometry_type_doc)
                 .c_str(),
             [](const rt::Args& a) {
-                return py::object(two(geometry_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
+                return py::object(
+                    two(geometry_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
             }});
 
     define_container(
-        m, {"DataResult", "data", "Container with the data that should be shown in a DataView, nested up to three levels deep.",
+        m, {"DataResult", "data",
+            "Container with the data that should be shown in a DataView, nested up to three levels deep.",
             {data_param()}, {"data"}, ":param data: the result data.",
-            [](const rt::Args& a) { return py::object(one(data_sub_result(get(a[0], VIEWS_NAME("data"))))); }});
+            [](const rt::Args& a) { return py::object(one(data_sub_result(rt::getattr(a[0], VIEWS_NAME("data"))))); }});
 
     py::object image_type = of("Union", {m.get("StringIO"), m.get("BytesIO"), m.get("File")});
     define_container(
@@ -251,26 +264,29 @@ void define_containers(rt::Module& m) {
             ":param image: the image file.\n"
             ":param data: the result data.",
             [](const rt::Args& a) {
-                return py::object(two(image_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
+                return py::object(two(image_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
             }});
 
     // ---------------------------------------------------------------- GeoJSON and maps
 
     py::object map_labels = of("List", m.get("MapLabel"));
     py::object legend = m.get("MapLegend");
-    py::object groups = of("Dict", {str, of("Sequence", of("Union", {int_type(), str, m.get("MapFeature")}))});
+    py::object groups = of("Dict", {str, of("Sequence", of("Union", {rt::builtins().int_, str, m.get("MapFeature")}))});
     py::object features_type = of("List", m.get("MapFeature"));
     auto geojson_property = [&](rt::ClassBody& c, rt::Body setter) {
-        def_property(c, "geojson", stored_geojson, dict_t, rt::arg("value").annot(dict_t).as_dict(), std::move(setter));
+        c.property("geojson", rt::slotted<SelfOnly>(stored_geojson), rt::arg("value").annot(dict_t).as_dict(),
+                   std::move(setter))
+            .returns(dict_t);
     };
     auto features_property = [&](rt::ClassBody& c, bool own) {
-        def_property(
-            c, "features", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_features")); }, features_type, rt::arg("value"),
-            [own](const rt::Args& a) {
-                set(a[0], VIEWS_NAME("_features"), a[1]);
-                set(a[0], VIEWS_NAME("_geojson"), convert_features(a[0], a[1], own));
-                return py::none();
-            });
+        c.property(
+             "features", [](const rt::Args& a) { return rt::getattr(a[0], VIEWS_NAME("_features")); }, rt::arg("value"),
+             [own](const rt::Args& a) {
+                 rt::setattr(a[0], VIEWS_NAME("_features"), a[1]);
+                 rt::setattr(a[0], VIEWS_NAME("_geojson"), convert_features(a[0], a[1], own));
+                 return py::none();
+             })
+            .returns(features_type);
     };
 
     rt::def_class(
@@ -292,16 +308,17 @@ void define_containers(rt::Module& m) {
                       rt::kwonly("interaction_groups", py::none()).annot(groups)},
                      [](const rt::Args& a) {
                          init_view_result(a);
-                         set(a[0], VIEWS_NAME("_geojson"), a[1]);
-                         set(a[0], VIEWS_NAME("labels"), a[2]);
-                         set(a[0], VIEWS_NAME("legend"), a[3]);
-                         set(a[0], VIEWS_NAME("interaction_groups"), a[4]);
+                         rt::setattr(a[0], VIEWS_NAME("_geojson"), a[1]);
+                         rt::setattr(a[0], VIEWS_NAME("labels"), a[2]);
+                         rt::setattr(a[0], VIEWS_NAME("legend"), a[3]);
+                         rt::setattr(a[0], VIEWS_NAME("interaction_groups"), a[4]);
                          return py::none();
                      })
                 .doc((std::string(":param geojson: GeoJSON dictionary.\n") + kLabelsLegendGroupsDoc).c_str());
-            geojson_property(c, store_geojson);
-            def_property(c, "_sub_results", [](const rt::Args& a) { return py::object(one(geojson_sub_result(a[0]))); },
-                         sub_results_type);
+            geojson_property(c, rt::slotted<StoreGeojson>(store_geojson));
+            c.property("_sub_results", [](const rt::Args& a) {
+                 return py::object(one(geojson_sub_result(a[0])));
+             }).returns(sub_results_type);
         });
 
     rt::def_class(
@@ -316,23 +333,21 @@ void define_containers(rt::Module& m) {
                       rt::kwonly("interaction_groups", py::none()).annot(groups)},
                      [](const rt::Args& a) {
                          init_view_result(a);
-                         set(a[0], VIEWS_NAME("_geojson"), a[1]);
-                         set(a[0], VIEWS_NAME("data"), a[2]);
-                         set(a[0], VIEWS_NAME("labels"), a[3]);
-                         set(a[0], VIEWS_NAME("legend"), a[4]);
-                         set(a[0], VIEWS_NAME("interaction_groups"), a[5]);
+                         rt::setattr(a[0], VIEWS_NAME("_geojson"), a[1]);
+                         rt::setattr(a[0], VIEWS_NAME("data"), a[2]);
+                         rt::setattr(a[0], VIEWS_NAME("labels"), a[3]);
+                         rt::setattr(a[0], VIEWS_NAME("legend"), a[4]);
+                         rt::setattr(a[0], VIEWS_NAME("interaction_groups"), a[5]);
                          return py::none();
                      })
                 .doc((std::string(":param geojson: GeoJSON dictionary.\n:param data: the result data.\n") +
                       kLabelsLegendGroupsDoc)
                          .c_str());
-            geojson_property(c, store_geojson);
-            def_property(
-                c, "_sub_results",
-                [](const rt::Args& a) {
-                    return py::object(two(geojson_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
-                },
-                sub_results_type);
+            geojson_property(c, rt::slotted<StoreGeojson>(store_geojson));
+            c.property("_sub_results", [](const rt::Args& a) {
+                 return py::object(
+                     two(geojson_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
+             }).returns(sub_results_type);
         });
 
     rt::def_class(
@@ -351,12 +366,12 @@ void define_containers(rt::Module& m) {
                          py::dict keywords = new_dict();
                          put(keywords, VIEWS_NAME("interaction_groups"), a[4]);
                          call_super(a, "__init__", py::make_tuple(collection, a[2], a[3]), keywords);
-                         set(a[0], VIEWS_NAME("_features"), a[1]);
+                         rt::setattr(a[0], VIEWS_NAME("_features"), a[1]);
                          return py::none();
                      })
                 .doc((std::string(":param features: the map objects.\n") + kLabelsLegendGroupsDoc).c_str());
             features_property(c, true);
-            geojson_property(c, refuse_geojson);
+            geojson_property(c, not_implemented);
             c.static_method("_features_to_geojson", {rt::arg("features")},
                             [](const rt::Args& a) { return features_to_geojson(a[0]); })
                 .returns(dict_t);
@@ -376,14 +391,14 @@ void define_containers(rt::Module& m) {
                          py::dict keywords = new_dict();
                          put(keywords, VIEWS_NAME("interaction_groups"), a[5]);
                          call_super(a, "__init__", py::make_tuple(collection, a[2], a[3], a[4]), keywords);
-                         set(a[0], VIEWS_NAME("_features"), a[1]);
+                         rt::setattr(a[0], VIEWS_NAME("_features"), a[1]);
                          return py::none();
                      })
                 .doc((std::string(":param features: the map objects.\n:param data: the result data.\n") +
                       kLabelsLegendGroupsDoc)
                          .c_str());
             features_property(c, false);
-            geojson_property(c, refuse_geojson);
+            geojson_property(c, not_implemented);
         });
 
     // ---------------------------------------------------------------- web, Plotly, PDF, IFC
@@ -408,10 +423,11 @@ void define_containers(rt::Module& m) {
         m, {"WebAndDataResult", "web_and_data", web_and_data_doc.c_str(),
             {rt::kwonly("html", py::none()).annot(html_type), rt::kwonly("url", py::none()).annot(str).as_str(),
              rt::kwonly("data", py::none()).annot(data_group)},
-            {"html", "url", "data"}, ":param html: HTML formatted content.\n:param url: Direct URL.\n:param data: Result data.",
+            {"html", "url", "data"},
+            ":param html: HTML formatted content.\n:param url: Direct URL.\n:param data: Result data.",
             [](const rt::Args& a) {
                 // A web-and-data payload always has a data part.
-                py::object data = get(a[0], VIEWS_NAME("data"));
+                py::object data = rt::getattr(a[0], VIEWS_NAME("data"));
                 if (!rt::truthy(data)) data = rt::call(global("DataGroup"));
                 return py::object(two(web_sub_result(a[0]), data_sub_result(data)));
             }});
@@ -429,7 +445,7 @@ void define_containers(rt::Module& m) {
             {rt::arg("figure").annot(figure_type), data_param()}, {"figure", "data"},
             (std::string(figure_doc) + "\n:param data: Result data.").c_str(),
             [](const rt::Args& a) {
-                return py::object(two(plotly_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
+                return py::object(two(plotly_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
             }});
 
     define_container(
@@ -444,8 +460,8 @@ void define_containers(rt::Module& m) {
             ":param url: Direct URL.",
             [](const rt::Args& a) {
                 py::dict keywords = new_dict();
-                put(keywords, VIEWS_NAME("file"), get(a[0], VIEWS_NAME("file")));
-                put(keywords, VIEWS_NAME("url"), get(a[0], VIEWS_NAME("url")));
+                put(keywords, VIEWS_NAME("file"), rt::getattr(a[0], VIEWS_NAME("file")));
+                put(keywords, VIEWS_NAME("url"), rt::getattr(a[0], VIEWS_NAME("url")));
                 return py::object(one(sub_result("_PDFSubResult", py::tuple(), keywords)));
             },
             true},
@@ -465,7 +481,7 @@ void define_containers(rt::Module& m) {
             {rt::arg("ifc").annot(ifc_type), data_param()}, {"ifc", "data"},
             ":param ifc: IFC geometry file.\n:param data: Result data.",
             [](const rt::Args& a) {
-                return py::object(two(ifc_sub_result(a[0]), data_sub_result(get(a[0], VIEWS_NAME("data")))));
+                return py::object(two(ifc_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
             }});
 }
 

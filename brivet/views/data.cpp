@@ -13,7 +13,7 @@ constexpr Py_ssize_t kMaxSummaryItems = 6;
 // self[key] = value for the keyword arguments of a mapping's constructor, in
 // order (through the mapping's own item assignment).
 void store_items(py::handle self, py::handle keywords) {
-    py::list pairs = to_list(items_of(keywords));  // held while a __setitem__ may run app code
+    py::list pairs = to_list(rt::call_method(keywords, "items"));  // held while a __setitem__ may run app code
     for (py::handle pair : pairs) {
         if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
             rt::throw_current();
@@ -26,39 +26,43 @@ py::object display_value(py::handle value, py::handle number_of_decimals) {
     if (value.is_none()) return py::str("");
     if (number_of_decimals.is_none()) return rt::str(value);
     if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) {
-        py::str fixed_point = text(".%Sf", rt::str(number_of_decimals).ptr());
+        py::str fixed_point = rt::format_text(".%Sf", rt::str(number_of_decimals).ptr());
         return rt::steal(PyObject_Format(value.ptr(), fixed_point.ptr()));
     }
     rt::raise(PyExc_TypeError, "number_of_decimals can only be used on numeric values");
 }
 
+BRIVET_SLOTS(DataItemInit, self, label, value, subgroup, prefix, suffix, number_of_decimals, status, status_message,
+             explanation_label);
 py::object data_item_init(const rt::Args& a) {
-    // self, label, value, subgroup, prefix, suffix, number_of_decimals, status, status_message, explanation_label
-    py::handle self = a[0];
-    set(self, VIEWS_NAME("_label"), a[1]);
-    set(self, VIEWS_NAME("_value"), a[2]);
-    set(self, VIEWS_NAME("_subgroup"), rt::truthy(a[3]) ? py::reinterpret_borrow<py::object>(a[3]) : rt::call(global("DataGroup")));
-    set(self, VIEWS_NAME("_prefix"), a[4]);
-    set(self, VIEWS_NAME("_suffix"), a[5]);
-    set(self, VIEWS_NAME("_display_value"), display_value(a[2], a[6]));
-    set(self, VIEWS_NAME("_status"), a[7]);
-    set(self, VIEWS_NAME("_status_message"), a[8]);
-    set(self, VIEWS_NAME("_explanation_label"), a[9]);
+    py::handle self = a[DataItemInit::self];
+    rt::setattr(self, VIEWS_NAME("_label"), a[DataItemInit::label]);
+    rt::setattr(self, VIEWS_NAME("_value"), a[DataItemInit::value]);
+    rt::setattr(self, VIEWS_NAME("_subgroup"),
+                rt::truthy(a[DataItemInit::subgroup]) ? py::reinterpret_borrow<py::object>(a[DataItemInit::subgroup])
+                                                      : rt::call(global("DataGroup")));
+    rt::setattr(self, VIEWS_NAME("_prefix"), a[DataItemInit::prefix]);
+    rt::setattr(self, VIEWS_NAME("_suffix"), a[DataItemInit::suffix]);
+    rt::setattr(self, VIEWS_NAME("_display_value"),
+                display_value(a[DataItemInit::value], a[DataItemInit::number_of_decimals]));
+    rt::setattr(self, VIEWS_NAME("_status"), a[DataItemInit::status]);
+    rt::setattr(self, VIEWS_NAME("_status_message"), a[DataItemInit::status_message]);
+    rt::setattr(self, VIEWS_NAME("_explanation_label"), a[DataItemInit::explanation_label]);
     return py::none();
 }
 
 py::object data_item_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("label"), get(self, VIEWS_NAME("_label")));
-    put(out, VIEWS_NAME("value"), get(self, VIEWS_NAME("_value")));
-    put(out, VIEWS_NAME("display_value"), get(self, VIEWS_NAME("_display_value")));
-    put(out, VIEWS_NAME("prefix"), get(self, VIEWS_NAME("_prefix")));
-    put(out, VIEWS_NAME("suffix"), get(self, VIEWS_NAME("_suffix")));
-    put(out, VIEWS_NAME("children"), rt::call_method(get(self, VIEWS_NAME("_subgroup")), "_serialize"));
-    put(out, VIEWS_NAME("status"), get(get(self, "_status"), VIEWS_NAME("value")));
-    put(out, VIEWS_NAME("status_message"), get(self, VIEWS_NAME("_status_message")));
-    put(out, VIEWS_NAME("explanation_label"), get(self, VIEWS_NAME("_explanation_label")));
+    put_attributes(out, self, {{VIEWS_NAME("label"), VIEWS_NAME("_label")},
+                               {VIEWS_NAME("value"), VIEWS_NAME("_value")},
+                               {VIEWS_NAME("display_value"), VIEWS_NAME("_display_value")},
+                               {VIEWS_NAME("prefix"), VIEWS_NAME("_prefix")},
+                               {VIEWS_NAME("suffix"), VIEWS_NAME("_suffix")}});
+    put(out, VIEWS_NAME("children"), rt::call_method(rt::getattr(self, VIEWS_NAME("_subgroup")), "_serialize"));
+    put(out, VIEWS_NAME("status"), rt::getattr(rt::getattr(self, "_status"), VIEWS_NAME("value")));
+    put_attributes(out, self, {{VIEWS_NAME("status_message"), VIEWS_NAME("_status_message")},
+                               {VIEWS_NAME("explanation_label"), VIEWS_NAME("_explanation_label")}});
     return out;
 }
 
@@ -67,28 +71,31 @@ void check_affix(py::handle mine, py::handle theirs, py::handle value_path, py::
                  const char* warning_tail, const char* missing_head, const char* mismatch) {
     bool mine_set = rt::truthy(mine), theirs_set = rt::truthy(theirs);
     if (!mine_set && theirs_set) {
-        rt::warn(text("%s%S%s%S%s", warning_head, value_path.ptr(), warning_tail, theirs.ptr(),
+        rt::warn(rt::format_text("%s%S%s%S%s", warning_head, value_path.ptr(), warning_tail, theirs.ptr(),
                       "'. This is probably confusing for the user."));
     } else if (mine_set && !theirs_set) {
-        rt::raise(PyExc_ValueError, text("SummaryItem '%S' should define %s, since corresponding DataItem defines '%S'.",
-                                         key.ptr(), missing_head, mine.ptr()));
+        rt::raise(PyExc_ValueError,
+                  rt::format_text("SummaryItem '%S' should define %s, since corresponding DataItem defines '%S'.",
+                                  key.ptr(), missing_head, mine.ptr()));
     } else if (mine_set && theirs_set && !rt::equal(mine, theirs)) {
-        rt::raise(PyExc_ValueError, text("%s%S", mismatch, value_path.ptr()));
+        rt::raise(PyExc_ValueError, rt::format_text("%s%S", mismatch, value_path.ptr()));
     }
 }
 
+BRIVET_SLOTS(DataItemValidate, self, summary_item, summary_item_key);
 py::object data_item_validate(const rt::Args& a) {
-    py::handle self = a[0], summary_item = a[1], key = a[2];
-    py::object value_path = get(summary_item, VIEWS_NAME("_value_path"));
-    check_affix(get(self, VIEWS_NAME("_prefix")), get(summary_item, VIEWS_NAME("_prefix")), value_path, key, "DataItem '",
-                "' has no prefix, but the corresponding summary defines '", "prefix",
+    py::handle self = a[DataItemValidate::self], summary_item = a[DataItemValidate::summary_item],
+               key = a[DataItemValidate::summary_item_key];
+    py::object value_path = rt::getattr(summary_item, VIEWS_NAME("_value_path"));
+    check_affix(rt::getattr(self, VIEWS_NAME("_prefix")), rt::getattr(summary_item, VIEWS_NAME("_prefix")), value_path,
+                key, "DataItem '", "' has no prefix, but the corresponding summary defines '", "prefix",
                 "DataItem prefix does not match prefix on SummaryItem. DataItem path: ");
-    check_affix(get(self, VIEWS_NAME("_suffix")), get(summary_item, VIEWS_NAME("_suffix")), value_path, key, "DataItem '",
-                "' has no suffix, but the corresponding SummaryItem defines '", "suffix",
+    check_affix(rt::getattr(self, VIEWS_NAME("_suffix")), rt::getattr(summary_item, VIEWS_NAME("_suffix")), value_path,
+                key, "DataItem '", "' has no suffix, but the corresponding SummaryItem defines '", "suffix",
                 "DataItem suffix does not match SummaryItem. DataItem path: ");
 
-    py::object item_type = get(summary_item, VIEWS_NAME("_item_type"));
-    py::object value = get(self, VIEWS_NAME("_value"));
+    py::object item_type = rt::getattr(summary_item, VIEWS_NAME("_item_type"));
+    py::object value = rt::getattr(self, VIEWS_NAME("_value"));
     bool wrong = false;
     if (rt::equal(item_type, py::str("str"))) {
         wrong = !PyUnicode_Check(value.ptr());
@@ -97,28 +104,31 @@ py::object data_item_validate(const rt::Args& a) {
     }
     if (wrong) {
         py::object value_type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
-        rt::raise(PyExc_ValueError,
-                  text("DataItem '%S' has a different type than the the corresponding SummaryItem. DataItem type: "
-                       "%S, SummaryItem type: %S",
-                       value_path.ptr(), value_type.ptr(), item_type.ptr()));
+        rt::raise(
+            PyExc_ValueError,
+            rt::format_text("DataItem '%S' has a different type than the the corresponding SummaryItem. DataItem type: "
+                            "%S, SummaryItem type: %S",
+                            value_path.ptr(), value_type.ptr(), item_type.ptr()));
     }
     return py::none();
 }
 
 // ------------------------------------------------------------ DataGroup
 
+BRIVET_SLOTS(DataGroupInit, self, args, kwargs);
 py::object data_group_init(const rt::Args& a) {
-    py::handle self = a[0], args = a[1], kwargs = a[2];
+    py::handle self = a[DataGroupInit::self], args = a[DataGroupInit::args], kwargs = a[DataGroupInit::kwargs];
     Py_ssize_t n_args = PyTuple_GET_SIZE(args.ptr()), n_kwargs = PyDict_GET_SIZE(kwargs.ptr());
     if (n_kwargs > kMaxDataItemsInGroup || n_args > kMaxDataItemsInGroup)
-        rt::raise(PyExc_AttributeError, text("Too many DataItems in DataGroup, maximum is %zd", kMaxDataItemsInGroup));
+        rt::raise(PyExc_AttributeError,
+                  rt::format_text("Too many DataItems in DataGroup, maximum is %zd", kMaxDataItemsInGroup));
     if (n_args && n_kwargs)
         rt::raise(PyExc_TypeError,
                   "DataGroup initialization contains both keyword arguments and positional arguments. They cannot "
                   "be mixed.");
     if (n_args) {
         for (Py_ssize_t i = 0; i < n_args; ++i) {
-            py::str key = text("pos%zd", i);
+            py::str key = rt::format_text("pos%zd", i);
             if (PyObject_SetItem(self.ptr(), key.ptr(), PyTuple_GET_ITEM(args.ptr(), i)) < 0) rt::throw_current();
         }
         return py::none();
@@ -127,28 +137,31 @@ py::object data_group_init(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(DataGroupFromGroups, cls, groups);
 py::object data_group_from_groups(const rt::Args& a) {
-    py::handle cls = a[0], groups = a[1];
-    py::object match = get(global("re"), VIEWS_NAME("match"));
+    py::handle cls = a[DataGroupFromGroups::cls], groups = a[DataGroupFromGroups::groups];
+    py::object match = rt::getattr(global("re"), VIEWS_NAME("match"));
     py::str pattern("pos(\\d*)");
     py::list positional;
     py::dict keywords;
     for (py::handle group : groups) {
-        for (py::handle pair : items_of(group)) {
-            py::object key, item;
-            unpack_pair(pair, key, item);
+        for (py::handle pair : rt::call_method(group, "items")) {
+            std::vector<py::object> key_item = rt::unpack(pair, 2);
+            const py::object &key = key_item[0], &item = key_item[1];
             if (!rt::call(match, {pattern, key}).is_none()) {
                 positional.append(item);
                 continue;
             }
             int present = PyDict_Contains(keywords.ptr(), key.ptr());
             if (present < 0) rt::throw_current();
-            if (present) rt::raise(PyExc_KeyError, text("Key '%S' is already present in another DataGroup.", key.ptr()));
+            if (present)
+                rt::raise(PyExc_KeyError,
+                          rt::format_text("Key '%S' is already present in another DataGroup.", key.ptr()));
             if (PyDict_SetItem(keywords.ptr(), key.ptr(), item.ptr()) < 0) rt::throw_current();
         }
     }
     py::object args = rt::steal(PyList_AsTuple(positional.ptr()));
-    return rt::steal(PyObject_Call(cls.ptr(), args.ptr(), keywords.ptr()));
+    return apply(cls, args, keywords);
 }
 
 // The `_serialize` of each item of a mapping, each with the item's key under
@@ -157,9 +170,9 @@ py::object data_group_from_groups(const rt::Args& a) {
 py::list serialize_keyed(py::handle mapping, py::handle error, const char* message, bool key_first) {
     py::list out;
     py::handle key_name = VIEWS_NAME("key");
-    for (py::handle pair : items_of(mapping)) {
-        py::object key, item;
-        unpack_pair(pair, key, item);
+    for (py::handle pair : rt::call_method(mapping, "items")) {
+        std::vector<py::object> key_item = rt::unpack(pair, 2);
+        const py::object &key = key_item[0], &item = key_item[1];
         py::object entry = rt::call_method(item, "_serialize");
         bool has_key = rt::contains(entry, key_name);
         if (has_key) rt::raise(error, message);
@@ -177,8 +190,8 @@ py::list serialize_keyed(py::handle mapping, py::handle error, const char* messa
 }
 
 py::object data_group_serialize(const rt::Args& a) {
-    return serialize_keyed(a[0], PyExc_KeyError, "Not allowed to have a key named \"key\" in the serialized DataItem",
-                           false);
+    return serialize_keyed(a[SelfOnly::self], PyExc_KeyError,
+                           "Not allowed to have a key named \"key\" in the serialized DataItem", false);
 }
 
 // ------------------------------------------------------------ _DataSubResult
@@ -189,7 +202,7 @@ py::object maximum_depth(py::handle group, py::object current, py::object maximu
     rt::RecursionGuard level(" while measuring the depth of a DataGroup");
     if (rt::compare(maximum, current, Py_GT) == false) maximum = current;
     for (py::handle item : rt::call_method(group, "values")) {
-        py::object subgroup = get(item, VIEWS_NAME("subgroup"));
+        py::object subgroup = rt::getattr(item, VIEWS_NAME("subgroup"));
         if (rt::truthy(subgroup)) {
             py::object deeper = rt::steal(PyNumber_Add(current.ptr(), py::int_(1).ptr()));
             maximum = maximum_depth(subgroup, deeper, maximum);
@@ -199,33 +212,37 @@ py::object maximum_depth(py::handle group, py::object current, py::object maximu
 }
 
 py::object data_sub_result_serialize(const rt::Args& a) {
-    py::object data = get(a[0], VIEWS_NAME("data"));
+    py::object data = rt::getattr(a[SelfOnly::self], VIEWS_NAME("data"));
     py::object depth = maximum_depth(data, py::int_(1), py::int_(1));
     if (rt::compare(depth, py::int_(kMaxDataDepth), Py_GT))
         rt::raise(PyExc_ValueError,
-                  text("Data is not allowed to have more than 3 levels of depth. Currently: %S", depth.ptr()));
+                  rt::format_text("Data is not allowed to have more than 3 levels of depth. Currently: %S",
+                                  depth.ptr()));
     return rt::call_method(data, "_serialize");
 }
 
+BRIVET_SLOTS(DataSubResultValidate, self, summary, method_name);
 py::object data_sub_result_validate(const rt::Args& a) {
-    py::handle self = a[0], summary = a[1], method_name = a[2];
-    py::object data = get(self, VIEWS_NAME("data"));
-    for (py::handle pair : items_of(summary)) {
-        py::object key, summary_item;
-        unpack_pair(pair, key, summary_item);
-        if (rt::compare(get(summary_item, VIEWS_NAME("_source")), method_name, Py_NE)) continue;
-        py::object keys = rt::call_method(get(summary_item, VIEWS_NAME("_value_path")), "split", {py::str(".")});
+    py::handle self = a[DataSubResultValidate::self], summary = a[DataSubResultValidate::summary],
+               method_name = a[DataSubResultValidate::method_name];
+    py::object data = rt::getattr(self, VIEWS_NAME("data"));
+    for (py::handle pair : rt::call_method(summary, "items")) {
+        std::vector<py::object> key_item = rt::unpack(pair, 2);
+        const py::object &key = key_item[0], &summary_item = key_item[1];
+        if (rt::compare(rt::getattr(summary_item, VIEWS_NAME("_source")), method_name, Py_NE)) continue;
+        py::object keys =
+            rt::call_method(rt::getattr(summary_item, VIEWS_NAME("_value_path")), "split", {py::str(".")});
         py::object group = data;
         py::object path = py::str("");
         py::object data_item = py::none();
         bool first = true;
         for (py::handle part : keys) {
-            path = first ? rt::str(part) : py::object(text("%S.%S", path.ptr(), part.ptr()));
+            path = first ? rt::str(part) : py::object(rt::format_text("%S.%S", path.ptr(), part.ptr()));
             first = false;
             data_item = rt::call_method(group, rt::interned("get"), {part, py::none()});
             if (data_item.is_none())
-                rt::raise(PyExc_ValueError, text("Missing key `%S` for summary", path.ptr()));
-            group = get(data_item, VIEWS_NAME("subgroup"));
+                rt::raise(PyExc_ValueError, rt::format_text("Missing key `%S` for summary", path.ptr()));
+            group = rt::getattr(data_item, VIEWS_NAME("subgroup"));
         }
         rt::call_method(data_item, rt::interned("_validate"), {summary_item, key});
     }
@@ -234,14 +251,14 @@ py::object data_sub_result_validate(const rt::Args& a) {
 
 // ------------------------------------------------------------ Summary
 
+BRIVET_SLOTS(SummaryItemInit, self, label, item_type, source, value_path, suffix, prefix);
 py::object summary_item_init(const rt::Args& a) {
-    // self, label, item_type, source, value_path, suffix, prefix
-    py::handle self = a[0], item_type = a[2];
+    py::handle self = a[SummaryItemInit::self], item_type = a[SummaryItemInit::item_type];
     py::dict allowed;
-    allowed[rt::borrow(&PyUnicode_Type)] = py::str("str");
-    allowed[rt::borrow(&PyFloat_Type)] = py::str("number");
-    allowed[rt::borrow(&PyLong_Type)] = py::str("number");
-    if (rt::equal(item_type, rt::borrow(&PyLong_Type))) {
+    allowed[rt::builtins().str] = py::str("str");
+    allowed[rt::builtins().float_] = py::str("number");
+    allowed[rt::builtins().int_] = py::str("number");
+    if (rt::equal(item_type, rt::builtins().int_)) {
         rt::warn("SummaryItem type 'int' will be treated as floating type, please use 'float' instead.");
     } else {
         int known = PyDict_Contains(allowed.ptr(), item_type.ptr());
@@ -249,67 +266,71 @@ py::object summary_item_init(const rt::Args& a) {
         if (!known) {
             py::object accepted = rt::steal(PySequence_List(allowed.ptr()));
             rt::raise(global("SummaryError"),
-                      text("Invalid summary item type: %S, should be one of: %S. E.g. item_type=str.", item_type.ptr(),
-                           accepted.ptr()));
+                      rt::format_text("Invalid summary item type: %S, should be one of: %S. E.g. item_type=str.",
+                                      item_type.ptr(), accepted.ptr()));
         }
     }
-    set(self, VIEWS_NAME("_label"), a[1]);
-    set(self, VIEWS_NAME("_item_type"), rt::item(allowed, item_type));
-    set(self, VIEWS_NAME("_source"), a[3]);
-    set(self, VIEWS_NAME("_value_path"), a[4]);
-    set(self, VIEWS_NAME("_suffix"), a[5]);
-    set(self, VIEWS_NAME("_prefix"), a[6]);
+    rt::setattr(self, VIEWS_NAME("_label"), a[SummaryItemInit::label]);
+    rt::setattr(self, VIEWS_NAME("_item_type"), rt::item(allowed, item_type));
+    rt::setattr(self, VIEWS_NAME("_source"), a[SummaryItemInit::source]);
+    rt::setattr(self, VIEWS_NAME("_value_path"), a[SummaryItemInit::value_path]);
+    rt::setattr(self, VIEWS_NAME("_suffix"), a[SummaryItemInit::suffix]);
+    rt::setattr(self, VIEWS_NAME("_prefix"), a[SummaryItemInit::prefix]);
     return py::none();
 }
 
+BRIVET_SLOTS(SummaryItemValidate, self, key, existing_view_methods);
 py::object summary_item_validate(const rt::Args& a) {
-    py::handle self = a[0], key = a[1], existing_view_methods = a[2];
-    py::object source = get(self, VIEWS_NAME("_source"));
+    py::handle self = a[SummaryItemValidate::self], key = a[SummaryItemValidate::key],
+               existing_view_methods = a[SummaryItemValidate::existing_view_methods];
+    py::object source = rt::getattr(self, VIEWS_NAME("_source"));
     if (rt::equal(source, py::str("parametrization"))) return py::none();
     bool defined = rt::contains(existing_view_methods, source);
     if (defined) return py::none();
-    rt::raise(global("SummaryError"),
-              text("Source '%S' of summary item '%S' is not defined in controller.", source.ptr(), key.ptr()));
+    rt::raise(global("SummaryError"), rt::format_text("Source '%S' of summary item '%S' is not defined in controller.",
+                                                      source.ptr(), key.ptr()));
 }
 
 py::object summary_item_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("label"), get(self, VIEWS_NAME("_label")));
-    put(out, VIEWS_NAME("type"), get(self, VIEWS_NAME("_item_type")));
-    put(out, VIEWS_NAME("source"), get(self, VIEWS_NAME("_source")));
-    put(out, VIEWS_NAME("value_path"), get(self, VIEWS_NAME("_value_path")));
-    put(out, VIEWS_NAME("suffix"), get(self, VIEWS_NAME("_suffix")));
-    put(out, VIEWS_NAME("prefix"), get(self, VIEWS_NAME("_prefix")));
+    put_attributes(out, self, {{VIEWS_NAME("label"), VIEWS_NAME("_label")},
+                               {VIEWS_NAME("type"), VIEWS_NAME("_item_type")},
+                               {VIEWS_NAME("source"), VIEWS_NAME("_source")},
+                               {VIEWS_NAME("value_path"), VIEWS_NAME("_value_path")},
+                               {VIEWS_NAME("suffix"), VIEWS_NAME("_suffix")},
+                               {VIEWS_NAME("prefix"), VIEWS_NAME("_prefix")}});
     return out;
 }
 
+BRIVET_SLOTS(SummaryInit, self, items);
 py::object summary_init(const rt::Args& a) {
-    py::handle self = a[0], items = a[1];
+    py::handle self = a[SummaryInit::self], items = a[SummaryInit::items];
     if (PyDict_GET_SIZE(items.ptr()) > kMaxSummaryItems)
         rt::raise(global("SummaryError"), "Maximum 6 items in a summary");
     store_items(self, items);
     return py::none();
 }
 
+BRIVET_SLOTS(SummaryValidate, self, existing_view_methods);
 py::object summary_validate(const rt::Args& a) {
-    for (py::handle pair : items_of(a[0])) {
-        py::object key, item;
-        unpack_pair(pair, key, item);
-        rt::call_method(item, rt::interned("_validate"), {key, a[1]});
+    for (py::handle pair : rt::call_method(a[SummaryValidate::self], "items")) {
+        std::vector<py::object> key_item = rt::unpack(pair, 2);
+        const py::object &key = key_item[0], &item = key_item[1];
+        rt::call_method(item, rt::interned("_validate"), {key, a[SummaryValidate::existing_view_methods]});
     }
     return py::none();
 }
 
 py::object summary_serialize(const rt::Args& a) {
-    return serialize_keyed(a[0], global("SummaryError"),
+    return serialize_keyed(a[SelfOnly::self], global("SummaryError"),
                            "Not allowed to have a key named \"key\" in serialized SummaryItem.", true);
 }
 
 }  // namespace
 
 void define_data_content(rt::Module& m) {
-    py::object str = str_type();
+    py::object str = rt::builtins().str;
     rt::def_class(
         m, "DataItem", {},
         "An entry of a DataGroup that fills the data view with a result.\n\n"
@@ -323,15 +344,15 @@ void define_data_content(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.method("__init__",
                      {rt::arg("label").annot(str).as_str(),
-                      rt::arg("value").annot(of("Union", {str, float_type(), py::none()})),
+                      rt::arg("value").annot(of("Union", {str, rt::builtins().float_, py::none()})),
                       rt::arg("subgroup", py::none()).annot("DataGroup"),
                       rt::kwonly("prefix", py::str("")).annot(str).as_str(),
                       rt::kwonly("suffix", py::str("")).annot(str).as_str(),
-                      rt::kwonly("number_of_decimals", py::none()).annot(int_type()),
-                      rt::kwonly("status", m.get("DataStatus").attr("INFO")).annot(m.get("DataStatus")),
+                      rt::kwonly("number_of_decimals", py::none()).annot(rt::builtins().int_),
+                      rt::kwonly("status", rt::getattr(m.get("DataStatus"), "INFO")).annot(m.get("DataStatus")),
                       rt::kwonly("status_message", py::str("")).annot(str).as_str(),
                       rt::kwonly("explanation_label", py::str("")).annot(str).as_str()},
-                     data_item_init)
+                     rt::slotted<DataItemInit>(data_item_init))
                 .doc(":param label: text label of the item.\n"
                      ":param value: value of the item; a number is shown with `number_of_decimals` decimals when\n"
                      "    given.\n"
@@ -343,15 +364,18 @@ void define_data_content(rt::Module& m) {
                      ":param status_message: text shown underneath the value.\n"
                      ":param explanation_label: text shown between the label and the value (for instance a\n"
                      "    calculation).");
-            c.method("_serialize", {}, data_item_serialize).returns(dict_type());
-            def_property(c, "subgroup", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_subgroup")); }, py::str("DataGroup"));
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(data_item_serialize)).returns(rt::builtins().dict);
+            c.property("subgroup", [](const rt::Args& a) {
+                 return rt::getattr(a[0], VIEWS_NAME("_subgroup"));
+             }).returns(py::str("DataGroup"));
             c.static_method("_construct_display_value",
-                            {rt::arg("value").annot(of("Union", {py::none(), str, float_type()})),
-                             rt::arg("number_of_decimals").annot(of("Optional", int_type()))},
+                            {rt::arg("value").annot(of("Union", {py::none(), str, rt::builtins().float_})),
+                             rt::arg("number_of_decimals").annot(of("Optional", rt::builtins().int_))},
                             [](const rt::Args& a) { return display_value(a[0], a[1]); })
                 .returns(str);
-            c.method("_validate", {rt::arg("summary_item").annot("SummaryItem"), rt::arg("summary_item_key").annot(str).as_str()},
-                     data_item_validate)
+            c.method("_validate",
+                     {rt::arg("summary_item").annot("SummaryItem"), rt::arg("summary_item_key").annot(str).as_str()},
+                     rt::slotted<DataItemValidate>(data_item_validate))
                 .returns(py::none());
         });
 
@@ -366,37 +390,38 @@ void define_data_content(rt::Module& m) {
         "    )",
         [&](rt::ClassBody& c) {
             c.method("__init__", {rt::varargs("args").annot(data_item), rt::varkw("kwargs").annot(data_item)},
-                     data_group_init);
+                     rt::slotted<DataGroupInit>(data_group_init));
             c.class_method("from_data_groups", {rt::arg("groups").annot(of("List", py::str("DataGroup")))},
-                           data_group_from_groups)
+                           rt::slotted<DataGroupFromGroups>(data_group_from_groups))
                 .doc("A new DataGroup holding the items of all `groups`, in order.")
                 .returns(py::str("DataGroup"));
-            c.method("_serialize", {}, data_group_serialize).returns(list_type());
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(data_group_serialize)).returns(rt::builtins().list);
         });
 }
 
 void define_data_sub_result(rt::Module& m) {
-    py::object str = str_type();
+    py::object str = rt::builtins().str;
     rt::def_class(m, "_DataSubResult", {m.get("_SubResult")}, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("data"));
         c.method("__init__", {rt::arg("data").annot(m.get("DataGroup"))}, [](const rt::Args& a) {
-            set(a[0], VIEWS_NAME("data"), a[1]);
+            rt::setattr(a[0], VIEWS_NAME("data"), a[1]);
             return py::none();
         });
-        c.method("_serialize", {}, data_sub_result_serialize).returns(list_type());
-        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(m.get("Any"));
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(data_sub_result_serialize)).returns(rt::builtins().list);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(data_unchanged))
+            .returns(m.get("Any"));
         c.static_method("_get_maximum_data_depth",
                         {rt::arg("data_group").annot(m.get("DataGroup")),
-                         rt::arg("current_depth", py::int_(1)).annot(int_type()),
-                         rt::arg("max_depth", py::int_(1)).annot(int_type())},
+                         rt::arg("current_depth", py::int_(1)).annot(rt::builtins().int_),
+                         rt::arg("max_depth", py::int_(1)).annot(rt::builtins().int_)},
                         [](const rt::Args& a) {
                             return maximum_depth(a[0], py::reinterpret_borrow<py::object>(a[1]),
                                                  py::reinterpret_borrow<py::object>(a[2]));
                         })
             .doc("The number of layers a DataGroup is nested.")
-            .returns(int_type());
+            .returns(rt::builtins().int_);
         c.method("_validate", {rt::arg("summary").annot("Summary"), rt::arg("method_name").annot(str).as_str()},
-                 data_sub_result_validate)
+                 rt::slotted<DataSubResultValidate>(data_sub_result_validate))
             .doc("Checks the data result against the entity type's summary: each summary item fed by this view\n"
                  "method is present, with the prefix and suffix of its DataItem.")
             .returns(py::none());
@@ -404,7 +429,7 @@ void define_data_sub_result(rt::Module& m) {
 }
 
 void define_summary(rt::Module& m) {
-    py::object str = str_type();
+    py::object str = rt::builtins().str;
     rt::def_class(
         m, "SummaryItem", {},
         "One item of a summary, naming which input or result value is shown.\n\n"
@@ -415,11 +440,11 @@ void define_summary(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.method("__init__",
                      {rt::arg("label").annot(str).as_str(),
-                      rt::arg("item_type").annot(of("Union", {of("Type", str), of("Type", float_type())})),
+                      rt::arg("item_type").annot(of("Union", {of("Type", str), of("Type", rt::builtins().float_)})),
                       rt::arg("source").annot(str).as_str(), rt::arg("value_path").annot(str).as_str(),
                       rt::kwonly("suffix", py::str("")).annot(str).as_str(),
                       rt::kwonly("prefix", py::str("")).annot(str).as_str()},
-                     summary_item_init)
+                     rt::slotted<SummaryItemInit>(summary_item_init))
                 .doc(":param label: text label of the item.\n"
                      ":param item_type: str or float.\n"
                      ":param source: 'parametrization', or the name of a view method of the controller.\n"
@@ -428,9 +453,9 @@ void define_summary(rt::Module& m) {
                      ":param prefix: text in front of the value, such as a currency sign.");
             c.method("_validate",
                      {rt::arg("key").annot(str).as_str(), rt::arg("existing_view_methods").annot(m.get("OrderedDict"))},
-                     summary_item_validate)
+                     rt::slotted<SummaryItemValidate>(summary_item_validate))
                 .returns(py::none());
-            c.method("_serialize", {}, summary_item_serialize).returns(dict_type());
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(summary_item_serialize)).returns(rt::builtins().dict);
         });
 
     rt::def_class(
@@ -442,11 +467,14 @@ void define_summary(rt::Module& m) {
         "            length=SummaryItem('Length', float, 'parametrization', 'geometry.length', suffix='m'),\n"
         "        )",
         [&](rt::ClassBody& c) {
-            c.method("__init__", {rt::varkw("items").annot(m.get("SummaryItem"))}, summary_init)
+            c.method("__init__", {rt::varkw("items").annot(m.get("SummaryItem"))},
+                     rt::slotted<SummaryInit>(summary_init))
                 .doc(":param items: at most 6 SummaryItems, by keyword.");
-            c.method("_validate", {rt::arg("existing_view_methods").annot(m.get("OrderedDict"))}, summary_validate)
+            c.method("_validate", {rt::arg("existing_view_methods").annot(m.get("OrderedDict"))},
+                     rt::slotted<SummaryValidate>(summary_validate))
                 .returns(py::none());
-            c.method("_serialize", {}, summary_serialize).returns(of("List", dict_type()));
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(summary_serialize))
+                .returns(of("List", rt::builtins().dict));
         });
 }
 

@@ -15,69 +15,69 @@ const char* const kDurationNote = "**(new in v14.15.0)** The 'duration_guess' ar
 
 // ------------------------------------------------------------ View
 
+// A text argument (exactly str or None) of at most `limit` characters.
 void check_length(py::handle value, Py_ssize_t limit, const char* argument, py::handle label) {
     if (value.is_none()) return;
-    Py_ssize_t length = PyUnicode_GET_LENGTH(value.ptr());
-    if (length > limit)
+    if (Py_ssize_t length = rt::length_beyond(value, limit))
         rt::raise(PyExc_ValueError,
-                  text("The '%s' in View %S exceeds the maximum number of characters (%zd / %zd)", argument, label.ptr(),
-                       length, limit));
+                  rt::format_text("The '%s' in View %S exceeds the maximum number of characters (%zd / %zd)", argument,
+                                  label.ptr(), length, limit));
 }
 
+BRIVET_SLOTS(ViewInit, self, label, duration_guess, description, update_label, kwargs);
 py::object view_init(const rt::Args& a) {
-    // self, label, duration_guess, description, update_label, kwargs
-    py::handle self = a[0], label = a[1];
-    py::object duration_guess = a[2].is_none() ? py::object(py::int_(1)) : py::reinterpret_borrow<py::object>(a[2]);
-    check_length(a[3], kMaxDescription, "description", label);
-    check_length(a[4], kMaxUpdateLabel, "update_label", label);
+    py::handle self = a[ViewInit::self], label = a[ViewInit::label];
+    py::object duration_guess = a[ViewInit::duration_guess].is_none()
+                                    ? py::object(py::int_(1))
+                                    : py::reinterpret_borrow<py::object>(a[ViewInit::duration_guess]);
+    check_length(a[ViewInit::description], kMaxDescription, "description", label);
+    check_length(a[ViewInit::update_label], kMaxUpdateLabel, "update_label", label);
     if (!PyUnicode_CheckExact(label.ptr()))
         rt::raise(global("ViewError"), "Input argument 'label' should be of type string.");
     if (!PyLong_CheckExact(duration_guess.ptr()))
         rt::raise(global("ViewError"), "Input argument 'duration_guess' should be an integer.");
-    set(self, VIEWS_NAME("_label"), label);
-    set(self, VIEWS_NAME("_duration_guess"), duration_guess);
-    set(self, VIEWS_NAME("_description"), a[3]);
-    set(self, VIEWS_NAME("_update_label"), a[4]);
-    set(self, VIEWS_NAME("_view_settings"), a[5]);
+    rt::setattr(self, VIEWS_NAME("_label"), label);
+    rt::setattr(self, VIEWS_NAME("_duration_guess"), duration_guess);
+    rt::setattr(self, VIEWS_NAME("_description"), a[ViewInit::description]);
+    rt::setattr(self, VIEWS_NAME("_update_label"), a[ViewInit::update_label]);
+    rt::setattr(self, VIEWS_NAME("_view_settings"), a[ViewInit::kwargs]);
     return py::none();
 }
 
+BRIVET_SLOTS(ViewWrapper, self, args, kwargs);
 py::object view_wrapper(const rt::Args& a) {
-    // self, args, kwargs
-    py::handle self = a[0], args = a[1], kwargs = a[2];
-    py::object view_function = get(self, VIEWS_NAME("_view_function"));
+    py::handle self = a[ViewWrapper::self], args = a[ViewWrapper::args], kwargs = a[ViewWrapper::kwargs];
+    py::object view_function = rt::getattr(self, VIEWS_NAME("_view_function"));
     py::object signature = rt::call(global("signature"), {view_function});
     py::str rendered = rt::str(signature);
     bool has_kwargs = rt::contains(rendered, py::str("**kwargs"));
     if (!has_kwargs)
         rt::raise(global("ViewError"),
-                  text("Signature of view method '%S' should be of format func(self, ..., **kwargs)",
-                       get(view_function, VIEWS_NAME("__name__")).ptr()));
-    py::object parameters = rt::steal(PyObject_GetIter(get(signature, VIEWS_NAME("parameters")).ptr()));
-    PyObject* first = PyIter_Next(parameters.ptr());
-    if (!first) {
-        if (PyErr_Occurred()) rt::throw_current();
-        rt::raise(PyExc_StopIteration);
-    }
-    bool bound = rt::equal(rt::steal(first), py::str("self"));
-    py::object result = bound ? rt::steal(PyObject_Call(view_function.ptr(), args.ptr(), kwargs.ptr()))
-                              : rt::steal(PyObject_Call(view_function.ptr(), py::tuple().ptr(), kwargs.ptr()));
-    py::object result_type = get(self, VIEWS_NAME("_result_type"));
+                  rt::format_text("Signature of view method '%S' should be of format func(self, ..., **kwargs)",
+                       rt::getattr(view_function, VIEWS_NAME("__name__")).ptr()));
+    py::object parameters = rt::steal(PyObject_GetIter(rt::getattr(signature, VIEWS_NAME("parameters")).ptr()));
+    py::object first;
+    if (!rt::next(parameters, first)) rt::raise(PyExc_StopIteration);
+    bool bound = rt::equal(first, py::str("self"));
+    py::object result = bound ? apply(view_function, args, kwargs)
+                              : apply(view_function, py::tuple(), kwargs);
+    py::object result_type = rt::getattr(self, VIEWS_NAME("_result_type"));
     if (!rt::is_instance(result, result_type))
-        rt::raise(global("ViewError"), text("Result of view method '%S' should be of type '%S'.",
-                                            get(view_function, VIEWS_NAME("__name__")).ptr(), get(result_type, VIEWS_NAME("__name__")).ptr()));
+        rt::raise(global("ViewError"), rt::format_text("Result of view method '%S' should be of type '%S'.",
+                                                       rt::getattr(view_function, VIEWS_NAME("__name__")).ptr(),
+                                                       rt::getattr(result_type, VIEWS_NAME("__name__")).ptr()));
     return result;
 }
 
 py::object view_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("label"), get(self, VIEWS_NAME("_label")));
-    put(out, VIEWS_NAME("duration_guess"), get(self, VIEWS_NAME("_duration_guess")));
-    put(out, VIEWS_NAME("description"), get(self, VIEWS_NAME("_description")));
-    put(out, VIEWS_NAME("update_label"), get(self, VIEWS_NAME("_update_label")));
-    put(out, VIEWS_NAME("view_settings"), get(self, VIEWS_NAME("_view_settings")));
-    put(out, VIEWS_NAME("view_type"), get(get(self, "_result_type"), VIEWS_NAME("_view_type_name")));
+    put_attributes(out, self, {{VIEWS_NAME("label"), VIEWS_NAME("_label")},
+                               {VIEWS_NAME("duration_guess"), VIEWS_NAME("_duration_guess")},
+                               {VIEWS_NAME("description"), VIEWS_NAME("_description")},
+                               {VIEWS_NAME("update_label"), VIEWS_NAME("_update_label")},
+                               {VIEWS_NAME("view_settings"), VIEWS_NAME("_view_settings")}});
+    put(out, VIEWS_NAME("view_type"), rt::getattr(rt::getattr(self, "_result_type"), VIEWS_NAME("_view_type_name")));
     return out;
 }
 
@@ -89,13 +89,16 @@ py::list axis(int x, int y, int z) {
     return out;
 }
 
+BRIVET_SLOTS(GeometryViewInit, self, label, duration_guess, description, update_label, view_mode, default_shadow,
+             up_axis, x_axis_to_right);
 py::object geometry_view_init(const rt::Args& a) {
-    // self, label, duration_guess, description, update_label, view_mode, default_shadow, up_axis, x_axis_to_right
-    py::handle self = a[0], view_mode = a[5], up_axis = a[7], x_axis_to_right = a[8];
+    py::handle self = a[GeometryViewInit::self], view_mode = a[GeometryViewInit::view_mode],
+               up_axis = a[GeometryViewInit::up_axis], x_axis_to_right = a[GeometryViewInit::x_axis_to_right];
     py::str two_d("2D"), three_d("3D"), y("Y"), z("Z");
     py::list up;
     if (rt::equal(up_axis, y)) {
-        if (rt::equal(view_mode, two_d)) rt::raise(PyExc_ValueError, "Cannot set 'up_axis' if view_mode is set to '2D'.");
+        if (rt::equal(view_mode, two_d))
+            rt::raise(PyExc_ValueError, "Cannot set 'up_axis' if view_mode is set to '2D'.");
         up = axis(0, 1, 0);
     } else if (rt::equal(up_axis, z)) {
         up = axis(0, 0, 1);
@@ -106,10 +109,12 @@ py::object geometry_view_init(const rt::Args& a) {
     py::object to_right;
     if (x_axis_to_right.is_none()) {
         if (rt::equal(view_mode, three_d) && rt::compare(up_axis, y, Py_NE)) {
-            py::object class_name = get(py::handle(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))), "__name__");
-            rt::warn(text("%S default orientation of the x-axis will be to the right. Please set `x_axis_to_right`. "
-                          "See upgrade instruction U90 for more detail.",
-                          class_name.ptr()),
+            py::object class_name =
+                rt::getattr(py::handle(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))), "__name__");
+            rt::warn(rt::format_text(
+                         "%S default orientation of the x-axis will be to the right. Please set `x_axis_to_right`. "
+                         "See upgrade instruction U90 for more detail.",
+                         class_name.ptr()),
                      PyExc_DeprecationWarning);
             to_right = py::bool_(false);
         } else {
@@ -126,13 +131,14 @@ py::object geometry_view_init(const rt::Args& a) {
     }
 
     py::dict keywords = new_dict();
-    put(keywords, VIEWS_NAME("description"), a[3]);
-    put(keywords, VIEWS_NAME("update_label"), a[4]);
+    put(keywords, VIEWS_NAME("description"), a[GeometryViewInit::description]);
+    put(keywords, VIEWS_NAME("update_label"), a[GeometryViewInit::update_label]);
     put(keywords, VIEWS_NAME("view_mode"), view_mode);
-    put(keywords, VIEWS_NAME("default_shadow"), a[6]);
+    put(keywords, VIEWS_NAME("default_shadow"), a[GeometryViewInit::default_shadow]);
     put(keywords, VIEWS_NAME("up_axis"), up);
     put(keywords, VIEWS_NAME("x_axis_to_right"), to_right);
-    call_super(a, "__init__", py::make_tuple(a[1], a[2]), keywords);
+    call_super(a, "__init__", py::make_tuple(a[GeometryViewInit::label], a[GeometryViewInit::duration_guess]),
+               keywords);
     return py::none();
 }
 
@@ -178,36 +184,38 @@ void define_decorator(rt::Module& m, const Decorator& d, bool geometry_settings)
                                           "        return GeometryResult(geometry)\n\n"
                                           "See GeometryResult for the content of the result.\n\n"
                                         : "");
-    py::object str = str_type();
+    py::object str = rt::builtins().str;
     rt::def_class(m, d.name, {m.get("View")}, doc.c_str(), [&](rt::ClassBody& c) {
         c.attr("_result_type", m.get(d.result));
         if (!geometry_settings) return;
         c.method("__init__",
-                 {rt::arg("label").annot(str).as_str(), rt::arg("duration_guess", py::none()).annot(int_type()),
+                 {rt::arg("label").annot(str).as_str(),
+                  rt::arg("duration_guess", py::none()).annot(rt::builtins().int_),
                   rt::kwonly("description", py::none()).annot(str).as_str(),
                   rt::kwonly("update_label", py::none()).annot(str).as_str(),
                   rt::kwonly("view_mode", py::str("3D")).annot(literal({"2D", "3D"})),
-                  rt::kwonly("default_shadow", py::bool_(false)).annot(bool_type()),
+                  rt::kwonly("default_shadow", py::bool_(false)).annot(rt::builtins().bool_),
                   rt::kwonly("up_axis", py::str("Z")).annot(literal({"Y", "Z"})),
-                  rt::kwonly("x_axis_to_right", py::none()).annot(bool_type())},
-                 geometry_view_init)
+                  rt::kwonly("x_axis_to_right", py::none()).annot(rt::builtins().bool_)},
+                 rt::slotted<GeometryViewInit>(geometry_view_init))
             .doc(kGeometryViewInitDoc);
     });
 }
 
 // ------------------------------------------------------------ InteractionEvent
 
+BRIVET_SLOTS(EventFromDict, cls, event);
 py::object event_from_dict(const rt::Args& a) {
-    py::handle event = a[1];
+    py::handle event = a[EventFromDict::event];
     py::object type = rt::item(event, "type");
     py::object value = rt::item(event, "value");
-    return rt::call(a[0], {type, value});
+    return rt::call(a[EventFromDict::cls], {type, value});
 }
 
 }  // namespace
 
 void define_views(rt::Module& m) {
-    py::object str = str_type();
+    py::object str = rt::builtins().str;
     std::string view_doc =
         "Do not use this class directly in an app.\n\n"
         "Base class of the function decorator that specifies the view to be returned by a controller method;\n"
@@ -215,10 +223,11 @@ void define_views(rt::Module& m) {
         std::string(kDurationNote);
     rt::def_class(m, "View", {m.get("ABC")}, view_doc.c_str(), [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("label").annot(str).as_str(), rt::arg("duration_guess", py::none()).annot(int_type()),
+                 {rt::arg("label").annot(str).as_str(),
+                  rt::arg("duration_guess", py::none()).annot(rt::builtins().int_),
                   rt::kwonly("description", py::none()).annot(str).as_str(),
                   rt::kwonly("update_label", py::none()).annot(str).as_str(), rt::varkw("kwargs")},
-                 view_init)
+                 rt::slotted<ViewInit>(view_init))
             .doc(":param label: name shown on the view's tab in the editor.\n"
                  ":param duration_guess: expected computation time of the view in seconds, used to add a manual\n"
                  "    refresh button for long-running views (more than 3 seconds); a rough estimate of the maximum\n"
@@ -227,16 +236,16 @@ void define_views(rt::Module& m) {
                  ":param update_label: text of the update button of a slow view (at most 30 characters).");
         c.method("__call__", {rt::arg("view_function").annot(m.get("Callable"))},
                  [](const rt::Args& a) {
-                     set(a[0], VIEWS_NAME("_view_function"), a[1]);
-                     return get(a[0], VIEWS_NAME("_wrapper"));
+                     rt::setattr(a[0], VIEWS_NAME("_view_function"), a[1]);
+                     return rt::getattr(a[0], VIEWS_NAME("_wrapper"));
                  })
             .returns(m.get("Callable"));
-        c.method("_wrapper", {rt::varargs("args"), rt::varkw("kwargs")}, view_wrapper)
+        c.method("_wrapper", {rt::varargs("args"), rt::varkw("kwargs")}, rt::slotted<ViewWrapper>(view_wrapper))
             .doc("The specific view method is evaluated within this wrapper: its signature is enforced and the type\n"
                  "of its result is validated.")
             .returns(m.get("_ViewResult"));
-        def_abstract_property(c, "_result_type", of("Type", m.get("_ViewResult")));
-        c.method("_serialize", {}, view_serialize).returns(dict_type());
+        c.property("_result_type", not_implemented).returns(of("Type", m.get("_ViewResult"))).abstract();
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(view_serialize)).returns(rt::builtins().dict);
     });
 
     const Decorator geometry{"GeometryView", "GeometryResult", "", "a geometry view (2D / 3D)",
@@ -287,16 +296,18 @@ void define_interaction_event(rt::Module& m) {
         "handed to the method of the button that owns the interaction as its `event` argument.\n\n"
         "Do not instantiate this class yourself.",
         [&](rt::ClassBody& c) {
-            c.method("__init__", {rt::arg("event_type").annot(str_type()).as_str(), rt::arg("value").annot(m.get("Any"))},
+            c.method("__init__",
+                     {rt::arg("event_type").annot(rt::builtins().str).as_str(), rt::arg("value").annot(m.get("Any"))},
                      [](const rt::Args& a) {
-                         set(a[0], VIEWS_NAME("type"), a[1]);
-                         set(a[0], VIEWS_NAME("value"), a[2]);
+                         rt::setattr(a[0], VIEWS_NAME("type"), a[1]);
+                         rt::setattr(a[0], VIEWS_NAME("value"), a[2]);
                          return py::none();
                      })
                 .doc(":param event_type: type of the event, e.g. 'map_select'.\n"
                      ":param value: value of the user's interaction; for 'map_select' a list of the identifiers of\n"
                      "    the selected features.");
-            c.class_method("_from_dict", {rt::arg("event").annot(dict_type()).as_dict()}, event_from_dict)
+            c.class_method("_from_dict", {rt::arg("event").annot(rt::builtins().dict).as_dict()},
+                           rt::slotted<EventFromDict>(event_from_dict))
                 .returns(py::str("InteractionEvent"));
         });
 }

@@ -7,27 +7,27 @@ namespace brivet::views {
 
 namespace {
 
+BRIVET_SLOTS(LabelInit, self, point, text, size_factor, color);
 py::object label_init(const rt::Args& a) {
-    // self, point, text, size_factor, color
-    double factor = PyFloat_AS_DOUBLE(a[3].ptr());
+    double factor = PyFloat_AS_DOUBLE(a[LabelInit::size_factor].ptr());
     if (!(factor > 0.0 && factor <= 10.0))
         rt::raise(PyExc_ValueError, "Size factor must be in range 0 < factor <= 10");
-    set(a[0], VIEWS_NAME("_point"), a[1]);
-    set(a[0], VIEWS_NAME("_text"), a[2]);
-    set(a[0], VIEWS_NAME("size_factor"), a[3]);
-    set(a[0], VIEWS_NAME("color"), a[4]);
+    rt::setattr(a[LabelInit::self], VIEWS_NAME("_point"), a[LabelInit::point]);
+    rt::setattr(a[LabelInit::self], VIEWS_NAME("_text"), a[LabelInit::text]);
+    rt::setattr(a[LabelInit::self], VIEWS_NAME("size_factor"), a[LabelInit::size_factor]);
+    rt::setattr(a[LabelInit::self], VIEWS_NAME("color"), a[LabelInit::color]);
     return py::none();
 }
 
 py::object label_text(const rt::Args& a) {
-    py::object lines = get(a[0], VIEWS_NAME("_text"));
+    py::object lines = rt::getattr(a[SelfOnly::self], VIEWS_NAME("_text"));
     if (rt::length(lines) > 1) return lines;
     return rt::steal(PySequence_GetItem(lines.ptr(), 0));
 }
 
 py::object label_serialize(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object lines = get(self, VIEWS_NAME("_text"));
+    py::handle self = a[SelfOnly::self];
+    py::object lines = rt::getattr(self, VIEWS_NAME("_text"));
     py::str closing_tag("</");
     for (py::handle line : lines) {
         bool found = rt::contains(line, closing_tag);
@@ -36,35 +36,37 @@ py::object label_serialize(const rt::Args& a) {
             break;
         }
     }
-    py::object point = get(self, VIEWS_NAME("_point"));
+    py::object point = rt::getattr(self, VIEWS_NAME("_point"));
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("x"), get(point, VIEWS_NAME("x")));
-    put(out, VIEWS_NAME("y"), get(point, VIEWS_NAME("y")));
-    put(out, VIEWS_NAME("z"), get(point, VIEWS_NAME("z")));
+    put_attributes(out, point, {{VIEWS_NAME("x"), VIEWS_NAME("x")},
+                                {VIEWS_NAME("y"), VIEWS_NAME("y")},
+                                {VIEWS_NAME("z"), VIEWS_NAME("z")}});
     put(out, VIEWS_NAME("text"), lines);
     put(out, VIEWS_NAME("html"), rt::steal(PyUnicode_Join(py::str(", ").ptr(), lines.ptr())));
-    put(out, VIEWS_NAME("size_factor"), get(self, VIEWS_NAME("size_factor")));
-    put(out, VIEWS_NAME("color"), get(get(self, "color"), VIEWS_NAME("hex")));
+    put(out, VIEWS_NAME("size_factor"), rt::getattr(self, VIEWS_NAME("size_factor")));
+    put(out, VIEWS_NAME("color"), rt::getattr(rt::getattr(self, "color"), VIEWS_NAME("hex")));
     return out;
 }
 
+BRIVET_SLOTS(LabelDeserialize, data);
 py::object label_deserialize(const rt::Args& a) {
-    py::handle data = a[0];
+    py::handle data = a[LabelDeserialize::data];
     py::object point = rt::call(global("Point"), {rt::item(data, "x"), rt::item(data, "y"), rt::item(data, "z")});
     py::list args;
     args.append(point);
     for (py::handle line : rt::item(data, "text")) args.append(line);
     py::dict keywords = new_dict();
     put(keywords, VIEWS_NAME("size_factor"), rt::item(data, "size_factor"));
-    put(keywords, VIEWS_NAME("color"), rt::call(get(global("Color"), VIEWS_NAME("from_hex")), {rt::item(data, "color")}));
+    put(keywords, VIEWS_NAME("color"),
+        rt::call(rt::getattr(global("Color"), VIEWS_NAME("from_hex")), {rt::item(data, "color")}));
     py::object positional = rt::steal(PyList_AsTuple(args.ptr()));
-    return rt::steal(PyObject_Call(global("Label").ptr(), positional.ptr(), keywords.ptr()));
+    return apply(global("Label"), positional, keywords);
 }
 
 }  // namespace
 
 void define_label(rt::Module& m) {
-    py::object str = str_type();
+    py::object str = rt::builtins().str;
     py::object black = rt::call_method(m.get("Color"), "black");
     rt::def_class(m, "Label", {},
                   "Text label placed at a 3D point of a geometry view.\n\n"
@@ -73,18 +75,22 @@ void define_label(rt::Module& m) {
                   [&](rt::ClassBody& c) {
                       c.method("__init__",
                                {rt::arg("point").annot(m.get("Point")), rt::varargs("text").annot(str),
-                                rt::kwonly("size_factor", py::float_(1.0)).annot(float_type()).as_float(),
+                                rt::kwonly("size_factor", py::float_(1.0)).annot(rt::builtins().float_).as_float(),
                                 rt::kwonly("color", black).annot(m.get("Color"))},
-                               label_init)
+                               rt::slotted<LabelInit>(label_init))
                           .doc("Text label\n\n"
                                ":param point: position of the label.\n"
                                ":param text: text to show; several text arguments are each shown on a new line.\n"
                                ":param size_factor: factor applied to the font size (0 < size_factor <= 10).\n"
                                ":param color: colour of the text.");
-                      def_property(c, "point", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_point")); }, m.get("Point"));
-                      def_property(c, "text", label_text, of("Union", {str, of("Tuple", {str, py::ellipsis()})}));
-                      c.method("serialize", {}, label_serialize).returns(dict_type());
-                      c.static_method("_deserialize", {rt::arg("data").annot(dict_type()).as_dict()}, label_deserialize)
+                      c.property("point", [](const rt::Args& a) {
+                           return rt::getattr(a[0], VIEWS_NAME("_point"));
+                       }).returns(m.get("Point"));
+                      c.property("text", rt::slotted<SelfOnly>(label_text))
+                          .returns(of("Union", {str, of("Tuple", {str, py::ellipsis()})}));
+                      c.method("serialize", {}, rt::slotted<SelfOnly>(label_serialize)).returns(rt::builtins().dict);
+                      c.static_method("_deserialize", {rt::arg("data").annot(rt::builtins().dict).as_dict()},
+                                      rt::slotted<LabelDeserialize>(label_deserialize))
                           .returns(py::str("Label"));
                   });
 }

@@ -31,8 +31,8 @@ bool is_known_icon(py::handle icon) {
 
 // [p.lon, p.lat]
 py::object position(py::handle point) {
-    py::object lon = get(point, VIEWS_NAME("lon"));
-    py::object lat = get(point, VIEWS_NAME("lat"));
+    py::object lon = rt::getattr(point, VIEWS_NAME("lon"));
+    py::object lat = rt::getattr(point, VIEWS_NAME("lat"));
     PyObject* pair = PyList_New(2);
     if (!pair) rt::throw_current();
     PyList_SET_ITEM(pair, 0, lon.release().ptr());
@@ -64,90 +64,92 @@ py::object call_with_keywords(py::handle cls, py::dict fixed, py::handle extra) 
         int repeated = PyDict_Contains(fixed.ptr(), key);
         if (repeated < 0) rt::throw_current();
         if (repeated)
-            rt::raise(PyExc_TypeError, text("%S() got multiple values for keyword argument '%U'",
-                                            get(cls, VIEWS_NAME("__qualname__")).ptr(), key));
+            rt::raise(PyExc_TypeError, rt::format_text("%S() got multiple values for keyword argument '%U'",
+                                            rt::getattr(cls, VIEWS_NAME("__qualname__")).ptr(), key));
     }
     if (PyDict_Update(fixed.ptr(), extra.ptr()) < 0) rt::throw_current();
     py::tuple no_args;
-    return rt::steal(PyObject_Call(cls.ptr(), no_args.ptr(), fixed.ptr()));
+    return apply(cls, no_args, fixed);
 }
 
 // ------------------------------------------------------------ MapFeature
 
+BRIVET_SLOTS(FeatureInit, self, title, description, color, entity_links, identifier);
 py::object feature_init(const rt::Args& a) {
-    // self, title, description, color, entity_links, identifier
-    py::handle self = a[0];
-    set(self, VIEWS_NAME("_title"), a[1]);
-    set(self, VIEWS_NAME("_description"), a[2]);
-    set(self, VIEWS_NAME("_color"), a[3]);
-    set(self, VIEWS_NAME("_entity_links"), rt::truthy(a[4]) ? to_list(a[4]) : py::list());
-    set(self, VIEWS_NAME("_identifier"), a[5]);
+    py::handle self = a[FeatureInit::self];
+    rt::setattr(self, VIEWS_NAME("_title"), a[FeatureInit::title]);
+    rt::setattr(self, VIEWS_NAME("_description"), a[FeatureInit::description]);
+    rt::setattr(self, VIEWS_NAME("_color"), a[FeatureInit::color]);
+    rt::setattr(self, VIEWS_NAME("_entity_links"),
+                rt::truthy(a[FeatureInit::entity_links]) ? to_list(a[FeatureInit::entity_links]) : py::list());
+    rt::setattr(self, VIEWS_NAME("_identifier"), a[FeatureInit::identifier]);
     return py::none();
 }
 
 py::object feature_geojson(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict properties = new_dict();
-    py::object title = get(self, VIEWS_NAME("_title"));
+    py::object title = rt::getattr(self, VIEWS_NAME("_title"));
     if (rt::truthy(title)) put(properties, VIEWS_NAME("title"), title);
-    py::object description = get(self, VIEWS_NAME("_description"));
+    py::object description = rt::getattr(self, VIEWS_NAME("_description"));
     if (rt::truthy(description)) put(properties, VIEWS_NAME("description"), description);
-    py::object links = get(self, VIEWS_NAME("_entity_links"));
+    py::object links = rt::getattr(self, VIEWS_NAME("_entity_links"));
     if (rt::truthy(links)) {
         py::list serialized;
         for (py::handle link : links) serialized.append(rt::call_method(link, "_serialize"));
         put(properties, VIEWS_NAME("entity-links"), serialized);
     }
-    py::object own = get(self, VIEWS_NAME("_geojson_properties"));
+    py::object own = rt::getattr(self, VIEWS_NAME("_geojson_properties"));
     if (PyDict_Update(properties.ptr(), own.ptr()) < 0) rt::throw_current();
-    py::object geometry_part = get(self, VIEWS_NAME("_geojson_geometry"));
+    py::object geometry_part = rt::getattr(self, VIEWS_NAME("_geojson_geometry"));
 
     py::dict out = new_dict();
     put(out, VIEWS_NAME("type"), rt::interned("Feature"));
     put(out, VIEWS_NAME("properties"), properties);
     put(out, VIEWS_NAME("geometry"), geometry_part);
-    py::object identifier = get(self, VIEWS_NAME("_identifier"));
+    py::object identifier = rt::getattr(self, VIEWS_NAME("_identifier"));
     if (rt::truthy(identifier)) put(out, VIEWS_NAME("id"), identifier);
     return out;
 }
 
-py::object color_hex(py::handle self) { return get(get(self, "_color"), VIEWS_NAME("hex")); }
+py::object color_hex(py::handle self) { return rt::getattr(rt::getattr(self, "_color"), VIEWS_NAME("hex")); }
 
 // ------------------------------------------------------------ MapPoint
 
+BRIVET_SLOTS(PointInit, self, lat, lon, alt, icon, size, kwargs);
 py::object point_init(const rt::Args& a) {
-    // self, lat, lon, alt, icon, size, kwargs
-    py::handle self = a[0], icon = a[4], size = a[5];
-    call_super(a, "__init__", py::tuple(), a[6]);
+    py::handle self = a[PointInit::self], icon = a[PointInit::icon], size = a[PointInit::size];
+    call_super(a, "__init__", py::tuple(), a[PointInit::kwargs]);
     if (rt::truthy(icon) && !is_known_icon(icon)) {
-        rt::warn(text("'%U' is not a valid icon (see docstring for all available icons). Icon is set to default "
-                      "('pin').",
-                      icon.ptr()));
+        rt::warn(
+            rt::format_text("'%U' is not a valid icon (see docstring for all available icons). Icon is set to default "
+                            "('pin').",
+                            icon.ptr()));
     }
     bool known = rt::contains(
         py::make_tuple(rt::interned("small"), rt::interned("medium"), rt::interned("large")), size);
     if (!known) rt::raise(PyExc_ValueError, "Marker size should be one of 'small', 'medium', 'large'");
-    set(self, VIEWS_NAME("_lat"), a[1]);
-    set(self, VIEWS_NAME("_lon"), a[2]);
-    set(self, VIEWS_NAME("_alt"), a[3]);
-    set(self, VIEWS_NAME("_icon"), icon);
-    set(self, VIEWS_NAME("_size"), size);
+    rt::setattr(self, VIEWS_NAME("_lat"), a[PointInit::lat]);
+    rt::setattr(self, VIEWS_NAME("_lon"), a[PointInit::lon]);
+    rt::setattr(self, VIEWS_NAME("_alt"), a[PointInit::alt]);
+    rt::setattr(self, VIEWS_NAME("_icon"), icon);
+    rt::setattr(self, VIEWS_NAME("_size"), size);
     return py::none();
 }
 
+BRIVET_SLOTS(PointFromGeoPoint, cls, point, icon, size, kwargs);
 py::object point_from_geo_point(const rt::Args& a) {
-    // cls, point, icon, size, kwargs
     py::dict fixed = new_dict();
-    put(fixed, VIEWS_NAME("lat"), get(a[1], VIEWS_NAME("lat")));
-    put(fixed, VIEWS_NAME("lon"), get(a[1], VIEWS_NAME("lon")));
-    put(fixed, VIEWS_NAME("icon"), a[2]);
-    put(fixed, VIEWS_NAME("size"), a[3]);
-    return call_with_keywords(a[0], fixed, a[4]);
+    put(fixed, VIEWS_NAME("lat"), rt::getattr(a[PointFromGeoPoint::point], VIEWS_NAME("lat")));
+    put(fixed, VIEWS_NAME("lon"), rt::getattr(a[PointFromGeoPoint::point], VIEWS_NAME("lon")));
+    put(fixed, VIEWS_NAME("icon"), a[PointFromGeoPoint::icon]);
+    put(fixed, VIEWS_NAME("size"), a[PointFromGeoPoint::size]);
+    return call_with_keywords(a[PointFromGeoPoint::cls], fixed, a[PointFromGeoPoint::kwargs]);
 }
 
 // MapPoint.from_geo_point(point) of the module's MapPoint, for every point of a shape.
 py::list map_points(py::handle geo_points) {
-    py::object from_geo_point = get(global("MapPoint"), VIEWS_NAME("from_geo_point"));
+    py::object from_geo_point = rt::getattr(global("MapPoint"), VIEWS_NAME("from_geo_point"));
     py::list out;
     for (py::handle point : geo_points) out.append(rt::call(from_geo_point, {point}));
     return out;
@@ -155,105 +157,112 @@ py::list map_points(py::handle geo_points) {
 
 // ------------------------------------------------------------ MapPolyline, MapLine, MapPolygon
 
+BRIVET_SLOTS(PolylineInit, self, points, kwargs);
 py::object polyline_init(const rt::Args& a) {
-    // self, points, kwargs
-    call_super(a, "__init__", py::tuple(), a[2]);
-    if (PyTuple_GET_SIZE(a[1].ptr()) < 2) rt::raise(PyExc_ValueError, "MapPolyline should have at least two points.");
-    set(a[0], VIEWS_NAME("_points"), a[1]);
+    call_super(a, "__init__", py::tuple(), a[PolylineInit::kwargs]);
+    if (PyTuple_GET_SIZE(a[PolylineInit::points].ptr()) < 2)
+        rt::raise(PyExc_ValueError, "MapPolyline should have at least two points.");
+    rt::setattr(a[PolylineInit::self], VIEWS_NAME("_points"), a[PolylineInit::points]);
     return py::none();
 }
 
+BRIVET_SLOTS(PolylineFromGeoPolyline, cls, polyline, kwargs);
 py::object polyline_from_geo_polyline(const rt::Args& a) {
-    py::list points = map_points(get(a[1], VIEWS_NAME("points")));
+    py::list points = map_points(rt::getattr(a[PolylineFromGeoPolyline::polyline], VIEWS_NAME("points")));
     py::object args = rt::steal(PyList_AsTuple(points.ptr()));
-    return rt::steal(PyObject_Call(a[0].ptr(), args.ptr(), a[2].ptr()));
+    return apply(a[PolylineFromGeoPolyline::cls], args, a[PolylineFromGeoPolyline::kwargs]);
 }
 
+BRIVET_SLOTS(PolygonInit, self, points, holes, kwargs);
 py::object polygon_init(const rt::Args& a) {
-    // self, points, holes, kwargs
-    py::handle self = a[0], points = a[1], holes = a[2];
-    call_super(a, "__init__", py::tuple(), a[3]);
+    py::handle self = a[PolygonInit::self], points = a[PolygonInit::points], holes = a[PolygonInit::holes];
+    call_super(a, "__init__", py::tuple(), a[PolygonInit::kwargs]);
     if (rt::length(points) < 3) rt::raise(PyExc_ValueError, "MapPolygon should have at least three points");
     bool has_holes = rt::truthy(holes);
     if (has_holes) {
         for (py::handle hole : holes) {
-            if (rt::truthy(get(hole, VIEWS_NAME("_holes")))) {
+            if (rt::truthy(rt::getattr(hole, VIEWS_NAME("_holes")))) {
                 rt::warn("The keyword argument 'holes' should not be used on a MapPolygon which is already a hole "
                          "itself.");
                 break;
             }
         }
     }
-    set(self, VIEWS_NAME("_points"), points);
-    set(self, VIEWS_NAME("_holes"), has_holes ? py::reinterpret_borrow<py::object>(holes) : py::object(py::list()));
+    rt::setattr(self, VIEWS_NAME("_points"), points);
+    rt::setattr(self, VIEWS_NAME("_holes"),
+                has_holes ? py::reinterpret_borrow<py::object>(holes) : py::object(py::list()));
     return py::none();
 }
 
+BRIVET_SLOTS(PolygonFromGeoPolygon, cls, polygon, kwargs);
 py::object polygon_from_geo_polygon(const rt::Args& a) {
     py::dict fixed = new_dict();
-    put(fixed, VIEWS_NAME("points"), map_points(get(a[1], VIEWS_NAME("points"))));
-    return call_with_keywords(a[0], fixed, a[2]);
+    put(fixed, VIEWS_NAME("points"), map_points(rt::getattr(a[PolygonFromGeoPolygon::polygon], VIEWS_NAME("points"))));
+    return call_with_keywords(a[PolygonFromGeoPolygon::cls], fixed, a[PolygonFromGeoPolygon::kwargs]);
 }
 
 py::object polygon_geometry(const rt::Args& a) {
     py::list rings;
-    rings.append(positions(get(a[0], VIEWS_NAME("_points")), true));
-    for (py::handle hole : get(a[0], VIEWS_NAME("_holes"))) rings.append(positions(get(hole, VIEWS_NAME("_points")), true));
+    rings.append(positions(rt::getattr(a[SelfOnly::self], VIEWS_NAME("_points")), true));
+    for (py::handle hole : rt::getattr(a[SelfOnly::self], VIEWS_NAME("_holes")))
+        rings.append(positions(rt::getattr(hole, VIEWS_NAME("_points")), true));
     return geometry("Polygon", rings);
 }
 
 // ------------------------------------------------------------ MapLegend, MapLabel
 
+BRIVET_SLOTS(LegendFromData, cls, data);
 py::object legend_from_data(const rt::Args& a) {
-    py::object from_hex = get(global("Color"), VIEWS_NAME("from_hex"));
+    py::object from_hex = rt::getattr(global("Color"), VIEWS_NAME("from_hex"));
     py::list entries;
-    for (py::handle item : a[1]) {
+    for (py::handle item : a[LegendFromData::data]) {
         py::object color = rt::call(from_hex, {rt::item(item, "color")});
         entries.append(py::make_tuple(color, rt::item(item, "label")));
     }
-    return rt::call(a[0], {entries});
+    return rt::call(a[LegendFromData::cls], {entries});
 }
 
 py::object legend_serialize(const rt::Args& a) {
     py::list out;
-    for (py::handle entry : get(a[0], VIEWS_NAME("_entries"))) {
-        py::object color, label;
-        unpack_pair(entry, color, label);
+    for (py::handle entry : rt::getattr(a[SelfOnly::self], VIEWS_NAME("_entries"))) {
+        std::vector<py::object> color_label = rt::unpack(entry, 2);
+        const py::object &color = color_label[0], &label = color_label[1];
         py::dict item = new_dict();
-        put(item, VIEWS_NAME("color"), get(color, VIEWS_NAME("hex")));
+        put(item, VIEWS_NAME("color"), rt::getattr(color, VIEWS_NAME("hex")));
         put(item, VIEWS_NAME("label"), label);
         out.append(item);
     }
     return out;
 }
 
+BRIVET_SLOTS(MapLabelInit, self, lat, lon, text, scale, fixed_size);
 py::object label_init(const rt::Args& a) {
-    // self, lat, lon, text, scale, fixed_size
-    py::handle self = a[0];
-    set(self, VIEWS_NAME("_lat"), a[1]);
-    set(self, VIEWS_NAME("_lon"), a[2]);
-    set(self, VIEWS_NAME("_text"), a[3]);
-    set(self, VIEWS_NAME("_scale"), a[4]);
-    set(self, VIEWS_NAME("_fixed_size"), a[5]);
+    py::handle self = a[MapLabelInit::self];
+    rt::setattr(self, VIEWS_NAME("_lat"), a[MapLabelInit::lat]);
+    rt::setattr(self, VIEWS_NAME("_lon"), a[MapLabelInit::lon]);
+    rt::setattr(self, VIEWS_NAME("_text"), a[MapLabelInit::text]);
+    rt::setattr(self, VIEWS_NAME("_scale"), a[MapLabelInit::scale]);
+    rt::setattr(self, VIEWS_NAME("_fixed_size"), a[MapLabelInit::fixed_size]);
     return py::none();
 }
 
+BRIVET_SLOTS(MapLabelFromData, cls, data);
 py::object label_from_data(const rt::Args& a) {
-    py::handle data = a[1];
+    py::handle data = a[MapLabelFromData::data];
     py::object lat = rt::item(data, "lat"), lon = rt::item(data, "lon"), label_text = rt::item(data, "text"),
                scale = rt::item(data, "scale"), fixed_size = rt::item(data, "fixed_size");
     static py::handle names = rt::kwnames({"fixed_size"});
-    return rt::call(a[0], {lat, lon, label_text, scale}, names, {fixed_size});
+    return rt::call(a[MapLabelFromData::cls], {lat, lon, label_text, scale}, names, {fixed_size});
 }
 
 py::object label_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("lat"), get(self, VIEWS_NAME("_lat")));
-    put(out, VIEWS_NAME("lon"), get(self, VIEWS_NAME("_lon")));
-    put(out, VIEWS_NAME("text"), get(self, VIEWS_NAME("_text")));
-    put(out, VIEWS_NAME("scale"), get(self, VIEWS_NAME("_scale")));
-    put(out, VIEWS_NAME("fixed_size"), get(self, VIEWS_NAME("_fixed_size")));
+    put_attributes(out, self, {{VIEWS_NAME("lat"), VIEWS_NAME("_lat")},
+                               {VIEWS_NAME("lon"), VIEWS_NAME("_lon")},
+                               {VIEWS_NAME("text"), VIEWS_NAME("_text")},
+                               {VIEWS_NAME("scale"), VIEWS_NAME("_scale")},
+                               {VIEWS_NAME("fixed_size"), VIEWS_NAME("_fixed_size")}});
     return out;
 }
 
@@ -274,28 +283,29 @@ const char* const kPointDoc =
 }  // namespace
 
 void define_map_content(rt::Module& m) {
-    py::object str = str_type();
-    py::object float_t = float_type();
+    py::object str = rt::builtins().str;
+    py::object float_t = rt::builtins().float_;
 
     rt::def_class(m, "MapEntityLink", {},
                   "A link between a feature in a map view and a specific entity, given by a label shown to the\n"
                   "user and the entity's id.",
                   [&](rt::ClassBody& c) {
-                      c.method("__init__", {rt::arg("label").annot(str).as_str(), rt::arg("entity_id").annot(int_type())},
+                      c.method("__init__",
+                               {rt::arg("label").annot(str).as_str(), rt::arg("entity_id").annot(rt::builtins().int_)},
                                [](const rt::Args& a) {
-                                   set(a[0], VIEWS_NAME("_label"), a[1]);
-                                   set(a[0], VIEWS_NAME("_entity_id"), a[2]);
+                                   rt::setattr(a[0], VIEWS_NAME("_label"), a[1]);
+                                   rt::setattr(a[0], VIEWS_NAME("_entity_id"), a[2]);
                                    return py::none();
                                })
                           .doc(":param label: text shown to the user.\n:param entity_id: id of the linked entity.");
                       c.method("_serialize", {},
                                [](const rt::Args& a) {
                                    py::dict out = new_dict();
-                                   put(out, VIEWS_NAME("id"), get(a[0], VIEWS_NAME("_entity_id")));
-                                   put(out, VIEWS_NAME("name"), get(a[0], VIEWS_NAME("_label")));
+                                   put(out, VIEWS_NAME("id"), rt::getattr(a[0], VIEWS_NAME("_entity_id")));
+                                   put(out, VIEWS_NAME("name"), rt::getattr(a[0], VIEWS_NAME("_label")));
                                    return py::object(out);
                                })
-                          .returns(dict_type());
+                          .returns(rt::builtins().dict);
                   });
 
     py::object default_color = rt::call_method(m.get("Color"), "brivet_black");
@@ -308,17 +318,19 @@ void define_map_content(rt::Module& m) {
                       rt::kwonly("description", py::none()).annot(str).as_str(),
                       rt::kwonly("color", default_color).annot(m.get("Color")),
                       rt::kwonly("entity_links", py::none()).annot(of("List", m.get("MapEntityLink"))),
-                      rt::kwonly("identifier", py::none()).annot(of("Union", {int_type(), str}))},
-                     feature_init)
+                      rt::kwonly("identifier", py::none()).annot(of("Union", {rt::builtins().int_, str}))},
+                     rt::slotted<FeatureInit>(feature_init))
                 .doc(":param title: title of a clickable map feature.\n"
                      ":param description: description of a clickable map feature.\n"
                      ":param color: colour of the feature.\n"
                      ":param entity_links: links to entities, shown when the feature is clicked.\n"
                      ":param identifier: identifier of the feature, by which map interactions refer to it.\n"
                      "    ::version(v13.2.0)");
-            def_property(c, "_geojson", feature_geojson, dict_type(), "The GeoJSON serialisation of the feature.");
-            def_abstract_property(c, "_geojson_properties", dict_type());
-            def_abstract_property(c, "_geojson_geometry", dict_type());
+            c.property("_geojson", rt::slotted<SelfOnly>(feature_geojson), nullptr,
+                       "The GeoJSON serialisation of the feature.")
+                .returns(rt::builtins().dict);
+            c.property("_geojson_properties", not_implemented).returns(rt::builtins().dict).abstract();
+            c.property("_geojson_geometry", not_implemented).returns(rt::builtins().dict).abstract();
         });
 
     py::object sizes = literal({"small", "medium", "large"});
@@ -333,34 +345,33 @@ void define_map_content(rt::Module& m) {
                       rt::arg("alt", py::float_(0.0)).annot(float_t).as_float(),
                       rt::kwonly("icon", py::none()).annot(str).as_str(),
                       rt::kwonly("size", py::str("medium")).annot(sizes), rt::varkw("kwargs").annot(m.get("Any"))},
-                     point_init)
+                     rt::slotted<PointInit>(point_init))
                 .doc(kPointDoc);
             c.class_method("from_geo_point",
-                           {rt::arg("point").annot(m.get("GeoPoint")), rt::kwonly("icon", py::none()).annot(str).as_str(),
-                            rt::kwonly("size", py::str("medium")).annot(sizes), rt::varkw("kwargs").annot(m.get("Any"))},
-                           point_from_geo_point)
+                           {rt::arg("point").annot(m.get("GeoPoint")),
+                            rt::kwonly("icon", py::none()).annot(str).as_str(),
+                            rt::kwonly("size", py::str("medium")).annot(sizes),
+                            rt::varkw("kwargs").annot(m.get("Any"))},
+                           rt::slotted<PointFromGeoPoint>(point_from_geo_point))
                 .doc("A MapPoint made from a GeoPoint.\n\n"
                      ":param point: the GeoPoint.\n"
                      ":param icon: name of the icon (see MapPoint).\n"
                      ":param size: size of the marker. ::version(v14.5.0)\n"
                      ":param kwargs: further arguments of MapPoint.")
                 .returns(py::str("MapPoint"));
-            def_property(c, "lat", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_lat")); }, float_t);
-            def_property(c, "lon", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_lon")); }, float_t);
-            def_property(c, "alt", [](const rt::Args& a) { return get(a[0], VIEWS_NAME("_alt")); }, float_t);
-            def_property(
-                c, "_geojson_properties",
-                [](const rt::Args& a) {
+            c.property("lat", [](const rt::Args& a) { return rt::getattr(a[0], VIEWS_NAME("_lat")); }).returns(float_t);
+            c.property("lon", [](const rt::Args& a) { return rt::getattr(a[0], VIEWS_NAME("_lon")); }).returns(float_t);
+            c.property("alt", [](const rt::Args& a) { return rt::getattr(a[0], VIEWS_NAME("_alt")); }).returns(float_t);
+            c.property("_geojson_properties", [](const rt::Args& a) {
                     py::dict out = new_dict();
                     put(out, VIEWS_NAME("marker-color"), color_hex(a[0]));
-                    put(out, VIEWS_NAME("marker-size"), get(a[0], VIEWS_NAME("_size")));
-                    put(out, VIEWS_NAME("icon"), get(a[0], VIEWS_NAME("_icon")));
+                    put(out, VIEWS_NAME("marker-size"), rt::getattr(a[0], VIEWS_NAME("_size")));
+                    put(out, VIEWS_NAME("icon"), rt::getattr(a[0], VIEWS_NAME("_icon")));
                     return py::object(out);
-                },
-                dict_type());
-            def_property(
-                c, "_geojson_geometry",
-                [](const rt::Args& a) { return py::object(geometry("Point", position(a[0]))); }, dict_type());
+                }).returns(rt::builtins().dict);
+            c.property("_geojson_geometry", [](const rt::Args& a) {
+                 return py::object(geometry("Point", position(a[0])));
+             }).returns(rt::builtins().dict);
         });
 
     py::object map_point = m.get("MapPoint");
@@ -371,28 +382,25 @@ void define_map_content(rt::Module& m) {
         "    MapPolyline(MapPoint(52.0, 4.0), MapPoint(52.1, 4.1), MapPoint(52.2, 4.0), color=Color(255, 0, 0))",
         [&](rt::ClassBody& c) {
             c.method("__init__", {rt::varargs("points").annot(map_point), rt::varkw("kwargs").annot(m.get("Any"))},
-                     polyline_init)
+                     rt::slotted<PolylineInit>(polyline_init))
                 .doc(":param points: the points of the line, at least 2.\n"
                      ":param kwargs: the arguments of MapFeature.");
             c.class_method("from_geo_polyline",
                            {rt::arg("polyline").annot(m.get("GeoPolyline")), rt::varkw("kwargs").annot(m.get("Any"))},
-                           polyline_from_geo_polyline)
+                           rt::slotted<PolylineFromGeoPolyline>(polyline_from_geo_polyline))
                 .doc("A MapPolyline made from a GeoPolyline.")
                 .returns(py::str("MapPolyline"));
-            def_property(c, "points", [](const rt::Args& a) { return py::object(to_list(get(a[0], VIEWS_NAME("_points")))); },
-                         of("List", map_point));
-            def_property(
-                c, "_geojson_properties",
-                [](const rt::Args& a) {
+            c.property("points", [](const rt::Args& a) {
+                 return py::object(to_list(rt::getattr(a[0], VIEWS_NAME("_points"))));
+             }).returns(of("List", map_point));
+            c.property("_geojson_properties", [](const rt::Args& a) {
                     py::dict out = new_dict();
                     put(out, VIEWS_NAME("stroke"), color_hex(a[0]));
                     return py::object(out);
-                },
-                dict_type());
-            def_property(
-                c, "_geojson_geometry",
-                [](const rt::Args& a) { return py::object(geometry("LineString", positions(get(a[0], VIEWS_NAME("_points")), false))); },
-                dict_type());
+                }).returns(rt::builtins().dict);
+            c.property("_geojson_geometry", [](const rt::Args& a) {
+                 return py::object(geometry("LineString", positions(rt::getattr(a[0], VIEWS_NAME("_points")), false)));
+             }).returns(rt::builtins().dict);
         });
 
     rt::def_class(
@@ -409,12 +417,12 @@ void define_map_content(rt::Module& m) {
                      })
                 .doc(":param start_point: first point.\n:param end_point: second point.\n"
                      ":param kwargs: the arguments of MapFeature.");
-            def_property(c, "start_point",
-                         [](const rt::Args& a) { return rt::steal(PySequence_GetItem(get(a[0], VIEWS_NAME("_points")).ptr(), 0)); },
-                         map_point);
-            def_property(c, "end_point",
-                         [](const rt::Args& a) { return rt::steal(PySequence_GetItem(get(a[0], VIEWS_NAME("_points")).ptr(), -1)); },
-                         map_point);
+            c.property("start_point", [](const rt::Args& a) {
+                 return rt::steal(PySequence_GetItem(rt::getattr(a[0], VIEWS_NAME("_points")).ptr(), 0));
+             }).returns(map_point);
+            c.property("end_point", [](const rt::Args& a) {
+                 return rt::steal(PySequence_GetItem(rt::getattr(a[0], VIEWS_NAME("_points")).ptr(), -1));
+             }).returns(map_point);
         });
 
     rt::def_class(
@@ -427,31 +435,30 @@ void define_map_content(rt::Module& m) {
                      {rt::arg("points").annot(of("List", map_point)),
                       rt::kwonly("holes", py::none()).annot(of("List", py::str("MapPolygon"))),
                       rt::varkw("kwargs").annot(m.get("Any"))},
-                     polygon_init)
+                     rt::slotted<PolygonInit>(polygon_init))
                 .doc(":param points: the outline; it is closed automatically, so the start point need not be\n"
                      "    repeated at the end.\n"
                      ":param holes: interior polygons that form holes in this one.\n"
                      ":param kwargs: the arguments of MapFeature.");
             c.class_method("from_geo_polygon",
                            {rt::arg("polygon").annot(m.get("GeoPolygon")), rt::varkw("kwargs").annot(m.get("Any"))},
-                           polygon_from_geo_polygon)
+                           rt::slotted<PolygonFromGeoPolygon>(polygon_from_geo_polygon))
                 .doc("A MapPolygon made from a GeoPolygon.")
                 .returns(py::str("MapPolygon"));
-            def_property(c, "points", [](const rt::Args& a) { return py::object(to_list(get(a[0], VIEWS_NAME("_points")))); },
-                         of("List", map_point));
-            def_property(c, "holes", [](const rt::Args& a) { return py::object(to_list(get(a[0], VIEWS_NAME("_holes")))); },
-                         of("List", py::str("MapPolygon")));
-            def_property(
-                c, "_geojson_properties",
-                [](const rt::Args& a) {
+            c.property("points", [](const rt::Args& a) {
+                 return py::object(to_list(rt::getattr(a[0], VIEWS_NAME("_points"))));
+             }).returns(of("List", map_point));
+            c.property("holes", [](const rt::Args& a) {
+                 return py::object(to_list(rt::getattr(a[0], VIEWS_NAME("_holes"))));
+             }).returns(of("List", py::str("MapPolygon")));
+            c.property("_geojson_properties", [](const rt::Args& a) {
                     py::object hex = color_hex(a[0]);
                     py::dict out = new_dict();
                     put(out, VIEWS_NAME("stroke"), hex);
                     put(out, VIEWS_NAME("fill"), hex);
                     return py::object(out);
-                },
-                dict_type());
-            def_property(c, "_geojson_geometry", polygon_geometry, dict_type());
+                }).returns(rt::builtins().dict);
+            c.property("_geojson_geometry", rt::slotted<SelfOnly>(polygon_geometry)).returns(rt::builtins().dict);
         });
 
     rt::def_class(m, "MapLegend", {},
@@ -462,13 +469,15 @@ void define_map_content(rt::Module& m) {
                       c.method("__init__",
                                {rt::arg("entries").annot(of("List", of("Tuple", {m.get("Color"), str})))},
                                [](const rt::Args& a) {
-                                   set(a[0], VIEWS_NAME("_entries"), a[1]);
+                                   rt::setattr(a[0], VIEWS_NAME("_entries"), a[1]);
                                    return py::none();
                                })
                           .doc(":param entries: (colour, label) pairs, in the order in which they are shown.");
-                      c.class_method("_from_data", {rt::arg("data").annot(of("List", dict_type()))}, legend_from_data)
+                      c.class_method("_from_data", {rt::arg("data").annot(of("List", rt::builtins().dict))},
+                                     rt::slotted<LegendFromData>(legend_from_data))
                           .returns(py::str("MapLegend"));
-                      c.method("_serialize", {}, legend_serialize).returns(of("List", dict_type()));
+                      c.method("_serialize", {}, rt::slotted<SelfOnly>(legend_serialize))
+                          .returns(of("List", rt::builtins().dict));
                   });
 
     rt::def_class(
@@ -480,16 +489,17 @@ void define_map_content(rt::Module& m) {
             c.method("__init__",
                      {rt::arg("lat").annot(float_t).as_float(), rt::arg("lon").annot(float_t).as_float(),
                       rt::arg("text").annot(str).as_str(), rt::arg("scale").annot(float_t).as_float(),
-                      rt::kwonly("fixed_size", py::bool_(false)).annot(bool_type())},
-                     label_init)
+                      rt::kwonly("fixed_size", py::bool_(false)).annot(rt::builtins().bool_)},
+                     rt::slotted<MapLabelInit>(label_init))
                 .doc(":param lat: latitude of the text in degrees.\n"
                      ":param lon: longitude of the text in degrees.\n"
                      ":param text: the text shown.\n"
                      ":param scale: size of the text on an exponential scale.\n"
                      ":param fixed_size: True keeps the text's size whatever the zoom level.");
-            c.class_method("_from_data", {rt::arg("data").annot(dict_type()).as_dict()}, label_from_data)
+            c.class_method("_from_data", {rt::arg("data").annot(rt::builtins().dict).as_dict()},
+                           rt::slotted<MapLabelFromData>(label_from_data))
                 .returns(py::str("MapLabel"));
-            c.method("_serialize", {}, label_serialize).returns(dict_type());
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(label_serialize)).returns(rt::builtins().dict);
         });
 }
 

@@ -24,7 +24,8 @@ py::object from_url(py::handle url) { return rt::call_method(global("File"), "fr
 bool valid_extension(py::handle lowered) {
     if (!PyUnicode_Check(lowered.ptr())) {
         // Not text: the pattern test raises what a regular expression raises.
-        return !rt::call(get(global("re"), VIEWS_NAME("fullmatch")), {py::str("[a-zA-Z0-9]+"), lowered}).is_none();
+        return !rt::call(rt::getattr(global("re"), VIEWS_NAME("fullmatch")), {py::str("[a-zA-Z0-9]+"), lowered})
+                    .is_none();
     }
     std::u32string code_points;
     Py_ssize_t n = PyUnicode_GET_LENGTH(lowered.ptr());
@@ -34,8 +35,8 @@ bool valid_extension(py::handle lowered) {
 }
 
 py::object geometry_serialize(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object geometry = get(self, VIEWS_NAME("geometry"));
+    py::handle self = a[SelfOnly::self];
+    py::object geometry = rt::getattr(self, VIEWS_NAME("geometry"));
     if (rt::is_instance(geometry, global("TransformableObject"))) {
         py::list one;
         one.append(geometry);
@@ -46,15 +47,15 @@ py::object geometry_serialize(const rt::Args& a) {
         file = geometry;
     } else {
         py::object objects = rt::steal(PySequence_Tuple(geometry.ptr()));
-        file = rt::steal(PyObject_Call(get(global("_GLTF"), VIEWS_NAME("to_gltf")).ptr(), objects.ptr(), nullptr));
+        file = apply(rt::getattr(global("_GLTF"), VIEWS_NAME("to_gltf")), objects);
     }
-    py::object lowered = rt::call_method(get(self, VIEWS_NAME("geometry_type")), "lower");
+    py::object lowered = rt::call_method(rt::getattr(self, VIEWS_NAME("geometry_type")), "lower");
     if (!valid_extension(lowered))
-        rt::raise(PyExc_ValueError, text("geometry_type '%S' is not a valid file extension", lowered.ptr()));
-    py::object url = upload_temporary(file, text("brivet.%S", lowered.ptr()), nullptr);
+        rt::raise(PyExc_ValueError, rt::format_text("geometry_type '%S' is not a valid file extension", lowered.ptr()));
+    py::object url = upload_temporary(file, rt::format_text("brivet.%S", lowered.ptr()), nullptr);
 
     py::list labels;
-    py::object given = get(self, VIEWS_NAME("labels"));
+    py::object given = rt::getattr(self, VIEWS_NAME("labels"));
     if (rt::truthy(given)) {
         for (py::handle label : given) labels.append(rt::call_method(label, "serialize"));
     }
@@ -66,11 +67,11 @@ py::object geometry_serialize(const rt::Args& a) {
 }
 
 py::object geometry_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     py::handle geometry_key = rt::interned("geometry"), labels_key = rt::interned("labels");
     if (PyObject_SetItem(data.ptr(), geometry_key.ptr(), from_url(rt::item(data, geometry_key)).ptr()) < 0)
         rt::throw_current();
-    py::object rebuild = get(global("Label"), VIEWS_NAME("_deserialize"));
+    py::object rebuild = rt::getattr(global("Label"), VIEWS_NAME("_deserialize"));
     py::list labels;
     for (py::handle stored : rt::item(data, labels_key)) labels.append(rt::call(rebuild, {stored}));
     if (PyObject_SetItem(data.ptr(), labels_key.ptr(), labels.ptr()) < 0) rt::throw_current();
@@ -80,15 +81,16 @@ py::object geometry_deserialize(const rt::Args& a) {
 // ------------------------------------------------------------ image
 
 py::object image_validate_type(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object image_type = with_binary_stream(get(self, VIEWS_NAME("image")), "image_type", [](py::handle stream) -> py::object {
-        py::object kind = rt::call(get(global("filetype"), VIEWS_NAME("guess")), {stream});
+    py::handle self = a[SelfOnly::self];
+    py::object stream_manager = rt::call_method(rt::getattr(self, VIEWS_NAME("image")), "open_binary");
+    py::object image_type = with_assigned(stream_manager, "image_type", [](py::handle stream) -> py::object {
+        py::object kind = rt::call(rt::getattr(global("filetype"), VIEWS_NAME("guess")), {stream});
         if (kind.is_none()) {
             py::object content = rt::call_method(rt::call_method(stream, "read"), "decode", {py::str("latin-1")});
             bool svg = !rt::call_method(svg_pattern, "match", {content}).is_none();
             return svg ? py::object(py::str("svg")) : py::object(py::none());
         }
-        py::object parts = rt::call_method(get(kind, VIEWS_NAME("mime")), "split", {py::str("/")});
+        py::object parts = rt::call_method(rt::getattr(kind, VIEWS_NAME("mime")), "split", {py::str("/")});
         if (rt::length(parts) > 1) return rt::item(parts, py::int_(1));
         return py::none();
     });
@@ -97,20 +99,20 @@ py::object image_validate_type(const rt::Args& a) {
         py::make_tuple(rt::interned("svg"), rt::interned("jpeg"), rt::interned("png"), rt::interned("gif"));
     bool known = rt::contains(supported, image_type);
     if (!known)
-        rt::raise(PyExc_TypeError, text("Image type '%S' is not one of the supported types %R.", image_type.ptr(),
-                                        supported.ptr()));
-    py::object expected = get(self, VIEWS_NAME("_image_type"));
+        rt::raise(PyExc_TypeError, rt::format_text("Image type '%S' is not one of the supported types %R.",
+                                                   image_type.ptr(), supported.ptr()));
+    py::object expected = rt::getattr(self, VIEWS_NAME("_image_type"));
     if (rt::truthy(expected) && rt::compare(expected, image_type, Py_NE))
-        rt::raise(PyExc_TypeError, text("Expected image of type '%S', but got '%S' instead.", expected.ptr(),
+        rt::raise(PyExc_TypeError, rt::format_text("Expected image of type '%S', but got '%S' instead.", expected.ptr(),
                                         image_type.ptr()));
     return image_type;
 }
 
 py::object image_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object image_type = rt::call_method(self, "_validate_type");
-    py::object content = rt::call_method(get(self, VIEWS_NAME("image")), "getvalue_binary");
-    py::object encoded = rt::call(get(global("base64"), "b64encode"), {content});
+    py::object content = rt::call_method(rt::getattr(self, VIEWS_NAME("image")), "getvalue_binary");
+    py::object encoded = rt::call(rt::getattr(global("base64"), "b64encode"), {content});
     py::dict out = new_dict();
     put(out, VIEWS_NAME("type"), image_type);
     put(out, VIEWS_NAME("data"), rt::call_method(encoded, "decode", {py::str("ascii")}));
@@ -118,9 +120,9 @@ py::object image_serialize(const rt::Args& a) {
 }
 
 py::object image_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     py::handle key = rt::interned("data");
-    py::object content = rt::call(get(global("base64"), "b64decode"), {rt::item(data, key)});
+    py::object content = rt::call(rt::getattr(global("base64"), "b64decode"), {rt::item(data, key)});
     py::object file = rt::call_method(global("File"), "from_data", {content});
     if (PyObject_SetItem(data.ptr(), key.ptr(), file.ptr()) < 0) rt::throw_current();
     return data;
@@ -129,22 +131,23 @@ py::object image_deserialize(const rt::Args& a) {
 // ------------------------------------------------------------ GeoJSON
 
 py::object geojson_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object feature_class = global("MapFeature");
     py::dict groups = new_dict();
-    py::object given_groups = get(self, VIEWS_NAME("interaction_groups"));
+    py::object given_groups = rt::getattr(self, VIEWS_NAME("interaction_groups"));
     if (rt::truthy(given_groups)) {
-        for (py::handle pair : items_of(given_groups)) {
-            py::object name, members;
-            unpack_pair(pair, name, members);
+        for (py::handle pair : rt::call_method(given_groups, "items")) {
+            std::vector<py::object> name_members = rt::unpack(pair, 2);
+            const py::object &name = name_members[0], &members = name_members[1];
             py::list identifiers;
             for (py::handle member : members) {
                 if (rt::is_instance(member, feature_class)) {
-                    py::object identifier = get(member, VIEWS_NAME("_identifier"));
+                    py::object identifier = rt::getattr(member, VIEWS_NAME("_identifier"));
                     if (!rt::truthy(identifier))
                         rt::raise(PyExc_ValueError,
-                                  text("MapFeature added to interaction group '%S' does not have its identifier set.",
-                                       name.ptr()));
+                                  rt::format_text(
+                                      "MapFeature added to interaction group '%S' does not have its identifier set.",
+                                      name.ptr()));
                     identifiers.append(identifier);
                 } else {
                     identifiers.append(member);
@@ -154,14 +157,14 @@ py::object geojson_serialize(const rt::Args& a) {
         }
     }
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("geojson"), get(self, VIEWS_NAME("geojson")));
+    put(out, VIEWS_NAME("geojson"), rt::getattr(self, VIEWS_NAME("geojson")));
     py::list labels;
-    py::object given_labels = get(self, VIEWS_NAME("labels"));
+    py::object given_labels = rt::getattr(self, VIEWS_NAME("labels"));
     if (rt::truthy(given_labels)) {
         for (py::handle label : given_labels) labels.append(rt::call_method(label, "_serialize"));
     }
     put(out, VIEWS_NAME("labels"), labels);
-    py::object legend = get(self, VIEWS_NAME("legend"));
+    py::object legend = rt::getattr(self, VIEWS_NAME("legend"));
     if (!rt::truthy(legend)) legend = rt::call(global("MapLegend"), {py::list()});
     put(out, VIEWS_NAME("legend"), rt::call_method(legend, "_serialize"));
     put(out, VIEWS_NAME("interaction_groups"), groups);
@@ -169,9 +172,9 @@ py::object geojson_serialize(const rt::Args& a) {
 }
 
 py::object geojson_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     py::handle labels_key = rt::interned("labels"), legend_key = rt::interned("legend");
-    py::object rebuild = get(global("MapLabel"), VIEWS_NAME("_from_data"));
+    py::object rebuild = rt::getattr(global("MapLabel"), VIEWS_NAME("_from_data"));
     py::list labels;
     for (py::handle stored : rt::item(data, labels_key)) labels.append(rt::call(rebuild, {stored}));
     if (PyObject_SetItem(data.ptr(), labels_key.ptr(), labels.ptr()) < 0) rt::throw_current();
@@ -189,7 +192,8 @@ py::dict url_payload(py::handle url) {
 }
 
 py::object web_serialize(const rt::Args& a) {
-    py::object html = get(a[0], VIEWS_NAME("html")), url = get(a[0], VIEWS_NAME("url"));
+    py::object html = rt::getattr(a[SelfOnly::self], VIEWS_NAME("html")),
+               url = rt::getattr(a[SelfOnly::self], VIEWS_NAME("url"));
     if (!url.is_none()) {
         if (!html.is_none()) rt::warn("Both html and url are defined, url is used");
         return url_payload(url);
@@ -199,7 +203,8 @@ py::object web_serialize(const rt::Args& a) {
 }
 
 py::object pdf_serialize(const rt::Args& a) {
-    py::object file = get(a[0], VIEWS_NAME("file")), url = get(a[0], VIEWS_NAME("url"));
+    py::object file = rt::getattr(a[SelfOnly::self], VIEWS_NAME("file")),
+               url = rt::getattr(a[SelfOnly::self], VIEWS_NAME("url"));
     if (rt::truthy(url)) {
         if (rt::truthy(file)) rt::warn("Both file and url are defined, url is used");
         return url_payload(url);
@@ -209,20 +214,21 @@ py::object pdf_serialize(const rt::Args& a) {
 }
 
 py::object url_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     return from_url(rt::item(data, "url"));
 }
 
 py::object plotly_serialize(const rt::Args& a) {
-    py::object figure = get(a[0], VIEWS_NAME("figure"));
+    py::object figure = rt::getattr(a[SelfOnly::self], VIEWS_NAME("figure"));
     py::dict out = new_dict();
-    if (PyDict_Check(figure.ptr())) put(out, VIEWS_NAME("figure"), rt::call(get(global("json"), VIEWS_NAME("dumps")), {figure}));
+    if (PyDict_Check(figure.ptr()))
+        put(out, VIEWS_NAME("figure"), rt::call(rt::getattr(global("json"), VIEWS_NAME("dumps")), {figure}));
     else put(out, VIEWS_NAME("figure"), figure);
     return out;
 }
 
 py::object ifc_serialize(const rt::Args& a) {
-    py::object ifc = get(a[0], VIEWS_NAME("ifc"));
+    py::object ifc = rt::getattr(a[SelfOnly::self], VIEWS_NAME("ifc"));
     py::dict out = new_dict();
     if (rt::is_instance(ifc, global("File"))) {
         put(out, VIEWS_NAME("url"), upload_temporary(ifc, py::str("brivet.ifc"), nullptr));
@@ -231,26 +237,27 @@ py::object ifc_serialize(const rt::Args& a) {
     }
     if (rt::is_instance(ifc, global("FileResource"))) {
         put(out, VIEWS_NAME("url"), py::none());
-        put(out, VIEWS_NAME("file_source_id"), get(ifc, VIEWS_NAME("_source_id")));
+        put(out, VIEWS_NAME("file_source_id"), rt::getattr(ifc, VIEWS_NAME("_source_id")));
         return out;
     }
     rt::raise(PyExc_NotImplementedError);
 }
 
 py::object ifc_deserialize(const rt::Args& a) {
-    py::object data = py::reinterpret_borrow<py::object>(a[0]);
+    py::object data = py::reinterpret_borrow<py::object>(a[Deserialize::data]);
     py::object url = rt::item(data, "url");
     if (rt::truthy(url)) return from_url(url);
-    return rt::call(global("FileResource"), {a[2], rt::item(data, "file_source_id"), a[1]});
+    return rt::call(global("FileResource"),
+                    {a[Deserialize::workspace_id], rt::item(data, "file_source_id"), a[Deserialize::api]});
 }
 
 }  // namespace
 
 void define_document_sub_results(rt::Module& m) {
     py::object re = m.get("re");
-    py::object pattern = rt::regex_pattern(re, py::str(kSvgPattern), get(re, VIEWS_NAME("DOTALL")));
+    py::object pattern = rt::regex_pattern(re, py::str(kSvgPattern), rt::getattr(re, VIEWS_NAME("DOTALL")));
     Py_XSETREF(svg_pattern, pattern.release().ptr());
-    py::object str = str_type();
+    py::object str = rt::builtins().str;
     py::object sub_result = m.get("_SubResult");
     py::object any = m.get("Any");
     py::object file = m.get("File");
@@ -266,31 +273,34 @@ void define_document_sub_results(rt::Module& m) {
                       rt::arg("labels", py::none()).annot(of("List", m.get("Label"))),
                       rt::kwonly("geometry_type", py::str("gltf")).annot(str).as_str()},
                      [](const rt::Args& a) {
-                         set(a[0], VIEWS_NAME("geometry"), a[1]);
-                         set(a[0], VIEWS_NAME("geometry_type"), a[3]);
-                         set(a[0], VIEWS_NAME("labels"), a[2]);
+                         rt::setattr(a[0], VIEWS_NAME("geometry"), a[1]);
+                         rt::setattr(a[0], VIEWS_NAME("geometry_type"), a[3]);
+                         rt::setattr(a[0], VIEWS_NAME("labels"), a[2]);
                          return py::none();
                      });
-            c.method("_serialize", {}, geometry_serialize).returns(dict_type());
-            c.static_method("_deserialize", deserialize_params(), geometry_deserialize).returns(any);
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(geometry_serialize)).returns(rt::builtins().dict);
+            c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(geometry_deserialize))
+                .returns(any);
         });
 
     rt::def_class(m, "_ImageSubResult", {sub_result}, "The picture of an image view, written inline as base64.",
                   [&](rt::ClassBody& c) {
                       c.attr("_type", py::str("image"));
-                      c.method("__init__", {rt::arg("image").annot(file), rt::arg("image_type").annot(of("Optional", str))},
+                      c.method("__init__",
+                               {rt::arg("image").annot(file), rt::arg("image_type").annot(of("Optional", str))},
                                [](const rt::Args& a) {
-                                   set(a[0], VIEWS_NAME("image"), a[1]);
-                                   set(a[0], VIEWS_NAME("_image_type"), a[2]);
+                                   rt::setattr(a[0], VIEWS_NAME("image"), a[1]);
+                                   rt::setattr(a[0], VIEWS_NAME("_image_type"), a[2]);
                                    return py::none();
                                });
-                      c.method("_validate_type", {}, image_validate_type)
+                      c.method("_validate_type", {}, rt::slotted<SelfOnly>(image_validate_type))
                           .doc("Validates the inputted image type.\n\n"
                                "Binary image types are found by the filetype library's guess, SVG by a regular\n"
                                "expression.")
                           .returns(str);
-                      c.method("_serialize", {}, image_serialize).returns(dict_type());
-                      c.static_method("_deserialize", deserialize_params(), image_deserialize).returns(any);
+                      c.method("_serialize", {}, rt::slotted<SelfOnly>(image_serialize)).returns(rt::builtins().dict);
+                      c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(image_deserialize))
+                          .returns(any);
                   });
 
     rt::def_class(
@@ -298,18 +308,22 @@ void define_document_sub_results(rt::Module& m) {
         "The map part of a GeoJSON or map view: the GeoJSON document with its labels, legend and interaction groups.",
         [&](rt::ClassBody& c) {
             c.attr("_type", py::str("geojson"));
-            py::object member = of("Union", {int_type(), str, m.get("MapFeature")});
+            py::object member = of("Union", {rt::builtins().int_, str, m.get("MapFeature")});
             c.method("__init__",
-                     {rt::arg("geojson").annot(dict_type()).as_dict(),
+                     {rt::arg("geojson").annot(rt::builtins().dict).as_dict(),
                       rt::arg("labels", py::none()).annot(of("List", m.get("MapLabel"))),
                       rt::arg("legend", py::none()).annot(m.get("MapLegend")),
                       rt::arg("interaction_groups", py::none()).annot(of("Dict", {str, of("Sequence", member)}))},
                      [](const rt::Args& a) {
-                         store_attributes(a, {"geojson", "labels", "legend", "interaction_groups"});
+                         rt::setattr(a[0], "geojson", a[1]);
+                         rt::setattr(a[0], "labels", a[2]);
+                         rt::setattr(a[0], "legend", a[3]);
+                         rt::setattr(a[0], "interaction_groups", a[4]);
                          return py::none();
                      });
-            c.method("_serialize", {}, geojson_serialize).returns(dict_type());
-            c.static_method("_deserialize", deserialize_params(), geojson_deserialize).returns(any);
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(geojson_serialize)).returns(rt::builtins().dict);
+            c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(geojson_deserialize))
+                .returns(any);
         });
 
     rt::def_class(m, "_WebSubResult", {sub_result}, "One HTML page, written as a URL.", [&](rt::ClassBody& c) {
@@ -317,21 +331,22 @@ void define_document_sub_results(rt::Module& m) {
         c.method("__init__",
                  {rt::kwonly("html", py::none()).annot(file), rt::kwonly("url", py::none()).annot(str).as_str()},
                  [](const rt::Args& a) {
-                     store_attributes(a, {"html", "url"});
+                     rt::setattr(a[0], "html", a[1]);
+                     rt::setattr(a[0], "url", a[2]);
                      return py::none();
                  });
-        c.method("_serialize", {}, web_serialize).returns(dict_type());
-        c.static_method("_deserialize", deserialize_params(), url_deserialize).returns(any);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(web_serialize)).returns(rt::builtins().dict);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(url_deserialize)).returns(any);
     });
 
     rt::def_class(m, "_PlotlySubResult", {sub_result}, "A Plotly figure, written as JSON text.", [&](rt::ClassBody& c) {
         c.attr("_type", py::str("plotly"));
-        c.method("__init__", {rt::arg("figure").annot(of("Union", {str, dict_type()}))}, [](const rt::Args& a) {
-            set(a[0], VIEWS_NAME("figure"), a[1]);
+        c.method("__init__", {rt::arg("figure").annot(of("Union", {str, rt::builtins().dict}))}, [](const rt::Args& a) {
+            rt::setattr(a[0], VIEWS_NAME("figure"), a[1]);
             return py::none();
         });
-        c.method("_serialize", {}, plotly_serialize).returns(dict_type());
-        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(any);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(plotly_serialize)).returns(rt::builtins().dict);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(data_unchanged)).returns(any);
     });
 
     rt::def_class(m, "_PDFSubResult", {sub_result}, "One PDF document, written as a URL.", [&](rt::ClassBody& c) {
@@ -339,11 +354,12 @@ void define_document_sub_results(rt::Module& m) {
         c.method("__init__",
                  {rt::kwonly("file", py::none()).annot(file), rt::kwonly("url", py::none()).annot(str).as_str()},
                  [](const rt::Args& a) {
-                     store_attributes(a, {"file", "url"});
+                     rt::setattr(a[0], "file", a[1]);
+                     rt::setattr(a[0], "url", a[2]);
                      return py::none();
                  });
-        c.method("_serialize", {}, pdf_serialize).returns(dict_type());
-        c.static_method("_deserialize", deserialize_params(), url_deserialize).returns(any);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(pdf_serialize)).returns(rt::builtins().dict);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(url_deserialize)).returns(any);
     });
 
     rt::def_class(m, "_IFCSubResult", {sub_result},
@@ -353,11 +369,12 @@ void define_document_sub_results(rt::Module& m) {
                       c.attr("_type", py::str("ifc"));
                       c.method("__init__", {rt::arg("ifc").annot(of("Union", {file, m.get("FileResource")}))},
                                [](const rt::Args& a) {
-                                   set(a[0], VIEWS_NAME("ifc"), a[1]);
+                                   rt::setattr(a[0], VIEWS_NAME("ifc"), a[1]);
                                    return py::none();
                                });
-                      c.method("_serialize", {}, ifc_serialize).returns(dict_type());
-                      c.static_method("_deserialize", deserialize_params(), ifc_deserialize).returns(any);
+                      c.method("_serialize", {}, rt::slotted<SelfOnly>(ifc_serialize)).returns(rt::builtins().dict);
+                      c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(ifc_deserialize))
+                          .returns(any);
                   });
 }
 

@@ -24,11 +24,11 @@ struct Types {
     py::object values[core::kKnownTypes];
 
     Types() {
-        py::object enumeration = get(global("TableHeader"), VIEWS_NAME("_TYPE"));
+        py::object enumeration = rt::getattr(global("TableHeader"), VIEWS_NAME("_TYPE"));
         static const char* const names[] = {"STRING", "NUMBER", "BOOLEAN", "DATE", "MIXED"};
         for (int i = 0; i < core::kKnownTypes; ++i) {
-            members[i] = get(enumeration, names[i]);
-            values[i] = get(members[i], VIEWS_NAME("value"));
+            members[i] = rt::getattr(enumeration, names[i]);
+            values[i] = rt::getattr(members[i], VIEWS_NAME("value"));
         }
     }
     py::object member(DataType t) const { return members[static_cast<int>(t)]; }
@@ -56,7 +56,7 @@ struct TypeRef {
     // The text the header writes as its "data_type".
     py::object text(const Types& types) const {
         if (kind == DataType::none) return py::reinterpret_borrow<py::object>(rt::interned("mixed"));
-        if (kind == DataType::other) return get(other, VIEWS_NAME("value"));
+        if (kind == DataType::other) return rt::getattr(other, VIEWS_NAME("value"));
         return types.values[static_cast<int>(kind)];
     }
     py::object object(const Types& types) const {
@@ -71,7 +71,7 @@ struct TypeRef {
     }
 };
 
-py::object date_class() { return get(global("datetime"), VIEWS_NAME("date")); }
+py::object date_class() { return rt::getattr(global("datetime"), VIEWS_NAME("date")); }
 
 // Values of these exact types are plain: no TableCell, no date.
 inline bool plain_type(PyObject* v) {
@@ -93,17 +93,20 @@ DataType infer(py::handle value, py::handle date) {
     if (rt::is_instance(value, date)) return DataType::date;
     py::object value_type = rt::borrow(reinterpret_cast<PyObject*>(type));
     rt::raise(PyExc_ValueError,
-              text("value %R is of unsupported type %S", v, value_type.ptr()));
+              rt::format_text("value %R is of unsupported type %S", v, value_type.ptr()));
 }
 
 // {"value": ...} and the styling keys of a cell.
 py::object serialize_cell(py::handle value, py::handle date, py::handle text_color, py::handle background_color,
                           py::handle text_style) {
     py::dict out = new_dict();
-    if (!plain_type(value.ptr()) && rt::is_instance(value, date)) put(out, VIEWS_NAME("value"), rt::call_method(value, "isoformat"));
+    if (!plain_type(value.ptr()) && rt::is_instance(value, date))
+        put(out, VIEWS_NAME("value"), rt::call_method(value, "isoformat"));
     else put(out, VIEWS_NAME("value"), value);
-    if (text_color && rt::truthy(text_color)) put(out, VIEWS_NAME("text_color"), get(text_color, VIEWS_NAME("hex")));
-    if (background_color && rt::truthy(background_color)) put(out, VIEWS_NAME("background_color"), get(background_color, VIEWS_NAME("hex")));
+    if (text_color && rt::truthy(text_color))
+        put(out, VIEWS_NAME("text_color"), rt::getattr(text_color, VIEWS_NAME("hex")));
+    if (background_color && rt::truthy(background_color))
+        put(out, VIEWS_NAME("background_color"), rt::getattr(background_color, VIEWS_NAME("hex")));
     if (text_style && rt::truthy(text_style)) put(out, VIEWS_NAME("text_style"), text_style);
     return out;
 }
@@ -116,10 +119,11 @@ py::object serialize_header(py::handle type_text, py::handle title, py::handle a
     put(out, VIEWS_NAME("data_type"), type_text);
     if (!column_index.is_none()) {
         py::str index_text = rt::format(column_index);
-        py::object key = rt::truthy(title) ? py::object(text("%U%U", index_text.ptr(), rt::format(title).ptr()))
-                                           : py::object(index_text);
+        py::object key = rt::truthy(title)
+                             ? py::object(rt::format_text("%U%U", index_text.ptr(), rt::format(title).ptr()))
+                             : py::object(index_text);
         py::object encoded = rt::steal(PyUnicode_AsUTF8String(key.ptr()));
-        py::object digest = rt::call(get(global("hashlib"), "md5"), {encoded});
+        py::object digest = rt::call(rt::getattr(global("hashlib"), "md5"), {encoded});
         put(out, VIEWS_NAME("id"), rt::call_method(digest, "hexdigest"));
     }
     if (rt::truthy(title)) put(out, VIEWS_NAME("title"), title);
@@ -130,59 +134,65 @@ py::object serialize_header(py::handle type_text, py::handle title, py::handle a
 
 // ------------------------------------------------------------ TableCell, TableHeader
 
+BRIVET_SLOTS(CellInit, self, value, text_color, background_color, text_style);
 py::object cell_init(const rt::Args& a) {
-    // self, value, text_color, background_color, text_style
-    py::handle text_style = a[4];
+    py::handle text_style = a[CellInit::text_style];
     if (rt::truthy(text_style)) {
         bool known = rt::contains(py::make_tuple(rt::interned("bold"), rt::interned("italic")), text_style);
         if (!known) rt::raise(PyExc_ValueError, "text_style must be either 'bold' or 'italic'");
     }
-    set(a[0], VIEWS_NAME("value"), a[1]);
-    set(a[0], VIEWS_NAME("text_color"), a[2]);
-    set(a[0], VIEWS_NAME("background_color"), a[3]);
-    set(a[0], VIEWS_NAME("_text_style"), text_style);
+    rt::setattr(a[CellInit::self], VIEWS_NAME("value"), a[CellInit::value]);
+    rt::setattr(a[CellInit::self], VIEWS_NAME("text_color"), a[CellInit::text_color]);
+    rt::setattr(a[CellInit::self], VIEWS_NAME("background_color"), a[CellInit::background_color]);
+    rt::setattr(a[CellInit::self], VIEWS_NAME("_text_style"), text_style);
     return py::none();
 }
 
 py::object cell_inferred_type(const rt::Args& a) {
-    DataType t = infer(get(a[0], VIEWS_NAME("value")), date_class());
+    DataType t = infer(rt::getattr(a[SelfOnly::self], VIEWS_NAME("value")), date_class());
     if (t == DataType::none) return py::none();
     return Types().member(t);
 }
 
 py::object cell_serialize(const rt::Args& a) {
-    py::handle self = a[0];
-    return serialize_cell(get(self, VIEWS_NAME("value")), date_class(), get(self, VIEWS_NAME("text_color")), get(self, VIEWS_NAME("background_color")),
-                          get(self, VIEWS_NAME("_text_style")));
+    py::handle self = a[SelfOnly::self];
+    return serialize_cell(rt::getattr(self, VIEWS_NAME("value")), date_class(),
+                          rt::getattr(self, VIEWS_NAME("text_color")),
+                          rt::getattr(self, VIEWS_NAME("background_color")),
+                          rt::getattr(self, VIEWS_NAME("_text_style")));
 }
 
+BRIVET_SLOTS(HeaderInit, self, title, align, num_decimals);
 py::object header_init(const rt::Args& a) {
-    // self, title, align, num_decimals
-    py::handle self = a[0], align = a[2], num_decimals = a[3];
-    set(self, VIEWS_NAME("title"), a[1]);
-    set(self, VIEWS_NAME("_data_type"), py::none());
+    py::handle self = a[HeaderInit::self], align = a[HeaderInit::align], num_decimals = a[HeaderInit::num_decimals];
+    rt::setattr(self, VIEWS_NAME("title"), a[HeaderInit::title]);
+    rt::setattr(self, VIEWS_NAME("_data_type"), py::none());
     if (!num_decimals.is_none() && rt::compare(num_decimals, py::int_(0), Py_LT))
         rt::raise(PyExc_ValueError, "num_decimals must be > 0");
-    set(self, VIEWS_NAME("_num_decimals"), num_decimals);
+    rt::setattr(self, VIEWS_NAME("_num_decimals"), num_decimals);
     if (rt::truthy(align)) {
-        PyObject* member = PyObject_CallOneArg(get(self, VIEWS_NAME("_ALIGN")).ptr(), align.ptr());
-        if (!member) {
-            if (!PyErr_ExceptionMatches(PyExc_ValueError)) rt::throw_current();
-            PyErr_Clear();
-            rt::raise(PyExc_ValueError, "align must be 'center', 'left' or 'right'");
+        py::object member;
+        try {
+            member = rt::call(rt::getattr(self, VIEWS_NAME("_ALIGN")), {align});
+        } catch (py::error_already_set& e) {
+            if (!e.matches(PyExc_ValueError)) throw;
         }
-        set(self, VIEWS_NAME("_align"), get(rt::steal(member), VIEWS_NAME("value")));
+        if (!member) rt::raise(PyExc_ValueError, "align must be 'center', 'left' or 'right'");
+        rt::setattr(self, VIEWS_NAME("_align"), rt::getattr(member, VIEWS_NAME("value")));
     } else {
-        set(self, VIEWS_NAME("_align"), py::none());
+        rt::setattr(self, VIEWS_NAME("_align"), py::none());
     }
     return py::none();
 }
 
+BRIVET_SLOTS(HeaderSerialize, self, column_index);
 py::object header_serialize(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object data_type = get(self, VIEWS_NAME("_data_type"));
-    py::object type_text = data_type.is_none() ? py::reinterpret_borrow<py::object>(rt::interned("mixed")) : get(data_type, VIEWS_NAME("value"));
-    return serialize_header(type_text, get(self, VIEWS_NAME("title")), get(self, VIEWS_NAME("_align")), get(self, VIEWS_NAME("_num_decimals")), a[1]);
+    py::handle self = a[HeaderSerialize::self];
+    py::object data_type = rt::getattr(self, VIEWS_NAME("_data_type"));
+    py::object type_text = data_type.is_none() ? py::reinterpret_borrow<py::object>(rt::interned("mixed"))
+                                               : rt::getattr(data_type, VIEWS_NAME("value"));
+    return serialize_header(type_text, rt::getattr(self, VIEWS_NAME("title")), rt::getattr(self, VIEWS_NAME("_align")),
+                            rt::getattr(self, VIEWS_NAME("_num_decimals")), a[HeaderSerialize::column_index]);
 }
 
 // ------------------------------------------------------------ _TableSubResult
@@ -191,7 +201,8 @@ py::object header_serialize(const rt::Args& a) {
 // whether it is `name`.
 bool is_name(py::handle attribute, const char* name) {
     if (!PyUnicode_Check(attribute.ptr()))
-        rt::raise(PyExc_TypeError, text("attribute name must be string, not '%s'", Py_TYPE(attribute.ptr())->tp_name));
+        rt::raise(PyExc_TypeError,
+                  rt::format_text("attribute name must be string, not '%s'", Py_TYPE(attribute.ptr())->tp_name));
     return PyUnicode_CompareWithASCIIString(attribute.ptr(), name) == 0;
 }
 
@@ -206,24 +217,23 @@ struct Header {
         if (copy) return rt::getattr(copy, attribute);
         if (is_name(attribute, "_num_decimals")) return num_decimals;
         if (is_name(attribute, "_align")) return align;
-        PyErr_Format(PyExc_AttributeError, "'TableHeader' object has no attribute '%U'", attribute.ptr());
-        rt::throw_current();
+        rt::raise(PyExc_AttributeError, rt::format_text("'TableHeader' object has no attribute '%U'", attribute.ptr()));
     }
     void clear(py::handle attribute) {
         if (copy) {
-            if (PyObject_SetAttr(copy.ptr(), attribute.ptr(), Py_None) < 0) rt::throw_current();
+            rt::setattr(copy, attribute, py::none());
         } else if (is_name(attribute, "_num_decimals")) {
             num_decimals = py::none();
         } else if (is_name(attribute, "_align")) {
             align = py::none();
         }
     }
-    py::object display_title() const { return copy ? get(copy, VIEWS_NAME("title")) : title; }
+    py::object display_title() const { return copy ? rt::getattr(copy, VIEWS_NAME("title")) : title; }
     py::object serialize(py::handle column_index, const Types& types) const {
         if (copy) {
-            set(copy, VIEWS_NAME("_data_type"), type.object(types));
+            rt::setattr(copy, VIEWS_NAME("_data_type"), type.object(types));
             static py::handle names = rt::kwnames({"column_index"});
-            return rt::call(get(copy, VIEWS_NAME("_serialize")), {}, names, {column_index});
+            return rt::call(rt::getattr(copy, VIEWS_NAME("_serialize")), {}, names, {column_index});
         }
         return serialize_header(type.text(types), title, align, num_decimals, column_index);
     }
@@ -246,22 +256,22 @@ std::vector<Header> convert_headers(py::handle explicit_headers, Py_ssize_t coun
         return out;
     }
     py::object header_class = global("TableHeader");
-    py::object copy = get(global("copy"), VIEWS_NAME("copy"));
+    py::object copy = rt::getattr(global("copy"), VIEWS_NAME("copy"));
     for (py::handle entry : explicit_headers) {
         if (entry.is_none() || PyUnicode_CheckExact(entry.ptr())) {
             out.push_back(plain_header(py::reinterpret_borrow<py::object>(entry)));
         } else if (rt::is_instance(entry, header_class)) {
             if (Py_TYPE(entry.ptr()) == reinterpret_cast<PyTypeObject*>(header_class.ptr())) {
                 Header h;
-                h.title = get(entry, VIEWS_NAME("title"));
-                h.num_decimals = get(entry, VIEWS_NAME("_num_decimals"));
-                h.align = get(entry, VIEWS_NAME("_align"));
-                h.type = TypeRef::of(get(entry, VIEWS_NAME("_data_type")), types);
+                h.title = rt::getattr(entry, VIEWS_NAME("title"));
+                h.num_decimals = rt::getattr(entry, VIEWS_NAME("_num_decimals"));
+                h.align = rt::getattr(entry, VIEWS_NAME("_align"));
+                h.type = TypeRef::of(rt::getattr(entry, VIEWS_NAME("_data_type")), types);
                 out.push_back(std::move(h));
             } else {
                 Header h;
                 h.copy = rt::call(copy, {entry});
-                h.type = TypeRef::of(get(h.copy, VIEWS_NAME("_data_type")), types);
+                h.type = TypeRef::of(rt::getattr(h.copy, VIEWS_NAME("_data_type")), types);
                 out.push_back(std::move(h));
             }
         } else {
@@ -280,13 +290,13 @@ struct Cell {
     TypeRef type;
 };
 
-py::object cell_value(const Cell& c) { return c.table_cell ? get(c.value, VIEWS_NAME("value")) : c.value; }
+py::object cell_value(const Cell& c) { return c.table_cell ? rt::getattr(c.value, VIEWS_NAME("value")) : c.value; }
 
 void resolve_conflicts(const std::vector<Header>& columns, std::vector<Header>& rows) {
-    py::object props = get(global("TableHeader"), VIEWS_NAME("_conflicting_props"));
-    for (py::handle pair : items_of(props)) {
-        py::object name, attribute;
-        unpack_pair(pair, name, attribute);
+    py::object props = rt::getattr(global("TableHeader"), VIEWS_NAME("_conflicting_props"));
+    for (py::handle pair : rt::call_method(props, "items")) {
+        std::vector<py::object> name_attribute = rt::unpack(pair, 2);
+        const py::object &name = name_attribute[0], &attribute = name_attribute[1];
         for (Header& row : rows) {
             py::object own = row.property(attribute);
             if (!rt::truthy(own)) continue;
@@ -299,9 +309,10 @@ void resolve_conflicts(const std::vector<Header>& columns, std::vector<Header>& 
                 }
             }
             if (!conflicting) continue;
-            rt::warn(text("Property %S in row header %R is conflicting with %S in one or more column headers. Styling "
-                          "of row header will be ignored",
-                          name.ptr(), row.display_title().ptr(), name.ptr()));
+            rt::warn(rt::format_text(
+                "Property %S in row header %R is conflicting with %S in one or more column headers. Styling "
+                "of row header will be ignored",
+                name.ptr(), row.display_title().ptr(), name.ptr()));
             row.clear(attribute);
         }
     }
@@ -309,11 +320,11 @@ void resolve_conflicts(const std::vector<Header>& columns, std::vector<Header>& 
 
 py::object table_sub_result_serialize(const rt::Args& a) {
     rt::GcPause pause;  // one dict per cell
-    py::handle self = a[0];
-    py::object data = get(self, VIEWS_NAME("data"));
-    py::object column_headers = get(self, VIEWS_NAME("column_headers"));
-    py::object row_headers = get(self, VIEWS_NAME("row_headers"));
-    py::object requested = get(self, VIEWS_NAME("enable_sorting_and_filtering"));
+    py::handle self = a[SelfOnly::self];
+    py::object data = rt::getattr(self, VIEWS_NAME("data"));
+    py::object column_headers = rt::getattr(self, VIEWS_NAME("column_headers"));
+    py::object row_headers = rt::getattr(self, VIEWS_NAME("row_headers"));
+    py::object requested = rt::getattr(self, VIEWS_NAME("enable_sorting_and_filtering"));
     py::object sorting = requested.is_none() ? py::object(py::bool_(true)) : requested;
 
     // Rows padded with None to the longest one. A table without rows takes
@@ -332,10 +343,7 @@ py::object table_sub_result_serialize(const rt::Args& a) {
     // The lengths come from app code: a table whose cells could not be counted
     // could not be held either (as padding a row to such a length fails).
     Py_ssize_t n_cells = 0;
-    if (__builtin_mul_overflow(n_rows, n_columns, &n_cells)) {
-        PyErr_NoMemory();
-        rt::throw_current();
-    }
+    if (__builtin_mul_overflow(n_rows, n_columns, &n_cells)) rt::raise(PyExc_MemoryError);
 
     // Every value is held here, so app code that runs while the table is
     // written (a cell's own methods) cannot pull it away by changing a row.
@@ -366,10 +374,10 @@ py::object table_sub_result_serialize(const rt::Args& a) {
     std::vector<Header> row_records = convert_headers(row_headers, n_rows, types);
     std::vector<Header> column_records = convert_headers(column_headers, n_columns, types);
     if (static_cast<Py_ssize_t>(column_records.size()) != n_columns)
-        rt::raise(PyExc_ValueError, text("%zd column headers provided, but data has %zd columns",
+        rt::raise(PyExc_ValueError, rt::format_text("%zd column headers provided, but data has %zd columns",
                                          static_cast<Py_ssize_t>(column_records.size()), n_columns));
     if (static_cast<Py_ssize_t>(row_records.size()) != n_rows)
-        rt::raise(PyExc_ValueError, text("%zd row headers provided, but data has %zd rows",
+        rt::raise(PyExc_ValueError, rt::format_text("%zd row headers provided, but data has %zd rows",
                                          static_cast<Py_ssize_t>(row_records.size()), n_rows));
     resolve_conflicts(column_records, row_records);
 
@@ -382,7 +390,7 @@ py::object table_sub_result_serialize(const rt::Args& a) {
         if (!c.table_cell) {
             c.type.kind = infer(c.value, date);
         } else if (c.exact) {
-            c.type.kind = infer(get(c.value, VIEWS_NAME("value")), date);
+            c.type.kind = infer(rt::getattr(c.value, VIEWS_NAME("value")), date);
         } else {
             c.type = TypeRef::of(rt::call_method(c.value, "_get_inferred_type"), types);
         }
@@ -394,11 +402,12 @@ py::object table_sub_result_serialize(const rt::Args& a) {
             if (strict) {
                 py::object value = cell_value(c);
                 py::object value_type = rt::borrow(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
-                py::object column_type = get(column.type.object(types), VIEWS_NAME("value"));
+                py::object column_type = rt::getattr(column.type.object(types), VIEWS_NAME("value"));
                 rt::raise(PyExc_ValueError,
-                          text("value %R is of type %S, whereas the column is of type %R. Mixed-type columns are not "
-                               "allowed with enable_sorting_and_filtering=True",
-                               value.ptr(), value_type.ptr(), column_type.ptr()));
+                          rt::format_text(
+                              "value %R is of type %S, whereas the column is of type %R. Mixed-type columns are not "
+                              "allowed with enable_sorting_and_filtering=True",
+                              value.ptr(), value_type.ptr(), column_type.ptr()));
             }
             column.type = TypeRef{DataType::mixed, {}};
             sorting = py::bool_(false);
@@ -424,8 +433,10 @@ py::object table_sub_result_serialize(const rt::Args& a) {
             if (!c.table_cell) {
                 serialized = serialize_cell(c.value, date, {}, {}, {});
             } else if (c.exact) {
-                serialized = serialize_cell(get(c.value, VIEWS_NAME("value")), date, get(c.value, VIEWS_NAME("text_color")),
-                                            get(c.value, VIEWS_NAME("background_color")), get(c.value, VIEWS_NAME("_text_style")));
+                serialized = serialize_cell(rt::getattr(c.value, VIEWS_NAME("value")), date,
+                                            rt::getattr(c.value, VIEWS_NAME("text_color")),
+                                            rt::getattr(c.value, VIEWS_NAME("background_color")),
+                                            rt::getattr(c.value, VIEWS_NAME("_text_style")));
             } else {
                 serialized = rt::call_method(c.value, "_serialize");
             }
@@ -455,7 +466,7 @@ py::object frame_rows(py::handle frame) {
     py::dict nan_to_none;
     nan_to_none[py::float_(std::nan(""))] = py::none();
     py::object replaced = rt::call_method(frame, "replace", {nan_to_none});
-    return rt::call_method(get(replaced, VIEWS_NAME("values")), "tolist");
+    return rt::call_method(rt::getattr(replaced, VIEWS_NAME("values")), "tolist");
 }
 
 // [str(label) for label in labels.tolist()]
@@ -465,15 +476,18 @@ py::list label_texts(py::handle labels) {
     return out;
 }
 
+BRIVET_SLOTS(ConvertStyler, styler);
 py::object convert_styler(const rt::Args& a) {
-    py::handle styler = a[0];
-    py::object converter_class = get(rt::import("pandas.io.formats.excel"), VIEWS_NAME("CSSToExcelConverter"));
-    py::object frame = get(styler, VIEWS_NAME("data"));
+    py::handle styler = a[ConvertStyler::styler];
+    py::object converter_class = rt::getattr(rt::import("pandas.io.formats.excel"), VIEWS_NAME("CSSToExcelConverter"));
+    py::object frame = rt::getattr(styler, VIEWS_NAME("data"));
     py::object rows = frame_rows(frame);
     py::object header_class = global("TableHeader");
     py::list column_headers, row_headers;
-    for (py::handle title : label_texts(get(frame, VIEWS_NAME("columns")))) column_headers.append(rt::call(header_class, {title}));
-    for (py::handle title : label_texts(get(frame, VIEWS_NAME("index")))) row_headers.append(rt::call(header_class, {title}));
+    for (py::handle title : label_texts(rt::getattr(frame, VIEWS_NAME("columns"))))
+        column_headers.append(rt::call(header_class, {title}));
+    for (py::handle title : label_texts(rt::getattr(frame, VIEWS_NAME("index"))))
+        row_headers.append(rt::call(header_class, {title}));
     Py_ssize_t n_rows = PyList_GET_SIZE(row_headers.ptr()), n_columns = PyList_GET_SIZE(column_headers.ptr());
     py::list grid;
     for (Py_ssize_t r = 0; r < n_rows; ++r) {
@@ -493,12 +507,11 @@ py::object convert_styler(const rt::Args& a) {
         if (hex.is_none()) return py::none();
         return rt::call_method(color_class, "from_hex", {hex});
     };
-    for (py::handle pair : items_of(get(styler, VIEWS_NAME("ctx")))) {
-        py::object position, declarations;
-        unpack_pair(pair, position, declarations);
-        py::object r, c;
-        unpack_pair(position, r, c);
-        py::object properties = rt::call(rt::borrow(&PyDict_Type), {declarations});
+    for (py::handle pair : rt::call_method(rt::getattr(styler, VIEWS_NAME("ctx")), "items")) {
+        std::vector<py::object> position_declarations = rt::unpack(pair, 2);
+        std::vector<py::object> row_column = rt::unpack(position_declarations[0], 2);
+        const py::object &r = row_column[0], &c = row_column[1];
+        py::object properties = rt::call(rt::builtins().dict, {position_declarations[1]});
         py::object background = color_of(properties, "background-color");
         py::object color = color_of(properties, "color");
         py::object style = py::none();
@@ -519,26 +532,26 @@ py::object convert_styler(const rt::Args& a) {
         py::object first = row[0];
         bool same = true;
         for (Py_ssize_t c = 1; c < n_columns && same; ++c) same = rt::equal(row[c], first);
-        if (same) set(row_headers[r], VIEWS_NAME("_align"), first);
+        if (same) rt::setattr(row_headers[r], VIEWS_NAME("_align"), first);
     }
     for (Py_ssize_t c = 0; c < n_columns; ++c) {
         if (n_rows == 0) continue;
         py::object first = py::list(grid[0])[c];
         bool same = true;
         for (Py_ssize_t r = 1; r < n_rows && same; ++r) same = rt::equal(py::list(grid[r])[c], first);
-        if (same) set(column_headers[c], VIEWS_NAME("_align"), first);
+        if (same) rt::setattr(column_headers[c], VIEWS_NAME("_align"), first);
     }
     return py::make_tuple(rows, column_headers, row_headers);
 }
 
+BRIVET_SLOTS(TableResultInit, self, data, column_headers, row_headers, enable_sorting_and_filtering);
 py::object table_result_init(const rt::Args& a) {
-    // self, data, column_headers, row_headers, enable_sorting_and_filtering
-    py::handle self = a[0];
+    py::handle self = a[TableResultInit::self];
     init_view_result(a);
 
-    py::object data = py::reinterpret_borrow<py::object>(a[1]);
-    py::object column_headers = py::reinterpret_borrow<py::object>(a[2]);
-    py::object row_headers = py::reinterpret_borrow<py::object>(a[3]);
+    py::object data = py::reinterpret_borrow<py::object>(a[TableResultInit::data]);
+    py::object column_headers = py::reinterpret_borrow<py::object>(a[TableResultInit::column_headers]);
+    py::object row_headers = py::reinterpret_borrow<py::object>(a[TableResultInit::row_headers]);
     py::object styler = global("Styler");
     py::object pandas = global("pd");
     if (!styler.is_none() && rt::is_instance(data, styler)) {
@@ -547,24 +560,26 @@ py::object table_result_init(const rt::Args& a) {
         if (column_headers.is_none()) column_headers = rt::item(converted, py::int_(1));
         if (row_headers.is_none()) row_headers = rt::item(converted, py::int_(2));
         data = rows;
-    } else if (!pandas.is_none() && rt::is_instance(data, get(pandas, VIEWS_NAME("DataFrame")))) {
+    } else if (!pandas.is_none() && rt::is_instance(data, rt::getattr(pandas, VIEWS_NAME("DataFrame")))) {
         py::object frame = data;
         data = frame_rows(frame);
-        if (column_headers.is_none()) column_headers = label_texts(get(frame, VIEWS_NAME("columns")));
-        if (row_headers.is_none()) row_headers = label_texts(get(frame, VIEWS_NAME("index")));
+        if (column_headers.is_none()) column_headers = label_texts(rt::getattr(frame, VIEWS_NAME("columns")));
+        if (row_headers.is_none()) row_headers = label_texts(rt::getattr(frame, VIEWS_NAME("index")));
     }
-    set(self, VIEWS_NAME("data"), data);
-    set(self, VIEWS_NAME("column_headers"), column_headers);
-    set(self, VIEWS_NAME("row_headers"), row_headers);
-    set(self, VIEWS_NAME("enable_sorting_and_filtering"), a[4]);
+    rt::setattr(self, VIEWS_NAME("data"), data);
+    rt::setattr(self, VIEWS_NAME("column_headers"), column_headers);
+    rt::setattr(self, VIEWS_NAME("row_headers"), row_headers);
+    rt::setattr(self, VIEWS_NAME("enable_sorting_and_filtering"), a[TableResultInit::enable_sorting_and_filtering]);
     return py::none();
 }
 
 py::object table_result_sub_results(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::list out;
-    out.append(rt::call(global("_TableSubResult"), {get(self, VIEWS_NAME("data")), get(self, VIEWS_NAME("column_headers")),
-                                                    get(self, VIEWS_NAME("row_headers")), get(self, VIEWS_NAME("enable_sorting_and_filtering"))}));
+    out.append(rt::call(global("_TableSubResult"),
+                        {rt::getattr(self, VIEWS_NAME("data")), rt::getattr(self, VIEWS_NAME("column_headers")),
+                         rt::getattr(self, VIEWS_NAME("row_headers")),
+                         rt::getattr(self, VIEWS_NAME("enable_sorting_and_filtering"))}));
     return out;
 }
 
@@ -575,7 +590,7 @@ struct TableAnnotations {
 
 TableAnnotations table_annotations(rt::Module& m) {
     py::object cell = of("Union", {m.get("TableCellValue"), m.get("TableCell")});
-    py::object header = of("Optional", of("Sequence", of("Union", {str_type(), m.get("TableHeader")})));
+    py::object header = of("Optional", of("Sequence", of("Union", {rt::builtins().str, m.get("TableHeader")})));
     return {of("Sequence", of("Sequence", cell)), header};
 }
 
@@ -583,8 +598,9 @@ TableAnnotations table_annotations(rt::Module& m) {
 
 void define_table_content(rt::Module& m) {
     py::object datetime = m.get("datetime");
-    m.set("TableCellValue", of("Union", {str_type(), float_type(), int_type(), bool_type(), get(datetime, VIEWS_NAME("datetime")),
-                                         get(datetime, VIEWS_NAME("date")), py::none()}));
+    m.set("TableCellValue", of("Union", {rt::builtins().str, rt::builtins().float_, rt::builtins().int_,
+                                         rt::builtins().bool_, rt::getattr(datetime, VIEWS_NAME("datetime")),
+                                         rt::getattr(datetime, VIEWS_NAME("date")), py::none()}));
 
     py::object optional_color = of("Optional", m.get("Color"));
     rt::def_class(m, "TableCell", {}, [&](rt::ClassBody& c) {
@@ -593,14 +609,15 @@ void define_table_content(rt::Module& m) {
                   rt::kwonly("text_color", py::none()).annot(optional_color),
                   rt::kwonly("background_color", py::none()).annot(optional_color),
                   rt::kwonly("text_style", py::none()).annot(of("Optional", literal({"bold", "italic"})))},
-                 cell_init)
+                 rt::slotted<CellInit>(cell_init))
             .doc("A cell of a TableResult with styling.\n\n"
                  ":param value: the cell's value.\n"
                  ":param text_color: colour of the text.\n"
                  ":param background_color: colour of the cell's background.\n"
                  ":param text_style: 'bold' or 'italic'.");
-        c.method("_get_inferred_type", {}, cell_inferred_type).returns(of("Optional", py::str("TableHeader._TYPE")));
-        c.method("_serialize", {}, cell_serialize).returns(dict_type());
+        c.method("_get_inferred_type", {}, rt::slotted<SelfOnly>(cell_inferred_type))
+            .returns(of("Optional", py::str("TableHeader._TYPE")));
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(cell_serialize)).returns(rt::builtins().dict);
     }, {});
 
     rt::def_class(m, "TableHeader", {}, [&](rt::ClassBody& c) {
@@ -622,16 +639,17 @@ void define_table_content(rt::Module& m) {
         put(conflicting, VIEWS_NAME("align"), py::str("_align"));
         c.attr("_conflicting_props", conflicting);
         c.method("__init__",
-                 {rt::arg("title").annot(str_type()).as_str(),
+                 {rt::arg("title").annot(rt::builtins().str).as_str(),
                   rt::kwonly("align", py::none()).annot(of("Optional", literal({"center", "left", "right"}))),
-                  rt::kwonly("num_decimals", py::none()).annot(of("Optional", int_type()))},
-                 header_init)
+                  rt::kwonly("num_decimals", py::none()).annot(of("Optional", rt::builtins().int_))},
+                 rt::slotted<HeaderInit>(header_init))
             .doc("Header object which can be used in TableResult to set styling.\n\n"
                  ":param title: title shown in the header.\n"
                  ":param align: alignment of the row or column values: 'center', 'left' or 'right'.\n"
                  ":param num_decimals: number of decimals shown for a row or column of numbers only.");
-        c.method("_serialize", {rt::kwonly("column_index").annot(of("Optional", int_type()))}, header_serialize)
-            .returns(dict_type());
+        c.method("_serialize", {rt::kwonly("column_index").annot(of("Optional", rt::builtins().int_))},
+                 rt::slotted<HeaderSerialize>(header_serialize))
+            .returns(rt::builtins().dict);
     }, {});
 }
 
@@ -642,16 +660,17 @@ void define_table_sub_result(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("data").annot(t.rows), rt::arg("column_headers").annot(t.headers),
                   rt::arg("row_headers").annot(t.headers),
-                  rt::arg("enable_sorting_and_filtering").annot(of("Optional", bool_type()))},
+                  rt::arg("enable_sorting_and_filtering").annot(of("Optional", rt::builtins().bool_))},
                  [](const rt::Args& a) {
-                     set(a[0], VIEWS_NAME("data"), a[1]);
-                     set(a[0], VIEWS_NAME("column_headers"), a[2]);
-                     set(a[0], VIEWS_NAME("row_headers"), a[3]);
-                     set(a[0], VIEWS_NAME("enable_sorting_and_filtering"), a[4]);
+                     rt::setattr(a[0], VIEWS_NAME("data"), a[1]);
+                     rt::setattr(a[0], VIEWS_NAME("column_headers"), a[2]);
+                     rt::setattr(a[0], VIEWS_NAME("row_headers"), a[3]);
+                     rt::setattr(a[0], VIEWS_NAME("enable_sorting_and_filtering"), a[4]);
                      return py::none();
                  });
-        c.method("_serialize", {}, table_sub_result_serialize).returns(dict_type());
-        c.static_method("_deserialize", deserialize_params(), data_unchanged).returns(m.get("Any"));
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(table_sub_result_serialize)).returns(rt::builtins().dict);
+        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(data_unchanged))
+            .returns(m.get("Any"));
     }, {});
 }
 
@@ -680,8 +699,9 @@ void define_table_result(rt::Module& m) {
             c.method("__init__",
                      {rt::arg("data").annot(data), rt::kwonly("column_headers", py::none()).annot(t.headers),
                       rt::kwonly("row_headers", py::none()).annot(t.headers),
-                      rt::kwonly("enable_sorting_and_filtering", py::none()).annot(of("Optional", bool_type()))},
-                     table_result_init)
+                      rt::kwonly("enable_sorting_and_filtering", py::none())
+                          .annot(of("Optional", rt::builtins().bool_))},
+                     rt::slotted<TableResultInit>(table_result_init))
                 .doc(":param data: the rows (each a sequence of values or TableCells), a pandas DataFrame or a\n"
                      "    pandas Styler. A Styler passes on the background colour, text colour and text style (bold\n"
                      "    or italic) per cell, and the alignment per row or column when all its cells share one.\n"
@@ -691,9 +711,11 @@ void define_table_result(rt::Module& m) {
                      "    generated from a DataFrame or Styler.\n"
                      ":param enable_sorting_and_filtering: None enables sorting and filtering exactly when every\n"
                      "    column holds values of one type; True requires that.");
-            c.static_method("_convert_from_pandas_styler", {rt::arg("styler").annot(py::str("Styler"))}, convert_styler)
+            c.static_method("_convert_from_pandas_styler", {rt::arg("styler").annot(py::str("Styler"))},
+                            rt::slotted<ConvertStyler>(convert_styler))
                 .returns(of("Tuple", {of("List", of("List", m.get("TableCellValue"))), header_list, header_list}));
-            def_property(c, "_sub_results", table_result_sub_results, of("List", m.get("_SubResult")));
+            c.property("_sub_results", rt::slotted<SelfOnly>(table_result_sub_results))
+                .returns(of("List", m.get("_SubResult")));
         });
 }
 
