@@ -3,7 +3,6 @@
 #include "bodies.hpp"
 #include "core/paths.hpp"
 #include "frame.hpp"
-#include "records.hpp"
 
 namespace brivet::tollan::client {
 
