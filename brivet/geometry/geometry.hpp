@@ -60,15 +60,9 @@ inline py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); 
 
 // ------------------------------------------------------------ declarations
 
-// generic[args...], e.g. sub(Union, {a, b}) for Union[a, b].
-py::object sub(py::handle generic, std::initializer_list<py::handle> args);
-py::object sub(py::handle generic, py::handle arg);
-// A module global by name at load time (for annotations and bases).
-py::object name(const char* n);
-
-// Frequently used annotations, made once while the module loads.
+// The module's own frequently used annotations, made once while the module
+// loads (built-in types are rt::builtins()).
 struct Annotations {
-    py::object float_, int_, bool_, str_, object_, list_, tuple_, dict_, none;
     py::object triple;          // Tuple[float, float, float]
     py::object pair;            // Tuple[float, float]
     py::object geometry3d;      // trimesh.parent.Geometry3D
@@ -77,19 +71,22 @@ struct Annotations {
 const Annotations& annotations();
 void make_annotations(rt::Module& m);
 
-// Read-only property whose getter is annotated with `returns`.
-void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc = nullptr);
-// Property with a setter whose value parameter is `value` (name, annotation, conversion).
-void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, rt::Param value,
-                  rt::Body setter, const char* doc = nullptr);
-// Property that subclasses must provide (abstract getter).
-void def_abstract_property(rt::ClassBody& c, const char* name, py::handle returns, const char* doc = nullptr);
-
 // The keyword-only `identifier` parameter of the 3D objects: str or None,
 // None by default.
 rt::Param identifier_param();
 
-// Body of a member whose behaviour another part of the module provides later.
+// super(owner, self).__init__(*positional, identifier=identifier) in a method
+// body: the base class's constructor as the body's class statement sees it.
+void init_base(const rt::Args& a, std::initializer_list<py::handle> positional, py::handle identifier);
+
+// `material` when it is true by truth value, else a new Material named
+// "default-material" of the module's Material class.
+py::object material_or_default(py::handle material);
+
+// Getters defined here for properties of several classes (c.property gives
+// them the parameter `self`); hand them over as rt::slotted<Getter>(...).
+BRIVET_SLOTS(Getter, self);
+// Getter of a property whose behaviour another part of the module provides later.
 py::object not_yet(const rt::Args& a);
 // Getter of `children` on composite solids, which keep their parts internal:
 // AttributeError "'<class name>' has no attribute 'children'".
