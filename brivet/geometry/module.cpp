@@ -50,7 +50,9 @@ void body(rt::Module& m) {
     define_point(m);
     define_line(m);
     define_line_functions(m);
-    define_revolves_and_arc(m);
+    define_revolves(m);
+    define_arc(m);
+    define_arc_revolve(m);
     define_triangle(m);
     define_cartesian_axes(m);
     define_rd_wgs_converter(m);
