@@ -122,8 +122,7 @@ py::object circular_mesh(py::handle self) {
                                         {py::make_tuple(0, 0, 1), py::make_tuple(0, 1, 0)});
     py::object mesh = rt::call(rt::getattr(rt::getattr(trimesh, "creation"), "annulus"), {}, annulus_keywords,
                                {r_min, r_max, height, z_to_y});
-    py::object count = rt::steal(PyLong_FromSsize_t(rt::length(rt::getattr(mesh, "vertices"))));
-    rt::setattr(mesh, "visual", rt::call_method(rt::getattr(self, "material"), "_to_trimesh", {count}));
+    paint_mesh(mesh, self);
     return mesh;
 }
 
@@ -222,14 +221,7 @@ void define_extrusions(rt::Module& m) {
             "material", [](const rt::Args& a) { return rt::getattr(a[0], "_material"); },
             rt::arg("material").annot(material),
             [](const rt::Args& a) {
-                rt::setattr(a[0], "_material", a[1]);
-                py::object children = rt::getattr(a[0], "_children");
-                py::object iterator = rt::steal(PyObject_GetIter(children.ptr()));
-                while (PyObject* raw = PyIter_Next(iterator.ptr())) {
-                    py::object child = py::reinterpret_steal<py::object>(raw);
-                    rt::setattr(child, "material", a[1]);
-                }
-                if (PyErr_Occurred()) rt::throw_current();
+                set_parts_material(a[0], a[1]);
                 return py::none();
             },
             "Material of the extrusion; assigning it gives every part the material.")

@@ -83,6 +83,13 @@ void init_base(const rt::Args& a, std::initializer_list<py::handle> positional, 
 // "default-material" of the module's Material class.
 py::object material_or_default(py::handle material);
 
+// mesh.visual = owner.material._to_trimesh(len(mesh.vertices)): a trimesh mesh
+// made for `owner` in the owner's material.
+void paint_mesh(py::handle mesh, py::handle owner);
+// owner._material = material, and every part in owner._children gets it too
+// (the material setter of the composite solids).
+void set_parts_material(py::handle owner, py::handle material);
+
 // Getters defined here for properties of several classes (c.property gives
 // them the parameter `self`); hand them over as rt::slotted<Getter>(...).
 BRIVET_SLOTS(Getter, self);

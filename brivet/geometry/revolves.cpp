@@ -11,8 +11,19 @@ namespace brivet::geometry {
 
 namespace {
 
-// super(owner, self).__init__(*args, **keywords)
-void init_super(const rt::Args& a, py::handle args, py::handle keywords) {
+// super(owner, self).__init__(*args, **kwargs, rotation_angle=rotation_angle,
+// material=material, identifier=identifier), the given rotation angle in place
+// of one among kwargs.
+void init_revolve(const rt::Args& a, py::handle args, py::handle kwargs, py::handle rotation_angle,
+                  py::handle material, py::handle identifier) {
+    py::dict keywords = rt::steal(PyDict_Copy(kwargs.ptr()));
+    if (PyDict_DelItemString(keywords.ptr(), "rotation_angle") < 0) {
+        if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
+        PyErr_Clear();
+    }
+    keywords["rotation_angle"] = rotation_angle;
+    keywords["material"] = material;
+    keywords["identifier"] = identifier;
     py::object init = rt::getattr(rt::super(a), "__init__");
     rt::steal(PyObject_Call(init.ptr(), args.ptr(), keywords.ptr()));
 }
@@ -52,9 +63,7 @@ py::object revolve_mesh(py::handle self) {
     py::object creation = rt::getattr(global("trimesh"), "creation");
     py::object mesh = rt::call_method(creation, rt::interned("revolve"), {linestring}, names,
                                       {angle, py::int_(60), z_to_y(), py::bool_(false)});
-    py::object vertices = rt::getattr(mesh, "vertices");
-    py::object count = py::int_(rt::length(vertices));
-    rt::setattr(mesh, "visual", rt::call_method(rt::getattr(self, "material"), "_to_trimesh", {count}));
+    paint_mesh(mesh, self);
     // A partial turn leaves out the face that comes last.
     if (!lc::close_default(rt::to_double(angle), ac::kFullTurn)) {
         py::object faces = rt::getattr(mesh, "faces");
@@ -146,15 +155,7 @@ void define_revolves(rt::Module& m) {
                                            "Line revolve only implemented in xy plane (z=0)");
                          }
                          // A line revolve is always a full turn.
-                         py::dict keywords = rt::steal(PyDict_Copy(a[5].ptr()));
-                         if (PyDict_DelItemString(keywords.ptr(), "rotation_angle") < 0) {
-                             if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-                             PyErr_Clear();
-                         }
-                         keywords["rotation_angle"] = py::none();
-                         keywords["material"] = a[3];
-                         keywords["identifier"] = a[4];
-                         init_super(a, a[2], keywords);
+                         init_revolve(a, a[2], a[5], py::none(), a[3], a[4]);
                          rt::setattr(a[0], "_line", a[1]);
                          rt::setattr(a[0], "_uuid", rt::call_method(global("uuid"), "uuid1"));
                          return py::none();
@@ -228,11 +229,7 @@ void define_arc_revolve(rt::Module& m) {
                       rt::kwonly("material", py::none()).annot(material), identifier_param(),
                       rt::varkw("kwargs").annot(any)},
                      [](const rt::Args& a) {
-                         py::dict keywords = rt::steal(PyDict_Copy(a[6].ptr()));
-                         keywords["rotation_angle"] = a[3];
-                         keywords["material"] = a[4];
-                         keywords["identifier"] = a[5];
-                         init_super(a, a[2], keywords);
+                         init_revolve(a, a[2], a[6], a[3], a[4], a[5]);
                          rt::setattr(a[0], "_arc", a[1]);
                          rt::setattr(a[0], "_uuid", rt::call_method(global("uuid"), "uuid1"));
                          return py::none();

@@ -201,9 +201,7 @@ void define_solids(rt::Module& m) {
                            py::object creation = rt::getattr(global("trimesh"), "creation");
                            py::object mesh =
                                rt::call_method(creation, "uv_sphere", {rt::getattr(a[0], "radius"), counts});
-                           py::object count = py::int_(rt::length(rt::getattr(mesh, "vertices")));
-                           rt::setattr(mesh, "visual",
-                                       rt::call_method(rt::getattr(a[0], "material"), "_to_trimesh", {count}));
+                           paint_mesh(mesh, a[0]);
                            return mesh;
                        }).returns(t.geometry3d);
                   });
@@ -263,14 +261,7 @@ void define_solids(rt::Module& m) {
             "material", [](const rt::Args& a) { return rt::getattr(a[0], "_material"); },
             rt::arg("value").annot(material),
             [](const rt::Args& a) {
-                rt::setattr(a[0], "_material", a[1]);
-                py::object children = rt::getattr(a[0], "_children");
-                py::object iterator = rt::steal(PyObject_GetIter(children.ptr()));
-                while (PyObject* raw = PyIter_Next(iterator.ptr())) {
-                    py::object child = py::reinterpret_steal<py::object>(raw);
-                    rt::setattr(child, "material", a[1]);
-                }
-                if (PyErr_Occurred()) rt::throw_current();
+                set_parts_material(a[0], a[1]);
                 return py::none();
             },
             "Material of the torus.")

@@ -42,6 +42,16 @@ py::object material_or_default(py::handle material) {
     return rt::call(global(name), {default_name});
 }
 
+void paint_mesh(py::handle mesh, py::handle owner) {
+    py::object count = py::int_(rt::length(rt::getattr(mesh, "vertices")));
+    rt::setattr(mesh, "visual", rt::call_method(rt::getattr(owner, "material"), "_to_trimesh", {count}));
+}
+
+void set_parts_material(py::handle owner, py::handle material) {
+    rt::setattr(owner, "_material", material);
+    rt::for_each(rt::getattr(owner, "_children"), [&](py::handle part) { rt::setattr(part, "material", material); });
+}
+
 py::object not_yet(const rt::Args& a) {
     py::object qualname = rt::getattr(a.function(), "__qualname__");
     rt::raise(PyExc_NotImplementedError, rt::format_text("%S is not available yet", qualname.ptr()));
