@@ -182,13 +182,6 @@ inline py::object make_vector(const core::Vec3& v) { return make_vector(reinterp
 // its first step.
 py::object lazy_items(py::handle reader, py::handle obj);
 
-// a, b, ... = value for `n` names, with the interpreter's unpacking errors
-// (rt::unpack into an array).
-inline void unpack_exactly(py::handle value, py::object* out, int n) {
-    std::vector<py::object> values = rt::unpack(value, static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out[i] = std::move(values[i]);
-}
-
 // An index in 0..size-1 with a list's errors: TypeError for a non-integer,
 // IndexError for anything else out of range (negative indices included).
 long list_index(py::handle index, long size);

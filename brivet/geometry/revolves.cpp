@@ -2,6 +2,7 @@
 // LineRevolve and ArcRevolve. Areas and volumes are computed by the arc core
 // (core/arcs.hpp); the meshes are trimesh's revolutions of the profiles.
 #include <utility>
+#include <vector>
 
 #include "arc_access.hpp"
 #include "definitions.hpp"
@@ -249,8 +250,7 @@ void define_arc_revolve(rt::Module& m) {
                  "surface_area",
                  [](const rt::Args& a) {
                      py::object arc_object = rt::getattr(a[0], "_arc");
-                     py::object pair[2];
-                     unpack_exactly(rt::getattr(arc_object, "theta1_theta2"), pair, 2);
+                     std::vector<py::object> pair = rt::unpack(rt::getattr(arc_object, "theta1_theta2"), 2);
                      const double theta1 = rt::to_double(pair[0]), theta2 = rt::to_double(pair[1]);
                      const double centre_x = rt::to_double(rt::getattr(rt::getattr(arc_object, "centre_point"), "x"));
                      const double r = rt::to_double(rt::getattr(arc_object, "radius"));

@@ -88,6 +88,8 @@ void Triple::calibrate(PyObject* instance) {
     calibrated_ = watch_.unchanged(Py_TYPE(instance));
 }
 
+// The value fast paths report errors by their result (the C API's way), so
+// they read and write through the C calls themselves.
 bool Triple::read_attributes(PyObject* obj, py::object out[3]) const {
     for (int i = 0; i < 3; ++i) {
         out[i] = py::reinterpret_steal<py::object>(PyObject_GetAttr(obj, names_[i]));
