@@ -13,6 +13,7 @@ from brivet.core import (Color, File, _Context, _get_requests_headers, _get_requ
                          _get_wait_times_for_stepwise_polling, _MultipartEncoder, _OrderedClass,
                          _post_on_addon_endpoint, _removed_argument_deprecation,
                          _renamed_argument_deprecation, _url_slash)
+from brivet.errors import InternalError
 from platform_server import PlatformServer, Reply
 
 SECRET = "Bearer secret-token"
@@ -330,13 +331,6 @@ class TemplateError(Exception):
     pass
 
 
-def _internal_error():
-    errors = pytest.importorskip("brivet.errors")
-    if not hasattr(errors, "InternalError"):  # only the source directory so far
-        pytest.skip("brivet.errors is not built")
-    return errors.InternalError
-
-
 def test_addon_post_returns_reply(job_context, platform):
     platform.route("POST", "/addons/" + PATH, json={"input_file": "abc"})
     payload = {"input": {"a": [1, 2]}}
@@ -361,18 +355,16 @@ def test_addon_error_is_mapped_by_type_name(job_context, platform, status):
     Reply(status=200, json=[1, 2]),
 ])
 def test_addon_failures_raise_internal_error(job_context, platform, reply):
-    internal_error = _internal_error()
     platform.route("POST", "/addons/" + PATH, reply)
-    with pytest.raises(internal_error):
+    with pytest.raises(InternalError):
         _post_on_addon_endpoint(PATH, {}, error_mapping={"TemplateSyntaxError": TemplateError})
 
 
 def test_addon_unreachable_raises_internal_error(job_context, monkeypatch):
-    internal_error = _internal_error()
     with PlatformServer() as gone:
         url = gone.url
     monkeypatch.setenv("BRIVET_ADDON_ENDPOINT", url)
-    with pytest.raises(internal_error):
+    with pytest.raises(InternalError):
         _post_on_addon_endpoint(PATH, {})
 
 

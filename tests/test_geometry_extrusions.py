@@ -286,10 +286,7 @@ def test_arc_extrusion_segment_count(n_segments, error):
 
 
 def test_arc_extrusion_along_an_arc():
-    try:
-        arc = g.Arc(P(1, 1), P(3, 1), P(1, 3))
-    except NotImplementedError:
-        pytest.skip("arcs are not available")
+    arc = g.Arc(P(1, 1), P(3, 1), P(1, 3))
     solid = ArcExtrusion(profile(RECTANGLE), arc, profile_rotation=10, n_segments=10)
     assert len(solid._children) == 10
     first, last = solid._children[0].line, solid._children[-1].line

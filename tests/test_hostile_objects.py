@@ -24,10 +24,11 @@ SURROGATE = "\ud800"
 # --- values read while Python code runs -----------------------------------------------------------
 
 class PropertyVector(Vector):
-    """Components made afresh at each read: nothing holds them but the reader."""
-    x = property(lambda self: float("1.5"), lambda self, value: None)
-    y = property(lambda self: float("2.5"), lambda self, value: None)
-    z = property(lambda self: float("3.5"), lambda self, value: None)
+    """Components made afresh at each read: nothing holds them but the reader. What the constructor
+    stores is kept aside under given_x, given_y and given_z."""
+    x = property(lambda self: float("1.5"), lambda self, value: vars(self).__setitem__("given_x", value))
+    y = property(lambda self: float("2.5"), lambda self, value: vars(self).__setitem__("given_y", value))
+    z = property(lambda self: float("3.5"), lambda self, value: vars(self).__setitem__("given_z", value))
 
 
 class PropertyPoint(Point):
@@ -77,10 +78,21 @@ def test_computed_components_are_held_while_in_use():
     assert out.split() == ["Vector(1.5,", "2.0,", "3.0)", "Point(1.0,", "2.5,", "3.0)"]
 
 
+def plain(result):
+    """A result as plain data: a vector as the components its constructor got, an array as lists."""
+    if isinstance(result, PropertyVector):
+        return "Vector", *(vars(result)["given_" + name] for name in "xyz")
+    if isinstance(result, Vector):
+        return "Vector", result.x, result.y, result.z
+    return result.tolist() if isinstance(result, np.ndarray) else result
+
+
 @pytest.mark.parametrize("operation", VECTOR_OPERATIONS)
 def test_vector_operations_on_computed_components(operation):
-    operation(PropertyVector(1, 2, 3), Components())
-    operation(Vector(1, 2, 3), PropertyVector(0, 0, 0))
+    # Each result is the one a plain Vector of the same components gives.
+    same = Vector(1.5, 2.5, 3.5)
+    assert plain(operation(PropertyVector(1, 2, 3), Components())) == plain(operation(same, Components()))
+    assert plain(operation(Vector(1, 2, 3), PropertyVector(0, 0, 0))) == plain(operation(Vector(1, 2, 3), same))
 
 
 def test_point_operations_on_computed_coordinates():

@@ -26,34 +26,33 @@ py::object validate_fields(py::handle self, py::handle step, py::handle module_g
     };
 
     py::list seen;
-    for (py::handle path : self.attr("fields")) {
+    for (py::handle path : rt::getattr(self, "fields")) {
         if (seen.contains(path)) {
             warn_field(module_globals, path, "' is a duplicate entry.");
             continue;
         }
         seen.append(path);
         // The first component names the step itself and is dropped.
-        py::list parts = path.attr("split")(".", 1);
+        py::list parts = rt::call_method(path, "split", {py::str("."), py::int_(1)});
         py::object rest = parts.size() == 2 ? parts[1] : parts[0];
 
         py::object target = py::reinterpret_borrow<py::object>(step);
         bool missing = false;
-        for (py::handle name : rest.attr("split")(".")) {
-            PyObject* next = PyObject_GetAttr(target.ptr(), name.ptr());
-            if (!next) {
-                if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-                PyErr_Clear();
+        for (py::handle name : rt::call_method(rest, "split", {py::str(".")})) {
+            try {
+                target = rt::getattr(target, name);
+            } catch (py::error_already_set& e) {
+                if (!e.matches(PyExc_AttributeError)) throw;
                 missing = true;
                 break;
             }
-            target = py::reinterpret_steal<py::object>(next);
         }
         if (missing) {
             warn_field(module_globals, path, "' does not exist in current step.");
             continue;
         }
         for (std::size_t i = 0; i < form.size(); ++i) {
-            if (py::isinstance(target, form[i])) {
+            if (rt::is_instance(target, form[i])) {
                 warn_field(module_globals, path, kUnsupported[i]);
                 break;
             }
@@ -64,15 +63,15 @@ py::object validate_fields(py::handle self, py::handle step, py::handle module_g
 
 py::object serialize_user_error(py::handle self) {
     py::dict result;
-    py::object violations = self.attr("input_violations");
+    py::object violations = rt::getattr(self, "input_violations");
     if (!rt::truthy(violations)) return result;
     for (py::handle violation : violations) {
-        py::object paths = py::reinterpret_steal<py::object>(PySet_New(violation.attr("fields").ptr()));
+        py::object paths = py::reinterpret_steal<py::object>(PySet_New(rt::getattr(violation, "fields").ptr()));
         if (!paths) rt::throw_current();
         for (py::handle path : paths) {
             py::list messages;
             if (result.contains(path)) messages = rt::steal(PySequence_List(result[path].ptr()));
-            messages.append(violation.attr("message"));
+            messages.append(rt::getattr(violation, "message"));
             result[path] = messages;
         }
     }
@@ -94,11 +93,8 @@ void body(rt::Module& m) {
            "ResourceNotFoundError", "SciaParsingError", "SpreadsheetError", "SummaryError", "UserError",
            "ViewError", "WordFileError"});
 
-    py::handle builtins = PyEval_GetBuiltins();
-    auto base_of = [&](const char* name) -> py::object {
-        if (m.ns().contains(name)) return m.get(name);
-        return py::reinterpret_borrow<py::dict>(builtins)[name];
-    };
+    // A class of this module made earlier, else the builtin.
+    auto base_of = [&](const char* name) { return rt::global(m.ns(), name); };
     auto plain = [&](const ErrorClass& c) { rt::def_class(m, c.name, {base_of(c.base)}, c.doc, [](rt::ClassBody&) {}); };
 
     plain({"_OldExcelWorkerError", "Exception",
@@ -107,11 +103,10 @@ void body(rt::Module& m) {
     rt::def_class(m, "_ParamNotFoundError", {base_of("ValueError")},
                   "Raised when a parameter cannot be found in the parametrization; `_key` holds the missing key.",
                   [](rt::ClassBody& c) {
-                      c.method("__init__", {rt::arg("key").annot(py::type::of(py::str())).as_str()},
+                      c.method("__init__", {rt::arg("key").annot(rt::builtins().str).as_str()},
                                [](const rt::Args& a) {
-                                   py::handle value_error = PyExc_ValueError;
-                                   value_error.attr("__init__")(a[0]);
-                                   a[0].attr("_key") = a[1];
+                                   rt::call_method(PyExc_ValueError, "__init__", {a[0]});
+                                   rt::setattr(a[0], "_key", a[1]);
                                    return py::none();
                                })
                           .returns(py::none());
@@ -138,7 +133,7 @@ void body(rt::Module& m) {
     for (const ErrorClass& c : errors) plain(c);
 
     py::object typing_sequence = m.get("Sequence");
-    py::object str_type = py::type::of(py::str());
+    const py::object& str_type = rt::builtins().str;
 
     py::object input_violation = rt::def_class(
         m, "InputViolation", {},
@@ -149,17 +144,18 @@ void body(rt::Module& m) {
         "    InputViolation(\"Width must be smaller than length\", ['step_1.geometry.width'])",
         [&](rt::ClassBody& c) {
             c.method("__init__",
-                     {rt::arg("message").annot(str_type).as_str(), rt::arg("fields").annot(typing_sequence[str_type])},
+                     {rt::arg("message").annot(str_type).as_str(),
+                      rt::arg("fields").annot(rt::subscript(typing_sequence, {str_type}))},
                      [](const rt::Args& a) {
-                         a[0].attr("message") = a[1];
-                         a[0].attr("fields") = a[2];
+                         rt::setattr(a[0], "message", a[1]);
+                         rt::setattr(a[0], "fields", a[2]);
                          return py::none();
                      })
                 .doc(":param message: message shown to the user.\n"
                      ":param fields: paths of the fields that are marked invalid.")
                 .returns(py::none());
             c.method("_validate_fields", {rt::arg("step").annot("Step")}, [](const rt::Args& a) {
-                  return validate_fields(a[0], a[1], a.function().attr("__globals__"));
+                  return validate_fields(a[0], a[1], rt::getattr(a.function(), "__globals__"));
               }).returns(py::none());
         });
 
@@ -185,24 +181,27 @@ void body(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.method("__init__",
                      {rt::varargs("messages").annot(m.get("Any")),
-                      rt::kwonly("input_violations", py::none()).annot(typing_sequence[input_violation])},
+                      rt::kwonly("input_violations", py::none())
+                          .annot(rt::subscript(typing_sequence, {input_violation}))},
                      [](const rt::Args& a) {
-                         py::handle exception = PyExc_Exception;
-                         exception.attr("__init__")(a[0], *py::reinterpret_borrow<py::tuple>(a[1]));
-                         a[0].attr("input_violations") = a[2];
+                         // Exception.__init__(self, *messages)
+                         py::object init = rt::getattr(PyExc_Exception, "__init__");
+                         py::object args = rt::steal(PySequence_Concat(py::make_tuple(a[0]).ptr(), a[1].ptr()));
+                         rt::steal(PyObject_Call(init.ptr(), args.ptr(), nullptr));
+                         rt::setattr(a[0], "input_violations", a[2]);
                          return py::none();
                      })
                 .doc(":param messages: messages shown to the user.\n"
                      ":param input_violations: fields of the input form that are marked invalid.")
                 .returns(py::none());
             c.method("_validate", {rt::arg("step").annot("Step")}, [](const rt::Args& a) {
-                 py::object violations = a[0].attr("input_violations");
+                 py::object violations = rt::getattr(a[0], "input_violations");
                  if (!rt::truthy(violations)) return py::none();
-                 for (py::handle violation : violations) violation.attr("_validate_fields")(a[1]);
+                 for (py::handle violation : violations) rt::call_method(violation, "_validate_fields", {a[1]});
                  return py::none();
              }).returns(py::none());
             c.method("_serialize", {}, [](const rt::Args& a) { return serialize_user_error(a[0]); })
-                .returns(m.get("Dict")[py::make_tuple(str_type, m.get("List")[str_type])]);
+                .returns(rt::subscript(m.get("Dict"), {str_type, rt::subscript(m.get("List"), {str_type})}));
         });
 
     plain({"ViewError", "Exception", "Raised when generating a view failed."});

@@ -22,8 +22,6 @@ namespace {
 
 using rt::steal;
 
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
 // The kit's composite export `method` (a bound _to_trimesh) stands for.
 Assembly::Kind kind_of(py::handle obj, py::handle method) {
     if (!PyMethod_Check(method.ptr()) || PyMethod_GET_SELF(method.ptr()) != obj.ptr()) return Assembly::Kind::content;
@@ -77,9 +75,8 @@ py::dict attributes_copy(py::handle attributes) {
     if (PyDict_Merge(copy.ptr(), attributes.ptr(), 1) < 0) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
         PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "argument after ** must be a mapping, not %.200s",
-                     Py_TYPE(attributes.ptr())->tp_name);
-        rt::throw_current();
+        rt::raise(PyExc_TypeError, rt::format_text("argument after ** must be a mapping, not %.200s",
+                                                   Py_TYPE(attributes.ptr())->tp_name));
     }
     return copy;
 }
@@ -109,25 +106,25 @@ void Assembly::edge(py::handle from, py::handle to, const py::dict& attributes) 
 
 void Assembly::composite_edge(py::handle parent, py::handle frame, py::handle transform, py::handle metadata) {
     py::dict attributes;
-    attributes[key("metadata")] = metadata;
-    attributes[key("matrix")] = matrix(transform);
+    attributes[rt::interned("metadata")] = metadata;
+    attributes[rt::interned("matrix")] = matrix(transform);
     edge(parent, frame, attributes);
 }
 
 void Assembly::object(py::handle parent, py::handle obj, py::handle metadata) {
-    static PyObject* to_trimesh_name = key("_to_trimesh");
-    static PyObject* transformation_name = key("_transformation");
-    py::object method = steal(PyObject_GetAttr(obj.ptr(), to_trimesh_name));
+    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
+    static PyObject* transformation_name = rt::interned("_transformation").ptr();
+    py::object method = rt::getattr(obj, to_trimesh_name);
     Kind kind = kind_of(obj, method);
     if (kind == Kind::content) {
         py::object content = steal(PyObject_CallNoArgs(method.ptr()));
-        py::object transform = steal(PyObject_GetAttr(obj.ptr(), transformation_name));
+        py::object transform = rt::getattr(obj, transformation_name);
         hang(parent, content, transform, metadata);
         return;
     }
     py::object frame = new_name();
     body(frame, obj, kind);
-    py::object transform = steal(PyObject_GetAttr(obj.ptr(), transformation_name));
+    py::object transform = rt::getattr(obj, transformation_name);
     composite_edge(parent, frame, transform, metadata);
 }
 
@@ -140,15 +137,15 @@ void Assembly::body(py::handle frame, py::handle obj, Kind kind) {
 }
 
 void Assembly::members(py::handle frame, py::handle composite, bool identified) {
-    static PyObject* children_name = key("_children");
-    static PyObject* identifier_name = key("_identifier");
-    py::object children = steal(PyObject_GetAttr(composite.ptr(), children_name));
+    static PyObject* children_name = rt::interned("_children").ptr();
+    static PyObject* identifier_name = rt::interned("_identifier").ptr();
+    py::object children = rt::getattr(composite, children_name);
     py::object iterator = steal(PyObject_GetIter(children.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object child = py::reinterpret_steal<py::object>(raw);
         py::dict metadata;
         if (identified) {
-            py::object identifier = steal(PyObject_GetAttr(child.ptr(), identifier_name));
+            py::object identifier = rt::getattr(child, identifier_name);
             metadata = node_metadata(class_name(child), identifier);
         }
         object(frame, child, metadata);
@@ -157,12 +154,12 @@ void Assembly::members(py::handle frame, py::handle composite, bool identified) 
 }
 
 py::object Assembly::hang(py::handle parent, py::handle content, py::handle transform, py::handle metadata) {
-    static PyObject* graph_name = key("graph");
-    static PyObject* geometry_name = key("geometry");
+    static PyObject* graph_name = rt::interned("graph").ptr();
+    static PyObject* geometry_name = rt::interned("geometry").ptr();
     if (rt::is_instance(content, refs().scene)) {
-        py::object graph = steal(PyObject_GetAttr(content.ptr(), graph_name));
+        py::object graph = rt::getattr(content, graph_name);
         py::object frame = rt::getattr(graph, "base_frame");
-        rt::call_method(geometries_, "update", {steal(PyObject_GetAttr(content.ptr(), geometry_name))});
+        rt::call_method(geometries_, "update", {rt::getattr(content, geometry_name)});
         copy_edges(graph);
         composite_edge(parent, frame, transform, metadata);
         return frame;
@@ -171,9 +168,9 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
     if (rt::is_instance(content, refs().geometry)) {
         if (PyObject_SetItem(geometries_.ptr(), name.ptr(), content.ptr()) < 0) rt::throw_current();
         py::dict attributes;
-        attributes[key("geometry")] = name;
-        attributes[key("metadata")] = metadata;
-        attributes[key("matrix")] = matrix(transform);
+        attributes[rt::interned("geometry")] = name;
+        attributes[rt::interned("metadata")] = metadata;
+        attributes[rt::interned("matrix")] = matrix(transform);
         edge(parent, name, attributes);
         return name;
     }
@@ -196,7 +193,7 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
 }
 
 py::dict Assembly::copied_attributes(py::handle node_data, py::handle frame, py::handle attributes) {
-    static PyObject* geometry_key = key("geometry");
+    static PyObject* geometry_key = rt::interned("geometry").ptr();
     py::dict copy = attributes_copy(attributes);
     py::object node = steal(PyObject_GetItem(node_data.ptr(), frame.ptr()));
     if (PyDict_Check(node.ptr())) {
@@ -222,15 +219,15 @@ void Assembly::copy_edges(py::handle graph) {
 }
 
 void Assembly::pattern(py::handle frame, py::handle pattern) {
-    static PyObject* identifier_name = key("_identifier");
-    static PyObject* to_trimesh_name = key("_to_trimesh");
-    static PyObject* transformation_name = key("_transformation");
-    static PyObject* children_name = key("_children");
+    static PyObject* identifier_name = rt::interned("_identifier").ptr();
+    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
+    static PyObject* transformation_name = rt::interned("_transformation").ptr();
+    static PyObject* children_name = rt::interned("_children").ptr();
 
     // The base object's content is hung once, its edges recorded; every
     // further element repeats them under new frame names.
     py::object base = rt::getattr(pattern, "base_object");
-    py::object method = steal(PyObject_GetAttr(base.ptr(), to_trimesh_name));
+    py::object method = rt::getattr(base, to_trimesh_name);
     Kind kind = kind_of(base, method);
     Recording recorded;
     py::object content, base_frame, first_frame;
@@ -248,8 +245,8 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
     }
     recordings_.pop_back();
     py::object default_name = class_name(base);
-    py::object identifier = steal(PyObject_GetAttr(base.ptr(), identifier_name));
-    py::object first_transform = steal(PyObject_GetAttr(base.ptr(), transformation_name));
+    py::object identifier = rt::getattr(base, identifier_name);
+    py::object first_transform = rt::getattr(base, transformation_name);
     py::dict first_metadata = node_metadata(default_name, identifier, "-1");
     bool composite = true;
     if (kind == Kind::content) {
@@ -269,13 +266,13 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
         composite_edge(frame, base_frame, first_transform, first_metadata);
     }
 
-    py::object children = steal(PyObject_GetAttr(pattern.ptr(), children_name));
+    py::object children = rt::getattr(pattern, children_name);
     Py_ssize_t count = rt::length(children);
     for (Py_ssize_t i = 1; i < count; ++i) {
         py::object child = steal(PySequence_GetItem(children.ptr(), i));
         std::string suffix = "-";
         suffix += std::to_string(i + 1);
-        py::object transform = steal(PyObject_GetAttr(child.ptr(), transformation_name));
+        py::object transform = rt::getattr(child, transformation_name);
         py::dict metadata = node_metadata(default_name, identifier, suffix.c_str());
         if (composite) {
             // The base content's frames again under new names; its geometries
@@ -301,9 +298,9 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
             composite_edge(frame, rename[base_frame], transform, metadata);
         } else {
             py::dict attributes;
-            attributes[key("geometry")] = first_frame;
-            attributes[key("metadata")] = metadata;
-            attributes[key("matrix")] = matrix(transform);
+            attributes[rt::interned("geometry")] = first_frame;
+            attributes[rt::interned("metadata")] = metadata;
+            attributes[rt::interned("matrix")] = matrix(transform);
             edge(frame, new_name(), attributes);
         }
     }

@@ -28,7 +28,7 @@ py::object length_of(py::handle line) { return rt::getattr(line, "length"); }
 // its own transformation and no node metadata.
 py::object parts_scene(py::handle solid) {
     py::object scene = new_scene();
-    Assembly(scene, false).members(scene.attr("graph").attr("base_frame"), solid, false);
+    Assembly(scene, false).members(rt::getattr(rt::getattr(scene, "graph"), "base_frame"), solid, false);
     return scene;
 }
 
@@ -91,14 +91,14 @@ void init_extrusion(const rt::Args& a, py::handle profile, py::handle line, py::
                     py::handle material, py::handle identifier) {
     py::handle self = a[0];
     warn_about_profile(profile);
-    self.attr("_uuid") = rt::call_method(global("uuid"), "uuid1");
-    self.attr("_profile") = profile;
-    self.attr("_line") = line;
-    self.attr("_profile_rotation") = rt::to_float(rotation);
-    self.attr("_material") = material_or_default(material);
+    rt::setattr(self, "_uuid", rt::call_method(global("uuid"), "uuid1"));
+    rt::setattr(self, "_profile", profile);
+    rt::setattr(self, "_line", line);
+    rt::setattr(self, "_profile_rotation", rt::to_float(rotation));
+    rt::setattr(self, "_material", material_or_default(material));
     py::object parts = rt::steal(PySequence_List(rt::call_method(self, "_create_visualisation_elements").ptr()));
-    init_base_class(a, {parts}, identifier);
-    self.attr("_transformation") = rt::call_method(self, "_generate_transformation_matrix");
+    init_base(a, {parts}, identifier);
+    rt::setattr(self, "_transformation", rt::call_method(self, "_generate_transformation_matrix"));
 }
 
 // ------------------------------------------------------------ CircularExtrusion
@@ -118,11 +118,11 @@ py::object circular_mesh(py::handle self) {
     else if (rt::truthy(rt::steal(PyObject_RichCompare(shell.ptr(), py::int_(0).ptr(), Py_EQ)))) r_min = r_max;
     else r_min = rt::steal(PyNumber_Subtract(r_max.ptr(), shell.ptr()));
     py::object trimesh = global("trimesh");
-    py::object z_to_y = trimesh.attr("geometry").attr("align_vectors")(py::make_tuple(0, 0, 1), py::make_tuple(0, 1, 0));
-    py::object mesh = rt::call(trimesh.attr("creation").attr("annulus"), {}, annulus_keywords,
+    py::object z_to_y = rt::call_method(rt::getattr(trimesh, "geometry"), "align_vectors",
+                                        {py::make_tuple(0, 0, 1), py::make_tuple(0, 1, 0)});
+    py::object mesh = rt::call(rt::getattr(rt::getattr(trimesh, "creation"), "annulus"), {}, annulus_keywords,
                                {r_min, r_max, height, z_to_y});
-    py::object count = rt::steal(PyLong_FromSsize_t(rt::length(rt::getattr(mesh, "vertices"))));
-    mesh.attr("visual") = rt::call_method(rt::getattr(self, "material"), "_to_trimesh", {count});
+    paint_mesh(mesh, self);
     return mesh;
 }
 
@@ -152,13 +152,14 @@ py::object arc_segments(py::handle self, py::handle n_segments, py::handle mater
 }  // namespace
 
 void define_cartesian_axes(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object point = m.get("Point");
     py::object origin = point(0, 0, 0);  // one object, shared by every call that omits it
     rt::def_class(m, "CartesianAxes", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("origin", origin).annot(point), rt::arg("axis_length", py::float_(1.0)).annot(t.float_).as_float(),
-                  rt::arg("axis_diameter", py::float_(0.05)).annot(t.float_).as_float()},
+                 {rt::arg("origin", origin).annot(point),
+                  rt::arg("axis_length", py::float_(1.0)).annot(b.float_).as_float(),
+                  rt::arg("axis_diameter", py::float_(0.05)).annot(b.float_).as_float()},
                  [](const rt::Args& a) {
                      static py::handle material_keywords = rt::kwnames({"color"});
                      static py::handle rod_keywords = rt::kwnames({"material"});
@@ -174,28 +175,30 @@ void define_cartesian_axes(rt::Module& m) {
                          py::object material = rt::call(global("Material"), {py::str("line")}, material_keywords, {color});
                          axes.append(rt::call(global("CircularExtrusion"), {a[3], line}, rod_keywords, {material}));
                      }
-                     init_base_class(a, {axes}, py::none());
+                     init_base(a, {axes}, py::none());
                      return py::none();
                  })
-            .doc("A visual aid that shows the positive x (red), y (green) and z (blue) axes from an origin.\n\n"
-                 ":param origin: origin of the axes.\n"
-                 ":param axis_length: length of the axes.\n"
-                 ":param axis_diameter: diameter of the axes.");
+            .doc(
+                "A visual aid that shows the positive x (red), y (green) and z (blue) axes from an origin.\n\n"
+                ":param origin: origin of the axes.\n"
+                ":param axis_length: length of the axes.\n"
+                ":param axis_diameter: diameter of the axes.");
     });
 }
 
 void define_extrusions(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object point = m.get("Point");
     py::object line = m.get("Line");
     py::object material = m.get("Material");
     py::object list = m.get("List");
-    py::object profile = sub(list, point);
+    py::object profile = rt::subscript(list, {point});
 
     py::object extrusion = rt::def_class(m, "Extrusion", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("profile").annot(profile), rt::arg("line").annot(line),
-                  rt::arg("profile_rotation", py::float_(0.0)).annot(t.float_).as_float(),
+                  rt::arg("profile_rotation", py::float_(0.0)).annot(b.float_).as_float(),
                   rt::kwonly("material", py::none()).annot(material), identifier_param()},
                  [](const rt::Args& a) {
                      init_extrusion(a, a[1], a[2], a[3], a[4], a[5]);
@@ -209,39 +212,44 @@ void define_extrusions(rt::Module& m) {
                  ":param profile_rotation: rotation of the profile about the z-axis, in degrees.\n"
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        def_property(c, "children", hidden_children, t.none, ":meta private:");
-        def_property(c, "profile", [](const rt::Args& a) { return rt::getattr(a[0], "_profile"); }, profile,
-                     "The points of the profile.");
-        def_property(
-            c, "material", [](const rt::Args& a) { return rt::getattr(a[0], "_material"); }, material,
+        c.property("children", rt::slotted<Getter>(hidden_children), nullptr, ":meta private:").returns(py::none());
+        c.property(
+            "profile", [](const rt::Args& a) { return rt::getattr(a[0], "_profile"); }, nullptr,
+            "The points of the profile.")
+            .returns(profile);
+        c.property(
+            "material", [](const rt::Args& a) { return rt::getattr(a[0], "_material"); },
             rt::arg("material").annot(material),
             [](const rt::Args& a) {
-                a[0].attr("_material") = a[1];
-                py::object children = rt::getattr(a[0], "_children");
-                py::object iterator = rt::steal(PyObject_GetIter(children.ptr()));
-                while (PyObject* raw = PyIter_Next(iterator.ptr())) {
-                    py::object child = py::reinterpret_steal<py::object>(raw);
-                    child.attr("material") = a[1];
-                }
-                if (PyErr_Occurred()) rt::throw_current();
+                set_parts_material(a[0], a[1]);
                 return py::none();
             },
-            "Material of the extrusion; assigning it gives every part the material.");
-        def_property(c, "line", [](const rt::Args& a) { return rt::getattr(a[0], "_line"); }, line,
-                     "The line along which the profile is extruded.");
-        def_property(c, "length", [](const rt::Args& a) { return length_of(rt::getattr(a[0], "_line")); }, t.float_,
-                     "Length of the extrusion.");
-        def_property(c, "uuid", [](const rt::Args& a) { return rt::str(rt::getattr(a[0], "_uuid")); }, t.str_,
-                     ":meta private:");
-        def_property(c, "geometries", [](const rt::Args& a) { return rt::getattr(a[0], "_line"); }, line,
-                     ":meta private:");
-        def_property(c, "transformation", [](const rt::Args& a) { return rt::getattr(a[0], "_transformation"); },
-                     t.ndarray, ":meta private:");
+            "Material of the extrusion; assigning it gives every part the material.")
+            .returns(material);
+        c.property(
+            "line", [](const rt::Args& a) { return rt::getattr(a[0], "_line"); }, nullptr,
+            "The line along which the profile is extruded.")
+            .returns(line);
+        c.property(
+            "length", [](const rt::Args& a) { return length_of(rt::getattr(a[0], "_line")); }, nullptr,
+            "Length of the extrusion.")
+            .returns(b.float_);
+        c.property(
+            "uuid", [](const rt::Args& a) { return rt::str(rt::getattr(a[0], "_uuid")); }, nullptr, ":meta private:")
+            .returns(b.str);
+        c.property(
+            "geometries", [](const rt::Args& a) { return rt::getattr(a[0], "_line"); }, nullptr, ":meta private:")
+            .returns(line);
+        c.property(
+            "transformation", [](const rt::Args& a) { return rt::getattr(a[0], "_transformation"); }, nullptr,
+            ":meta private:")
+            .returns(t.ndarray);
         c.method("_generate_transformation_matrix", {}, [](const rt::Args& a) { return extrusion_matrix(a[0]); })
             .doc("Turns the extrusion, drawn in +z with the profile in the x-y plane, into the line's direction.")
             .returns(t.ndarray);
         c.method("_create_visualisation_elements", {}, [](const rt::Args& a) { return visualisation_elements(a[0]); })
-            .returns(sub(m.get("Tuple"), {py::str("Polygon"), py::str("TriangleAssembly"), py::str("Polygon")}));
+            .returns(
+                rt::subscript(m.get("Tuple"), {py::str("Polygon"), py::str("TriangleAssembly"), py::str("Polygon")}));
         c.method("_to_trimesh", {}, [](const rt::Args& a) { return parts_scene(a[0]); }).returns(t.geometry3d);
     });
     register_own_export(&refs().parts_export[0], extrusion);
@@ -249,16 +257,16 @@ void define_extrusions(rt::Module& m) {
     py::object arc_extrusion = rt::def_class(m, "ArcExtrusion", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("profile").annot(profile), rt::arg("arc").annot(m.get("Arc")),
-                  rt::arg("profile_rotation", py::float_(0.0)).annot(t.float_).as_float(),
-                  rt::arg("n_segments", py::int_(50)).annot(t.int_),
+                  rt::arg("profile_rotation", py::float_(0.0)).annot(b.float_).as_float(),
+                  rt::arg("n_segments", py::int_(50)).annot(b.int_),
                   rt::kwonly("material", py::none()).annot(material), identifier_param()},
                  [](const rt::Args& a) {
                      py::handle self = a[0];
-                     self.attr("_profile") = a[1];
-                     self.attr("_arc") = a[2];
-                     self.attr("_profile_rotation") = a[3];
+                     rt::setattr(self, "_profile", a[1]);
+                     rt::setattr(self, "_arc", a[2]);
+                     rt::setattr(self, "_profile_rotation", a[3]);
                      py::object segments = rt::call_method(self, "_construct_segments", {a[4], a[5]});
-                     init_base_class(a, {segments}, a[6]);
+                     init_base(a, {segments}, a[6]);
                      return py::none();
                  })
             .doc("A profile extruded along an arc as a row of straight extrusion segments: given an Arc and a\n"
@@ -271,25 +279,25 @@ void define_extrusions(rt::Module& m) {
                  ":param n_segments: Number of discrete segments of the arc, which is 50 by default.\n"
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        def_property(c, "children", hidden_children, t.none, ":meta private:");
+        c.property("children", rt::slotted<Getter>(hidden_children), nullptr, ":meta private:").returns(py::none());
         c.method("_construct_segments",
-                 {rt::arg("n_segments").annot(t.int_), rt::arg("material", py::none()).annot(material)},
+                 {rt::arg("n_segments").annot(b.int_), rt::arg("material", py::none()).annot(material)},
                  [](const rt::Args& a) { return arc_segments(a[0], a[1], a[2]); })
             .doc("Returns a list of n extrusions along the arc.")
-            .returns(t.list_);
+            .returns(b.list);
         c.method("_to_trimesh", {}, [](const rt::Args& a) { return parts_scene(a[0]); }).returns(t.geometry3d);
     });
     register_own_export(&refs().parts_export[1], arc_extrusion);
 
     rt::def_class(m, "CircularExtrusion", {m.get("TransformableObject")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("diameter").annot(t.float_).as_float(), rt::arg("line").annot(line),
-                  rt::kwonly("shell_thickness", py::none()).annot(t.float_),
+                 {rt::arg("diameter").annot(b.float_).as_float(), rt::arg("line").annot(line),
+                  rt::kwonly("shell_thickness", py::none()).annot(b.float_),
                   rt::kwonly("material", py::none()).annot(material), identifier_param()},
                  [](const rt::Args& a) {
                      py::handle self = a[0];
                      py::handle shell = a[3];
-                     init_base_class(a, {}, a[5]);
+                     init_base(a, {}, a[5]);
                      if (!shell.is_none()) {
                          py::object zero = py::int_(0);
                          if (rt::compare(shell, zero, Py_LT))
@@ -302,10 +310,10 @@ void define_extrusions(rt::Module& m) {
                              rt::raise(PyExc_ValueError, text);
                          }
                      }
-                     self.attr("_line") = a[2];
-                     self.attr("_diameter") = a[1];
-                     self.attr("material") = material_or_default(a[4]);
-                     self.attr("_shell_thickness") = shell;
+                     rt::setattr(self, "_line", a[2]);
+                     rt::setattr(self, "_diameter", a[1]);
+                     rt::setattr(self, "material", material_or_default(a[4]));
+                     rt::setattr(self, "_shell_thickness", shell);
                      rt::call_method(self, "_generate_transformation_matrix");
                      return py::none();
                  })
@@ -317,32 +325,41 @@ void define_extrusions(rt::Module& m) {
                  "    ::version(v13.6.0)\n"
                  ":param material: Optional material.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        def_property(c, "line", [](const rt::Args& a) { return rt::getattr(a[0], "_line"); }, line,
-                     "The axis of the extrusion.");
-        def_property(c, "length", [](const rt::Args& a) { return length_of(rt::getattr(a[0], "_line")); }, t.float_,
-                     "Length of the extrusion.");
-        def_property(c, "diameter", [](const rt::Args& a) { return rt::getattr(a[0], "_diameter"); }, t.float_,
-                     "Outer diameter.");
-        def_property(
-            c, "radius",
+        c.property(
+            "line", [](const rt::Args& a) { return rt::getattr(a[0], "_line"); }, nullptr,
+            "The axis of the extrusion.")
+            .returns(line);
+        c.property(
+            "length", [](const rt::Args& a) { return length_of(rt::getattr(a[0], "_line")); }, nullptr,
+            "Length of the extrusion.")
+            .returns(b.float_);
+        c.property(
+            "diameter", [](const rt::Args& a) { return rt::getattr(a[0], "_diameter"); }, nullptr, "Outer diameter.")
+            .returns(b.float_);
+        c.property(
+            "radius",
             [](const rt::Args& a) {
                 py::object two = py::int_(2);
                 return rt::steal(PyNumber_TrueDivide(rt::getattr(a[0], "_diameter").ptr(), two.ptr()));
             },
-            t.float_, "Outer radius.");
-        def_property(c, "shell_thickness", [](const rt::Args& a) { return rt::getattr(a[0], "_shell_thickness"); },
-                     sub(m.get("Optional"), t.float_), "Thickness of the shell; None for a solid rod.");
-        def_property(
-            c, "cross_sectional_area",
+            nullptr, "Outer radius.")
+            .returns(b.float_);
+        c.property(
+            "shell_thickness", [](const rt::Args& a) { return rt::getattr(a[0], "_shell_thickness"); }, nullptr,
+            "Thickness of the shell; None for a solid rod.")
+            .returns(rt::subscript(m.get("Optional"), {b.float_}));
+        c.property(
+            "cross_sectional_area",
             [](const rt::Args& a) {
                 const double radius = rt::to_double(rt::getattr(a[0], "radius"));
                 const lc::Result<double> squared = lc::py_pow(radius, 2.0);
                 if (!squared.ok()) raise_fault(squared.fault);
                 return float_of(std::numbers::pi * squared.value);
             },
-            t.float_, "Area of the full outer disc (a shell does not reduce it).");
+            nullptr, "Area of the full outer disc (a shell does not reduce it).")
+            .returns(b.float_);
         c.method("_generate_transformation_matrix", {}, [](const rt::Args& a) {
-             a[0].attr("_transformation") = circular_matrix(a[0]);
+             rt::setattr(a[0], "_transformation", circular_matrix(a[0]));
              return py::none();
          })
             .doc("From the line definition of the extrusion, the transformation matrix is constructed.")
@@ -352,13 +369,13 @@ void define_extrusions(rt::Module& m) {
 
     py::object rectangular = rt::def_class(m, "RectangularExtrusion", {extrusion}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("width").annot(t.float_).as_float(), rt::arg("height").annot(t.float_).as_float(),
-                  rt::arg("line").annot(line), rt::arg("profile_rotation", py::float_(0.0)).annot(t.float_).as_float(),
+                 {rt::arg("width").annot(b.float_).as_float(), rt::arg("height").annot(b.float_).as_float(),
+                  rt::arg("line").annot(line), rt::arg("profile_rotation", py::float_(0.0)).annot(b.float_).as_float(),
                   rt::kwonly("material", py::none()).annot(material), identifier_param()},
                  [](const rt::Args& a) {
                      py::handle self = a[0];
-                     self.attr("_width") = a[1];
-                     self.attr("_height") = a[2];
+                     rt::setattr(self, "_width", a[1]);
+                     rt::setattr(self, "_height", a[2]);
                      const double w = PyFloat_AS_DOUBLE(a[1].ptr()), h = PyFloat_AS_DOUBLE(a[2].ptr());
                      const double left = w * -0.5, right = w * 0.5, top = h * 0.5, bottom = h * -0.5;
                      py::list profile;
@@ -370,33 +387,38 @@ void define_extrusions(rt::Module& m) {
                      rt::call(rt::getattr(rt::super(a), "__init__"), {profile, a[3], a[4]}, keywords, {a[5], a[6]});
                      return py::none();
                  });
-        def_property(c, "width", [](const rt::Args& a) { return rt::getattr(a[0], "_width"); }, t.float_,
-                     "Width of the extrusion.");
-        def_property(c, "height", [](const rt::Args& a) { return rt::getattr(a[0], "_height"); }, t.float_,
-                     "Height of the extrusion.");
-        def_property(
-            c, "cross_sectional_area",
+        c.property(
+            "width", [](const rt::Args& a) { return rt::getattr(a[0], "_width"); }, nullptr, "Width of the extrusion.")
+            .returns(b.float_);
+        c.property(
+            "height", [](const rt::Args& a) { return rt::getattr(a[0], "_height"); }, nullptr,
+            "Height of the extrusion.")
+            .returns(b.float_);
+        c.property(
+            "cross_sectional_area",
             [](const rt::Args& a) {
                 return rt::steal(PyNumber_Multiply(rt::getattr(a[0], "_width").ptr(), rt::getattr(a[0], "_height").ptr()));
             },
-            t.float_, "Returns the area of the cross-section (width x height).");
-        def_property(
-            c, "inner_volume",
+            nullptr, "Returns the area of the cross-section (width x height).")
+            .returns(b.float_);
+        c.property(
+            "inner_volume",
             [](const rt::Args& a) {
                 py::object area = rt::getattr(a[0], "cross_sectional_area");
                 py::object length = length_of(rt::getattr(a[0], "line"));
                 return rt::steal(PyNumber_Multiply(area.ptr(), length.ptr()));
             },
-            t.float_, "Returns the inner volume of the extruded object.");
+            nullptr, "Returns the inner volume of the extruded object.")
+            .returns(b.float_);
     });
 
     rt::def_class(m, "SquareBeam", {rectangular},
                   "A rectangular beam around the origin, whose centroid lies at the origin (0, 0, 0).",
                   [&](rt::ClassBody& c) {
                       c.method("__init__",
-                               {rt::arg("length_x").annot(t.float_).as_float(),
-                                rt::arg("length_y").annot(t.float_).as_float(),
-                                rt::arg("length_z").annot(t.float_).as_float(),
+                               {rt::arg("length_x").annot(b.float_).as_float(),
+                                rt::arg("length_y").annot(b.float_).as_float(),
+                                rt::arg("length_z").annot(b.float_).as_float(),
                                 rt::kwonly("material", py::none()).annot(material), identifier_param()},
                                [](const rt::Args& a) {
                                    const double half = -PyFloat_AS_DOUBLE(a[3].ptr()) / 2;

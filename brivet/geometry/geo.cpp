@@ -15,8 +15,6 @@ namespace {
 
 PyObject* the_geo_point_class = nullptr;
 
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
 using rt::steal;
 
 using rt::borrow;
@@ -79,10 +77,11 @@ struct Arithmetic {
     static py::object div(const py::object& a, const py::object& b) {
         return steal(PyNumber_TrueDivide(a.ptr(), b.ptr()));
     }
-    py::object call(const char* name, const py::object& v) const { return math.attr(name)(v); }
+    py::object call(const char* name, const py::object& v) const { return rt::call_method(math, name, {v}); }
     static py::object result(const py::object& a, const py::object& b, const py::object& c) {
-        py::handle float_type = reinterpret_cast<PyObject*>(&PyFloat_Type);
-        return global("np").attr("array")(py::make_tuple(a, b, c), py::arg("dtype") = float_type);
+        static py::handle dtype = rt::kwnames({"dtype"});
+        return rt::call_method(global("np"), rt::interned("array"), {py::make_tuple(a, b, c)}, dtype,
+                               {rt::builtins().float_});
     }
 };
 
@@ -95,7 +94,7 @@ py::object cartesian_to_cylindrical(py::handle coordinates) {
     }
     Arithmetic p;
     py::object rho = p.call("sqrt", p.add(p.square(c[0]), p.square(c[1])));
-    py::object phi = p.math.attr("atan2")(c[1], c[0]);
+    py::object phi = rt::call_method(p.math, "atan2", {c[1], c[0]});
     return p.result(rho, phi, c[2]);
 }
 
@@ -124,7 +123,7 @@ py::object cartesian_to_spherical(py::handle coordinates) {
     Arithmetic p;
     py::object r = p.call("sqrt", p.add(p.add(p.square(c[0]), p.square(c[1])), p.square(c[2])));
     py::object theta = p.call("acos", p.div(c[2], r));
-    py::object phi = p.math.attr("atan2")(c[1], c[0]);
+    py::object phi = rt::call_method(p.math, "atan2", {c[1], c[0]});
     return p.result(r, theta, phi);
 }
 
@@ -191,8 +190,9 @@ Coordinate item_of(py::handle coords, long index, double low, double high, bool 
 
 // The reference point, read from the class at every conversion.
 lc::RDOrigin origin() {
-    static PyObject* names[4] = {key("X0"), key("Y0"), key("phi0"), key("lam0")};
-    static PyObject* class_name = key("RDWGSConverter");
+    static PyObject* names[4] = {rt::interned("X0").ptr(), rt::interned("Y0").ptr(), rt::interned("phi0").ptr(),
+                                 rt::interned("lam0").ptr()};
+    static PyObject* class_name = rt::interned("RDWGSConverter").ptr();
     py::object cls = global(class_name);
     double v[4];
     for (int i = 0; i < 4; ++i) {
@@ -247,10 +247,10 @@ void check_geo_point(double lat, double lon) {
 
 
 py::object geo_point_eq(py::handle self, py::handle other) {
-    static PyObject* lat_name = key("lat");
-    static PyObject* lon_name = key("lon");
+    static PyObject* lat_name = rt::interned("lat").ptr();
+    static PyObject* lon_name = rt::interned("lon").ptr();
     if (!rt::is_instance(other, the_geo_point_class)) return borrow(Py_NotImplemented);
-    static PyObject* atol_name = key("ISCLOSE_ATOL");
+    static PyObject* atol_name = rt::interned("ISCLOSE_ATOL").ptr();
     double abs_tol = rt::to_double(global(atol_name));
     if (abs_tol < 0.0) rt::raise(PyExc_ValueError, "tolerances must be non-negative");
     double lat_a = rt::to_double(rt::getattr(self, lat_name));
@@ -264,8 +264,8 @@ py::object geo_point_eq(py::handle self, py::handle other) {
 // A new GeoPoint of the exact class, without the constructor call (whose
 // whole effect this is).
 py::object new_geo_point(double lat, double lon) {
-    static PyObject* lat_name = key("lat");
-    static PyObject* lon_name = key("lon");
+    static PyObject* lat_name = rt::interned("lat").ptr();
+    static PyObject* lon_name = rt::interned("lon").ptr();
     check_geo_point(lat, lon);
     auto* type = reinterpret_cast<PyTypeObject*>(the_geo_point_class);
     static PyObject* empty = PyTuple_New(0);
@@ -280,7 +280,8 @@ py::object new_geo_point(double lat, double lon) {
 
 void define_rd_wgs_converter(rt::Module& m) {
     const Annotations& t = annotations();
-    py::object list_of_floats = sub(m.get("List"), t.float_);
+    const rt::Builtins& b = rt::builtins();
+    py::object list_of_floats = rt::subscript(m.get("List"), {b.float_});
     rt::def_class(
         m, "RDWGSConverter", {},
         "Translates latitude and longitude coordinates between the WGS system and the RD system.\n\n"
@@ -328,6 +329,7 @@ void define_coordinate_conversions(rt::Module& m) {
 
 void define_geo_shapes(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object any = m.get("Any");
 
     py::object geo_point = rt::def_class(
@@ -335,28 +337,27 @@ void define_geo_shapes(rt::Module& m) {
         "A geographical point on the Earth's surface described by a latitude and longitude pair.\n\n"
         "App code creates it directly; a GeoPointField returns one in the parameter set.",
         [&](rt::ClassBody& c) {
-            c.method("__init__", {rt::arg("lat").annot(t.float_).as_float(), rt::arg("lon").annot(t.float_).as_float()},
+            c.method("__init__", {rt::arg("lat").annot(b.float_).as_float(), rt::arg("lon").annot(b.float_).as_float()},
                      [](const rt::Args& a) {
-                         static PyObject* lat_name = key("lat");
-                         static PyObject* lon_name = key("lon");
+                         static PyObject* lat_name = rt::interned("lat").ptr();
+                         static PyObject* lon_name = rt::interned("lon").ptr();
                          check_geo_point(PyFloat_AS_DOUBLE(a[1].ptr()), PyFloat_AS_DOUBLE(a[2].ptr()));
-                         if (PyObject_SetAttr(a[0].ptr(), lat_name, a[1].ptr()) < 0 ||
-                             PyObject_SetAttr(a[0].ptr(), lon_name, a[2].ptr()) < 0)
-                             rt::throw_current();
+                         rt::setattr(a[0], lat_name, a[1]);
+                         rt::setattr(a[0], lon_name, a[2]);
                          return py::none();
                      })
                 .doc(":param lat: latitude, between -90 and 90 degrees.\n"
                      ":param lon: longitude, between -180 and 180 degrees.");
             c.method("__eq__", {rt::arg("other").annot(any)},
                      [](const rt::Args& a) { return geo_point_eq(a[0], a[1]); })
-                .returns(t.bool_);
+                .returns(b.bool_);
             c.method("__repr__", {}, [](const rt::Args& a) {
-                 static PyObject* lat_name = key("lat");
-                 static PyObject* lon_name = key("lon");
+                 static PyObject* lat_name = rt::interned("lat").ptr();
+                 static PyObject* lon_name = rt::interned("lon").ptr();
                  py::str lat = rt::str(rt::getattr(a[0], lat_name));
                  py::str lon = rt::str(rt::getattr(a[0], lon_name));
                  return py::object(rt::format_text("GeoPoint(lat=%U, lon=%U)", lat.ptr(), lon.ptr()));
-             }).returns(t.str_);
+             }).returns(b.str);
             c.class_method("from_rd", {rt::arg("coords").annot(t.pair)}, [](const rt::Args& a) {
                  std::array<double, 2> lat_lon = rd_to_wgs(a[1]);
                  if (a[0].ptr() == the_geo_point_class) return new_geo_point(lat_lon[0], lat_lon[1]);
@@ -364,35 +365,36 @@ void define_geo_shapes(rt::Module& m) {
              })
                 .doc("A GeoPoint made from RD coordinates (x, y).")
                 .returns(py::str("GeoPoint"));
-            def_property(
-                c, "rd",
+            c.property(
+                "rd",
                 [](const rt::Args& a) {
-                    static PyObject* lat_name = key("lat");
-                    static PyObject* lon_name = key("lon");
-                    py::object lat = steal(PyObject_GetAttr(a[0].ptr(), lat_name));
-                    py::object lon = steal(PyObject_GetAttr(a[0].ptr(), lon_name));
+                    static PyObject* lat_name = rt::interned("lat").ptr();
+                    static PyObject* lon_name = rt::interned("lon").ptr();
+                    py::object lat = rt::getattr(a[0], lat_name);
+                    py::object lon = rt::getattr(a[0], lon_name);
                     std::array<double, 2> xy = wgs_to_rd(lat.ptr(), lon.ptr());
                     return py::object(py::make_tuple(xy[0], xy[1]));
                 },
-                t.pair, "The RD representation (x, y) of the point.");
+                nullptr, "The RD representation (x, y) of the point.")
+                .returns(t.pair);
         });
     the_geo_point_class = geo_point.inc_ref().ptr();
 
-    py::object list_of_geo_points = sub(m.get("List"), py::str("GeoPoint"));
+    py::object list_of_geo_points = rt::subscript(m.get("List"), {py::str("GeoPoint")});
     auto shape = [&](const char* name, Py_ssize_t minimum, const char* error, const char* doc, const char* init_doc) {
         rt::def_class(m, name, {}, doc, [&](rt::ClassBody& c) {
             c.method("__init__", {rt::varargs("points").annot(geo_point)}, [minimum, error](const rt::Args& a) {
-                 static PyObject* points_name = key("_points");
+                 static PyObject* points_name = rt::interned("_points").ptr();
                  if (PyTuple_GET_SIZE(a[1].ptr()) < minimum) rt::raise(PyExc_ValueError, error);
-                 if (PyObject_SetAttr(a[0].ptr(), points_name, a[1].ptr()) < 0) rt::throw_current();
+                 rt::setattr(a[0], points_name, a[1]);
                  return py::none();
              }).doc(init_doc);
             c.method("__eq__", {rt::arg("other").annot(any)}, [](const rt::Args& a) -> py::object {
-                 static PyObject* points_name = key("_points");
-                 static PyObject* public_name = key("points");
+                 static PyObject* points_name = rt::interned("_points").ptr();
+                 static PyObject* public_name = rt::interned("points").ptr();
                  if (!rt::is_instance(a[1], a.owner())) return borrow(Py_NotImplemented);
-                 py::object mine = steal(PySequence_Tuple(steal(PyObject_GetAttr(a[0].ptr(), points_name)).ptr()));
-                 py::object theirs = steal(PyObject_GetAttr(a[1].ptr(), public_name));
+                 py::object mine = steal(PySequence_Tuple(rt::getattr(a[0], points_name).ptr()));
+                 py::object theirs = rt::getattr(a[1], public_name);
                  Py_ssize_t n = PyTuple_GET_SIZE(mine.ptr());
                  Py_ssize_t other_n = rt::length(theirs);
                  if (n != other_n) return py::bool_(false);
@@ -403,9 +405,9 @@ void define_geo_shapes(rt::Module& m) {
                      if (!rt::compare(p, q, Py_EQ)) return py::bool_(false);
                  }
                  return py::bool_(true);
-             }).returns(t.bool_);
+             }).returns(b.bool_);
             c.method("__repr__", {}, [name](const rt::Args& a) {
-                 static PyObject* points_name = key("_points");
+                 static PyObject* points_name = rt::interned("_points").ptr();
                  py::object points = rt::getattr(a[0], points_name);
                  py::object iterator = steal(PyObject_GetIter(points.ptr()));
                  py::list texts;
@@ -414,14 +416,15 @@ void define_geo_shapes(rt::Module& m) {
                      if (PyList_Append(texts.ptr(), rt::repr(p).ptr()) < 0) rt::throw_current();
                  py::object joined = steal(PyUnicode_Join(rt::interned(", ").ptr(), texts.ptr()));
                  return py::object(rt::format_text("%s(%U)", name, joined.ptr()));
-             }).returns(t.str_);
-            def_property(
-                c, "points",
+             }).returns(b.str);
+            c.property(
+                "points",
                 [](const rt::Args& a) {
-                    static PyObject* points_name = key("_points");
-                    return steal(PySequence_List(steal(PyObject_GetAttr(a[0].ptr(), points_name)).ptr()));
+                    static PyObject* points_name = rt::interned("_points").ptr();
+                    return steal(PySequence_List(rt::getattr(a[0], points_name).ptr()));
                 },
-                list_of_geo_points, "The points of the shape.");
+                nullptr, "The points of the shape.")
+                .returns(list_of_geo_points);
         });
     };
     shape("GeoPolyline", 2, "GeoPolyline should have at least two points.",

@@ -60,15 +60,9 @@ inline py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); 
 
 // ------------------------------------------------------------ declarations
 
-// generic[args...], e.g. sub(Union, {a, b}) for Union[a, b].
-py::object sub(py::handle generic, std::initializer_list<py::handle> args);
-py::object sub(py::handle generic, py::handle arg);
-// A module global by name at load time (for annotations and bases).
-py::object name(const char* n);
-
-// Frequently used annotations, made once while the module loads.
+// The module's own frequently used annotations, made once while the module
+// loads (built-in types are rt::builtins()).
 struct Annotations {
-    py::object float_, int_, bool_, str_, object_, list_, tuple_, dict_, none;
     py::object triple;          // Tuple[float, float, float]
     py::object pair;            // Tuple[float, float]
     py::object geometry3d;      // trimesh.parent.Geometry3D
@@ -77,19 +71,29 @@ struct Annotations {
 const Annotations& annotations();
 void make_annotations(rt::Module& m);
 
-// Read-only property whose getter is annotated with `returns`.
-void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc = nullptr);
-// Property with a setter whose value parameter is `value` (name, annotation, conversion).
-void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, rt::Param value,
-                  rt::Body setter, const char* doc = nullptr);
-// Property that subclasses must provide (abstract getter).
-void def_abstract_property(rt::ClassBody& c, const char* name, py::handle returns, const char* doc = nullptr);
-
 // The keyword-only `identifier` parameter of the 3D objects: str or None,
 // None by default.
 rt::Param identifier_param();
 
-// Body of a member whose behaviour another part of the module provides later.
+// super(owner, self).__init__(*positional, identifier=identifier) in a method
+// body: the base class's constructor as the body's class statement sees it.
+void init_base(const rt::Args& a, std::initializer_list<py::handle> positional, py::handle identifier);
+
+// `material` when it is true by truth value, else a new Material named
+// "default-material" of the module's Material class.
+py::object material_or_default(py::handle material);
+
+// mesh.visual = owner.material._to_trimesh(len(mesh.vertices)): a trimesh mesh
+// made for `owner` in the owner's material.
+void paint_mesh(py::handle mesh, py::handle owner);
+// owner._material = material, and every part in owner._children gets it too
+// (the material setter of the composite solids).
+void set_parts_material(py::handle owner, py::handle material);
+
+// Getters defined here for properties of several classes (c.property gives
+// them the parameter `self`); hand them over as rt::slotted<Getter>(...).
+BRIVET_SLOTS(Getter, self);
+// Getter of a property whose behaviour another part of the module provides later.
 py::object not_yet(const rt::Args& a);
 // Getter of `children` on composite solids, which keep their parts internal:
 // AttributeError "'<class name>' has no attribute 'children'".
@@ -177,13 +181,6 @@ inline py::object make_vector(const core::Vec3& v) { return make_vector(reinterp
 // items of what it returned: a generator that reads its values when it takes
 // its first step.
 py::object lazy_items(py::handle reader, py::handle obj);
-
-// a, b, ... = value for `n` names, with the interpreter's unpacking errors
-// (rt::unpack into an array).
-inline void unpack_exactly(py::handle value, py::object* out, int n) {
-    std::vector<py::object> values = rt::unpack(value, static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out[i] = std::move(values[i]);
-}
 
 // An index in 0..size-1 with a list's errors: TypeError for a non-integer,
 // IndexError for anything else out of range (negative indices included).

@@ -31,19 +31,6 @@ void require(bool condition) {
     if (!condition) throw Unsupported{};
 }
 
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
-// obj.name, where a missing attribute means the content is not the kit's.
-py::object attribute(py::handle obj, const char* name) {
-    PyObject* value = PyObject_GetAttr(obj.ptr(), key(name));
-    if (!value) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-        PyErr_Clear();
-        throw Unsupported{};
-    }
-    return steal(value);
-}
-
 bool exact(py::handle obj, py::handle cls) { return reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())) == cls.ptr(); }
 
 // The rows of a 2-D numpy array of float64 (kind 'd') or int64 (kind 'q')
@@ -193,7 +180,7 @@ private:
 void Writer::geometries(py::handle scene) {
     PyObject* trimesh_type = refs().trimesh_mesh;
     PyObject* path_type = refs().trimesh_path;
-    py::object geometry = attribute(scene, "geometry");
+    py::object geometry = rt::getattr(scene, "geometry");
     py::object items = rt::call_method(geometry, "items");
     py::object iterator = steal(PyObject_GetIter(items.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
@@ -216,18 +203,18 @@ void Writer::geometries(py::handle scene) {
 void Writer::mesh(py::handle name, py::handle mesh) {
     PyObject* visual_type = refs().texture_visuals;
     Py_ssize_t face_rows = 0, vertex_rows = 0;
-    std::vector<std::int64_t> faces = read_rows<std::int64_t>(attribute(mesh, "faces"), 'q', 3, false, face_rows);
-    std::vector<double> vertices = read_rows<double>(attribute(mesh, "vertices"), 'd', 3, false, vertex_rows);
+    std::vector<std::int64_t> faces = read_rows<std::int64_t>(rt::getattr(mesh, "faces"), 'q', 3, false, face_rows);
+    std::vector<double> vertices = read_rows<double>(rt::getattr(mesh, "vertices"), 'd', 3, false, vertex_rows);
     if (face_rows == 0 || vertex_rows == 0) return;  // the reference writer skips empty meshes
     std::string extras;
-    append_extras(extras, attribute(mesh, "metadata"));
-    require(attribute(mesh, "units").is_none());
-    require(rt::length(attribute(mesh, "vertex_attributes")) == 0);
-    py::object cache = attribute(attribute(mesh, "_cache"), "cache");
-    require(!rt::contains(cache, key("vertex_normals")));
-    py::object visual = attribute(mesh, "visual");
+    append_extras(extras, rt::getattr(mesh, "metadata"));
+    require(rt::getattr(mesh, "units").is_none());
+    require(rt::length(rt::getattr(mesh, "vertex_attributes")) == 0);
+    py::object cache = rt::getattr(rt::getattr(mesh, "_cache"), "cache");
+    require(!rt::contains(cache, rt::interned("vertex_normals")));
+    py::object visual = rt::getattr(mesh, "visual");
     require(exact(visual, visual_type));
-    require(!rt::contains(attribute(visual, "vertex_attributes"), key("color")));
+    require(!rt::contains(rt::getattr(visual, "vertex_attributes"), rt::interned("color")));
 
     std::vector<std::uint32_t> indices(faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i) indices[i] = static_cast<std::uint32_t>(faces[i]);
@@ -235,9 +222,9 @@ void Writer::mesh(py::handle name, py::handle mesh) {
     for (std::size_t i = 0; i < vertices.size(); ++i) positions[i] = static_cast<float>(vertices[i]);
     const int face_accessor = store_.indices(indices);
     const int vertex_accessor = store_.floats(positions, 3);
-    const int material_index = material(attribute(visual, "material"));
+    const int material_index = material(rt::getattr(visual, "material"));
     int uv_accessor = -1;
-    py::object uv = attribute(visual, "uv");
+    py::object uv = rt::getattr(visual, "uv");
     if (!uv.is_none() && rt::length(uv) == vertex_rows) {
         Py_ssize_t uv_rows = 0;
         std::vector<double> coordinates = read_rows<double>(uv, 'd', 2, true, uv_rows);
@@ -306,7 +293,7 @@ void append_factor(std::string& out, double value) {
 int Writer::material(py::handle material) {
     PyObject* pbr_type = refs().pbr_material;
     require(exact(material, pbr_type));
-    py::object data = attribute(material, "_data");
+    py::object data = rt::getattr(material, "_data");
     require(PyDict_CheckExact(data.ptr()));
     // The reference writer tells materials apart by the bytes of their
     // values, in the order they are stored.
@@ -413,28 +400,34 @@ int Writer::default_material() {
 void Writer::path(py::handle name, py::handle path) {
     PyObject* line_type = refs().line_entity;
     std::string extras;
-    append_extras(extras, attribute(path, "metadata"));
-    require(rt::length(attribute(path, "vertex_attributes")) == 0);
+    append_extras(extras, rt::getattr(path, "metadata"));
+    require(rt::length(rt::getattr(path, "vertex_attributes")) == 0);
     Py_ssize_t vertex_rows = 0;
-    std::vector<double> vertices = read_rows<double>(attribute(path, "vertices"), 'd', 3, false, vertex_rows);
+    std::vector<double> vertices = read_rows<double>(rt::getattr(path, "vertices"), 'd', 3, false, vertex_rows);
     // Every entity a line of at least two points: segments between
     // consecutive points, each end in the entity's colour.
     std::vector<float> lines;
     std::vector<std::uint8_t> colors;
     int colored = -1;  // unknown, no, yes
-    py::object entities = attribute(path, "entities");
+    py::object entities = rt::getattr(path, "entities");
     py::object iterator = steal(PyObject_GetIter(entities.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object entity = steal(raw);
         require(exact(entity, line_type));
-        require(!PyObject_HasAttr(entity.ptr(), key("_direction")));
+        bool directed = true;
+        try {
+            rt::getattr(entity, "_direction");
+        } catch (py::error_already_set&) {
+            directed = false;  // as hasattr: whatever stops the read
+        }
+        require(!directed);
         Py_ssize_t point_rows = 0;
-        py::object points = attribute(entity, "points");
+        py::object points = rt::getattr(entity, "points");
         py::object column = rt::call_method(points, "reshape", {py::make_tuple(-1, 1)});
         std::vector<std::int64_t> indices = read_rows<std::int64_t>(column, 'q', 1, false, point_rows);
         require(point_rows >= 2);
         for (std::int64_t index : indices) require(index >= 0 && index < vertex_rows);
-        py::object color = attribute(entity, "color");
+        py::object color = rt::getattr(entity, "color");
         std::uint8_t rgba[4] = {0, 0, 0, 0};
         const bool has_color = !color.is_none();
         require(colored < 0 || colored == static_cast<int>(has_color));
@@ -485,17 +478,17 @@ bool near_identity(const std::vector<double>& m) {
 }
 
 void Writer::nodes(py::handle scene) {
-    static PyObject* matrix_key = key("matrix");
-    static PyObject* metadata_key = key("metadata");
-    static PyObject* default_key = key("default-identifier");
-    static PyObject* explicit_key = key("explicit-identifier");
+    static PyObject* matrix_key = rt::interned("matrix").ptr();
+    static PyObject* metadata_key = rt::interned("metadata").ptr();
+    static PyObject* default_key = rt::interned("default-identifier").ptr();
+    static PyObject* explicit_key = rt::interned("explicit-identifier").ptr();
 
-    py::object graph = attribute(scene, "graph");
-    py::object forest = attribute(graph, "transforms");
-    py::object base = attribute(graph, "base_frame");
-    py::object node_data = attribute(forest, "node_data");
-    py::object parents = attribute(forest, "parents");
-    py::object edge_data = attribute(forest, "edge_data");
+    py::object graph = rt::getattr(scene, "graph");
+    py::object forest = rt::getattr(graph, "transforms");
+    py::object base = rt::getattr(graph, "base_frame");
+    py::object node_data = rt::getattr(forest, "node_data");
+    py::object parents = rt::getattr(forest, "parents");
+    py::object edge_data = rt::getattr(forest, "edge_data");
     require(PyDict_Check(node_data.ptr()) && PyDict_Check(parents.ptr()) && PyDict_Check(edge_data.ptr()));
 
     // Children in the order the frames got their parents. The dictionaries
@@ -709,6 +702,10 @@ py::object write_glb(py::handle scene) {
         writer.nodes(scene);
         return writer.file();
     } catch (const Unsupported&) {
+        return py::object();
+    } catch (py::error_already_set& e) {
+        // An attribute the writer reads is missing: the content is not the kit's.
+        if (!e.matches(PyExc_AttributeError)) throw;
         return py::object();
     }
 }

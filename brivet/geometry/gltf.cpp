@@ -17,10 +17,8 @@ namespace {
 
 using rt::steal;
 
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
 // dict.get(k) when `dict` is a dict (held; empty when absent or not a dict).
-py::object dict_get(py::handle dict, PyObject* k) {
+py::object dict_get(py::handle dict, py::handle k) {
     if (!PyDict_Check(dict.ptr())) return {};
     return rt::dict_get(dict, k, py::handle());
 }
@@ -30,14 +28,14 @@ bool is_scene(py::handle content) { return rt::is_instance(content, refs().scene
 // Adds one graph edge: frame_to below frame_from with the given attributes.
 void add_edge(py::handle graph, py::handle frame_from, py::handle frame_to, PyObject* matrix, PyObject* geometry,
               PyObject* metadata) {
-    static PyObject* update = key("update");
+    static PyObject* update = rt::interned("update").ptr();
     py::dict kwargs;
-    kwargs[key("frame_to")] = frame_to;
-    kwargs[key("frame_from")] = frame_from;
-    if (matrix) kwargs[key("matrix")] = matrix;
-    if (geometry) kwargs[key("geometry")] = geometry;
-    if (metadata) kwargs[key("metadata")] = metadata;
-    py::object method = steal(PyObject_GetAttr(graph.ptr(), update));
+    kwargs[rt::interned("frame_to")] = frame_to;
+    kwargs[rt::interned("frame_from")] = frame_from;
+    if (matrix) kwargs[rt::interned("matrix")] = matrix;
+    if (geometry) kwargs[rt::interned("geometry")] = geometry;
+    if (metadata) kwargs[rt::interned("metadata")] = metadata;
+    py::object method = rt::getattr(graph, update);
     py::tuple no_args;
     steal(PyObject_Call(method.ptr(), no_args.ptr(), kwargs.ptr()));
 }
@@ -50,30 +48,30 @@ py::object postprocess(py::handle tree, const py::object& base_frame);
 // A function made while to_gltf runs: its module is the module's __name__
 // now (None when app code deleted it), and the base frame is its capture.
 py::object make_postprocessor(const rt::Args& outer, py::object base_frame) {
-    const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object function = rt::make_closure(
-        outer, "postprocess_tree", {rt::arg("tree").annot(t.dict_)},
+        outer, "postprocess_tree", {rt::arg("tree").annot(b.dict)},
         [](const rt::Args& a) { return postprocess(a[0], rt::borrow(a.capture(0).ptr())); }, {std::move(base_frame)});
-    function.attr("__annotations__")["return"] = t.dict_;
+    rt::getattr(function, "__annotations__")["return"] = b.dict;
     return function;
 }
 
 void add_root_node(py::handle tree, const py::object& base_frame) {
-    py::list nodes = steal(PyObject_GetItem(tree.ptr(), key("nodes")));
+    py::list nodes = rt::item(tree, "nodes");
     for (py::handle node : nodes) {
-        py::object name = dict_get(node, key("name"));
+        py::object name = dict_get(node, rt::interned("name"));
         if (name && rt::equal(name, base_frame)) return;
     }
-    py::object scenes = steal(PyObject_GetItem(tree.ptr(), key("scenes")));
+    py::object scenes = rt::item(tree, "scenes");
     py::object scene = steal(PySequence_GetItem(scenes.ptr(), 0));
     py::dict root;
-    root[key("name")] = base_frame;
-    py::object roots = dict_get(scene, key("nodes"));
-    if (roots && rt::length(roots) > 0) root[key("children")] = steal(PySequence_List(roots.ptr()));
+    root[rt::interned("name")] = base_frame;
+    py::object roots = dict_get(scene, rt::interned("nodes"));
+    if (roots && rt::length(roots) > 0) root[rt::interned("children")] = steal(PySequence_List(roots.ptr()));
     py::list only;
     only.append(py::int_(nodes.size()));
     nodes.append(root);
-    scene[key("nodes")] = only;
+    scene[rt::interned("nodes")] = only;
 }
 
 // Factors of a glTF material must lie between 0 and 1; the Material keeps
@@ -91,18 +89,18 @@ py::object clamped(const py::object& value) {
 }
 
 void clamp_materials(py::handle tree) {
-    py::object materials = dict_get(tree, key("materials"));
+    py::object materials = dict_get(tree, rt::interned("materials"));
     if (!materials || !PyList_Check(materials.ptr())) return;
     for (py::handle material : materials) {
-        py::object pbr = dict_get(material, key("pbrMetallicRoughness"));
+        py::object pbr = dict_get(material, rt::interned("pbrMetallicRoughness"));
         if (!pbr || !PyDict_Check(pbr.ptr())) continue;
         for (const char* factor : {"metallicFactor", "roughnessFactor"}) {
-            py::object value = dict_get(pbr, key(factor));
+            py::object value = dict_get(pbr, rt::interned(factor));
             if (!value) continue;
             py::object fixed = clamped(value);
-            if (fixed && PyDict_SetItem(pbr.ptr(), key(factor), fixed.ptr()) < 0) rt::throw_current();
+            if (fixed && PyDict_SetItem(pbr.ptr(), rt::interned(factor).ptr(), fixed.ptr()) < 0) rt::throw_current();
         }
-        py::object color = dict_get(pbr, key("baseColorFactor"));
+        py::object color = dict_get(pbr, rt::interned("baseColorFactor"));
         if (color && PyList_Check(color.ptr())) {
             for (Py_ssize_t i = 0; i < PyList_GET_SIZE(color.ptr()); ++i) {
                 py::object fixed = clamped(rt::borrow(PyList_GET_ITEM(color.ptr(), i)));
@@ -113,12 +111,12 @@ void clamp_materials(py::handle tree) {
 }
 
 void name_nodes(py::handle tree) {
-    static PyObject* extras_key = key("extras");
-    static PyObject* name_key = key("name");
-    static PyObject* explicit_key = key("explicit-identifier");
-    static PyObject* default_key = key("default-identifier");
+    static PyObject* extras_key = rt::interned("extras").ptr();
+    static PyObject* name_key = rt::interned("name").ptr();
+    static PyObject* explicit_key = rt::interned("explicit-identifier").ptr();
+    static PyObject* default_key = rt::interned("default-identifier").ptr();
 
-    py::object nodes = steal(PyObject_GetItem(tree.ptr(), key("nodes")));
+    py::object nodes = rt::item(tree, "nodes");
     // One explicit identifier anywhere switches the whole file to explicit naming.
     bool explicit_naming = false;
     for (py::handle node : nodes) {
@@ -155,71 +153,75 @@ py::object postprocess(py::handle tree, const py::object& base_frame) {
 }
 
 py::object add_geometry_to_scene(py::handle scene, py::handle geometry, py::handle transform, const py::dict& metadata) {
-    static PyObject* graph_name = key("graph");
-    static PyObject* geometry_name = key("geometry");
+    static PyObject* graph_name = rt::interned("graph").ptr();
+    static PyObject* geometry_name = rt::interned("geometry").ptr();
     if (is_scene(geometry)) {
-        py::object sub_graph = steal(PyObject_GetAttr(geometry.ptr(), graph_name));
-        py::object frame = sub_graph.attr("base_frame");
-        py::object target_geometry = steal(PyObject_GetAttr(scene.ptr(), geometry_name));
-        target_geometry.attr("update")(steal(PyObject_GetAttr(geometry.ptr(), geometry_name)));
+        py::object sub_graph = rt::getattr(geometry, graph_name);
+        py::object frame = rt::getattr(sub_graph, "base_frame");
+        py::object target_geometry = rt::getattr(scene, geometry_name);
+        rt::call_method(target_geometry, "update", {rt::getattr(geometry, geometry_name)});
         copy_frames(scene, geometry, nullptr);
         py::object matrix = transform.is_none() ? core_identity() : py::reinterpret_borrow<py::object>(transform);
-        py::object graph = steal(PyObject_GetAttr(scene.ptr(), graph_name));
-        add_edge(graph, graph.attr("base_frame"), frame, matrix.ptr(), nullptr, metadata.ptr());
+        py::object graph = rt::getattr(scene, graph_name);
+        add_edge(graph, rt::getattr(graph, "base_frame"), frame, matrix.ptr(), nullptr, metadata.ptr());
         return frame;
     }
     py::object n = uuid4_hex();
-    scene.attr("add_geometry")(geometry, py::arg("node_name") = n, py::arg("geom_name") = n,
-                               py::arg("transform") = transform, py::arg("metadata") = metadata);
+    static py::handle names = rt::kwnames({"node_name", "geom_name", "transform", "metadata"});
+    rt::call_method(scene, rt::interned("add_geometry"), {geometry}, names, {n, n, transform, metadata});
     return n;
 }
 
 // with file.open_binary() as stream: stream.write(data)
 void write_file(const py::object& file, const py::object& data) {
-    py::object stream = file.attr("open_binary")();
-    py::object entered = stream.attr("__enter__")();
+    py::object stream = rt::call_method(file, "open_binary");
+    py::object entered = rt::call_method(stream, "__enter__");
     try {
-        entered.attr("write")(data);
+        rt::call_method(entered, "write", {data});
     } catch (py::error_already_set& e) {
-        py::object exit_result = stream.attr("__exit__")(e.type(), e.value(), e.trace() ? e.trace() : py::none());
+        py::object exit_result =
+            rt::call_method(stream, "__exit__", {e.type(), e.value(), e.trace() ? e.trace() : py::none()});
         if (!rt::truthy(exit_result)) throw;
         return;
     }
-    stream.attr("__exit__")(py::none(), py::none(), py::none());
+    rt::call_method(stream, "__exit__", {py::none(), py::none(), py::none()});
 }
 
 py::object to_gltf(const rt::Args& outer, py::handle cls, py::handle objects) {
-    static PyObject* identifier_name = key("_identifier");
-    static PyObject* to_trimesh_name = key("_to_trimesh");
-    static PyObject* transformation_name = key("_transformation");
+    static PyObject* identifier_name = rt::interned("_identifier").ptr();
+    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
+    static PyObject* transformation_name = rt::interned("_transformation").ptr();
 
     rt::SilencedLogger silenced(global("trimesh_logger"));
     py::object scene = new_scene();
-    py::object base_frame = scene.attr("graph").attr("base_frame");
+    py::object base_frame = rt::getattr(rt::getattr(scene, "graph"), "base_frame");
     if (cls.ptr() == refs().gltf) {
         Assembly assembly(scene, true);
         for (py::handle obj : py::reinterpret_borrow<py::tuple>(objects)) {
-            py::object identifier = steal(PyObject_GetAttr(obj.ptr(), identifier_name));
+            py::object identifier = rt::getattr(obj, identifier_name);
             assembly.object(base_frame, obj, node_metadata(class_name(obj), identifier));
         }
     } else {
         // A subclass hangs every object through its own add_geometry_to_scene.
-        py::object hang_method = cls.attr("add_geometry_to_scene");
+        py::object hang_method = rt::getattr(cls, "add_geometry_to_scene");
         for (py::handle obj : py::reinterpret_borrow<py::tuple>(objects)) {
-            py::object identifier = steal(PyObject_GetAttr(obj.ptr(), identifier_name));
+            py::object identifier = rt::getattr(obj, identifier_name);
             py::dict kwargs = node_metadata(class_name(obj), identifier);
-            py::object content = steal(PyObject_CallMethodNoArgs(obj.ptr(), to_trimesh_name));
-            kwargs["transform"] = steal(PyObject_GetAttr(obj.ptr(), transformation_name));
+            py::object content = rt::call_method(obj, to_trimesh_name);
+            kwargs["transform"] = rt::getattr(obj, transformation_name);
             py::tuple args = py::make_tuple(scene, content);
             steal(PyObject_Call(hang_method.ptr(), args.ptr(), kwargs.ptr()));
         }
     }
-    py::object file = global("File")();
+    py::object file = rt::call(global("File"));
     // The kit's own content is written natively; anything else by trimesh.
     py::object glb = write_glb(scene);
-    if (!glb)
-        glb = global("trimesh").attr("exchange").attr("gltf").attr("export_glb")(
-            scene, py::arg("tree_postprocessor") = make_postprocessor(outer, base_frame));
+    if (!glb) {
+        static py::handle names = rt::kwnames({"tree_postprocessor"});
+        py::object gltf = rt::getattr(rt::getattr(global("trimesh"), "exchange"), "gltf");
+        glb =
+            rt::call_method(gltf, rt::interned("export_glb"), {scene}, names, {make_postprocessor(outer, base_frame)});
+    }
     write_file(file, glb);
     return file;
 }
@@ -232,8 +234,8 @@ py::object new_scene() {
 }
 
 py::dict node_metadata(py::handle default_name, py::handle identifier, const char* suffix) {
-    static PyObject* default_key = key("default-identifier");
-    static PyObject* explicit_key = key("explicit-identifier");
+    static PyObject* default_key = rt::interned("default-identifier").ptr();
+    static PyObject* explicit_key = rt::interned("explicit-identifier").ptr();
     py::dict metadata;
     metadata[default_key] = default_name;
     if (rt::truthy(identifier)) {
@@ -248,13 +250,13 @@ py::object hang(py::handle scene, py::handle content, py::handle transform, cons
 }
 
 void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
-    static PyObject* geometry_key = key("geometry");
+    static PyObject* geometry_key = rt::interned("geometry").ptr();
     // Edges are copied with their attributes as they are (the matrices are
     // arrays already), straight into the target's transform forest.
-    py::object add = scene.attr("graph").attr("transforms").attr("add_edge");
-    py::object forest = source.attr("graph").attr("transforms");
-    py::object node_data = forest.attr("node_data");
-    py::object edge_data = forest.attr("edge_data");
+    py::object add = rt::getattr(rt::getattr(rt::getattr(scene, "graph"), "transforms"), "add_edge");
+    py::object forest = rt::getattr(rt::getattr(source, "graph"), "transforms");
+    py::object node_data = rt::getattr(forest, "node_data");
+    py::object edge_data = rt::getattr(forest, "edge_data");
     auto renamed = [&](py::handle frame) -> py::object {
         if (!rename) return py::reinterpret_borrow<py::object>(frame);
         PyObject* known = PyDict_GetItemWithError(rename->ptr(), frame.ptr());
@@ -264,7 +266,7 @@ void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
         (*rename)[frame] = fresh;
         return fresh;
     };
-    py::object items = steal(PyObject_CallMethod(edge_data.ptr(), "items", nullptr));
+    py::object items = rt::call_method(edge_data, "items");
     for (py::handle item : items) {
         EdgeItem copied = edge_item(item);
         py::object frame_from = renamed(copied.from);
@@ -282,19 +284,20 @@ py::object core_identity() { return to_array(core::identity()); }
 
 void define_gltf(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object trimesh = m.get("trimesh");
-    refs().scene = py::object(trimesh.attr("Scene")).release().ptr();
-    refs().geometry = py::object(trimesh.attr("parent").attr("Geometry")).release().ptr();
+    refs().scene = py::object(rt::getattr(trimesh, "Scene")).release().ptr();
+    refs().geometry = py::object(rt::getattr(rt::getattr(trimesh, "parent"), "Geometry")).release().ptr();
 
     py::object cls = rt::def_class(m, "_GLTF", {}, nullptr, [&](rt::ClassBody& c) {
         c.static_method("add_geometry_to_scene",
-                        {rt::arg("scene").annot(trimesh.attr("Scene")), rt::arg("geometry").annot(t.geometry3d),
+                        {rt::arg("scene").annot(rt::getattr(trimesh, "Scene")), rt::arg("geometry").annot(t.geometry3d),
                          rt::kwonly("transform", py::none()).annot(t.ndarray), rt::varkw("metadata").annot(m.get("Any"))},
                         [](const rt::Args& a) {
                             return add_geometry_to_scene(a[0], a[1], a[2], py::reinterpret_borrow<py::dict>(a[3]));
                         })
             .doc("Method to add geometry to an existing scene.")
-            .returns(t.str_);
+            .returns(b.str);
 
         c.class_method("to_gltf", {rt::varargs("objects").annot("TransformableObject")},
                        [](const rt::Args& a) { return to_gltf(a, a[0], a[1]); })

@@ -18,19 +18,15 @@ namespace {
 PyObject* the_line_class = nullptr;
 PyObject* the_both_ends = nullptr;
 
-PyObject* key(const char* text) { return rt::interned(text).ptr(); }
-
 using rt::steal;
 
 using rt::borrow;
 using rt::truthy;
 
-py::object attribute(py::handle obj, PyObject* name) { return steal(PyObject_GetAttr(obj.ptr(), name)); }
-
 lc::XYZ local_point(py::handle line, bool end) {
-    static PyObject* start_name = key("_orig_start_point");
-    static PyObject* end_name = key("_orig_end_point");
-    return xyz_of(attribute(line, end ? end_name : start_name));
+    static py::handle start_name = rt::interned("_orig_start_point");
+    static py::handle end_name = rt::interned("_orig_end_point");
+    return xyz_of(rt::getattr(line, end ? end_name : start_name));
 }
 
 bool is_exact_line(py::handle obj) { return reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())) == the_line_class; }
@@ -42,9 +38,9 @@ py::object point_of(py::handle line, bool end) {
         core::Mat4 m = transformation_of(line);
         return make_point(lc::apply_transform(std::span<const double, 16>(m), local));
     }
-    static PyObject* start_name = key("start_point");
-    static PyObject* end_name = key("end_point");
-    return attribute(line, end ? end_name : start_name);
+    static py::handle start_name = rt::interned("start_point");
+    static py::handle end_name = rt::interned("end_point");
+    return rt::getattr(line, end ? end_name : start_name);
 }
 
 // Point(*value) with the module's Point; a Point of floats is copied directly.
@@ -91,23 +87,12 @@ py::object bounds_answer(lc::BoundsTest test, py::handle inclusive) {
 
 py::object line_function_pair(const lc::LineFunction& f) {
     if (std::isnan(f.a) && std::isnan(f.b)) {
-        static PyObject* np_name = key("np");
-        static PyObject* nan_name = key("nan");
-        py::object nan = attribute(global(np_name), nan_name);
+        static py::handle np_name = rt::interned("np");
+        static py::handle nan_name = rt::interned("nan");
+        py::object nan = rt::getattr(global(np_name), nan_name);
         return py::make_tuple(nan, nan);
     }
     return py::make_tuple(float_of(f.a), float_of(f.b));
-}
-
-// super(owner, self).__init__(identifier=identifier), by vectorcall.
-void init_base(py::handle owner, py::handle self, py::handle identifier) {
-    static PyObject* init_name = key("__init__");
-    static PyObject* keywords = rt::kwnames({"identifier"}).ptr();
-    PyObject* super_args[2] = {owner.ptr(), self.ptr()};
-    py::object base = steal(PyObject_Vectorcall(reinterpret_cast<PyObject*>(&PySuper_Type), super_args, 2, nullptr));
-    py::object init = attribute(base, init_name);
-    PyObject* args[1] = {identifier.ptr()};
-    steal(PyObject_Vectorcall(init.ptr(), args, 0, keywords));
 }
 
 // ------------------------------------------------------------ overlaps
@@ -186,11 +171,11 @@ bool points_are_coplanar(py::handle points) {
         rows.append(steal(PySequence_Tuple(p.ptr())));
     }
     if (PyErr_Occurred()) rt::throw_current();
-    py::object matrix = np.attr("array")(rows);
+    py::object matrix = rt::call_method(np, "array", {rows});
     py::object last = steal(PyObject_GetItem(points.ptr(), py::int_(-1).ptr()));
-    py::object origin = np.attr("array")(steal(PySequence_Tuple(last.ptr())));
+    py::object origin = rt::call_method(np, "array", {steal(PySequence_Tuple(last.ptr()))});
     py::object relative = steal(PyNumber_Subtract(matrix.ptr(), origin.ptr()));
-    py::object rank = np.attr("linalg").attr("matrix_rank")(relative);
+    py::object rank = rt::call_method(rt::getattr(np, "linalg"), "matrix_rank", {relative});
     return rt::compare(rank, py::int_(2), Py_LE);
 }
 
@@ -199,8 +184,8 @@ bool points_are_coplanar(py::handle points) {
 // ------------------------------------------------------------ shared access
 
 core::Mat4 transformation_of(py::handle object) {
-    static PyObject* name = key("_transformation");
-    py::object value = attribute(object, name);
+    static py::handle name = rt::interned("_transformation");
+    py::object value = rt::getattr(object, name);
     core::Mat4 m;
     if (from_array(value, m) || convert_float64_array(value, {4, 4}, m.data())) return m;
     rt::raise(PyExc_ValueError, "The transformation of a geometry object must be a 4x4 matrix");
@@ -217,9 +202,9 @@ bool is_line(py::handle obj) { return rt::is_instance(obj, the_line_class); }
 lc::XYZ xyz_of(py::handle point) {
     core::Vec3 v;
     if (point_xyz().read_floats(point.ptr(), refs().point, v)) return {v.x, v.y, v.z};
-    static PyObject* names[3] = {key("x"), key("y"), key("z")};
+    static py::handle names[3] = {rt::interned("x"), rt::interned("y"), rt::interned("z")};
     double out[3];
-    for (int i = 0; i < 3; ++i) out[i] = rt::to_double(attribute(point, names[i]));
+    for (int i = 0; i < 3; ++i) out[i] = rt::to_double(rt::getattr(point, names[i]));
     return {out[0], out[1], out[2]};
 }
 
@@ -234,10 +219,10 @@ lc::Segment local_segment(py::handle line) {
 
 lc::Segment segment_of(py::handle line) {
     if (is_exact_line(line)) return local_segment(line);
-    static PyObject* start_name = key("start_point");
-    static PyObject* end_name = key("end_point");
-    lc::XYZ start = xyz_of(attribute(line, start_name));
-    lc::XYZ end = xyz_of(attribute(line, end_name));
+    static py::handle start_name = rt::interned("start_point");
+    static py::handle end_name = rt::interned("end_point");
+    lc::XYZ start = xyz_of(rt::getattr(line, start_name));
+    lc::XYZ end = xyz_of(rt::getattr(line, end_name));
     return {start, end};
 }
 
@@ -256,7 +241,7 @@ void raise_fault(lc::Fault fault) {
     switch (fault) {
         case lc::Fault::null_vector: {
             // As Vector.normalize: the division by the zero magnitude is the cause.
-            py::object cause = py::handle(PyExc_ZeroDivisionError)("float division by zero");
+            py::object cause = rt::call(PyExc_ZeroDivisionError, {py::str("float division by zero")});
             rt::raise_from(PyExc_ValueError, lc::fault_message(fault), cause);
         }
         case lc::Fault::overflow:
@@ -272,11 +257,12 @@ void raise_fault(lc::Fault fault) {
 
 void define_line(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object point = m.get("Point");
     py::object union_ = m.get("Union");
-    py::object point_or_triple = sub(union_, {point, t.triple});
+    py::object point_or_triple = rt::subscript(union_, {point, t.triple});
     py::object line_ref = py::str("Line");
-    py::object black = m.get("Color").attr("black")();  // one default colour for every Line
+    py::object black = rt::call_method(m.get("Color"), "black");  // one default colour for every Line
 
     // Iteration computes both end points when the first one is asked for.
     the_both_ends = rt::make_function(m, "_line_end_points", {rt::arg("line")}, [](const rt::Args& a) {
@@ -289,21 +275,20 @@ void define_line(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("start_point").annot(point_or_triple), rt::arg("end_point").annot(point_or_triple),
                   rt::kwonly("color", black).annot(m.get("Color")),
-                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
+                  rt::kwonly("identifier", py::none()).annot(b.str).as_str()},
                  [](const rt::Args& a) {
-                     static PyObject* start_name = key("_orig_start_point");
-                     static PyObject* end_name = key("_orig_end_point");
-                     static PyObject* color_name = key("color");
+                     static py::handle start_name = rt::interned("_orig_start_point");
+                     static py::handle end_name = rt::interned("_orig_end_point");
+                     static py::handle color_name = rt::interned("color");
                      py::handle self = a[0];
-                     init_base(a.owner(), self, a[4]);
+                     init_base(a, {}, a[4]);
                      py::object start = point_from_items(a[1]);
                      py::object end = point_from_items(a[2]);
                      if (lc::ends_coincide(xyz_of(start), xyz_of(end), current_tolerances()))
                          rt::raise(PyExc_ValueError, lc::fault_message(lc::Fault::coincident_ends));
-                     if (PyObject_SetAttr(self.ptr(), start_name, start.ptr()) < 0 ||
-                         PyObject_SetAttr(self.ptr(), end_name, end.ptr()) < 0 ||
-                         PyObject_SetAttr(self.ptr(), color_name, a[3].ptr()) < 0)
-                         rt::throw_current();
+                     rt::setattr(self, start_name, start);
+                     rt::setattr(self, end_name, end);
+                     rt::setattr(self, color_name, a[3]);
                      return py::none();
                  })
             .doc("A straight line from `start_point` to `end_point`, which may not coincide.\n\n"
@@ -312,41 +297,44 @@ void define_line(rt::Module& m) {
                  ":param color: Visualization color ::version(v13.5.0).\n"
                  ":param identifier: object identifier (new in v14.10.0)");
 
-        c.method("__getitem__", {rt::arg("index").annot(t.int_)}, [](const rt::Args& a) {
+        c.method("__getitem__", {rt::arg("index").annot(b.int_)}, [](const rt::Args& a) {
              return point_of(a[0], list_index(a[1], 2) == 1);
          }).returns(point);
 
         c.method("__iter__", {}, [](const rt::Args& a) { return lazy_items(the_both_ends, a[0]); })
-            .returns(sub(m.get("Iterator"), point));
+            .returns(rt::subscript(m.get("Iterator"), {point}));
 
-        c.method("__eq__", {rt::arg("other").annot(t.object_)}, [](const rt::Args& a) -> py::object {
+        c.method("__eq__", {rt::arg("other").annot(b.object)}, [](const rt::Args& a) -> py::object {
              if (!is_line(a[1])) return borrow(Py_NotImplemented);
              lc::Segment self = segment_of(a[0]);
              lc::Segment other = segment_of(a[1]);
              return py::bool_(lc::lines_equal(self, other, current_tolerances()));
-         }).returns(t.bool_);
+         }).returns(b.bool_);
 
-        def_property(
-            c, "start_point",
+        c.property(
+            "start_point",
             [](const rt::Args& a) {
                 lc::XYZ local = local_point(a[0], false);
                 core::Mat4 matrix = transformation_of(a[0]);
                 return make_point(lc::apply_transform(std::span<const double, 16>(matrix), local));
             },
-            point, "Start point of the line.");
-        def_property(
-            c, "end_point",
+            nullptr, "Start point of the line.")
+            .returns(point);
+        c.property(
+            "end_point",
             [](const rt::Args& a) {
                 lc::XYZ local = local_point(a[0], true);
                 core::Mat4 matrix = transformation_of(a[0]);
                 return make_point(lc::apply_transform(std::span<const double, 16>(matrix), local));
             },
-            point, "End point of the line.");
-        def_property(
-            c, "length", [](const rt::Args& a) { return float_of(checked(lc::length(segment_of(a[0])))); },
-            t.float_, "Length of the line.");
+            nullptr, "End point of the line.")
+            .returns(point);
+        c.property(
+            "length", [](const rt::Args& a) { return float_of(checked(lc::length(segment_of(a[0])))); }, nullptr,
+            "Length of the line.")
+            .returns(b.float_);
 
-        c.method("direction", {rt::arg("normalize", py::bool_(true)).annot(t.bool_)}, [](const rt::Args& a) {
+        c.method("direction", {rt::arg("normalize", py::bool_(true)).annot(b.bool_)}, [](const rt::Args& a) {
              lc::Segment s = segment_of(a[0]);
              if (truthy(a[1])) return vector_of(checked(lc::unit_direction(s)));
              return vector_of(lc::direction(s));
@@ -360,7 +348,7 @@ void define_line(rt::Module& m) {
              return py::bool_(checked(lc::collinear(segment_of(a[0]), p, current_tolerances())));
          })
             .doc("True if point is collinear (in line) with Line, else False.")
-            .returns(t.bool_);
+            .returns(b.bool_);
 
         c.method("project_point", {rt::arg("point").annot(point_or_triple)}, [](const rt::Args& a) {
              lc::Segment s = segment_of(a[0]);
@@ -376,33 +364,37 @@ void define_line(rt::Module& m) {
              return float_of(checked(lc::distance_to_point(s, indexed_xyz(a[1]))));
          })
             .doc("Calculate the (minimal) distance from the given point to the (unbounded) line.")
-            .returns(t.float_);
+            .returns(b.float_);
 
-        def_property(
-            c, "length_vector", [](const rt::Args& a) { return array_of(lc::direction(segment_of(a[0]))); },
-            t.ndarray, "The vector from start point to end point.");
-        def_property(
-            c, "unit_vector",
-            [](const rt::Args& a) { return array_of(checked(lc::unit_direction(segment_of(a[0])))); }, t.ndarray,
-            "The unit vector from start point to end point.");
-        def_property(
-            c, "geometries",
+        c.property(
+            "length_vector", [](const rt::Args& a) { return array_of(lc::direction(segment_of(a[0]))); }, nullptr,
+            "The vector from start point to end point.")
+            .returns(t.ndarray);
+        c.property(
+            "unit_vector", [](const rt::Args& a) { return array_of(checked(lc::unit_direction(segment_of(a[0])))); },
+            nullptr, "The unit vector from start point to end point.")
+            .returns(t.ndarray);
+        c.property(
+            "geometries",
             [](const rt::Args& a) {
                 py::object start = point_of(a[0], false);
                 py::object end = point_of(a[0], true);
                 return py::object(py::make_tuple(start, end));
             },
-            sub(m.get("Tuple"), {point, point}), ":meta private:");
-        def_property(
-            c, "horizontal",
+            nullptr, ":meta private:")
+            .returns(rt::subscript(m.get("Tuple"), {point, point}));
+        c.property(
+            "horizontal",
             [](const rt::Args& a) { return py::bool_(lc::is_horizontal(segment_of(a[0]), current_tolerances())); },
-            t.bool_, "Whether the line is horizontal.");
-        def_property(
-            c, "vertical",
+            nullptr, "Whether the line is horizontal.")
+            .returns(b.bool_);
+        c.property(
+            "vertical",
             [](const rt::Args& a) { return py::bool_(lc::is_vertical(segment_of(a[0]), current_tolerances())); },
-            t.bool_, "Whether the line is vertical.");
+            nullptr, "Whether the line is vertical.")
+            .returns(b.bool_);
 
-        c.method("discretize", {rt::arg("num", py::int_(2)).annot(t.int_)}, [](const rt::Args& a) {
+        c.method("discretize", {rt::arg("num", py::int_(2)).annot(b.int_)}, [](const rt::Args& a) {
              static PyObject* two = PyLong_FromLong(2);
              if (rt::compare(a[1], two, Py_NE))
                  rt::raise(PyExc_NotImplementedError, "Discretization of line not support for num != 2 ");
@@ -412,17 +404,17 @@ void define_line(rt::Module& m) {
              return py::object(std::move(points));
          })
             .doc(":meta private:")
-            .returns(sub(m.get("List"), point));
+            .returns(rt::subscript(m.get("List"), {point}));
 
         c.method("revolve",
                  {rt::kwonly("material", py::none()).annot(m.get("Material")),
-                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str(), rt::varkw("kwargs").annot(m.get("Any"))},
+                  rt::kwonly("identifier", py::none()).annot(b.str).as_str(), rt::varkw("kwargs").annot(m.get("Any"))},
                  [](const rt::Args& a) {
                      py::dict keywords = steal(PyDict_Copy(a[3].ptr()));
                      keywords["material"] = a[1];
                      keywords["identifier"] = a[2];
                      py::tuple args = py::make_tuple(a[0]);
-                     static PyObject* revolve_name = key("LineRevolve");
+                     static py::handle revolve_name = rt::interned("LineRevolve");
                      return steal(PyObject_Call(global(revolve_name).ptr(), args.ptr(), keywords.ptr()));
                  })
             .doc("Revolve line around y-axis, only possible for lines in x-y plane.\n\n"
@@ -441,7 +433,7 @@ void define_line(rt::Module& m) {
             .returns(t.pair);
 
         c.method("find_overlap",
-                 {rt::arg("other").annot(line_ref), rt::arg("inclusive", py::bool_(false)).annot(t.bool_)},
+                 {rt::arg("other").annot(line_ref), rt::arg("inclusive", py::bool_(false)).annot(b.bool_)},
                  [](const rt::Args& a) {
                      lc::Segment self = segment_of(a[0]);
                      lc::Segment other = segment_of(a[1]);
@@ -461,7 +453,7 @@ void define_line(rt::Module& m) {
                  "    - Line, if an overlap is found with length larger than 0\n\n"
                  ":param other: Other Line object\n"
                  ":param inclusive: True to treat overlapping points as overlap")
-            .returns(sub(m.get("Optional"), sub(union_, {point, line_ref})));
+            .returns(rt::subscript(m.get("Optional"), {rt::subscript(union_, {point, line_ref})}));
         c.method("_check_overlap_sign_x", {rt::arg("overlap").annot(t.pair)},
                  [](const rt::Args& a) { return check_overlap_sign(a[0], a[1], false); })
             .doc("Helper function for find_overlap.\n\nReverse the x-overlap region if necessary")
@@ -472,20 +464,21 @@ void define_line(rt::Module& m) {
             .returns(t.pair);
 
         c.method("_to_trimesh", {}, [](const rt::Args& a) {
-             static PyObject* start_name = key("_orig_start_point");
-             static PyObject* end_name = key("_orig_end_point");
-             static PyObject* color_name = key("color");
-             static PyObject* names[3] = {key("x"), key("y"), key("z")};
+             static py::handle start_name = rt::interned("_orig_start_point");
+             static py::handle end_name = rt::interned("_orig_end_point");
+             static py::handle color_name = rt::interned("color");
+             static py::handle names[3] = {rt::interned("x"), rt::interned("y"), rt::interned("z")};
              auto coordinates = [](const py::object& p) {
-                 return py::make_tuple(attribute(p, names[0]), attribute(p, names[1]), attribute(p, names[2]));
+                 return py::make_tuple(rt::getattr(p, names[0]), rt::getattr(p, names[1]), rt::getattr(p, names[2]));
              };
-             py::object ends = py::make_tuple(coordinates(attribute(a[0], start_name)),
-                                              coordinates(attribute(a[0], end_name)));
-             py::object rgb = steal(PySequence_Tuple(attribute(a[0], color_name).ptr()));
+             py::object ends = py::make_tuple(coordinates(rt::getattr(a[0], start_name)),
+                                              coordinates(rt::getattr(a[0], end_name)));
+             py::object rgb = steal(PySequence_Tuple(rt::getattr(a[0], color_name).ptr()));
              py::object rgba = steal(PySequence_Concat(rgb.ptr(), py::make_tuple(255).ptr()));
              py::list colors;
              colors.append(rgba);
-             return global("trimesh").attr("load_path")(ends, py::arg("colors") = colors);
+             static py::handle colors_name = rt::kwnames({"colors"});
+             return rt::call_method(global("trimesh"), rt::interned("load_path"), {ends}, colors_name, {colors});
          }).returns(t.geometry3d);
     });
     the_line_class = cls.inc_ref().ptr();
@@ -495,6 +488,7 @@ void define_line(rt::Module& m) {
 
 void define_line_functions(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object line = m.get("Line");
     py::object point = m.get("Point");
     py::object optional = m.get("Optional");
@@ -502,7 +496,7 @@ void define_line_functions(rt::Module& m) {
     py::object inclusive_true = py::bool_(true);
 
     rt::def_function(m, "calculate_intersection_bounded_line_with_y",
-                     {rt::arg("line").annot(line), rt::arg("y_intersection").annot(t.float_).as_float()},
+                     {rt::arg("line").annot(line), rt::arg("y_intersection").annot(b.float_).as_float()},
                      [](const rt::Args& a) {
                          lc::Segment s = segment_of(a[0]);
                          auto x = checked(lc::intersection_bounded_line_with_y(s, PyFloat_AS_DOUBLE(a[1].ptr()),
@@ -511,28 +505,28 @@ void define_line_functions(rt::Module& m) {
                      })
         .doc("The x at which the line, between its end points, reaches the height `y_intersection`; None when\n"
              "it does not.")
-        .returns(sub(optional, t.float_));
+        .returns(rt::subscript(optional, {b.float_}));
     rt::def_function(m, "calculate_intersection_extended_line_with_y",
-                     {rt::arg("line").annot(line), rt::arg("y_intersection").annot(t.float_).as_float()},
+                     {rt::arg("line").annot(line), rt::arg("y_intersection").annot(b.float_).as_float()},
                      [](const rt::Args& a) {
                          lc::Segment s = segment_of(a[0]);
                          return float_of(checked(lc::intersection_extended_line_with_y(
                              s, PyFloat_AS_DOUBLE(a[1].ptr()), current_tolerances())));
                      })
         .doc("The x at which the unbounded line reaches the height `y_intersection`.")
-        .returns(t.float_);
+        .returns(b.float_);
     rt::def_function(m, "line_is_horizontal", {rt::arg("line").annot(line)},
-                     [](const rt::Args& a) { return attribute(a[0], key("horizontal")); })
-        .returns(t.bool_);
+                     [](const rt::Args& a) { return rt::getattr(a[0], "horizontal"); })
+        .returns(b.bool_);
     rt::def_function(m, "line_is_vertical", {rt::arg("line").annot(line)},
-                     [](const rt::Args& a) { return attribute(a[0], key("vertical")); })
-        .returns(t.bool_);
+                     [](const rt::Args& a) { return rt::getattr(a[0], "vertical"); })
+        .returns(b.bool_);
 
     auto bounds = [&](const char* name, const char* v, const char* v1, const char* v2, const char* doc) {
         auto ref = rt::def_function(
             m, name,
-            {rt::arg(v).annot(t.float_).as_float(), rt::arg(v1).annot(t.float_).as_float(),
-             rt::arg(v2).annot(t.float_).as_float(), rt::arg("inclusive", inclusive_true).annot(t.bool_)},
+            {rt::arg(v).annot(b.float_).as_float(), rt::arg(v1).annot(b.float_).as_float(),
+             rt::arg(v2).annot(b.float_).as_float(), rt::arg("inclusive", inclusive_true).annot(b.bool_)},
             [](const rt::Args& a) {
                 double abs_tol = current_tolerances().atol;
                 return bounds_answer(lc::bounds_test(PyFloat_AS_DOUBLE(a[0].ptr()), PyFloat_AS_DOUBLE(a[1].ptr()),
@@ -540,7 +534,7 @@ void define_line_functions(rt::Module& m) {
                                      a[3]);
             });
         if (doc) ref.doc(doc);
-        ref.returns(t.bool_);
+        ref.returns(b.bool_);
     };
     bounds("_between_bounds", "x", "x1", "x2", nullptr);
     bounds("x_between_bounds", "x", "x1", "x2",
@@ -550,29 +544,31 @@ void define_line_functions(rt::Module& m) {
            "Whether `y` lies between the lower bound `y1` and the upper bound `y2`; with `inclusive` a value equal\n"
            "to a bound counts as between.");
 
-    rt::def_function(m, "point_is_on_bounded_line",
-                     {rt::arg("point").annot(sub(union_, {point, t.triple})),
-                      rt::arg("line").annot(sub(union_, {line, sub(m.get("Tuple"), {t.triple, t.triple})})),
-                      rt::arg("inclusive", inclusive_true).annot(t.bool_)},
-                     [](const rt::Args& a) {
-                         lc::XYZ p = xyz_from_items(a[0]);
-                         lc::Segment s;
-                         if (is_exact_line(a[1])) {
-                             s = local_segment(a[1]);
-                         } else {
-                             // Line(*line): a line's own end points, or two point sequences.
-                             py::object items = steal(PySequence_Tuple(a[1].ptr()));
-                             s = local_segment(steal(PyObject_Call(the_line_class, items.ptr(), nullptr)));
-                         }
-                         lc::OnLine on = checked(lc::point_on_bounded_line(p, s.start, s.end, current_tolerances()));
-                         if (on == lc::OnLine::at_end) return borrow(a[2].ptr());
-                         return py::object(py::bool_(on == lc::OnLine::on));
-                     })
-        .doc("Whether `point` lies on the line between its end points; with `inclusive` a point on an end\n"
-             "point counts.")
-        .returns(t.bool_);
+    rt::def_function(
+        m, "point_is_on_bounded_line",
+        {rt::arg("point").annot(rt::subscript(union_, {point, t.triple})),
+         rt::arg("line").annot(rt::subscript(union_, {line, rt::subscript(m.get("Tuple"), {t.triple, t.triple})})),
+         rt::arg("inclusive", inclusive_true).annot(b.bool_)},
+        [](const rt::Args& a) {
+            lc::XYZ p = xyz_from_items(a[0]);
+            lc::Segment s;
+            if (is_exact_line(a[1])) {
+                s = local_segment(a[1]);
+            } else {
+                // Line(*line): a line's own end points, or two point sequences.
+                py::object items = steal(PySequence_Tuple(a[1].ptr()));
+                s = local_segment(steal(PyObject_Call(the_line_class, items.ptr(), nullptr)));
+            }
+            lc::OnLine on = checked(lc::point_on_bounded_line(p, s.start, s.end, current_tolerances()));
+            if (on == lc::OnLine::at_end) return borrow(a[2].ptr());
+            return py::object(py::bool_(on == lc::OnLine::on));
+        })
+        .doc(
+            "Whether `point` lies on the line between its end points; with `inclusive` a point on an end\n"
+            "point counts.")
+        .returns(b.bool_);
     rt::def_function(m, "calculate_intersection_extended_line_with_x",
-                     {rt::arg("line").annot(line), rt::arg("x").annot(t.float_).as_float()},
+                     {rt::arg("line").annot(line), rt::arg("x").annot(b.float_).as_float()},
                      [](const rt::Args& a) {
                          lc::Segment s = segment_of(a[0]);
                          return make_point(checked(
@@ -582,7 +578,7 @@ void define_line_functions(rt::Module& m) {
         .returns(point);
     rt::def_function(m, "get_line_function_parameters", {rt::arg("line").annot(line)},
                      [](const rt::Args& a) {
-                         return steal(PyObject_CallMethodNoArgs(a[0].ptr(), key("get_line_function_parameters")));
+                         return rt::call_method(a[0], "get_line_function_parameters");
                      })
         .doc("(a, b) of y = ax + b.")
         .returns(t.pair);
@@ -594,10 +590,10 @@ void define_line_functions(rt::Module& m) {
                          return optional_point(lc::intersection_extended_lines(first, second, current_tolerances()));
                      })
         .doc("The intersection of the two unbounded lines; None when they are parallel.")
-        .returns(sub(optional, point));
+        .returns(rt::subscript(optional, {point}));
     rt::def_function(m, "calculate_intersection_bounded_line_extended_line",
                      {rt::arg("bounded_line").annot(line), rt::arg("extended_line").annot(line),
-                      rt::arg("inclusive", inclusive_true).annot(t.bool_)},
+                      rt::arg("inclusive", inclusive_true).annot(b.bool_)},
                      [](const rt::Args& a) {
                          lc::Segment bounded = segment_of(a[0]);
                          lc::Segment extended = segment_of(a[1]);
@@ -606,10 +602,10 @@ void define_line_functions(rt::Module& m) {
                      })
         .doc("The intersection of a bounded and an unbounded line; with `inclusive` an intersection at an end\n"
              "point of the bounded line counts.")
-        .returns(sub(optional, point));
+        .returns(rt::subscript(optional, {point}));
     rt::def_function(m, "calculate_intersection_bounded_lines",
                      {rt::arg("bounded_line1").annot(line), rt::arg("bounded_line2").annot(line),
-                      rt::arg("inclusive", inclusive_true).annot(t.bool_)},
+                      rt::arg("inclusive", inclusive_true).annot(b.bool_)},
                      [](const rt::Args& a) {
                          lc::Segment first = segment_of(a[0]);
                          lc::Segment second = segment_of(a[1]);
@@ -621,75 +617,81 @@ void define_line_functions(rt::Module& m) {
                      })
         .doc("The intersection of two bounded lines in the x-y plane (z is ignored); with `inclusive`\n"
              "intersections at the end points count.")
-        .returns(sub(optional, point));
+        .returns(rt::subscript(optional, {point}));
 }
 
 void define_plane_functions(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object point = m.get("Point");
     py::object line_ref = py::str("Line");
     py::object point_ref = py::str("Point");
 
-    rt::def_function(m, "points_are_coplanar",
-                     {rt::arg("points").annot(sub(m.get("Sequence"), sub(m.get("Union"), {point, t.triple})))},
-                     [](const rt::Args& a) { return py::bool_(points_are_coplanar(a[0])); })
-        .doc("Determine whether all given points are coplanar (are on a two-dimensional plane).\n\n"
-             ":param points: points to be evaluated (min. 3).")
-        .returns(t.bool_);
+    rt::def_function(
+        m, "points_are_coplanar",
+        {rt::arg("points").annot(rt::subscript(m.get("Sequence"), {rt::subscript(m.get("Union"), {point, t.triple})}))},
+        [](const rt::Args& a) { return py::bool_(points_are_coplanar(a[0])); })
+        .doc(
+            "Determine whether all given points are coplanar (are on a two-dimensional plane).\n\n"
+            ":param points: points to be evaluated (min. 3).")
+        .returns(b.bool_);
     rt::def_function(m, "lines_in_same_plane", {rt::arg("line1").annot(line_ref), rt::arg("line2").annot(line_ref)},
                      [](const rt::Args& a) {
-                         static PyObject* start_name = key("start_point");
-                         static PyObject* end_name = key("end_point");
+                         static py::handle start_name = rt::interned("start_point");
+                         static py::handle end_name = rt::interned("end_point");
                          py::list points;
-                         points.append(attribute(a[0], start_name));
-                         points.append(attribute(a[0], end_name));
-                         points.append(attribute(a[1], start_name));
-                         points.append(attribute(a[1], end_name));
+                         points.append(rt::getattr(a[0], start_name));
+                         points.append(rt::getattr(a[0], end_name));
+                         points.append(rt::getattr(a[1], start_name));
+                         points.append(rt::getattr(a[1], end_name));
                          return py::bool_(points_are_coplanar(points));
                      })
         .doc("Method to determine whether two Line objects are located in a shared plane and hence are coplanar.\n\n"
              ":param line1: First line object.\n"
              ":param line2: Second line object.")
-        .returns(t.bool_);
+        .returns(b.bool_);
     rt::def_function(m, "calculate_distance_vector",
                      {rt::arg("start_point").annot(point_ref), rt::arg("end_point").annot(point_ref)},
                      [](const rt::Args& a) {
-                         py::object array = global("np").attr("array");
-                         py::object end = array(steal(PySequence_Tuple(a[1].ptr())));
-                         py::object start = array(steal(PySequence_Tuple(a[0].ptr())));
+                         py::object array = rt::getattr(global("np"), "array");
+                         py::object end = rt::call(array, {steal(PySequence_Tuple(a[1].ptr()))});
+                         py::object start = rt::call(array, {steal(PySequence_Tuple(a[0].ptr()))});
                          return steal(PyNumber_Subtract(end.ptr(), start.ptr()));
                      })
         .doc("Calculates the distance between start and end point in the direction start -> end.\n\n"
              ":param start_point: Start position of the distance vector.\n"
              ":param end_point: End position of the distance vector.")
         .returns(t.ndarray);
-    rt::def_function(m, "convert_points_for_lathe", {rt::arg("points").annot(sub(m.get("Sequence"), point))},
+    rt::def_function(m, "convert_points_for_lathe",
+                     {rt::arg("points").annot(rt::subscript(m.get("Sequence"), {point}))},
                      [](const rt::Args& a) {
-                         static PyObject* x_name = key("x");
-                         static PyObject* y_name = key("y");
+                         static py::handle x_name = rt::interned("x");
+                         static py::handle y_name = rt::interned("y");
                          py::list out;
                          py::object iterator = steal(PyObject_GetIter(a[0].ptr()));
                          while (PyObject* item = PyIter_Next(iterator.ptr())) {
                              py::object p = py::reinterpret_steal<py::object>(item);
                              py::dict entry;
-                             entry["x"] = steal(PyNumber_Float(attribute(p, x_name).ptr()));
-                             entry["y"] = steal(PyNumber_Float(attribute(p, y_name).ptr()));
+                             entry["x"] = steal(PyNumber_Float(rt::getattr(p, x_name).ptr()));
+                             entry["y"] = steal(PyNumber_Float(rt::getattr(p, y_name).ptr()));
                              out.append(entry);
                          }
                          if (PyErr_Occurred()) rt::throw_current();
                          return py::object(std::move(out));
                      })
-        .doc("Method can be used to convert Point objects to lists of dictionaries in the format: "
-             "{'x': point.x, 'y': point.y}\n\n"
-             ":param points: Point objects.")
-        .returns(sub(m.get("List"), t.dict_));
+        .doc(
+            "Method can be used to convert Point objects to lists of dictionaries in the format: "
+            "{'x': point.x, 'y': point.y}\n\n"
+            ":param points: Point objects.")
+        .returns(rt::subscript(m.get("List"), {b.dict}));
 }
 
 void define_find_overlap(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     rt::def_function(m, "find_overlap",
                      {rt::arg("region_a").annot(t.pair), rt::arg("region_b").annot(t.pair),
-                      rt::arg("inclusive", py::bool_(false)).annot(t.bool_)},
+                      rt::arg("inclusive", py::bool_(false)).annot(b.bool_)},
                      [](const rt::Args& a) { return find_overlap(a[0], a[1], a[2]); })
         .doc("Given to regions with upper and lower boundary, check if there is overlap and if so return a tuple\n"
              "with the overlap found\n\n"
@@ -697,18 +699,18 @@ void define_find_overlap(rt::Module& m) {
              ":param region_b: Tuple of values of the second region.\n"
              ":param inclusive: A flag to decide whether a point overlap is counted as overlap or not.\n"
              ":return: A tuple with upper and lower bounds of the overlapping region, or None.")
-        .returns(sub(m.get("Union"), {t.none, t.pair}));
+        .returns(rt::subscript(m.get("Union"), {py::none(), t.pair}));
 }
 
 void define_current_next(rt::Module& m) {
     py::object T = m.get("T");
-    rt::def_function(m, "_current_next", {rt::arg("lst").annot(sub(m.get("List"), T))},
+    rt::def_function(m, "_current_next", {rt::arg("lst").annot(rt::subscript(m.get("List"), {T}))},
                      [](const rt::Args& a) {
                          // tee the iterator, advance the second copy by one (pulling the first
                          // item now) and zip the two.
                          // `tee` is whatever the module binds now: its copies are
                          // unpacked and advanced as a Python body would.
-                         static PyObject* tee_name = key("tee");
+                         static py::handle tee_name = rt::interned("tee");
                          py::object copies = rt::call(global(tee_name), {a[0]});
                          std::vector<py::object> pair = rt::unpack(copies, 2);
                          py::object skipped;
@@ -716,7 +718,7 @@ void define_current_next(rt::Module& m) {
                          return rt::call(reinterpret_cast<PyObject*>(&PyZip_Type), {pair[0], pair[1]});
                      })
         .doc("Create iterator with two values.")
-        .returns(sub(m.get("Iterator"), sub(m.get("Tuple"), {T, T})));
+        .returns(rt::subscript(m.get("Iterator"), {rt::subscript(m.get("Tuple"), {T, T})}));
 }
 
 }  // namespace brivet::geometry

@@ -10,28 +10,31 @@ namespace {
 using rt::steal;
 
 py::object material_visual(py::handle self, py::handle n_vertices) {
-    py::object opacity = self.attr("opacity");
+    py::object opacity = rt::getattr(self, "opacity");
     bool opaque = core::isclose(rt::to_double(opacity), 1.0, 1e-9, 0.0);
-    std::vector<py::object> rgb = rt::unpack(self.attr("color").attr("rgb"), 3);
+    std::vector<py::object> rgb = rt::unpack(rt::getattr(rt::getattr(self, "color"), "rgb"), 3);
     py::list base_color;
     py::object full = py::int_(255);
     for (const py::object& channel : rgb) base_color.append(steal(PyNumber_TrueDivide(channel.ptr(), full.ptr())));
     base_color.append(opacity);
 
-    py::object visual_module = global("trimesh").attr("visual");
-    py::object material = visual_module.attr("material").attr("PBRMaterial")(
-        py::arg("name") = self.attr("name"), py::arg("metallicFactor") = self.attr("metalness"),
-        py::arg("roughnessFactor") = self.attr("roughness"), py::arg("alphaMode") = opaque ? "OPAQUE" : "BLEND",
-        py::arg("alphaCutoff") = 1.0, py::arg("baseColorFactor") = base_color);
-    py::object visual = visual_module.attr("TextureVisuals")(py::arg("material") = material);
-    visual.attr("uv") = global("np").attr("zeros")(py::make_tuple(n_vertices, 2));
+    py::object visual_module = rt::getattr(global("trimesh"), "visual");
+    static py::handle material_names = rt::kwnames(
+        {"name", "metallicFactor", "roughnessFactor", "alphaMode", "alphaCutoff", "baseColorFactor"});
+    static py::handle visual_names = rt::kwnames({"material"});
+    py::object material = rt::call_method(
+        rt::getattr(visual_module, "material"), rt::interned("PBRMaterial"), {}, material_names,
+        {rt::getattr(self, "name"), rt::getattr(self, "metalness"), rt::getattr(self, "roughness"),
+         py::str(opaque ? "OPAQUE" : "BLEND"), py::float_(1.0), base_color});
+    py::object visual = rt::call_method(visual_module, rt::interned("TextureVisuals"), {}, visual_names, {material});
+    rt::setattr(visual, "uv", rt::call_method(global("np"), "zeros", {py::make_tuple(n_vertices, 2)}));
     return visual;
 }
 
 }  // namespace
 
 void define_material(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object color = m.get("Color");
 
     // The deprecation decorators are made first, outermost first, ...
@@ -46,23 +49,23 @@ void define_material(rt::Module& m) {
 
     py::object cls = rt::def_class(m, "Material", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("name", py::none()).annot(t.str_).as_str(), rt::arg("density", py::none()).annot(t.float_),
-                  rt::arg("price", py::none()).annot(t.float_),
-                  rt::kwonly("threejs_type", py::str("MeshStandardMaterial")).annot(t.str_).as_str(),
-                  rt::kwonly("roughness", py::float_(1.0)).annot(t.float_).as_float(),
-                  rt::kwonly("metalness", py::float_(0.5)).annot(t.float_).as_float(),
-                  rt::kwonly("opacity", py::float_(1.0)).annot(t.float_).as_float(),
+                 {rt::arg("name", py::none()).annot(b.str).as_str(), rt::arg("density", py::none()).annot(b.float_),
+                  rt::arg("price", py::none()).annot(b.float_),
+                  rt::kwonly("threejs_type", py::str("MeshStandardMaterial")).annot(b.str).as_str(),
+                  rt::kwonly("roughness", py::float_(1.0)).annot(b.float_).as_float(),
+                  rt::kwonly("metalness", py::float_(0.5)).annot(b.float_).as_float(),
+                  rt::kwonly("opacity", py::float_(1.0)).annot(b.float_).as_float(),
                   rt::kwonly("color", default_color).annot(color)},
                  [](const rt::Args& a) {
                      py::handle self = a[0];
-                     self.attr("uuid") = global("uuid").attr("uuid1")();
-                     self.attr("name") = a[1];
-                     self.attr("density") = a[2];
-                     self.attr("price") = a[3];
-                     self.attr("color") = a[8];
-                     self.attr("roughness") = a[5];
-                     self.attr("metalness") = a[6];
-                     self.attr("opacity") = a[7];
+                     rt::setattr(self, "uuid", rt::call_method(global("uuid"), "uuid1"));
+                     rt::setattr(self, "name", a[1]);
+                     rt::setattr(self, "density", a[2]);
+                     rt::setattr(self, "price", a[3]);
+                     rt::setattr(self, "color", a[8]);
+                     rt::setattr(self, "roughness", a[5]);
+                     rt::setattr(self, "metalness", a[6]);
+                     rt::setattr(self, "opacity", a[7]);
                      return py::none();
                  })
             .doc(":param name: optional name of the material.\n"
@@ -81,9 +84,9 @@ void define_material(rt::Module& m) {
             .decorate(metalness)
             .decorate(roughness);
 
-        c.method("_to_trimesh", {rt::arg("n_vertices").annot(t.int_)},
+        c.method("_to_trimesh", {rt::arg("n_vertices").annot(b.int_)},
                  [](const rt::Args& a) { return material_visual(a[0], a[1]); })
-            .returns(m.get("trimesh").attr("visual").attr("TextureVisuals"));
+            .returns(rt::getattr(rt::getattr(m.get("trimesh"), "visual"), "TextureVisuals"));
     });
     (void)cls;
 }

@@ -77,9 +77,8 @@ void read_text(py::handle file, Reader& reader, const char* source, OnName&& on_
                 line = rt::steal(PyUnicode_DecodeUTF8(PyBytes_AS_STRING(line.ptr()), PyBytes_GET_SIZE(line.ptr()),
                                                   "surrogateescape"));
             } else if (!PyUnicode_Check(line.ptr())) {
-                PyErr_Format(PyExc_TypeError, "%s line %zu is not text but %.200s", source, number,
-                             Py_TYPE(line.ptr())->tp_name);
-                rt::throw_current();
+                rt::raise(PyExc_TypeError, rt::format_text("%s line %zu is not text but %.200s", source, number,
+                                                           Py_TYPE(line.ptr())->tp_name));
             }
             if (PyUnicode_READY(line.ptr()) < 0) rt::throw_current();
             numbers.set_line(line, number);
@@ -203,6 +202,7 @@ py::object group_material(py::handle materials, py::handle name) {
 
 void define_meshes(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object list = m.get("List");
     py::object tuple = m.get("Tuple");
     py::object text_io = m.get("TextIO");
@@ -210,14 +210,14 @@ void define_meshes(rt::Module& m) {
 
     py::object mesh = rt::def_class(m, "_Mesh", {m.get("TransformableObject")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("vertices").annot(sub(list, sub(list, t.float_))),
-                  rt::arg("faces").annot(sub(list, sub(list, t.int_))),
+                 {rt::arg("vertices").annot(rt::subscript(list, {rt::subscript(list, {b.float_})})),
+                  rt::arg("faces").annot(rt::subscript(list, {rt::subscript(list, {b.int_})})),
                   rt::arg("material", py::none()).annot(material), identifier_param()},
                  [](const rt::Args& a) {
-                     init_base_class(a, {}, a[4]);
-                     a[0].attr("_vertices") = a[1];
-                     a[0].attr("_faces") = a[2];
-                     a[0].attr("material") = material_or_default(a[3]);
+                     init_base(a, {}, a[4]);
+                     rt::setattr(a[0], "_vertices", a[1]);
+                     rt::setattr(a[0], "_faces", a[2]);
+                     rt::setattr(a[0], "material", material_or_default(a[3]));
                      return py::none();
                  })
             .doc("A visual surface made from a list of vertices and a list of faces.\n\n"
@@ -250,12 +250,12 @@ void define_meshes(rt::Module& m) {
     rt::def_function(m, "_parse_vertices_and_faces_from_obj", {rt::arg("file").annot(text_io)},
                      [](const rt::Args& a) { return read_obj(a[0]); })
         .doc("All vertices and faces of an OBJ text in single lists; groups are not taken into account.")
-        .returns(sub(tuple, {t.list_, t.list_}));
+        .returns(rt::subscript(tuple, {b.list, b.list}));
 
     rt::def_class(m, "_MeshAssembly", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("meshes").annot(sub(list, mesh)), identifier_param()},
+        c.method("__init__", {rt::arg("meshes").annot(rt::subscript(list, {mesh})), identifier_param()},
                  [](const rt::Args& a) {
-                     init_base_class(a, {a[1]}, a[2]);
+                     init_base(a, {a[1]}, a[2]);
                      return py::none();
                  })
             .doc("A group of meshes.\n\n"
@@ -287,15 +287,17 @@ void define_meshes(rt::Module& m) {
             .returns(py::str("_MeshAssembly"));
     });
 
-    py::object faces_of_group = sub(tuple, {sub(list, sub(list, t.int_)), sub(m.get("Optional"), t.str_)});
+    py::object faces_of_group = rt::subscript(
+        tuple, {rt::subscript(list, {rt::subscript(list, {b.int_})}), rt::subscript(m.get("Optional"), {b.str})});
     rt::def_function(m, "_parse_vertices_and_grouped_faces_from_obj", {rt::arg("file").annot(text_io)},
                      [](const rt::Args& a) { return read_grouped_obj(a[0]); })
         .doc("The vertices, and the faces of each group of the OBJ text as separate entries.")
-        .returns(sub(tuple, {sub(list, sub(list, t.float_)), sub(list, faces_of_group)}));
+        .returns(rt::subscript(
+            tuple, {rt::subscript(list, {rt::subscript(list, {b.float_})}), rt::subscript(list, {faces_of_group})}));
     rt::def_function(m, "_parse_obj_material_library", {rt::arg("file").annot(text_io)},
                      [](const rt::Args& a) { return read_mtl(a[0]); })
         .doc("An MTL text as a dictionary from material name to properties.")
-        .returns(t.dict_);
+        .returns(b.dict);
 }
 
 }  // namespace brivet::geometry

@@ -37,8 +37,8 @@ void body(rt::Module& m) {
            "Material", "Pattern", "Point", "Polygon", "Polyline", "RDWGSConverter", "RectangularExtrusion", "Revolve",
            "Sphere", "SquareBeam", "Torus", "TransformableObject", "Triangle", "TriangleAssembly", "Vector"});
     m.set("trimesh_logger", rt::get_logger("trimesh"));
-    m.set("logger", m.get("logging").attr("getLogger")(m.object().attr("__package__")));
-    m.set("T", m.get("TypeVar")("T"));
+    m.set("logger", rt::call_method(m.get("logging"), "getLogger", {rt::getattr(m.object(), "__package__")}));
+    m.set("T", rt::call(m.get("TypeVar"), {py::str("T")}));
 
     make_annotations(m);
     load_refs(m);
@@ -50,7 +50,9 @@ void body(rt::Module& m) {
     define_point(m);
     define_line(m);
     define_line_functions(m);
-    define_revolves_and_arc(m);
+    define_revolves(m);
+    define_arc(m);
+    define_arc_revolve(m);
     define_triangle(m);
     define_cartesian_axes(m);
     define_rd_wgs_converter(m);

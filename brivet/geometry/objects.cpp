@@ -9,36 +9,31 @@ namespace {
 
 using rt::steal;
 
-// super(owner, self).__init__(*args, identifier=identifier)
-void init_base(const rt::Args& a, py::tuple args, py::handle identifier) {
-    py::handle super = reinterpret_cast<PyObject*>(&PySuper_Type);
-    super(a.owner(), a[0]).attr("__init__")(*args, py::arg("identifier") = identifier);
-}
-
 py::object group_children(py::handle group) {
     static PyObject* name = rt::interned("_children").ptr();
-    return steal(PyObject_GetAttr(group.ptr(), name));
+    return rt::getattr(group, name);
 }
 
 }  // namespace
 
 py::object group_to_scene(py::handle group) {
     py::object scene = new_scene();
-    Assembly(scene, false).members(scene.attr("graph").attr("base_frame"), group, true);
+    Assembly(scene, false).members(rt::getattr(rt::getattr(scene, "graph"), "base_frame"), group, true);
     return scene;
 }
 
 void define_transformable(rt::Module& m) {
     const Annotations& t = annotations();
-    py::object vector_or_triple = sub(m.get("Union"), {m.get("Vector"), t.triple});
-    py::object point_or_triple = sub(m.get("Union"), {py::str("Point"), t.triple});
+    const rt::Builtins& b = rt::builtins();
+    py::object vector_or_triple = rt::subscript(m.get("Union"), {m.get("Vector"), t.triple});
+    py::object point_or_triple = rt::subscript(m.get("Union"), {py::str("Point"), t.triple});
     py::object self_ref = py::str("TransformableObject");
 
     py::object transformable = rt::def_class(m, "TransformableObject", {m.get("ABC")}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
+        c.method("__init__", {rt::kwonly("identifier", py::none()).annot(b.str).as_str()},
                  [](const rt::Args& a) {
-                     a[0].attr("_transformation") = core_identity();
-                     a[0].attr("_identifier") = a[1];
+                     rt::setattr(a[0], "_transformation", core_identity());
+                     rt::setattr(a[0], "_identifier", a[1]);
                      return py::none();
                  })
             .doc(":param identifier: object identifier, which names the object's node in the exported glTF file.")
@@ -54,7 +49,7 @@ void define_transformable(rt::Module& m) {
             .returns(self_ref);
 
         c.method("rotate",
-                 {rt::arg("angle").annot(t.float_).as_float(), rt::arg("direction").annot(vector_or_triple),
+                 {rt::arg("angle").annot(b.float_).as_float(), rt::arg("direction").annot(vector_or_triple),
                   rt::arg("point", py::none()).annot(point_or_triple)},
                  [](const rt::Args& a) {
                      pre_multiply(a[0], rotation_matrix(PyFloat_AS_DOUBLE(a[1].ptr()), a[2], a[3]));
@@ -98,31 +93,32 @@ void define_transformable(rt::Module& m) {
 
     py::object group = rt::def_class(m, "Group", {transformable}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("objects").annot(sub(m.get("Sequence"), transformable)),
-                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
+                 {rt::arg("objects").annot(rt::subscript(m.get("Sequence"), {transformable})),
+                  rt::kwonly("identifier", py::none()).annot(b.str).as_str()},
                  [](const rt::Args& a) {
-                     init_base(a, py::tuple(), a[2]);
-                     a[0].attr("_children") = steal(PySequence_List(a[1].ptr()));
+                     init_base(a, {}, a[2]);
+                     rt::setattr(a[0], "_children", steal(PySequence_List(a[1].ptr())));
                      return py::none();
                  })
             .doc(":param objects: the objects of the group.\n"
                  ":param identifier: object identifier (new in v14.10.0).")
             .returns(py::none());
 
-        c.method("add", {rt::arg("objects").annot(sub(m.get("Union"), {t.list_, t.tuple_, transformable}))},
+        c.method("add", {rt::arg("objects").annot(rt::subscript(m.get("Union"), {b.list, b.tuple, transformable}))},
                  [](const rt::Args& a) {
                      py::object children = group_children(a[0]);
                      PyObject* objects = a[1].ptr();
-                     if (PyList_Check(objects) || PyTuple_Check(objects)) children.attr("extend")(a[1]);
-                     else children.attr("append")(a[1]);
+                     if (PyList_Check(objects) || PyTuple_Check(objects)) rt::call_method(children, "extend", {a[1]});
+                     else rt::call_method(children, "append", {a[1]});
                      return py::none();
                  })
             .doc("Adds one object, or the objects of a list or tuple, to the group.")
             .returns(py::none());
 
-        def_property(
-            c, "children", [](const rt::Args& a) { return group_children(a[0]); },
-            sub(m.get("List"), transformable), "The objects of the group (the group's own list).");
+        c.property(
+            "children", [](const rt::Args& a) { return group_children(a[0]); }, nullptr,
+            "The objects of the group (the group's own list).")
+            .returns(rt::subscript(m.get("List"), {transformable}));
 
         c.method("duplicate", {}, [](const rt::Args& a) {
              PyObject* group_class = refs().group;
@@ -130,10 +126,11 @@ void define_transformable(rt::Module& m) {
              py::object children = group_children(a[0]);
              for (py::handle child : children) {
                  bool nested = rt::is_instance(child, group_class);
-                 copies.append(nested ? child.attr("duplicate")() : py::reinterpret_borrow<py::object>(child));
+                 copies.append(nested ? rt::call_method(child, "duplicate")
+                                      : py::reinterpret_borrow<py::object>(child));
              }
-             py::object copy = py::handle(group_class)(copies);
-             copy.attr("_transformation") = a[0].attr("_transformation");
+             py::object copy = rt::call(group_class, {copies});
+             rt::setattr(copy, "_transformation", rt::getattr(a[0], "_transformation"));
              return copy;
          })
             .doc("A copy of the group: nested groups are duplicated as well, other objects are shared.")

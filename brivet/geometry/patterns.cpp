@@ -10,11 +10,6 @@ namespace {
 
 using rt::steal;
 
-py::object super_of(const rt::Args& a) {
-    py::handle super = reinterpret_cast<PyObject*>(&PySuper_Type);
-    return super(a.owner(), a[0]);
-}
-
 // a * b with the interpreter's arithmetic (float fast path).
 py::object times(py::handle a, py::handle b) {
     if (PyFloat_CheckExact(a.ptr()) && PyFloat_CheckExact(b.ptr()))
@@ -38,7 +33,7 @@ Py_ssize_t count_of(py::handle count) {
 
 py::object pattern_to_scene(py::handle pattern) {
     py::object scene = new_scene();
-    Assembly(scene, false).pattern(scene.attr("graph").attr("base_frame"), pattern);
+    Assembly(scene, false).pattern(rt::getattr(rt::getattr(scene, "graph"), "base_frame"), pattern);
     return scene;
 }
 
@@ -46,24 +41,25 @@ py::object pattern_to_scene(py::handle pattern) {
 
 void define_patterns(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object transformable = m.get("TransformableObject");
-    py::object list_of_floats = sub(m.get("List"), t.float_);
+    py::object list_of_floats = rt::subscript(m.get("List"), {b.float_});
 
     py::object pattern = rt::def_class(m, "Pattern", {m.get("Group")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("base_object").annot(transformable),
-                  rt::arg("duplicate_translation_list").annot(sub(m.get("List"), list_of_floats)),
-                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
+                  rt::arg("duplicate_translation_list").annot(rt::subscript(m.get("List"), {list_of_floats})),
+                  rt::kwonly("identifier", py::none()).annot(b.str).as_str()},
                  [](const rt::Args& a) {
                      py::list first;
                      first.append(a[1]);
-                     super_of(a).attr("__init__")(first, py::arg("identifier") = a[3]);
-                     a[0].attr("base_object") = a[1];
+                     init_base(a, {first}, a[3]);
+                     rt::setattr(a[0], "base_object", a[1]);
                      py::handle vector = reinterpret_cast<PyObject*>(refs().vector);
                      for (py::handle translation : a[2]) {
                          py::tuple components = steal(PySequence_Tuple(translation.ptr()));
                          py::object v = steal(PyObject_Call(vector.ptr(), components.ptr(), nullptr));
-                         a[0].attr("_add_base_object_copy")(v);
+                         rt::call_method(a[0], "_add_base_object_copy", {v});
                      }
                      return py::none();
                  })
@@ -76,11 +72,12 @@ void define_patterns(rt::Module& m) {
 
         c.method("_add_base_object_copy", {rt::arg("translation_vector").annot(m.get("Vector"))},
                  [](const rt::Args& a) {
-                     py::object base = a[0].attr("base_object");
+                     py::object base = rt::getattr(a[0], "base_object");
                      bool is_group = rt::is_instance(base, refs().group);
-                     py::object copy = is_group ? base.attr("duplicate")() : global("copy").attr("deepcopy")(base);
-                     copy.attr("translate")(a[1]);
-                     a[0].attr("add")(copy);
+                     py::object copy = is_group ? rt::call_method(base, "duplicate")
+                                                : rt::call_method(global("copy"), "deepcopy", {base});
+                     rt::call_method(copy, "translate", {a[1]});
+                     rt::call_method(a[0], "add", {copy});
                      return py::none();
                  })
             .returns(py::none());
@@ -92,8 +89,8 @@ void define_patterns(rt::Module& m) {
     rt::def_class(m, "LinearPattern", {pattern}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("base_object").annot(transformable), rt::arg("direction").annot(list_of_floats),
-                  rt::arg("number_of_elements").annot(t.int_), rt::arg("spacing").annot(t.float_).as_float(),
-                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
+                  rt::arg("number_of_elements").annot(b.int_), rt::arg("spacing").annot(b.float_).as_float(),
+                  rt::kwonly("identifier", py::none()).annot(b.str).as_str()},
                  [](const rt::Args& a) {
                      py::list translations;
                      Py_ssize_t n = count_of(a[3]);
@@ -104,7 +101,7 @@ void define_patterns(rt::Module& m) {
                          for (py::handle component : a[2]) translation.append(times(times(spacing, component), i));
                          translations.append(translation);
                      }
-                     super_of(a).attr("__init__")(a[1], translations, py::arg("identifier") = a[5]);
+                     init_base(a, {a[1], translations}, a[5]);
                      return py::none();
                  })
             .doc("Evenly spaced copies of a base object along one direction.\n\n"
@@ -119,10 +116,10 @@ void define_patterns(rt::Module& m) {
     rt::def_class(m, "BidirectionalPattern", {pattern}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("base_object").annot(transformable), rt::arg("direction_1").annot(list_of_floats),
-                  rt::arg("direction_2").annot(list_of_floats), rt::arg("number_of_elements_1").annot(t.int_),
-                  rt::arg("number_of_elements_2").annot(t.int_), rt::arg("spacing_1").annot(t.float_).as_float(),
-                  rt::arg("spacing_2").annot(t.float_).as_float(),
-                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
+                  rt::arg("direction_2").annot(list_of_floats), rt::arg("number_of_elements_1").annot(b.int_),
+                  rt::arg("number_of_elements_2").annot(b.int_), rt::arg("spacing_1").annot(b.float_).as_float(),
+                  rt::arg("spacing_2").annot(b.float_).as_float(),
+                  rt::kwonly("identifier", py::none()).annot(b.str).as_str()},
                  [](const rt::Args& a) {
                      py::list translations;
                      Py_ssize_t n1 = count_of(a[4]), n2 = count_of(a[5]);
@@ -142,7 +139,7 @@ void define_patterns(rt::Module& m) {
                              translations.append(translation);
                          }
                      }
-                     super_of(a).attr("__init__")(a[1], translations, py::arg("identifier") = a[8]);
+                     init_base(a, {a[1], translations}, a[8]);
                      return py::none();
                  })
             .doc("Evenly spaced copies of a base object on a grid in two directions.\n\n"

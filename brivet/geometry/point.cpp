@@ -50,8 +50,9 @@ py::object item(PyObject* source, Py_ssize_t i) {
 
 void define_point(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object point_ref = py::str("Point");
-    py::object point_or_triple = sub(m.get("Union"), {point_ref, t.triple});
+    py::object point_or_triple = rt::subscript(m.get("Union"), {point_ref, t.triple});
 
     py::object cls = rt::def_class(
         m, "Point", {},
@@ -60,8 +61,8 @@ void define_point(rt::Module& m) {
         "extrusions).",
         [&](rt::ClassBody& c) {
             c.method("__init__",
-                     {rt::arg("x").annot(t.float_), rt::arg("y").annot(t.float_),
-                      rt::arg("z", py::float_(0.0)).annot(t.float_)},
+                     {rt::arg("x").annot(b.float_), rt::arg("y").annot(b.float_),
+                      rt::arg("z", py::float_(0.0)).annot(b.float_)},
                      [](const rt::Args& a) {
                          PyObject* self = a[0].ptr();
                          if (a[1].is_none() || a[2].is_none() || a[3].is_none())
@@ -83,39 +84,41 @@ void define_point(rt::Module& m) {
                      ":param z: (optional) Z-coordinate, defaults to 0.")
                 .returns(py::none());
 
-            c.method("__getitem__", {rt::arg("index").annot(t.int_)}, [](const rt::Args& a) {
+            c.method("__getitem__", {rt::arg("index").annot(b.int_)}, [](const rt::Args& a) {
                  long i = list_index(a[1], 3);
-                 return steal(PyObject_GetAttr(a[0].ptr(), point_xyz().names()[i]));
-             }).returns(t.float_);
+                 return rt::getattr(a[0], point_xyz().names()[i]);
+             }).returns(b.float_);
 
             c.method("__iter__", {}, [](const rt::Args& a) { return lazy_items(the_coordinates, a[0]); })
-                .returns(sub(m.get("Iterator"), t.float_));
+                .returns(rt::subscript(m.get("Iterator"), {b.float_}));
 
-            c.method("__eq__", {rt::arg("other").annot(t.object_)},
+            c.method("__eq__", {rt::arg("other").annot(b.object)},
                      [](const rt::Args& a) { return point_eq(a[0].ptr(), a[1].ptr()); })
-                .returns(t.bool_);
+                .returns(b.bool_);
 
             c.method("__repr__", {}, [](const rt::Args& a) { return triple_repr("Point", a[0], point_xyz()); })
-                .returns(t.str_);
+                .returns(b.str);
 
             const char* names[3] = {"x", "y", "z"};
             const char* docs[3] = {"X-coordinate.", "Y-coordinate.", "Z-coordinate."};
             for (int i = 0; i < 3; ++i) {
-                def_property(
-                    c, names[i],
-                    [i](const rt::Args& a) { return steal(PyObject_GetAttr(a[0].ptr(), point_xyz().names()[i])); },
-                    t.float_, docs[i]);
+                c.property(
+                    names[i],
+                    [i](const rt::Args& a) { return rt::getattr(a[0], point_xyz().names()[i]); },
+                    nullptr, docs[i])
+                    .returns(b.float_);
             }
 
-            def_property(
-                c, "coordinates",
+            c.property(
+                "coordinates",
                 [](const rt::Args& a) {
                     Coordinates p(a[0].ptr());
                     double items[3];
                     for (int i = 0; i < 3; ++i) items[i] = rt::to_double(p.v[i]);
                     return new_float64_array(items, {3});
                 },
-                t.ndarray, "Coordinates of the Point as array (X, Y, Z).");
+                nullptr, "Coordinates of the Point as array (X, Y, Z).")
+                .returns(t.ndarray);
 
             c.method("copy", {}, [](const rt::Args& a) {
                  PyObject* self = a[0].ptr();
@@ -129,7 +132,7 @@ void define_point(rt::Module& m) {
             c.method("coincides_with", {rt::arg("other").annot(point_ref)},
                      [](const rt::Args& a) { return steal(PyObject_RichCompare(a[0].ptr(), a[1].ptr(), Py_EQ)); })
                 .doc("Whether this point and `other` coincide (compared within the core tolerances).")
-                .returns(t.bool_);
+                .returns(b.bool_);
 
             c.method("vector_to", {rt::arg("point").annot(point_or_triple)}, [](const rt::Args& a) {
                  Coordinates p(a[0].ptr());
@@ -153,11 +156,11 @@ void define_point(rt::Module& m) {
 
             c.method("get_local_coordinates",
                      {rt::arg("local_origin").annot(point_or_triple),
-                      rt::arg("spherical", py::bool_(false)).annot(t.bool_)},
+                      rt::arg("spherical", py::bool_(false)).annot(b.bool_)},
                      [](const rt::Args& a) {
                          py::object np = global("np");
-                         py::object here = np.attr("array")(steal(PySequence_Tuple(a[0].ptr())));
-                         py::object origin = np.attr("array")(steal(PySequence_Tuple(a[1].ptr())));
+                         py::object here = rt::call_method(np, "array", {steal(PySequence_Tuple(a[0].ptr()))});
+                         py::object origin = rt::call_method(np, "array", {steal(PySequence_Tuple(a[1].ptr()))});
                          py::object local = steal(PyNumber_Subtract(here.ptr(), origin.ptr()));
                          if (rt::truthy(a[2])) return rt::call(global("cartesian_to_spherical"), {local});
                          return local;

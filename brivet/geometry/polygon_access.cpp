@@ -60,22 +60,9 @@ py::object make_triangle(py::handle p1, py::handle p2, py::handle p3) {
         PyList_SET_ITEM(profile.ptr(), i, points[i].inc_ref().ptr());
         PyList_SET_ITEM(vertices.ptr(), i, coordinate_list(points[i]).release().ptr());
     }
-    if (PyObject_SetAttr(triangle.ptr(), profile_name, profile.ptr()) < 0 ||
-        PyObject_SetAttr(triangle.ptr(), vertices_name, vertices.ptr()) < 0)
-        rt::throw_current();
+    rt::setattr(triangle, profile_name, profile);
+    rt::setattr(triangle, vertices_name, vertices);
     return triangle;
-}
-
-py::object material_or_default(py::handle material) {
-    if (rt::truthy(material)) return py::reinterpret_borrow<py::object>(material);
-    static PyObject* name = rt::interned("Material").ptr();
-    static PyObject* default_name = rt::interned("default-material").ptr();
-    return rt::call(global(name), {default_name});
-}
-
-void init_base_class(const rt::Args& a, std::initializer_list<py::handle> positional, py::handle identifier) {
-    static py::handle keywords = rt::kwnames({"identifier"});
-    rt::call(rt::getattr(rt::super(a), "__init__"), positional, keywords, {identifier});
 }
 
 py::object vertex_lists(std::span<const lc::XYZ> points, std::span<const std::size_t> which) {

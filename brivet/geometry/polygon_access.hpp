@@ -43,14 +43,6 @@ py::object make_triangle(py::handle p1, py::handle p2, py::handle p3);
 // The Triangle class of the module (set at load).
 py::handle triangle_class();
 
-// `material` when it is true by truth value, else a new Material named
-// "default-material" of the module's Material class.
-py::object material_or_default(py::handle material);
-
-// super(owner, self).__init__(*positional, identifier=identifier): the base
-// class's constructor as the body's class statement sees it.
-void init_base_class(const rt::Args& a, std::initializer_list<py::handle> positional, py::handle identifier);
-
 // [[x, y, z], ...] of the given points (as floats) and [[i, j, k], ...] of faces.
 py::object vertex_lists(std::span<const lc::XYZ> points, std::span<const std::size_t> which);
 py::object face_lists(std::span<const std::int64_t> faces, bool reversed);

@@ -188,28 +188,29 @@ py::object generic_vertices_and_faces(py::handle self) {
 
 void define_polygon(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object point = m.get("Point");
     py::object triangle = m.get("Triangle");
     py::object material = m.get("Material");
     py::object list = m.get("List");
     py::object tuple = m.get("Tuple");
-    py::object points = sub(list, point);
-    py::object vertices_and_faces =
-        sub(tuple, {sub(list, sub(list, t.float_)), sub(list, sub(list, t.int_))});
+    py::object points = rt::subscript(list, {point});
+    py::object vertices_and_faces = rt::subscript(tuple, {rt::subscript(list, {rt::subscript(list, {b.float_})}),
+                                                          rt::subscript(list, {rt::subscript(list, {b.int_})})});
 
     py::object cls = rt::def_class(m, "Polygon", {m.get("TransformableObject")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("points").annot(points),
-                  rt::kwonly("surface_orientation", py::bool_(false)).annot(t.bool_),
+                  rt::kwonly("surface_orientation", py::bool_(false)).annot(b.bool_),
                   rt::kwonly("material", py::none()).annot(material),
-                  rt::kwonly("skip_duplicate_vertices_check", py::bool_(false)).annot(t.bool_), identifier_param()},
+                  rt::kwonly("skip_duplicate_vertices_check", py::bool_(false)).annot(b.bool_), identifier_param()},
                  [](const rt::Args& a) {
                      py::handle self = a[0];
-                     init_base_class(a, {}, a[5]);
-                     self.attr("points") = rt::steal(PySequence_List(a[1].ptr()));
-                     self.attr("material") = material_or_default(a[3]);
-                     self.attr("_surface_orientation") = a[2];
-                     self.attr("_skip_duplicate_vertices_check") = a[4];
+                     init_base(a, {}, a[5]);
+                     rt::setattr(self, "points", rt::steal(PySequence_List(a[1].ptr())));
+                     rt::setattr(self, "material", material_or_default(a[3]));
+                     rt::setattr(self, "_surface_orientation", a[2]);
+                     rt::setattr(self, "_skip_duplicate_vertices_check", a[4]);
                      rt::call_method(self, "_verify");
                      return py::none();
                  })
@@ -246,7 +247,7 @@ void define_polygon(rt::Module& m) {
          })
             .doc("Determine if polygon is simple (no intersecting lines).\n\n"
                  "Quite inefficient (N^2) for large polygons, but currently considered good enough.")
-            .returns(t.bool_);
+            .returns(b.bool_);
 
         c.method("has_clockwise_circumference", {}, [](const rt::Args& a) {
              const PointList pts = points_of(a[0]);
@@ -255,10 +256,10 @@ void define_polygon(rt::Module& m) {
          })
             .doc("Method determines the direction of the input points.\n\n"
                  ":return: True if clockwise, False if counter-clockwise.")
-            .returns(t.bool_);
+            .returns(b.bool_);
 
-        def_property(
-            c, "cross_sectional_area",
+        c.property(
+            "cross_sectional_area",
             [](const rt::Args& a) -> py::object {
                 PointList pts = points_of(a[0]);
                 if (!fast(a[0], pts)) return generic_sums(a[0]).area;
@@ -266,20 +267,22 @@ void define_polygon(rt::Module& m) {
                 if (s.triangles == 0) return py::int_(0);
                 return float_of(s.area);
             },
-            t.float_, "The enclosed area of the polygon.");
+            nullptr, "The enclosed area of the polygon.")
+            .returns(b.float_);
 
-        def_property(
-            c, "centroid",
+        c.property(
+            "centroid",
             [](const rt::Args& a) -> py::object {
                 PointList pts = points_of(a[0]);
                 if (!fast(a[0], pts)) return generic_centroid(a[0]);
                 const auto [cx, cy] = centroid_of(section_of(pts, triangulation(pts)));
                 return py::make_tuple(float_of(cx), float_of(cy));
             },
-            t.pair, "Returns the centroid (X, Y) of the polygon.");
+            nullptr, "Returns the centroid (X, Y) of the polygon.")
+            .returns(t.pair);
 
-        def_property(
-            c, "moment_of_inertia",
+        c.property(
+            "moment_of_inertia",
             [](const rt::Args& a) -> py::object {
                 PointList pts = points_of(a[0]);
                 if (!fast(a[0], pts)) return generic_moment_of_inertia(a[0]);
@@ -299,13 +302,14 @@ void define_polygon(rt::Module& m) {
                 });
                 return py::make_tuple(float_of(ix), float_of(iy));
             },
-            t.pair,
+            nullptr,
             "Returns the moment of inertia (Ix, Iy) in xy-plane: the second moments of area about the axes\n"
-            "through the centroid parallel to x and y.");
+            "through the centroid parallel to x and y.")
+            .returns(t.pair);
 
         c.method("extrude",
                  {rt::arg("line").annot(m.get("Line")),
-                  rt::kwonly("profile_rotation", py::float_(0.0)).annot(t.float_).as_float(),
+                  rt::kwonly("profile_rotation", py::float_(0.0)).annot(b.float_).as_float(),
                   rt::kwonly("material", py::none()).annot(material), identifier_param()},
                  [](const rt::Args& a) {
                      if (!rt::truthy(rt::call_method(a[0], "has_clockwise_circumference")))
@@ -332,7 +336,7 @@ void define_polygon(rt::Module& m) {
                             return py::bool_(pc::convex_angle_when_ccw(xyz_of(a[0]), xyz_of(a[1]), xyz_of(a[2])));
                         })
             .doc("Whether the angle p1, p2, p3 is convex; the points lie on a counter-clockwise circumference.")
-            .returns(t.bool_);
+            .returns(b.bool_);
         c.static_method("_on_triangle",
                         {rt::arg("p1").annot(point), rt::arg("p2").annot(point), rt::arg("p3").annot(point),
                          rt::arg("p").annot(point)},
@@ -342,7 +346,7 @@ void define_polygon(rt::Module& m) {
                             return py::bool_(guarded([&] { return pc::on_triangle(p1, p2, p3, p, tol); }));
                         })
             .doc("Whether p lies on an edge of the triangle p1, p2, p3.")
-            .returns(t.bool_);
+            .returns(b.bool_);
         c.static_method("_in_triangle",
                         {rt::arg("p1").annot(point), rt::arg("p2").annot(point), rt::arg("p3").annot(point),
                          rt::arg("p").annot(point)},
@@ -351,7 +355,7 @@ void define_polygon(rt::Module& m) {
                             return py::bool_(guarded([&] { return pc::in_triangle(p1, p2, p3, p); }));
                         })
             .doc("Whether p lies in the triangle p1, p2, p3, by its barycentric coefficients.")
-            .returns(t.bool_);
+            .returns(b.bool_);
 
         c.method("_get_ear", {rt::arg("circumference").annot(points)}, [](const rt::Args& a) {
              const PointList outline = read_points(a[1]);
@@ -369,12 +373,12 @@ void define_polygon(rt::Module& m) {
          })
             .doc("The first ear of the circumference and the circumference without its tip.\n\n"
                  ":param circumference: the points, counter-clockwise and not closed.")
-            .returns(sub(tuple, {triangle, t.list_}));
+            .returns(rt::subscript(tuple, {triangle, b.list}));
 
         c.method("_triangulate_by_earclipping", {}, [](const rt::Args& a) {
              const PointList pts = points_of(a[0]);
              return triangles_of(pts, triangulation(pts));
-         }).returns(sub(list, triangle));
+         }).returns(rt::subscript(list, {triangle}));
 
         c.method("_triangle_vertices_and_faces", {}, [](const rt::Args& a) {
              PointList pts = points_of(a[0]);
@@ -391,7 +395,7 @@ void define_polygon(rt::Module& m) {
              if (!exact_polygon(a[0])) return rt::call_method(a[0], "_triangulate_by_earclipping");
              const PointList pts = points_of(a[0]);
              return triangles_of(pts, triangulation(pts));
-         }).returns(sub(list, triangle));
+         }).returns(rt::subscript(list, {triangle}));
 
         c.method("_check_duplicate_points", {}, [](const rt::Args& a) {
              const PointList pts = points_of(a[0]);

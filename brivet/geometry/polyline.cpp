@@ -84,9 +84,8 @@ py::object make_polyline(py::handle cls, const pc::Points& points) {
 py::object new_polyline(const pc::Points& points) { return make_polyline(the_polyline_class, points); }
 
 [[noreturn]] void raise_not_on_polyline(py::handle point, py::handle points) {
-    PyErr_Format(PyExc_ValueError, "Trying to split a polyline on point %R that is not on the polyline %R",
-                 point.ptr(), points.ptr());
-    rt::throw_current();
+    rt::raise(PyExc_ValueError, rt::format_text("Trying to split a polyline on point %R that is not on the polyline %R",
+                                                point.ptr(), points.ptr()));
 }
 
 [[noreturn]] void raise_failure(const pc::Failure& failure) {
@@ -136,10 +135,10 @@ py::object end_of(py::handle polyline, bool last) {
     return make_point(last ? points.back() : points.front());
 }
 
-py::object monotonic(const rt::Args& a, int axis) {
-    pc::Points points = points_of(a[0]);
+py::object monotonic(py::handle self, py::handle strict, int axis) {
+    pc::Points points = points_of(self);
     if (points.size() < 2) return py::bool_(true);
-    return py::bool_(pc::monotonic_ascending(points, axis, rt::truthy(a[1])));
+    return py::bool_(pc::monotonic_ascending(points, axis, rt::truthy(strict)));
 }
 
 }  // namespace
@@ -152,49 +151,51 @@ py::object colored_path(const std::vector<lc::XYZ>& points, py::handle color) {
     py::object vertices = new_float64_array(flat.data(), {n, 3});
     py::object rgb = rt::steal(PySequence_Tuple(color.ptr()));
     py::object rgba = rt::steal(PySequence_Concat(rgb.ptr(), py::make_tuple(255).ptr()));
-    py::object path = global("trimesh").attr("path");
-    py::object indices = global("np").attr("arange")(n);
-    py::object entity = path.attr("entities").attr("Line")(indices, py::arg("color") = rgba);
+    py::object path = rt::getattr(global("trimesh"), "path");
+    py::object indices = rt::call_method(global("np"), "arange", {py::int_(n)});
+    static py::handle line_names = rt::kwnames({"color"});
+    static py::handle path_names = rt::kwnames({"entities", "vertices", "process"});
+    py::object entity =
+        rt::call_method(rt::getattr(path, "entities"), rt::interned("Line"), {indices}, line_names, {rgba});
     py::list entities;
     entities.append(entity);
-    return path.attr("Path3D")(py::arg("entities") = entities, py::arg("vertices") = vertices,
-                               py::arg("process") = false);
+    return rt::call_method(path, rt::interned("Path3D"), {}, path_names, {entities, vertices, py::bool_(false)});
 }
 
 void define_polyline(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object point = m.get("Point");
     py::object line = m.get("Line");
     py::object list = m.get("List");
     py::object self_ref = py::str("Polyline");
-    py::object optional_float_type = sub(m.get("Optional"), t.float_);
-    py::object black = m.get("Color").attr("black")();  // one default colour for every Polyline
+    py::object optional_float_type = rt::subscript(m.get("Optional"), {b.float_});
+    py::object black = rt::call_method(m.get("Color"), "black");  // one default colour for every Polyline
 
     py::object cls = rt::def_class(m, "Polyline", {m.get("TransformableObject")}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__",
-                 {rt::arg("points").annot(sub(list, point)), rt::kwonly("color", black).annot(m.get("Color")),
-                  rt::kwonly("identifier", py::none()).annot(t.str_).as_str()},
-                 [](const rt::Args& a) {
-                     static py::handle keywords = rt::kwnames({"identifier"});
-                     py::handle super = reinterpret_cast<PyObject*>(&PySuper_Type);
-                     py::object base = rt::call(super, {a.owner(), a[0]});
-                     rt::call(rt::getattr(base, "__init__"), {}, keywords, {a[3]});
-                     if (PyObject_SetAttr(a[0].ptr(), rt::interned("_orig_points").ptr(), a[1].ptr()) < 0 ||
-                         PyObject_SetAttr(a[0].ptr(), rt::interned("color").ptr(), a[2].ptr()) < 0)
-                         rt::throw_current();
-                     return py::none();
-                 })
-            .doc("A chain of straight segments through an ordered list of points.\n\n"
-                 "A polyline is immutable: every operation that changes a polyline returns a changed copy and\n"
-                 "leaves the polyline it was called on unchanged.\n\n"
-                 ":param points: the points; the list may hold duplicate points (`lines` leaves out the\n"
-                 "    zero-length segments between coincident points).\n"
-                 ":param color: visualisation colour (new in v13.5.0).\n"
-                 ":param identifier: object identifier (new in v14.10.0).");
-        def_property(
-            c, "points", [](const rt::Args& a) { return point_list(stored_points(a[0])); }, sub(list, point),
-            "The points of the polyline.");
-        c.class_method("_deserialize", {rt::arg("points").annot(sub(list, t.dict_))}, [](const rt::Args& a) {
+        c.method(
+             "__init__",
+             {rt::arg("points").annot(rt::subscript(list, {point})), rt::kwonly("color", black).annot(m.get("Color")),
+              rt::kwonly("identifier", py::none()).annot(b.str).as_str()},
+             [](const rt::Args& a) {
+                 init_base(a, {}, a[3]);
+                 rt::setattr(a[0], "_orig_points", a[1]);
+                 rt::setattr(a[0], "color", a[2]);
+                 return py::none();
+             })
+            .doc(
+                "A chain of straight segments through an ordered list of points.\n\n"
+                "A polyline is immutable: every operation that changes a polyline returns a changed copy and\n"
+                "leaves the polyline it was called on unchanged.\n\n"
+                ":param points: the points; the list may hold duplicate points (`lines` leaves out the\n"
+                "    zero-length segments between coincident points).\n"
+                ":param color: visualisation colour (new in v13.5.0).\n"
+                ":param identifier: object identifier (new in v14.10.0).");
+        c.property(
+            "points", [](const rt::Args& a) { return point_list(stored_points(a[0])); }, nullptr,
+            "The points of the polyline.")
+            .returns(rt::subscript(list, {point}));
+        c.class_method("_deserialize", {rt::arg("points").annot(rt::subscript(list, {b.dict}))}, [](const rt::Args& a) {
              py::handle point_class = reinterpret_cast<PyObject*>(refs().point);
              py::list points;
              py::object iterator = rt::steal(PyObject_GetIter(a[1].ptr()));
@@ -207,29 +208,31 @@ void define_polyline(rt::Module& m) {
              if (PyErr_Occurred()) rt::throw_current();
              return rt::call(a[0], {points});
          }).returns(self_ref);
-        c.class_method("from_lines", {rt::arg("lines").annot(sub(m.get("Sequence"), line))}, [](const rt::Args& a) {
-             static PyObject* start_name = rt::interned("start_point").ptr();
-             static PyObject* end_name = rt::interned("end_point").ptr();
-             py::list points;
-             py::object iterator = rt::steal(PyObject_GetIter(a[1].ptr()));
-             std::size_t index = 0;
-             while (PyObject* raw = PyIter_Next(iterator.ptr())) {
-                 py::object each = py::reinterpret_steal<py::object>(raw);
-                 py::object start = rt::getattr(each, start_name);
-                 if (index == 0) {
-                     points.append(start);
-                 } else {
-                     py::object last = points[points.size() - 1];
-                     if (rt::compare(last, start, Py_NE))
-                         rt::raise(PyExc_ValueError, "Start point of line " + std::to_string(index) +
-                                                         " does not coincide with end point of previous line.");
-                 }
-                 points.append(rt::getattr(each, end_name));
-                 ++index;
-             }
-             if (PyErr_Occurred()) rt::throw_current();
-             return rt::call(a[0], {points});
-         })
+        c.class_method("from_lines", {rt::arg("lines").annot(rt::subscript(m.get("Sequence"), {line}))},
+                       [](const rt::Args& a) {
+                           static PyObject* start_name = rt::interned("start_point").ptr();
+                           static PyObject* end_name = rt::interned("end_point").ptr();
+                           py::list points;
+                           py::object iterator = rt::steal(PyObject_GetIter(a[1].ptr()));
+                           std::size_t index = 0;
+                           while (PyObject* raw = PyIter_Next(iterator.ptr())) {
+                               py::object each = py::reinterpret_steal<py::object>(raw);
+                               py::object start = rt::getattr(each, start_name);
+                               if (index == 0) {
+                                   points.append(start);
+                               } else {
+                                   py::object last = points[points.size() - 1];
+                                   if (rt::compare(last, start, Py_NE))
+                                       rt::raise(PyExc_ValueError,
+                                                 "Start point of line " + std::to_string(index) +
+                                                     " does not coincide with end point of previous line.");
+                               }
+                               points.append(rt::getattr(each, end_name));
+                               ++index;
+                           }
+                           if (PyErr_Occurred()) rt::throw_current();
+                           return rt::call(a[0], {points});
+                       })
             .doc("A polyline through the lines; the end of each line must coincide with the start of the next.")
             .returns(self_ref);
         c.method("is_equal_to", {rt::arg("other").annot(self_ref)}, [](const rt::Args& a) {
@@ -238,30 +241,34 @@ void define_polyline(rt::Module& m) {
              return py::bool_(pc::equal(own, other, current_tolerances()));
          })
             .doc("True when all points coincide with all points of `other`.")
-            .returns(t.bool_);
-        def_property(
-            c, "start_point", [](const rt::Args& a) { return end_of(a[0], false); }, point, "First point of `points`.");
-        def_property(
-            c, "end_point", [](const rt::Args& a) { return end_of(a[0], true); }, point, "Last point of `points`.");
-        def_property(
-            c, "lines",
+            .returns(b.bool_);
+        c.property(
+            "start_point", [](const rt::Args& a) { return end_of(a[0], false); }, nullptr, "First point of `points`.")
+            .returns(point);
+        c.property(
+            "end_point", [](const rt::Args& a) { return end_of(a[0], true); }, nullptr, "Last point of `points`.")
+            .returns(point);
+        c.property(
+            "lines",
             [](const rt::Args& a) {
                 py::list lines;
                 for (const lc::Segment& s : pc::segments(points_of(a[0]), current_tolerances()))
                     lines.append(make_line(s.start, s.end));
                 return py::object(std::move(lines));
             },
-            sub(list, line), "The lines between the points; lines between coincident points are skipped.");
+            nullptr, "The lines between the points; lines between coincident points are skipped.")
+            .returns(rt::subscript(list, {line}));
         const char* bound_docs[6] = {"Lowest x-coordinate.", "Highest x-coordinate.", "Lowest y-coordinate.",
                                      "Highest y-coordinate.", "Lowest z-coordinate.", "Highest z-coordinate."};
         const char* bound_names[6] = {"x_min", "x_max", "y_min", "y_max", "z_min", "z_max"};
         for (int i = 0; i < 6; ++i) {
-            def_property(
-                c, bound_names[i],
+            c.property(
+                bound_names[i],
                 [axis = i / 2, highest = i % 2 == 1](const rt::Args& a) {
                     return optional_float(pc::bound(points_of(a[0]), axis, highest));
                 },
-                optional_float_type, bound_docs[i]);
+                nullptr, bound_docs[i])
+                .returns(optional_float_type);
         }
         c.method("get_reversed_polyline", {}, [](const rt::Args& a) {
              return new_polyline(pc::reversed(points_of(a[0])));
@@ -277,7 +284,7 @@ void define_polyline(rt::Module& m) {
              return py::object(std::move(out));
          })
             .doc("The points as a list with one dictionary {\"x\": x, \"y\": y} per point.")
-            .returns(sub(list, t.dict_));
+            .returns(rt::subscript(list, {b.dict}));
         c.method("filter_duplicate_points", {}, [](const rt::Args& a) {
              pc::Points points = points_of(a[0]);
              if (points.empty()) rt::raise(PyExc_IndexError, "list index out of range");
@@ -285,34 +292,34 @@ void define_polyline(rt::Module& m) {
          })
             .doc("A new polyline without duplicates: of two consecutive coinciding points the second is left out.")
             .returns(self_ref);
-        c.method("is_monotonic_ascending_x", {rt::arg("strict", py::bool_(true)).annot(t.bool_)},
-                 [](const rt::Args& a) { return monotonic(a, 0); })
+        c.method("is_monotonic_ascending_x", {rt::arg("strict", py::bool_(true)).annot(b.bool_)},
+                 [](const rt::Args& a) { return monotonic(a[0], a[1], 0); })
             .doc(":param strict: when False, equal x-coordinates of neighbouring points are accepted.")
-            .returns(t.bool_);
-        c.method("is_monotonic_ascending_y", {rt::arg("strict", py::bool_(true)).annot(t.bool_)},
-                 [](const rt::Args& a) { return monotonic(a, 1); })
+            .returns(b.bool_);
+        c.method("is_monotonic_ascending_y", {rt::arg("strict", py::bool_(true)).annot(b.bool_)},
+                 [](const rt::Args& a) { return monotonic(a[0], a[1], 1); })
             .doc(":param strict: when False, equal y-coordinates of neighbouring points are accepted.")
-            .returns(t.bool_);
+            .returns(b.bool_);
         c.method("intersections_with_polyline", {rt::arg("other_polyline").annot(self_ref)}, [](const rt::Args& a) {
              pc::Points own = points_of(a[0]);
              pc::Points other = points_of(a[1]);
              return point_list(guarded([&] { return pc::intersections(own, other, current_tolerances()); }));
-         }).returns(sub(list, point));
-        c.method("intersections_with_x_location", {rt::arg("x").annot(t.float_).as_float()}, [](const rt::Args& a) {
+         }).returns(rt::subscript(list, {point}));
+        c.method("intersections_with_x_location", {rt::arg("x").annot(b.float_).as_float()}, [](const rt::Args& a) {
              pc::Points points = points_of(a[0]);
              double x = PyFloat_AS_DOUBLE(a[1].ptr());
              return point_list(pc::x_crossings(points, x, current_tolerances()));
-         }).returns(sub(list, point));
+         }).returns(rt::subscript(list, {point}));
         c.method("point_is_on_polyline", {rt::arg("point").annot(point)}, [](const rt::Args& a) {
              pc::Points points = points_of(a[0]);
              lc::Tolerances tol = current_tolerances();
              if (!pc::has_segment(points, tol)) return py::bool_(false);
              lc::XYZ p = xyz_from_items(a[1]);
              return py::bool_(guarded([&] { return pc::point_on(points, p, tol); }));
-         }).returns(t.bool_);
+         }).returns(b.bool_);
         c.method("get_polyline_between",
                  {rt::arg("start_point").annot(point), rt::arg("end_point").annot(point),
-                  rt::arg("inclusive", py::bool_(false)).annot(t.bool_)},
+                  rt::arg("inclusive", py::bool_(false)).annot(b.bool_)},
                  [](const rt::Args& a) {
                      pc::Points points = points_of(a[0]);
                      lc::Tolerances tol = current_tolerances();
@@ -332,7 +339,7 @@ void define_polyline(rt::Module& m) {
              py::list out;
              for (const pc::Points& chain : found) out.append(new_polyline(chain));
              return py::object(std::move(out));
-         }).returns(sub(list, self_ref));
+         }).returns(rt::subscript(list, {self_ref}));
         c.method("combine_with", {rt::arg("other").annot(self_ref)}, [](const rt::Args& a) {
              pc::Points own = points_of(a[0]);
              pc::Points other = points_of(a[1]);
@@ -363,10 +370,10 @@ void define_polyline(rt::Module& m) {
          })
             .doc("The two polylines on either side of `point`. Raises ValueError when `point` is not on the\n"
                  "polyline.")
-            .returns(sub(m.get("Tuple"), {self_ref, self_ref}));
+            .returns(rt::subscript(m.get("Tuple"), {self_ref, self_ref}));
         c.class_method("get_lowest_or_highest_profile_x",
                        {rt::arg("profile_1").annot(self_ref), rt::arg("profile_2").annot(self_ref),
-                        rt::arg("lowest").annot(t.bool_)},
+                        rt::arg("lowest").annot(b.bool_)},
                        [](const rt::Args& a) {
                            pc::Points first = points_of(a[1]);
                            if (!pc::monotonic_ascending(first, 0, false))
@@ -387,17 +394,17 @@ void define_polyline(rt::Module& m) {
             .doc("The lowest (or highest) of two profiles; the x-coordinates of both profiles must not descend\n"
                  "along each profile.")
             .returns(self_ref);
-        c.static_method("_find_lowest_or_highest_profile",
-                        {rt::arg("p1").annot(self_ref), rt::arg("p2").annot(self_ref), rt::arg("lowest").annot(t.bool_)},
-                        [](const rt::Args& a) {
-                            pc::Points first = points_of(a[0]);
-                            pc::Points second = points_of(a[1]);
-                            py::handle lowest = a[2];
-                            auto ask = [lowest] { return rt::truthy(lowest); };
-                            int chosen = guarded(
-                                [&] { return pc::lower_or_higher(first, second, ask, current_tolerances()); });
-                            return py::reinterpret_borrow<py::object>(chosen == 0 ? a[0] : a[1]);
-                        })
+        c.static_method(
+             "_find_lowest_or_highest_profile",
+             {rt::arg("p1").annot(self_ref), rt::arg("p2").annot(self_ref), rt::arg("lowest").annot(b.bool_)},
+             [](const rt::Args& a) {
+                 pc::Points first = points_of(a[0]);
+                 pc::Points second = points_of(a[1]);
+                 py::handle lowest = a[2];
+                 auto ask = [lowest] { return rt::truthy(lowest); };
+                 int chosen = guarded([&] { return pc::lower_or_higher(first, second, ask, current_tolerances()); });
+                 return py::reinterpret_borrow<py::object>(chosen == 0 ? a[0] : a[1]);
+             })
             .returns(self_ref);
         c.method("_to_trimesh", {}, [](const rt::Args& a) {
              static PyObject* color_name = rt::interned("color").ptr();

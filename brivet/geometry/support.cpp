@@ -10,17 +10,6 @@ Refs the_refs;
 
 // ------------------------------------------------------------ declarations
 
-py::object sub(py::handle generic, std::initializer_list<py::handle> args) {
-    py::tuple key(args.size());
-    std::size_t i = 0;
-    for (py::handle a : args) key[i++] = a;
-    return generic[key];
-}
-
-py::object sub(py::handle generic, py::handle arg) { return generic[arg]; }
-
-py::object name(const char* n) { return global(n); }
-
 namespace {
 Annotations* the_annotations = nullptr;
 }
@@ -29,55 +18,39 @@ const Annotations& annotations() { return *the_annotations; }
 
 void make_annotations(rt::Module& m) {
     auto* a = new Annotations();  // lives as long as the process
-    py::handle builtins = PyEval_GetBuiltins();
-    auto builtin = [&](const char* n) { return py::reinterpret_borrow<py::dict>(builtins)[n]; };
-    a->float_ = builtin("float");
-    a->int_ = builtin("int");
-    a->bool_ = builtin("bool");
-    a->str_ = builtin("str");
-    a->object_ = builtin("object");
-    a->list_ = builtin("list");
-    a->tuple_ = builtin("tuple");
-    a->dict_ = builtin("dict");
-    a->none = py::none();
+    const py::object& float_ = rt::builtins().float_;
     py::object tuple = m.get("Tuple");
-    a->triple = sub(tuple, {a->float_, a->float_, a->float_});
-    a->pair = sub(tuple, {a->float_, a->float_});
-    a->geometry3d = m.get("trimesh").attr("parent").attr("Geometry3D");
-    a->ndarray = m.get("np").attr("ndarray");
+    a->triple = rt::subscript(tuple, {float_, float_, float_});
+    a->pair = rt::subscript(tuple, {float_, float_});
+    a->geometry3d = rt::getattr(rt::getattr(m.get("trimesh"), "parent"), "Geometry3D");
+    a->ndarray = rt::getattr(m.get("np"), "ndarray");
     delete the_annotations;
     the_annotations = a;
 }
 
-namespace {
+rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(rt::builtins().str).as_str(); }
 
-py::object fget_of(rt::ClassBody& c, const char* n) { return c.get(n).attr("fget"); }
-
-}  // namespace
-
-void def_property(rt::ClassBody& c, const char* n, rt::Body getter, py::handle returns, const char* doc) {
-    c.property(n, std::move(getter), nullptr, doc);
-    if (returns) fget_of(c, n).attr("__annotations__")["return"] = returns;
+void init_base(const rt::Args& a, std::initializer_list<py::handle> positional, py::handle identifier) {
+    static py::handle keywords = rt::kwnames({"identifier"});
+    rt::call(rt::getattr(rt::super(a), "__init__"), positional, keywords, {identifier});
 }
 
-void def_property(rt::ClassBody& c, const char* n, rt::Body getter, py::handle returns, rt::Param value,
-                  rt::Body setter, const char* doc) {
-    py::object fget = rt::make_function(c, n, {rt::arg("self")}, std::move(getter), doc);
-    if (returns) fget.attr("__annotations__")["return"] = returns;
-    c.adopt(fget);
-    py::object fset = rt::make_function(c, n, {rt::arg("self"), std::move(value)}, std::move(setter));
-    fset.attr("__annotations__")["return"] = py::none();
-    c.adopt(fset);
-    py::handle property = reinterpret_cast<PyObject*>(&PyProperty_Type);
-    c.set(n, property(fget, fset));
+py::object material_or_default(py::handle material) {
+    if (rt::truthy(material)) return py::reinterpret_borrow<py::object>(material);
+    static py::handle name = rt::interned("Material");
+    static py::handle default_name = rt::interned("default-material");
+    return rt::call(global(name), {default_name});
 }
 
-void def_abstract_property(rt::ClassBody& c, const char* n, py::handle returns, const char* doc) {
-    def_property(c, n, not_yet, returns, doc);
-    fget_of(c, n).attr("__isabstractmethod__") = py::bool_(true);
+void paint_mesh(py::handle mesh, py::handle owner) {
+    py::object count = py::int_(rt::length(rt::getattr(mesh, "vertices")));
+    rt::setattr(mesh, "visual", rt::call_method(rt::getattr(owner, "material"), "_to_trimesh", {count}));
 }
 
-rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(annotations().str_).as_str(); }
+void set_parts_material(py::handle owner, py::handle material) {
+    rt::setattr(owner, "_material", material);
+    rt::for_each(rt::getattr(owner, "_children"), [&](py::handle part) { rt::setattr(part, "material", material); });
+}
 
 py::object not_yet(const rt::Args& a) {
     py::object qualname = rt::getattr(a.function(), "__qualname__");
@@ -85,7 +58,8 @@ py::object not_yet(const rt::Args& a) {
 }
 
 py::object hidden_children(const rt::Args& a) {
-    rt::raise(PyExc_AttributeError, rt::format_text("'%S' has no attribute 'children'", class_name(a[0]).ptr()));
+    rt::raise(PyExc_AttributeError,
+              rt::format_text("'%S' has no attribute 'children'", class_name(a[Getter::self]).ptr()));
 }
 
 // ------------------------------------------------------------ value fast paths
@@ -114,6 +88,8 @@ void Triple::calibrate(PyObject* instance) {
     calibrated_ = watch_.unchanged(Py_TYPE(instance));
 }
 
+// The value fast paths report errors by their result (the C API's way), so
+// they read and write through the C calls themselves.
 bool Triple::read_attributes(PyObject* obj, py::object out[3]) const {
     for (int i = 0; i < 3; ++i) {
         out[i] = py::reinterpret_steal<py::object>(PyObject_GetAttr(obj, names_[i]));
@@ -167,7 +143,7 @@ py::object make_vector(py::handle cls, const core::Vec3& v) {
         if (!obj) rt::throw_current();
         return py::reinterpret_steal<py::object>(obj);
     }
-    return cls(py::float_(v.x), py::float_(v.y), py::float_(v.z));
+    return rt::call(cls, {py::float_(v.x), py::float_(v.y), py::float_(v.z)});
 }
 
 void tolerances(double& rel_tol, double& abs_tol) {
@@ -176,9 +152,9 @@ void tolerances(double& rel_tol, double& abs_tol) {
     PyObject* rel = PyDict_GetItemWithError(refs().globals, rel_name);
     PyObject* abs = rel ? PyDict_GetItemWithError(refs().globals, abs_name) : nullptr;
     if (!rel || !abs) {
-        if (!PyErr_Occurred())
-            PyErr_Format(PyExc_NameError, "name '%s' is not defined", rel ? "ISCLOSE_ATOL" : "ISCLOSE_RTOL");
-        rt::throw_current();
+        if (PyErr_Occurred()) rt::throw_current();
+        rt::raise(PyExc_NameError,
+                  rt::format_text("name '%s' is not defined", rel ? "ISCLOSE_ATOL" : "ISCLOSE_RTOL"));
     }
     rel_tol = rt::to_double(rel);
     abs_tol = rt::to_double(abs);
@@ -227,10 +203,8 @@ py::object lazy_items(py::handle reader, py::handle obj) {
 
 long list_index(py::handle index, long size) {
     PyObject* value = index.ptr();
-    if (!PyLong_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "list indices must be integers, not %s", Py_TYPE(value)->tp_name);
-        rt::throw_current();
-    }
+    if (!PyLong_Check(value))
+        rt::raise(PyExc_TypeError, rt::format_text("list indices must be integers, not %s", Py_TYPE(value)->tp_name));
     int overflow = 0;
     long i = PyLong_AsLongAndOverflow(value, &overflow);
     if (i == -1 && PyErr_Occurred()) rt::throw_current();

@@ -20,7 +20,7 @@ bool is_vector(py::handle o) { return PyObject_TypeCheck(o.ptr(), refs().vector)
 
 // A Vector stands for its coordinates.
 py::object as_coordinates(py::handle value) {
-    if (is_vector(value)) return value.attr("coordinates");
+    if (is_vector(value)) return rt::getattr(value, "coordinates");
     return py::reinterpret_borrow<py::object>(value);
 }
 
@@ -62,32 +62,40 @@ bool first_three(py::handle value, Vec3& out) {
     rt::raise(PyExc_ValueError, "The mirror normal is a zero-length vector; it gives no plane to mirror in.");
 }
 
+// np.array(data, dtype=np.float64)
+py::object float64_array(const py::object& np, py::handle data) {
+    static py::handle names = rt::kwnames({"dtype"});
+    return rt::call_method(np, rt::interned("array"), {data}, names, {rt::getattr(np, "float64")});
+}
+
 // Whether a 1-D array of numbers has length zero (its squared length is 0).
 bool zero_length(const py::object& np, const py::object& data) {
-    py::object array = np.attr("array")(data, py::arg("dtype") = np.attr("float64"));
-    if (array.attr("ndim").cast<int>() != 1) return false;
-    return np.attr("dot")(array, array).cast<double>() == 0.0;
+    py::object array = float64_array(np, data);
+    if (rt::getattr(array, "ndim").cast<int>() != 1) return false;
+    return rt::call_method(np, "dot", {array, array}).cast<double>() == 0.0;
 }
 
 py::object unit_vector_impl(py::handle data, py::handle axis, py::handle out) {
     py::object np = global("np");
     py::object result;
     if (out.is_none()) {
-        result = np.attr("array")(data, py::arg("dtype") = np.attr("float64"), py::arg("copy") = true);
-        if (result.attr("ndim").cast<int>() == 1) {
-            py::object length = global("math").attr("sqrt")(np.attr("dot")(result, result));
+        static py::handle names = rt::kwnames({"dtype", "copy"});
+        result = rt::call_method(np, rt::interned("array"), {data}, names, {rt::getattr(np, "float64"), Py_True});
+        if (rt::getattr(result, "ndim").cast<int>() == 1) {
+            py::object length = rt::call_method(global("math"), "sqrt", {rt::call_method(np, "dot", {result, result})});
             return steal(PyNumber_InPlaceTrueDivide(result.ptr(), length.ptr()));
         }
     } else {
         if (!out.is(data)) {
-            if (PyObject_SetItem(out.ptr(), slice_all().ptr(), np.attr("asarray")(data).ptr()) < 0) rt::throw_current();
+            if (PyObject_SetItem(out.ptr(), slice_all().ptr(), rt::call_method(np, "asarray", {data}).ptr()) < 0)
+                rt::throw_current();
         }
         result = py::reinterpret_borrow<py::object>(out);
     }
     py::object squares = steal(PyNumber_Multiply(result.ptr(), result.ptr()));
-    py::object length = np.attr("atleast_1d")(np.attr("sum")(squares, axis));
-    np.attr("sqrt")(length, length);
-    if (!axis.is_none()) length = np.attr("expand_dims")(length, axis);
+    py::object length = rt::call_method(np, "atleast_1d", {rt::call_method(np, "sum", {squares, axis})});
+    rt::call_method(np, "sqrt", {length, length});
+    if (!axis.is_none()) length = rt::call_method(np, "expand_dims", {length, axis});
     result = steal(PyNumber_InPlaceTrueDivide(result.ptr(), length.ptr()));
     if (out.is_none()) return result;
     return py::none();
@@ -100,22 +108,21 @@ py::object rotation_general(double angle, py::object direction, py::handle point
     py::object head = steal(PyObject_GetItem(direction.ptr(), slice_to(3).ptr()));
     if (zero_length(np, head)) zero_direction();
     py::object u = unit_vector_impl(head, py::none(), py::none());
-    py::object r = np.attr("diag")(py::make_tuple(c, c, c));
-    py::object outer = steal(PyNumber_Multiply(np.attr("outer")(u, u).ptr(), py::float_(1.0 - c).ptr()));
+    py::object r = rt::call_method(np, "diag", {py::make_tuple(c, c, c)});
+    py::object outer = steal(PyNumber_Multiply(rt::call_method(np, "outer", {u, u}).ptr(), py::float_(1.0 - c).ptr()));
     r = steal(PyNumber_InPlaceAdd(r.ptr(), outer.ptr()));
     u = steal(PyNumber_InPlaceMultiply(u.ptr(), py::float_(s).ptr()));
     auto at = [&](int i) { return steal(PySequence_GetItem(u.ptr(), i)); };
     auto neg = [&](int i) { return steal(PyNumber_Negative(at(i).ptr())); };
-    py::object skew = np.attr("array")(py::make_tuple(py::make_tuple(0.0, neg(2), at(1)),
-                                                      py::make_tuple(at(2), 0.0, neg(0)),
-                                                      py::make_tuple(neg(1), at(0), 0.0)),
-                                       py::arg("dtype") = np.attr("float64"));
+    py::object skew = float64_array(np, py::make_tuple(py::make_tuple(0.0, neg(2), at(1)),
+                                                       py::make_tuple(at(2), 0.0, neg(0)),
+                                                       py::make_tuple(neg(1), at(0), 0.0)));
     r = steal(PyNumber_InPlaceAdd(r.ptr(), skew.ptr()));
-    py::object m = np.attr("identity")(4);
+    py::object m = rt::call_method(np, "identity", {py::int_(4)});
     if (PyObject_SetItem(m.ptr(), py::make_tuple(slice_to(3), slice_to(3)).ptr(), r.ptr()) < 0) rt::throw_current();
     if (!point.is_none()) {
-        py::object p = np.attr("array")(steal(PySequence_Tuple(point.ptr())), py::arg("dtype") = np.attr("float64"));
-        py::object shifted = steal(PyNumber_Subtract(p.ptr(), np.attr("dot")(r, p).ptr()));
+        py::object p = float64_array(np, steal(PySequence_Tuple(point.ptr())));
+        py::object shifted = steal(PyNumber_Subtract(p.ptr(), rt::call_method(np, "dot", {r, p}).ptr()));
         if (PyObject_SetItem(m.ptr(), rows_0_2(py::int_(3)).ptr(), shifted.ptr()) < 0) rt::throw_current();
     }
     return m;
@@ -125,13 +132,13 @@ py::object reflection_general(py::handle point, py::object normal) {
     py::object np = global("np");
     if (zero_length(np, normal)) zero_normal();
     py::object n = unit_vector_impl(normal, py::none(), py::none());
-    py::object m = np.attr("identity")(4);
+    py::object m = rt::call_method(np, "identity", {py::int_(4)});
     py::object block = py::make_tuple(slice_to(3), slice_to(3));
     py::object current = steal(PyObject_GetItem(m.ptr(), block.ptr()));
-    py::object twice = steal(PyNumber_Multiply(py::float_(2.0).ptr(), np.attr("outer")(n, n).ptr()));
+    py::object twice = steal(PyNumber_Multiply(py::float_(2.0).ptr(), rt::call_method(np, "outer", {n, n}).ptr()));
     current = steal(PyNumber_InPlaceSubtract(current.ptr(), twice.ptr()));
     if (PyObject_SetItem(m.ptr(), block.ptr(), current.ptr()) < 0) rt::throw_current();
-    py::object d = np.attr("dot")(steal(PySequence_Tuple(point.ptr())), n);
+    py::object d = rt::call_method(np, "dot", {steal(PySequence_Tuple(point.ptr())), n});
     py::object k = steal(PyNumber_Multiply(py::float_(2.0).ptr(), d.ptr()));
     py::object column = steal(PyNumber_Multiply(k.ptr(), n.ptr()));
     if (PyObject_SetItem(m.ptr(), rows_0_2(py::int_(3)).ptr(), column.ptr()) < 0) rt::throw_current();
@@ -144,7 +151,7 @@ py::object translation_matrix(py::handle direction) {
     Vec3 d;
     if (three_numbers(direction, d)) return to_array(core::translation(d));
     py::object values = as_coordinates(direction);
-    py::object m = global("np").attr("identity")(4);
+    py::object m = rt::call_method(global("np"), "identity", {py::int_(4)});
     if (PyObject_SetItem(m.ptr(), rows_0_2(py::int_(3)).ptr(), values.ptr()) < 0) rt::throw_current();
     return m;
 }
@@ -153,7 +160,7 @@ py::object scaling_matrix(py::handle scaling_vector) {
     Vec3 s;
     if (three_numbers(scaling_vector, s)) return to_array(core::scaling(s));
     py::object values = as_coordinates(scaling_vector);
-    py::object m = global("np").attr("zeros")(py::make_tuple(4, 4));
+    py::object m = rt::call_method(global("np"), "zeros", {py::make_tuple(4, 4)});
     for (int i = 0; i < 3; ++i) {
         py::object value = steal(PySequence_GetItem(values.ptr(), i));
         if (PyObject_SetItem(m.ptr(), py::make_tuple(i, i).ptr(), value.ptr()) < 0) rt::throw_current();
@@ -187,21 +194,22 @@ py::object reflection_matrix(py::handle point, py::handle normal) {
 
 void pre_multiply(py::handle obj, py::handle matrix) {
     static PyObject* name = rt::interned("_transformation").ptr();
-    py::object current = steal(PyObject_GetAttr(obj.ptr(), name));
+    py::object current = rt::getattr(obj, name);
     core::Mat4 a, b;
     py::object product;
     if (from_array(matrix, a) && from_array(current, b)) {
         product = to_array(core::multiply(a, b));
     } else {
-        product = global("np").attr("dot")(matrix, current);
+        product = rt::call_method(global("np"), "dot", {matrix, current});
     }
-    if (PyObject_SetAttr(obj.ptr(), name, product.ptr()) < 0) rt::throw_current();
+    rt::setattr(obj, name, product);
 }
 
 void define_transform_functions(rt::Module& m) {
     const Annotations& t = annotations();
-    py::object vector_or_triple = sub(m.get("Union"), {m.get("Vector"), t.triple});
-    py::object point_or_triple = sub(m.get("Union"), {m.get("Point"), t.triple});
+    const rt::Builtins& b = rt::builtins();
+    py::object vector_or_triple = rt::subscript(m.get("Union"), {m.get("Vector"), t.triple});
+    py::object point_or_triple = rt::subscript(m.get("Union"), {m.get("Point"), t.triple});
 
     rt::def_function(m, "translation_matrix", {rt::arg("direction").annot(vector_or_triple)},
                      [](const rt::Args& a) { return translation_matrix(a[0]); })
@@ -214,7 +222,7 @@ void define_transform_functions(rt::Module& m) {
         .returns(t.ndarray);
 
     rt::def_function(m, "rotation_matrix",
-                     {rt::arg("angle").annot(t.float_).as_float(), rt::arg("direction").annot(vector_or_triple),
+                     {rt::arg("angle").annot(b.float_).as_float(), rt::arg("direction").annot(vector_or_triple),
                       rt::arg("point", py::none()).annot(point_or_triple)},
                      [](const rt::Args& a) { return rotation_matrix(PyFloat_AS_DOUBLE(a[0].ptr()), a[1], a[2]); })
         .doc("The 4x4 matrix of the rotation by `angle` (radians) about the axis along `direction` through\n"
@@ -230,23 +238,23 @@ void define_transform_functions(rt::Module& m) {
         .returns(t.ndarray);
 
     rt::def_function(m, "unit_vector",
-                     {rt::arg("data").annot(m.get("Any")), rt::arg("axis", py::none()).annot(t.int_),
+                     {rt::arg("data").annot(m.get("Any")), rt::arg("axis", py::none()).annot(b.int_),
                       rt::arg("out", py::none()).annot(m.get("Any"))},
                      [](const rt::Args& a) { return unit_vector_impl(a[0], a[1], a[2]); })
         .doc("`data` divided by its length (Euclidean norm) along `axis`, as a new float array; when `out`\n"
              "is given the result is written into it and None is returned.")
-        .returns(sub(m.get("Optional"), t.ndarray));
+        .returns(rt::subscript(m.get("Optional"), {t.ndarray}));
 
     rt::def_function(m, "mirror_object",
                      {rt::arg("obj").annot(m.get("TransformableObject")), rt::arg("point").annot(m.get("Point")),
                       rt::arg("normal").annot(vector_or_triple)},
                      [](const rt::Args& a) {
-                         py::object mirrored = global("copy").attr("deepcopy")(a[0]);
-                         mirrored.attr("_uuid") = global("uuid").attr("uuid1")();
+                         py::object mirrored = rt::call_method(global("copy"), "deepcopy", {a[0]});
+                         rt::setattr(mirrored, "_uuid", rt::call_method(global("uuid"), "uuid1"));
                          py::list names = steal(PyObject_Dir(a[0].ptr()));
                          if (!names.contains("mirror"))
                              rt::raise(PyExc_AttributeError, "Target object has no mirror method");
-                         mirrored.attr("mirror")(a[1], a[2]);
+                         rt::call_method(mirrored, "mirror", {a[1], a[2]});
                          return mirrored;
                      })
         .doc("A mirrored deep copy of `obj` (with a new uuid), mirrored in the plane through `point`\n"

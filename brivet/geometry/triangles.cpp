@@ -14,9 +14,10 @@ PyObject* the_triangle_assembly = nullptr;
 
 // Tuple[List[List[float]], List[List[int]]]
 py::object vertices_and_faces(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object list = m.get("List");
-    return sub(m.get("Tuple"), {sub(list, sub(list, t.float_)), sub(list, sub(list, t.int_))});
+    return rt::subscript(m.get("Tuple"), {rt::subscript(list, {rt::subscript(list, {b.float_})}),
+                                          rt::subscript(list, {rt::subscript(list, {b.int_})})});
 }
 
 py::object item(py::handle sequence, Py_ssize_t i) { return rt::steal(PySequence_GetItem(sequence.ptr(), i)); }
@@ -173,6 +174,7 @@ py::handle triangle_class() { return the_triangle; }
 
 void define_triangle(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object point = m.get("Point");
     py::object cls = rt::def_class(m, "Triangle", {}, "A triangle made from three 3D vertices.", [&](rt::ClassBody& c) {
         c.method("__init__",
@@ -182,7 +184,7 @@ void define_triangle(rt::Module& m) {
                      profile.append(a[1]);
                      profile.append(a[2]);
                      profile.append(a[3]);
-                     a[0].attr("profile") = profile;
+                     rt::setattr(a[0], "profile", profile);
                      static PyObject* names[3] = {rt::interned("x").ptr(), rt::interned("y").ptr(), rt::interned("z").ptr()};
                      py::list vertices;
                      for (int k = 1; k <= 3; ++k) {
@@ -190,7 +192,7 @@ void define_triangle(rt::Module& m) {
                          for (PyObject* name : names) row.append(rt::getattr(a[k], name));
                          vertices.append(row);
                      }
-                     a[0].attr("vertices") = vertices;
+                     rt::setattr(a[0], "vertices", vertices);
                      return py::none();
                  })
             .doc(":param point1: first vertex.\n"
@@ -198,26 +200,29 @@ void define_triangle(rt::Module& m) {
                  ":param point3: third vertex.");
         c.method("area", {}, [](const rt::Args& a) { return triangle_area(a[0]); })
             .doc("Area of the triangle.")
-            .returns(t.float_);
-        def_property(c, "centroid", [](const rt::Args& a) { return triangle_centroid(a[0]); }, t.triple,
-                     "The centroid (X, Y, Z).");
-        def_property(c, "moment_of_inertia", [](const rt::Args& a) { return triangle_moments(a[0]); }, t.pair,
-                     "(Ix, Iy): the second moments of area in the x-y plane about the axes through the centroid\n"
-                     "parallel to x and y, from the x and y coordinates only.");
+            .returns(b.float_);
+        c.property(
+            "centroid", [](const rt::Args& a) { return triangle_centroid(a[0]); }, nullptr, "The centroid (X, Y, Z).")
+            .returns(t.triple);
+        c.property(
+            "moment_of_inertia", [](const rt::Args& a) { return triangle_moments(a[0]); }, nullptr,
+            "(Ix, Iy): the second moments of area in the x-y plane about the axes through the centroid\n"
+                     "parallel to x and y, from the x and y coordinates only.")
+            .returns(t.pair);
         c.method("__repr__", {}, [](const rt::Args& a) {
              const std::vector<py::object> p = rt::unpack(rt::getattr(a[0], "profile"), 3);
              return rt::steal(PyUnicode_FromFormat("<Triangle (%R, %R, %R)>", p[0].ptr(), p[1].ptr(), p[2].ptr()));
-         }).returns(t.str_);
+         }).returns(b.str);
     });
     the_triangle = cls.inc_ref().ptr();
 }
 
 void define_mesh_functions(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object point = m.get("Point");
     py::object list = m.get("List");
     py::object tuple = m.get("Tuple");
-    rt::def_function(m, "circumference_is_clockwise", {rt::arg("circumference").annot(sub(list, point))},
+    rt::def_function(m, "circumference_is_clockwise", {rt::arg("circumference").annot(rt::subscript(list, {point}))},
                      [](const rt::Args& a) {
                          const PointList points = read_points(a[0]);
                          const lc::Tolerances tol = current_tolerances();
@@ -226,8 +231,9 @@ void define_mesh_functions(rt::Module& m) {
         .doc("Method determines the direction of a set of points in the x-y plane.\n\n"
              ":param circumference: the points, explicitly closed (the last point equals the first).\n"
              ":return: True if the circumference is clockwise, False if counter-clockwise.")
-        .returns(t.bool_);
-    rt::def_function(m, "add_point", {rt::arg("unique_points").annot(sub(list, point)), rt::arg("point").annot(point)},
+        .returns(b.bool_);
+    rt::def_function(m, "add_point",
+                     {rt::arg("unique_points").annot(rt::subscript(list, {point})), rt::arg("point").annot(point)},
                      [](const rt::Args& a) {
                          py::object unique = rt::steal(PySequence_List(a[0].ptr()));
                          for (Py_ssize_t i = 0; i < PyList_GET_SIZE(unique.ptr()); ++i) {
@@ -238,32 +244,34 @@ void define_mesh_functions(rt::Module& m) {
                          if (PyList_Append(unique.ptr(), a[1].ptr()) < 0) rt::throw_current();
                          return py::object(py::make_tuple(unique, py::int_(PyList_GET_SIZE(unique.ptr()) - 1)));
                      })
-        .doc("Adds a Point object to a unique list of Point objects. The point is only added when not already\n"
-             "present in the list.\n\n"
-             ":return: a new list and the index of the point in it.")
-        .returns(sub(tuple, {sub(list, point), t.int_}));
-    rt::def_function(m, "get_vertices_faces", {rt::arg("triangles").annot(sub(list, m.get("Triangle")))},
+        .doc(
+            "Adds a Point object to a unique list of Point objects. The point is only added when not already\n"
+            "present in the list.\n\n"
+            ":return: a new list and the index of the point in it.")
+        .returns(rt::subscript(tuple, {rt::subscript(list, {point}), b.int_}));
+    rt::def_function(m, "get_vertices_faces", {rt::arg("triangles").annot(rt::subscript(list, {m.get("Triangle")}))},
                      [](const rt::Args& a) {
                          static py::handle keywords = rt::kwnames({"skip_duplicate_vertices_check"});
                          py::object assembly = rt::call(global("TriangleAssembly"), {a[0]}, keywords, {Py_False});
                          return rt::call_method(assembly, "_get_vertices_and_faces");
                      })
         .doc("Returns the vertices and faces of a list of Triangle objects.")
-        .returns(sub(tuple, {t.list_, t.list_}));
+        .returns(rt::subscript(tuple, {b.list, b.list}));
 }
 
 void define_triangle_assembly(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object cls = rt::def_class(m, "TriangleAssembly", {m.get("TransformableObject")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("triangles").annot(sub(m.get("List"), m.get("Triangle"))),
+                 {rt::arg("triangles").annot(rt::subscript(m.get("List"), {m.get("Triangle")})),
                   rt::kwonly("material", py::none()).annot(m.get("Material")),
-                  rt::kwonly("skip_duplicate_vertices_check", py::bool_(false)).annot(t.bool_), identifier_param()},
+                  rt::kwonly("skip_duplicate_vertices_check", py::bool_(false)).annot(b.bool_), identifier_param()},
                  [](const rt::Args& a) {
-                     a[0].attr("_triangles") = a[1];
-                     a[0].attr("material") = material_or_default(a[2]);
-                     a[0].attr("_skip_duplicate_vertices_check") = a[3];
-                     init_base_class(a, {}, a[4]);
+                     rt::setattr(a[0], "_triangles", a[1]);
+                     rt::setattr(a[0], "material", material_or_default(a[2]));
+                     rt::setattr(a[0], "_skip_duplicate_vertices_check", a[3]);
+                     init_base(a, {}, a[4]);
                      return py::none();
                  })
             .doc("A visual surface built from Triangle objects; the right-hand rule on each triangle's\n"

@@ -39,7 +39,7 @@ struct Components {
 py::object make_like(PyObject* self, py::object a, py::object b, py::object c) {
     py::handle cls = reinterpret_cast<PyObject*>(Py_TYPE(self));
     if (is_exact(self)) return make_vector(cls, {rt::to_double(a), rt::to_double(b), rt::to_double(c)});
-    return cls(a, b, c);
+    return rt::call(cls, {a, b, c});
 }
 
 // Both operands exact Vectors holding floats: the receiver's class is Vector.
@@ -80,7 +80,7 @@ py::object magnitude(PyObject* self) {
         squared = squared_magnitude(self);
     } else {
         static PyObject* attr = rt::interned("squared_magnitude").ptr();
-        squared = steal(PyObject_GetAttr(self, attr));
+        squared = rt::getattr(self, attr);
     }
     if (PyFloat_CheckExact(squared.ptr())) return steal(PyFloat_FromDouble(std::sqrt(PyFloat_AS_DOUBLE(squared.ptr()))));
     static PyObject* sqrt_name = rt::interned("sqrt").ptr();
@@ -107,7 +107,7 @@ py::object vector_mul(PyObject* self, PyObject* factor) {
 
 py::object index_item(PyObject* self, PyObject* index) {
     long i = list_index(index, 3);
-    return steal(PyObject_GetAttr(self, vector_xyz().names()[i]));
+    return rt::getattr(self, vector_xyz().names()[i]);
 }
 
 // The body behind iteration: x, y and z read into a triple at the
@@ -150,13 +150,14 @@ void install_operator_slots(PyTypeObject* type) {
 
 void define_vector(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& b = rt::builtins();
     py::object vector_ref = py::str("Vector");
-    py::object iterator_of_float = sub(m.get("Iterator"), t.float_);
+    py::object iterator_of_float = rt::subscript(m.get("Iterator"), {b.float_});
 
     py::object cls = rt::def_class(m, "Vector", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("x").annot(t.float_).as_float(), rt::arg("y").annot(t.float_).as_float(),
-                  rt::arg("z", py::float_(0.0)).annot(t.float_).as_float()},
+                 {rt::arg("x").annot(b.float_).as_float(), rt::arg("y").annot(b.float_).as_float(),
+                  rt::arg("z", py::float_(0.0)).annot(b.float_).as_float()},
                  [](const rt::Args& a) {
                      PyObject* self = a[0].ptr();
                      PyObject* values[3] = {Py_NewRef(a[1].ptr()), Py_NewRef(a[2].ptr()), Py_NewRef(a[3].ptr())};
@@ -169,19 +170,19 @@ void define_vector(rt::Module& m) {
                  ":param z: Z-coordinate (default: 0)")
             .returns(py::none());
 
-        c.method("__getitem__", {rt::arg("index").annot(t.int_)},
+        c.method("__getitem__", {rt::arg("index").annot(b.int_)},
                  [](const rt::Args& a) { return index_item(a[0].ptr(), a[1].ptr()); })
-            .returns(t.float_);
+            .returns(b.float_);
 
         c.method("__iter__", {}, [](const rt::Args& a) { return lazy_items(the_components, a[0]); })
             .returns(iterator_of_float);
 
-        c.method("__eq__", {rt::arg("other").annot(t.object_)},
+        c.method("__eq__", {rt::arg("other").annot(b.object)},
                  [](const rt::Args& a) { return vector_eq(a[0].ptr(), a[1].ptr()); })
-            .returns(t.bool_);
+            .returns(b.bool_);
 
         c.method("__repr__", {}, [](const rt::Args& a) { return triple_repr("Vector", a[0], vector_xyz()); })
-            .returns(t.str_);
+            .returns(b.str);
 
         c.method("__neg__", {}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
@@ -209,30 +210,33 @@ void define_vector(rt::Module& m) {
              return make_like(self, subtract(v.v[0], o.v[0]), subtract(v.v[1], o.v[1]), subtract(v.v[2], o.v[2]));
          }).returns(vector_ref);
 
-        c.method("__mul__", {rt::arg("other").annot(t.float_).as_float()},
+        c.method("__mul__", {rt::arg("other").annot(b.float_).as_float()},
                  [](const rt::Args& a) { return vector_mul(a[0].ptr(), a[1].ptr()); })
             .returns(vector_ref);
 
-        c.method("__rmul__", {rt::arg("other").annot(t.float_).as_float()}, [](const rt::Args& a) {
+        c.method("__rmul__", {rt::arg("other").annot(b.float_).as_float()}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
              if (is_exact(self)) return vector_mul(self, a[1].ptr());
              static PyObject* mul = rt::interned("__mul__").ptr();
-             return steal(PyObject_CallMethodOneArg(self, mul, a[1].ptr()));
+             return rt::call_method(self, mul, {a[1]});
          }).returns(vector_ref);
 
-        def_property(
-            c, "squared_magnitude", [](const rt::Args& a) { return squared_magnitude(a[0].ptr()); }, t.float_,
-            "Vector magnitude without square root; faster than magnitude.");
-        def_property(
-            c, "magnitude", [](const rt::Args& a) { return magnitude(a[0].ptr()); }, t.float_,
-            "Magnitude (length) of the Vector.");
-        def_property(
-            c, "coordinates",
+        c.property(
+            "squared_magnitude", [](const rt::Args& a) { return squared_magnitude(a[0].ptr()); }, nullptr,
+            "Vector magnitude without square root; faster than magnitude.")
+            .returns(b.float_);
+        c.property(
+            "magnitude", [](const rt::Args& a) { return magnitude(a[0].ptr()); }, nullptr,
+            "Magnitude (length) of the Vector.")
+            .returns(b.float_);
+        c.property(
+            "coordinates",
             [](const rt::Args& a) {
                 Components v(a[0].ptr());
                 return py::make_tuple(v.v[0], v.v[1], v.v[2]);
             },
-            t.triple, "Coordinates of the Vector as tuple (X, Y, Z).");
+            nullptr, "Coordinates of the Vector as tuple (X, Y, Z).")
+            .returns(t.triple);
 
         c.method("normalize", {}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
@@ -275,7 +279,7 @@ void define_vector(rt::Module& m) {
              return add(sum, multiply(v.v[2], o.v[2]));
          })
             .doc("Scalar product of this vector and `other`.")
-            .returns(t.float_);
+            .returns(b.float_);
 
         c.method("cross", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();

@@ -1,5 +1,5 @@
 // The operations of the client (_API and API), each a function of its named
-// arguments. api.cpp declares the members in definition order, each with its
+// arguments. api.cpp defines the members in definition order, each with its
 // parameter list and a body that hands those parameters, in that order, to
 // the function here; each function lives in the topic file of its behaviour
 // (client*.cpp, requests_*.cpp).

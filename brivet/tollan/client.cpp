@@ -3,11 +3,8 @@
 #include "bodies.hpp"
 #include "core/paths.hpp"
 #include "frame.hpp"
-#include "records.hpp"
 
 namespace brivet::tollan::client {
-
-using records::set;
 
 py::object api_init(H owner, H self, H environment, H token) {
     py::object host;
@@ -41,9 +38,9 @@ py::object api_init(H owner, H self, H environment, H token) {
 }
 
 py::object init(H self, H token, H host) {
-    set(self, rt::interned("_headers"), rt::call(state().get_requests_headers, {token}));
-    set(self, rt::interned("host"), host);
-    set(self, rt::interned("_token"), token);
+    rt::setattr(self, "_headers", rt::call(state().get_requests_headers, {token}));
+    rt::setattr(self, "host", host);
+    rt::setattr(self, "_token", token);
     return py::none();
 }
 

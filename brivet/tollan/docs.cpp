@@ -32,11 +32,11 @@ void compose(rt::Scope& scope, const char* name, const char* lead, const char* t
     py::object formatted = py::reinterpret_steal<py::object>(PyObject_Format(description.ptr(), nullptr));
     if (!formatted) rt::throw_current();
     py::object doc = py::str(lead) + formatted + py::str(tail);
-    member_in(scope, name).attr("__doc__") = doc;
+    rt::setattr(member_in(scope, name), "__doc__", doc);
 }
 
 void assign(rt::Scope& scope, const char* name, const char* text) {
-    member_in(scope, name).attr("__doc__") = py::str(text);
+    rt::setattr(member_in(scope, name), "__doc__", py::str(text));
 }
 
 #define P_CHILD ":param include_params: True to include the parameters of the child entities.\n"

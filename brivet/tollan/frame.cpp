@@ -15,13 +15,13 @@ py::object send(Session session, const char* verb, py::handle client, const core
 
     // Sessions, host and headers are read at every request.
     py::object sessions_owner = state().Context;
-    py::object http = sessions_owner.attr(session == Session::Retrying ? retrying : plain);
-    py::object host = client.attr(host_name);
+    py::object http = rt::getattr(sessions_owner, session == Session::Retrying ? retrying : plain);
+    py::object host = rt::getattr(client, host_name);
     py::object relative = py::str(path.str());
     PyObject* joined = PyUnicode_Concat(host.ptr(), relative.ptr());
     if (!joined) rt::throw_current();
     py::object url = py::reinterpret_steal<py::object>(joined);
-    py::object headers = client.attr(headers_name);
+    py::object headers = rt::getattr(client, headers_name);
     py::object timeout = global("_REQUEST_TIMEOUT");
     py::handle method = rt::interned(verb);
 
@@ -33,7 +33,7 @@ py::object send(Session session, const char* verb, py::handle client, const core
 
 long status(py::handle response) {
     static py::handle name = rt::interned("status_code");
-    py::object code = response.attr(name);
+    py::object code = rt::getattr(response, name);
     long value = PyLong_AsLong(code.ptr());
     if (value == -1 && PyErr_Occurred()) rt::throw_current();
     return value;
@@ -49,7 +49,7 @@ py::object flag(py::handle value) {
     static py::handle false_text = rt::interned("false");
     if (value.ptr() == Py_True) return py::reinterpret_borrow<py::object>(true_text);
     if (value.ptr() == Py_False) return py::reinterpret_borrow<py::object>(false_text);
-    return py::str(value).attr("lower")();
+    return rt::call_method(rt::str(value), "lower");
 }
 
 py::object privileged_query(py::handle privileged) {
@@ -76,14 +76,14 @@ py::object entity_query(py::handle include_params, py::handle privileged, py::ha
 void check_privileged(py::handle client, py::handle privileged) {
     static py::handle token_type = rt::interned("_token_type");
     if (!rt::truthy(privileged)) return;
-    py::object kind = client.attr(token_type);
+    py::object kind = rt::getattr(client, token_type);
     if (!kind.equal(py::str("app_token")))
         rt::raise(PyExc_ValueError, "Can only use `privileged=True` within the context of the app.");
 }
 
 py::object workspace_or_job(py::handle workspace_id) {
     if (rt::truthy(workspace_id)) return py::reinterpret_borrow<py::object>(workspace_id);
-    py::object job_workspace = state().Context.attr("workspace_id");
+    py::object job_workspace = rt::getattr(state().Context, "workspace_id");
     if (!rt::truthy(job_workspace))
         rt::raise(PyExc_ValueError, "`workspace_id` is required if API is initiated outside of a BRIVET app.");
     return job_workspace;

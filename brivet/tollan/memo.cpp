@@ -1,7 +1,7 @@
 #include "memo.hpp"
 
 #include "annotations.hpp"
-#include "declare.hpp"
+#include "definitions.hpp"
 #include "docs.hpp"
 
 namespace brivet::tollan {
@@ -56,16 +56,16 @@ py::object cache_key(py::handle fun, py::handle args, py::handle kwargs) {
     if (!PyTuple_Check(args.ptr())) rt::raise(PyExc_TypeError, "args must be a tuple");
     py::object self = py::reinterpret_steal<py::object>(PySequence_GetItem(args.ptr(), 0));
     if (!self) rt::throw_current();
-    PyObject* attributes = PyObject_GetAttr(self.ptr(), dict_name.ptr());
-    if (!attributes) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-        PyErr_Clear();
+    py::object instance;
+    try {
+        instance = rt::getattr(self, dict_name);
+    } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_AttributeError)) throw;
         rt::raise(PyExc_TypeError, "vars() argument must have __dict__ attribute");
     }
-    py::object instance = py::reinterpret_steal<py::object>(attributes);
     py::object rest = py::reinterpret_steal<py::object>(PyTuple_GetSlice(args.ptr(), 1, PyTuple_GET_SIZE(args.ptr())));
     if (!rest) rt::throw_current();
-    py::object name = fun.attr(name_name);
+    py::object name = rt::getattr(fun, name_name);
     py::handle values[] = {name, instance, rest, kwargs};
     py::dict description;
     for (std::size_t i = 0; i < 4; ++i)
@@ -125,8 +125,8 @@ py::dict keywords_of(py::handle mapping) {
     if (PyDict_Merge(keywords.ptr(), mapping.ptr(), 1) < 0) {
         if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
         PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "argument after ** must be a mapping, not %.200s", Py_TYPE(mapping.ptr())->tp_name);
-        rt::throw_current();
+        rt::raise(PyExc_TypeError, rt::format_text("argument after ** must be a mapping, not %.200s",
+                                                   Py_TYPE(mapping.ptr())->tp_name));
     }
     return keywords;
 }
@@ -144,10 +144,15 @@ void set_slot(py::handle state, PagerSlot i, py::handle value) {
 }
 
 [[noreturn]] void twice(py::handle f, const char* name) {
-    py::object label = py::getattr(f, "__qualname__", py::none());
-    if (label.is_none()) label = rt::type_name(f);
-    PyErr_Format(PyExc_TypeError, "%S() got multiple values for keyword argument '%s'", label.ptr(), name);
-    rt::throw_current();
+    py::object label;
+    try {
+        label = rt::getattr(f, "__qualname__");
+    } catch (py::error_already_set&) {
+        // Whatever stops the read, the type's name stands in.
+    }
+    if (!label || label.is_none()) label = rt::type_name(f);
+    rt::raise(PyExc_TypeError,
+              rt::format_text("%S() got multiple values for keyword argument '%s'", label.ptr(), name));
 }
 
 // One page of records, or `done` when the listing is exhausted. Called by
@@ -207,23 +212,23 @@ py::object pages(py::handle f, py::handle kwargs) {
 
 }  // namespace memo
 
-void declare_module_functions(rt::Module& m) {
+void define_module_functions(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     rt::def_function(m, "_serialize_target",
-                     {ann::p("fun", ann::typing("Callable")), ann::p("args", ann::tuple()), ann::p("kwargs", ann::dict())},
+                     {ann::p("fun", ann::typing("Callable")), ann::p("args", b.tuple), ann::p("kwargs", b.dict)},
                      [](const rt::Args& a) {
                          py::handle fun = a[0], args = a[1], kwargs = a[2];
-                         rt::check_exact(args, reinterpret_cast<PyObject*>(&PyTuple_Type), "args");
-                         rt::check_exact(kwargs, reinterpret_cast<PyObject*>(&PyDict_Type), "kwargs");
+                         rt::check_exact(args, rt::builtins().tuple, "args");
+                         rt::check_exact(kwargs, rt::builtins().dict, "kwargs");
                          return memo::cache_key(fun, args, kwargs);
                      })
-        .returns(ann::str());
+        .returns(b.str);
     rt::def_function(m, "_memoize", {ann::p("fun", ann::typing("Callable"))},
                      [](const rt::Args& a) { return memo::wrap(a, a[0]); })
         .returns(ann::typing("Callable"))
         .doc(docs::member::memoize);
     py::object any = ann::typing("Any");
-    py::object pager_type = ann::typing("Callable")[py::make_tuple(
-        py::ellipsis(), ann::of("Tuple", {ann::int_(), ann::of("Sequence", any)}))];
+    py::object pager_type = ann::of("Callable", {py::ellipsis(), ann::of("Tuple", {b.int_, ann::of("Sequence", any)})});
     rt::def_function(m, "_iter_paginated_response", {ann::p("f", pager_type), rt::varkw("kwargs").annot(any)},
                      [](const rt::Args& a) { return memo::pages(a[0], a[1]); })
         .returns(ann::of("Iterator", any));

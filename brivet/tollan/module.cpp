@@ -1,7 +1,7 @@
 // brivet.tollan: the platform REST client (API, _API), its per-job request
 // memo and pager, and the records and lazy lists it builds from the platform's
 // replies. The load below runs in definition order.
-#include "declare.hpp"
+#include "definitions.hpp"
 #include "docs.hpp"
 
 namespace brivet::tollan {
@@ -29,7 +29,7 @@ void load(rt::Module& m) {
     s.MultipartEncoder = m.get("_MultipartEncoder");
     s.get_requests_headers = m.get("_get_requests_headers");
     s.get_user_agent_header = m.get("_get_requests_user_agent_header");
-    s.page_end = rt::steal(PyObject_CallNoArgs(reinterpret_cast<PyObject*>(&PyBaseObject_Type)));
+    s.page_end = rt::call(rt::builtins().object);
     s.from_iterable = rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable");
     py::object package = rt::call_method(s.module_name, "rpartition", {rt::interned(".")});
     s.parametrization_name = rt::format_text("%S.parametrization", rt::item(package, py::int_(0)).ptr());
@@ -39,17 +39,17 @@ void load(rt::Module& m) {
     m.set("_REQUEST_TIMEOUT", py::int_(10));
     m.set("_PRIVILEGED_PARAM_DESCRIPTION", py::str(docs::kPrivilegedParamDescription));
 
-    declare_module_functions(m);
-    declare_file_resources(m);
-    declare_user(m);
-    declare_versioned_records(m);
-    declare_entity_type(m);
-    declare_resolved_and_revision(m);
-    declare_entity(m);
-    declare_workspace(m);
-    declare_lists(m);
-    declare_job(m);
-    declare_client(m);
+    define_module_functions(m);
+    define_file_resources(m);
+    define_user(m);
+    define_versioned_records(m);
+    define_entity_type(m);
+    define_resolved_and_revision(m);
+    define_entity(m);
+    define_workspace(m);
+    define_lists(m);
+    define_job(m);
+    define_client(m);
 }
 
 }  // namespace

@@ -30,14 +30,9 @@ void fill_resolved_entity(py::handle self, py::handle api, py::handle name, py::
 // first false-like result, else the last.
 py::object field_equality(py::handle self, py::handle other, py::handle cls, const std::vector<const char*>& fields);
 
-// Sets obj.<name> = value (name interned once per call site by the caller).
-inline void set(py::handle obj, py::handle name, py::handle value) {
-    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 // The kit's refusal of a mapping argument that is neither None nor exactly a dict.
 inline void check_dict(py::handle value, const char* arg_name) {
-    rt::check_exact(value, reinterpret_cast<PyObject*>(&PyDict_Type), arg_name);
+    rt::check_exact(value, rt::builtins().dict, arg_name);
 }
 
 }  // namespace brivet::tollan::records

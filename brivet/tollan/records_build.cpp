@@ -11,11 +11,7 @@ PyObject* blank_instance(py::handle cls, py::handle init) {
     static py::handle init_name = rt::interned("__init__");
     PyTypeObject* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
     if (Py_TYPE(cls.ptr()) != &PyType_Type || type->tp_new != PyBaseObject_Type.tp_new) return nullptr;
-    PyObject* found = PyObject_GetAttr(cls.ptr(), init_name.ptr());
-    if (!found) rt::throw_current();
-    bool ours = found == init.ptr();
-    Py_DECREF(found);
-    if (!ours) return nullptr;
+    if (!rt::getattr(cls, init_name).is(init)) return nullptr;
     PyObject* instance = type->tp_alloc(type, 0);
     if (!instance) rt::throw_current();
     return instance;
@@ -47,9 +43,9 @@ py::object new_resolved_entity(py::handle cls, py::handle api, py::handle name, 
 
 void fill_entity_type(py::handle self, py::handle api, py::handle id, py::handle class_name) {
     static py::handle api_name = rt::interned("_api"), id_name = rt::interned("id"), name_name = rt::interned("name");
-    set(self, api_name, api);
-    set(self, id_name, id);
-    set(self, name_name, class_name);
+    rt::setattr(self, api_name, api);
+    rt::setattr(self, id_name, id);
+    rt::setattr(self, name_name, class_name);
 }
 
 void fill_resolved_entity(py::handle self, py::handle api, py::handle name, py::handle id, py::handle entity_type,
@@ -58,17 +54,15 @@ void fill_resolved_entity(py::handle self, py::handle api, py::handle name, py::
                                  rt::interned("id"),          rt::interned("entity_type"),
                                  rt::interned("_last_saved_params"), rt::interned("_last_saved_summary")};
     py::handle values[] = {api, name, id, entity_type, params, summary};
-    for (std::size_t i = 0; i < 6; ++i) set(self, names[i], values[i]);
+    for (std::size_t i = 0; i < 6; ++i) rt::setattr(self, names[i], values[i]);
 }
 
 py::object field_equality(py::handle self, py::handle other, py::handle cls, const std::vector<const char*>& fields) {
-    int instance = PyObject_IsInstance(other.ptr(), cls.ptr());
-    if (instance < 0) rt::throw_current();
-    if (!instance) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    if (!rt::is_instance(other, cls)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
     py::object result;
     for (const char* field : fields) {
         py::handle name = rt::interned(field);
-        py::object mine = self.attr(name), theirs = other.attr(name);
+        py::object mine = rt::getattr(self, name), theirs = rt::getattr(other, name);
         PyObject* compared = PyObject_RichCompare(mine.ptr(), theirs.ptr(), Py_EQ);
         if (!compared) rt::throw_current();
         result = py::reinterpret_steal<py::object>(compared);
@@ -115,8 +109,8 @@ py::object revision(py::handle cls, py::handle api, py::handle workspace_id, py:
     if (param_types)
         params = rt::call(from_parametrization("_deserialize_params"), {param_types, params, workspace_id}, api_name, {api});
     py::object id = rt::item(response_json, "id");
-    py::object created = global("datetime").attr("datetime").attr("strptime")(rt::item(response_json, "created_at"),
-                                                                               "%Y-%m-%dT%H:%M:%S.%fZ");
+    py::object created = rt::call_method(rt::getattr(global("datetime"), "datetime"), "strptime",
+                                         {rt::item(response_json, "created_at"), py::str("%Y-%m-%dT%H:%M:%S.%fZ")});
     return rt::call(cls, {api, id, params, created});
 }
 
@@ -125,11 +119,9 @@ py::object with_id(py::handle cls, py::handle api, py::handle response_json) {
     static py::handle id_keyword = rt::interned("id_");
     check_dict(response_json, "response_json");
     py::object id = rt::call_method(response_json, rt::interned("pop"), {id_name});
-    if (rt::contains(response_json, id_keyword)) {
-        PyErr_Format(PyExc_TypeError, "%S() got multiple values for keyword argument 'id_'",
-                     cls.attr("__qualname__").ptr());
-        rt::throw_current();
-    }
+    if (rt::contains(response_json, id_keyword))
+        rt::raise(PyExc_TypeError, rt::format_text("%S() got multiple values for keyword argument 'id_'",
+                                                   rt::getattr(cls, "__qualname__").ptr()));
     py::dict keywords;
     keywords[id_keyword] = id;
     if (PyDict_Update(keywords.ptr(), response_json.ptr()) < 0) rt::throw_current();
@@ -152,7 +144,8 @@ py::object entity_from_resolved(py::handle cls, py::handle resolved, py::handle 
     static py::handle origin = rt::interned("origin");
     py::list operations;
     operations.append(py::make_tuple(origin, false));
-    return rt::call(cls, {resolved.attr("_api"), workspace_id, resolved.attr("id")}, names, {operations, resolved});
+    return rt::call(cls, {rt::getattr(resolved, "_api"), workspace_id, rt::getattr(resolved, "id")}, names,
+                    {operations, resolved});
 }
 
 }  // namespace brivet::tollan::records

@@ -1,7 +1,7 @@
 // _ResolvedEntity, EntityRevision and the lazy Entity handle: construction,
 // text forms, and the handle's operations, which resolve its chain through
 // the client's readers or forward to the client.
-#include "record_declarations.hpp"
+#include "record_definitions.hpp"
 
 namespace brivet::tollan {
 
@@ -54,7 +54,7 @@ py::object resolve_chain(py::handle self, py::handle include_params) {
             rt::raise(PyExc_NotImplementedError);
         }
     }
-    set(self, rt::interned("_resolved"), result);
+    rt::setattr(self, "_resolved", result);
     return result;
 }
 
@@ -130,12 +130,13 @@ py::object compute(py::handle self, py::handle method_name, py::handle params, p
 
 }  // namespace
 
-void declare_resolved_and_revision(rt::Module& m) {
+void define_resolved_and_revision(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     py::object munch = global("Munch");
     state().ResolvedEntity = rt::def_class(m, "_ResolvedEntity", {}, docs::cls::ResolvedEntity, [&](rt::ClassBody& c) {
         state().resolved_entity_init =
             c.method("__init__",
-                     {p("api", ref("_API")), p("name", ann::str()).as_str(), p("id_", ann::int_()),
+                     {p("api", ref("_API")), p("name", b.str).as_str(), p("id_", b.int_),
                       p("entity_type", state().EntityType), p("params", munch, none()), p("summary", munch, none())},
                      [](const rt::Args& a) {
                          records::fill_resolved_entity(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
@@ -145,9 +146,9 @@ void declare_resolved_and_revision(rt::Module& m) {
         c.method("__repr__", {}, [](const rt::Args& a) {
              py::str id = rt::format(rt::getattr(a[0], "id"));
              return py::object(rt::format_text("Entity(id=%U)", id.ptr()));
-         }).returns(ann::str());
+         }).returns(b.str);
         c.class_method("from_json",
-                       {p("api", ref("_API")), p("workspace_id", ann::int_()), p("response_json", ann::dict())},
+                       {p("api", ref("_API")), p("workspace_id", b.int_), p("response_json", b.dict)},
                        [](const rt::Args& a) { return records::resolved_entity(a[0], a[1], a[2], a[3]); })
             .returns(ref("_ResolvedEntity"));
         c.property("last_saved_params", [](const rt::Args& a) {
@@ -157,48 +158,47 @@ void declare_resolved_and_revision(rt::Module& m) {
                           "`params` are not present because the entity type has no parametrization, or "
                           "`include_params` is not set to `True`");
             return params;
-        });
+        }).returns(munch);
         c.property("last_saved_summary", [](const rt::Args& a) {
             py::object summary = rt::getattr(a[0], "_last_saved_summary");
             if (summary.is_none()) rt::raise(PyExc_AttributeError, "`last_saved_summary` is not present");
             return summary;
-        });
+        }).returns(munch);
     });
-    for (const char* prop : {"last_saved_params", "last_saved_summary"})
-        ann::returns_of(state().ResolvedEntity, prop, munch);
 
     state().EntityRevision = rt::def_class(m, "EntityRevision", {}, docs::cls::EntityType, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {p("api", ref("_API")), p("id_", ann::int_()), p("params", munch),
-                  p("created_date", global("datetime").attr("datetime"))},
+                 {p("api", ref("_API")), p("id_", b.int_), p("params", munch),
+                  p("created_date", rt::getattr(global("datetime"), "datetime"))},
                  [](const rt::Args& a) {
                      py::handle self = a[0];
-                     set(self, rt::interned("_api"), a[1]);
-                     set(self, rt::interned("id"), a[2]);
-                     set(self, rt::interned("params"), a[3]);
-                     set(self, rt::interned("created_date"), a[4]);
+                     rt::setattr(self, "_api", a[1]);
+                     rt::setattr(self, "id", a[2]);
+                     rt::setattr(self, "params", a[3]);
+                     rt::setattr(self, "created_date", a[4]);
                      return py::none();
                  });
         c.method("__repr__", {}, [](const rt::Args& a) {
              py::str cls = rt::type_name(a[0]);
              py::str created = rt::format(rt::getattr(a[0], "created_date"));
              return py::object(rt::format_text("%U(created_date=%U)", cls.ptr(), created.ptr()));
-         }).returns(ann::str());
+         }).returns(b.str);
         c.class_method("_from_json",
-                       {p("api", ref("_API")), p("workspace_id", ann::int_()), p("response_json", ann::dict())},
+                       {p("api", ref("_API")), p("workspace_id", b.int_), p("response_json", b.dict)},
                        [](const rt::Args& a) { return records::revision(a[0], a[1], a[2], a[3]); })
             .returns(ref("EntityRevision"));
     });
 }
 
-void declare_entity(rt::Module& m) {
+void define_entity(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     py::object munch = global("Munch");
-    py::object params_type = ann::of("Union", {ann::dict(), munch});
-    py::object names_type = ann::of("List", ann::str());
+    py::object params_type = ann::of("Union", {b.dict, munch});
+    py::object names_type = ann::of("List", b.str);
     state().Entity = rt::def_class(m, "Entity", {}, docs::cls::Entity, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {p("api", ref("_API")), p("workspace_id", ann::int_()), p("origin_id", ann::int_()),
-                  p("operations", ann::of("List", ann::of("Tuple", {ann::str(), ann::bool_()}))),
+                 {p("api", ref("_API")), p("workspace_id", b.int_), p("origin_id", b.int_),
+                  p("operations", ann::of("List", ann::of("Tuple", {b.str, b.bool_}))),
                   p("resolved", state().ResolvedEntity, none())},
                  [](const rt::Args& a) {
                      py::handle self = a[0], api = a[1], workspace_id = a[2], origin_id = a[3], operations = a[4],
@@ -206,46 +206,49 @@ void declare_entity(rt::Module& m) {
                      if (!PyLong_CheckExact(origin_id.ptr()))
                          rt::raise(PyExc_TypeError,
                                    rt::format_text("Incorrect entity id '%S' (must be integer)", origin_id.ptr()));
-                     set(self, rt::interned("_api"), api);
-                     set(self, rt::interned("_workspace_id"), workspace_id);
-                     set(self, rt::interned("_origin_id"), origin_id);
-                     set(self, rt::interned("_operations"), operations);
-                     set(self, rt::interned("_resolved"), resolved);
+                     rt::setattr(self, "_api", api);
+                     rt::setattr(self, "_workspace_id", workspace_id);
+                     rt::setattr(self, "_origin_id", origin_id);
+                     rt::setattr(self, "_operations", operations);
+                     rt::setattr(self, "_resolved", resolved);
                      return py::none();
                  });
-        c.method("__repr__", {}, [](const rt::Args& a) { return entity_repr(a[0]); }).returns(ann::str());
-        c.class_method("_from_resolved", {p("resolved", state().ResolvedEntity), kw("workspace_id", ann::int_())},
+        c.method("__repr__", {}, [](const rt::Args& a) { return entity_repr(a[0]); }).returns(b.str);
+        c.class_method("_from_resolved", {p("resolved", state().ResolvedEntity), kw("workspace_id", b.int_)},
                        [](const rt::Args& a) { return records::entity_from_resolved(a[0], a[1], a[2]); })
             .returns(ref("Entity"));
         c.property("name", [](const rt::Args& a) {
             py::object name = rt::getattr(resolve(a[0], false), "name");
             check_result(name, &PyUnicode_Type);
             return name;
-        });
-        c.property("entity_type",
-                   [](const rt::Args& a) { return rt::getattr(resolve(a[0], false), "entity_type"); });
+        }).returns(b.str);
+        c.property("entity_type", [](const rt::Args& a) {
+             return rt::getattr(resolve(a[0], false), "entity_type");
+         }).returns(state().EntityType);
         c.property("id", [](const rt::Args& a) {
             py::handle self = a[0];
             if (rt::length(rt::getattr(self, "_operations")) == 1) return rt::getattr(self, "_origin_id");
             return rt::getattr(resolve(self, false), "id");
-        });
-        c.property("last_saved_params",
-                   [](const rt::Args& a) { return rt::getattr(resolve(a[0], true), "last_saved_params"); });
-        c.property("last_saved_summary",
-                   [](const rt::Args& a) { return rt::getattr(resolve(a[0], false), "last_saved_summary"); });
-        c.method("parent", {kw("privileged", ann::bool_(), False())},
+        }).returns(b.int_);
+        c.property("last_saved_params", [](const rt::Args& a) {
+             return rt::getattr(resolve(a[0], true), "last_saved_params");
+         }).returns(munch);
+        c.property("last_saved_summary", [](const rt::Args& a) {
+             return rt::getattr(resolve(a[0], false), "last_saved_summary");
+         }).returns(munch);
+        c.method("parent", {kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) { return parent_handle(a[0], a[1]); })
             .returns(ref("Entity"));
         docs::compose(c, "parent", docs::lead::entity_parent);
         c.method("children",
-                 {kw("include_params", ann::bool_(), True()), kw("entity_type_names", names_type, none()),
-                  kw("privileged", ann::bool_(), False())},
+                 {kw("include_params", b.bool_, True()), kw("entity_type_names", names_type, none()),
+                  kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) { return related(a[0], "children", a[1], a[2], a[3]); })
             .returns(ref("EntityList"));
         docs::compose(c, "children", docs::lead::entity_children);
         c.method("siblings",
-                 {kw("include_params", ann::bool_(), True()), kw("entity_type_names", names_type, none()),
-                  kw("privileged", ann::bool_(), False())},
+                 {kw("include_params", b.bool_, True()), kw("entity_type_names", names_type, none()),
+                  kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) { return related(a[0], "siblings", a[1], a[2], a[3]); })
             .returns(ref("EntityList"));
         docs::compose(c, "siblings", docs::lead::entity_siblings);
@@ -253,8 +256,8 @@ void declare_entity(rt::Module& m) {
             .returns(global("File"))
             .doc(docs::member::handle_get_file);
         c.method("create_child",
-                 {p("entity_type_name", ann::str()).as_str(), p("name", ann::str()).as_str(),
-                  kw("params", params_type, none()), kw("privileged", ann::bool_(), False()),
+                 {p("entity_type_name", b.str).as_str(), p("name", b.str).as_str(),
+                  kw("params", params_type, none()), kw("privileged", b.bool_, False()),
                   rt::varkw("kwargs").annot(ann::typing("Any"))},
                  [](const rt::Args& a) { return create_child(a[0], a[1], a[2], a[3], a[4], a[5]); })
             .returns(ref("Entity"));
@@ -266,33 +269,27 @@ void declare_entity(rt::Module& m) {
          })
             .returns(ref("EntityRevisionList"))
             .doc(docs::member::handle_revisions);
-        c.method("delete", {kw("privileged", ann::bool_(), False())},
+        c.method("delete", {kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) { return forward(a[0], "delete_entity", a[1]); })
             .returns(none());
         docs::compose(c, "delete", docs::lead::entity_delete);
-        c.method("set_params", {p("params", params_type), kw("privileged", ann::bool_(), False())},
+        c.method("set_params", {p("params", params_type), kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) { return forward(a[0], "set_entity_params", a[2], a[1]); })
             .returns(ref("Entity"));
         docs::compose(c, "set_params", docs::lead::entity_set_params);
-        c.method("rename", {p("name", ann::str()).as_str(), kw("privileged", ann::bool_(), False())},
+        c.method("rename", {p("name", b.str).as_str(), kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) { return forward(a[0], "rename_entity", a[2], a[1]); })
             .returns(ref("Entity"));
         docs::compose(c, "rename", docs::lead::entity_rename);
-        c.method("_resolve", {kw("include_params", ann::bool_())},
+        c.method("_resolve", {kw("include_params", b.bool_)},
                  [](const rt::Args& a) { return resolve_chain(a[0], a[1]); })
             .returns(state().ResolvedEntity);
         c.method("compute",
-                 {p("method_name", ann::str()).as_str(), kw("params", params_type), kw("timeout", ann::int_(), none())},
+                 {p("method_name", b.str).as_str(), kw("params", params_type), kw("timeout", b.int_, none())},
                  [](const rt::Args& a) { return compute(a[0], a[1], a[2], a[3]); })
-            .returns(ann::dict())
+            .returns(b.dict)
             .doc(docs::member::handle_compute);
     });
-    py::object entity = state().Entity;
-    ann::returns_of(entity, "name", ann::str());
-    ann::returns_of(entity, "entity_type", state().EntityType);
-    ann::returns_of(entity, "id", ann::int_());
-    ann::returns_of(entity, "last_saved_params", munch);
-    ann::returns_of(entity, "last_saved_summary", munch);
 }
 
 }  // namespace brivet::tollan

@@ -1,5 +1,5 @@
 // Job: the handle of a computation on the platform, polled to its result.
-#include "record_declarations.hpp"
+#include "record_definitions.hpp"
 
 namespace brivet::tollan {
 
@@ -38,10 +38,7 @@ py::object get_result(py::handle self, py::handle timeout) {
         if (!within) break;
 
         py::object wait;
-        if (!rt::next(waits, wait)) {
-            PyErr_SetNone(PyExc_StopIteration);
-            rt::throw_current();
-        }
+        if (!rt::next(waits, wait)) rt::raise(PyExc_StopIteration);
         py::object progress = rt::call_method(rt::item(reply, "message"), rt::interned("get"), {rt::interned("message")});
         py::str wait_text = rt::str(wait);
         py::str progress_text = rt::str(progress);
@@ -77,29 +74,30 @@ py::object parse_result(py::handle self, py::handle result) {
 
 }  // namespace
 
-void declare_job(rt::Module& m) {
-    state().Job = rt::def_class(m, "Job", {}, docs::cls::Job, [](rt::ClassBody& c) {
-        c.method("__init__", {p("api", ref("_API")), p("workspace_id", ann::int_()), p("id_", ann::int_())},
+void define_job(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    state().Job = rt::def_class(m, "Job", {}, docs::cls::Job, [&](rt::ClassBody& c) {
+        c.method("__init__", {p("api", ref("_API")), p("workspace_id", b.int_), p("id_", b.int_)},
                  [](const rt::Args& a) {
                      py::handle self = a[0], api = a[1], workspace_id = a[2], id = a[3];
-                     set(self, rt::interned("_api"), api);
-                     set(self, rt::interned("_workspace_id"), workspace_id);
-                     set(self, rt::interned("id"), id);
+                     rt::setattr(self, "_api", api);
+                     rt::setattr(self, "_workspace_id", workspace_id);
+                     rt::setattr(self, "id", id);
                      return py::none();
                  })
             .returns(py::none());
         c.method("__repr__", {}, [](const rt::Args& a) {
              return py::object(rt::format_text("Job(id=%S)", rt::getattr(a[0], "id").ptr()));
-         }).returns(ann::str());
-        c.method("__eq__", {p("other", ann::type(&PyBaseObject_Type))}, [](const rt::Args& a) {
+         }).returns(b.str);
+        c.method("__eq__", {p("other", b.object)}, [](const rt::Args& a) {
              return records::field_equality(a[0], a[1], reinterpret_cast<PyObject*>(Py_TYPE(a[0].ptr())), {"id"});
-         }).returns(ann::bool_());
-        c.method("get_result", {kw("timeout", ann::int_(), py::int_(15))},
+         }).returns(b.bool_);
+        c.method("get_result", {kw("timeout", b.int_, py::int_(15))},
                  [](const rt::Args& a) { return get_result(a[0], a[1]); })
-            .returns(ann::dict())
+            .returns(b.dict)
             .doc(docs::member::job_get_result);
-        c.method("_parse_result", {p("result", ann::dict())}, [](const rt::Args& a) { return parse_result(a[0], a[1]); })
-            .returns(ann::dict());
+        c.method("_parse_result", {p("result", b.dict)}, [](const rt::Args& a) { return parse_result(a[0], a[1]); })
+            .returns(b.dict);
     });
 }
 

@@ -1,7 +1,7 @@
 // The lazy lists: what they keep, and how they ask the client for one page,
 // one record, the count or all records.
 #include "memo.hpp"
-#include "record_declarations.hpp"
+#include "record_definitions.hpp"
 
 namespace brivet::tollan {
 
@@ -58,11 +58,12 @@ py::object iterate(py::handle self, py::handle extra) {
 using Extra = py::object (*)(py::handle self);
 
 void list_operations(rt::ClassBody& c, py::handle item_type, Extra extra, bool documented) {
+    const rt::Builtins& b = rt::builtins();
     // The bodies read the keywords through a function known at load (no Python state in the lambda).
     c.method("__len__", {}, [extra](const rt::Args& a) {
          return count_of(a[0], extra == nullptr ? py::object() : extra(a[0]));
-     }).returns(ann::int_());
-    c.method("__getitem__", {p("index", ann::int_())}, [extra](const rt::Args& a) {
+     }).returns(b.int_);
+    c.method("__getitem__", {p("index", b.int_)}, [extra](const rt::Args& a) {
          return item_at(a[0], a[1], extra == nullptr ? py::object() : extra(a[0]));
      }).returns(rt::borrow(item_type.ptr()));
     c.method("__iter__", {}, [extra](const rt::Args& a) {
@@ -117,14 +118,15 @@ py::object entity_list_resolve(py::handle self, py::handle include_params, py::h
 
 }  // namespace
 
-void declare_lists(rt::Module& m) {
+void define_lists(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     py::object entity = state().Entity;
     state().EntityList = rt::def_class(m, "EntityList", {}, docs::cls::EntityList, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {p("api", ref("_API")), p("workspace_id", ann::int_()), p("relation", ann::str()).as_str(),
+                 {p("api", ref("_API")), p("workspace_id", b.int_), p("relation", b.str).as_str(),
                   p("origin", ann::of("Optional", entity)),
-                  p("entity_type_names", ann::of("Optional", ann::of("List", ann::str()))),
-                  p("include_params", ann::bool_()), kw("privileged", ann::bool_(), False())},
+                  p("entity_type_names", ann::of("Optional", ann::of("List", b.str))),
+                  p("include_params", b.bool_), kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) {
                      py::handle self = a[0], api = a[1], workspace_id = a[2], relation = a[3], origin = a[4],
                                 entity_type_names = a[5], include_params = a[6], privileged = a[7];
@@ -136,45 +138,45 @@ void declare_lists(rt::Module& m) {
                      if (types && !rt::truthy(entity_type_names))
                          rt::raise(PyExc_TypeError,
                                    "Invalid combination: entity_type_names must be set if relation == 'types'");
-                     set(self, rt::interned("_api"), api);
-                     set(self, rt::interned("_workspace_id"), workspace_id);
-                     set(self, rt::interned("_relation"), relation);
-                     set(self, rt::interned("_origin"), origin);
-                     set(self, rt::interned("_include_params"), include_params);
-                     set(self, rt::interned("_entity_type_names"), entity_type_names);
-                     set(self, rt::interned("_privileged"), privileged);
+                     rt::setattr(self, "_api", api);
+                     rt::setattr(self, "_workspace_id", workspace_id);
+                     rt::setattr(self, "_relation", relation);
+                     rt::setattr(self, "_origin", origin);
+                     rt::setattr(self, "_include_params", include_params);
+                     rt::setattr(self, "_entity_type_names", entity_type_names);
+                     rt::setattr(self, "_privileged", privileged);
                      return py::none();
                  });
         // The count is asked without the parameters; records as the list was made.
         c.method("__len__", {}, [](const rt::Args& a) { return count_of(a[0], include_params(Py_False)); })
-            .returns(ann::int_());
-        c.method("__getitem__", {p("index", ann::int_())}, [](const rt::Args& a) {
+            .returns(b.int_);
+        c.method("__getitem__", {p("index", b.int_)}, [](const rt::Args& a) {
              return item_at(a[0], a[1], include_params(rt::getattr(a[0], "_include_params")));
          }).returns(entity);
         c.method("__iter__", {}, [](const rt::Args& a) {
              return iterate(a[0], include_params(rt::getattr(a[0], "_include_params")));
          }).returns(ann::of("Iterator", entity));
-        c.method("_resolve", {kw("include_params", ann::bool_()), kw("limit", ann::int_()), kw("offset", ann::int_())},
+        c.method("_resolve", {kw("include_params", b.bool_), kw("limit", b.int_), kw("offset", b.int_)},
                  [](const rt::Args& a) { return entity_list_resolve(a[0], a[1], a[2], a[3]); })
-            .returns(ann::of("Tuple", {ann::int_(), ann::of("List", entity)}));
+            .returns(ann::of("Tuple", {b.int_, ann::of("List", entity)}));
     });
 
     py::object revision = state().EntityRevision;
     state().EntityRevisionList =
         rt::def_class(m, "EntityRevisionList", {}, docs::cls::EntityRevisionList, [&](rt::ClassBody& c) {
-            c.method("__init__", {p("api", ref("_API")), p("entity", entity), kw("privileged", ann::bool_(), False())},
+            c.method("__init__", {p("api", ref("_API")), p("entity", entity), kw("privileged", b.bool_, False())},
                      [](const rt::Args& a) {
                          py::handle self = a[0], api = a[1], listed_entity = a[2], privileged = a[3];
-                         set(self, rt::interned("_api"), api);
-                         set(self, rt::interned("_entity"), listed_entity);
-                         set(self, rt::interned("_privileged"), privileged);
+                         rt::setattr(self, "_api", api);
+                         rt::setattr(self, "_entity", listed_entity);
+                         rt::setattr(self, "_privileged", privileged);
                          return py::none();
                      });
             // The count is asked without the parameter types, records with them.
             c.method("__len__", {}, [](const rt::Args& a) { return count_of(a[0], include_params(Py_False)); })
-                .returns(ann::int_())
+                .returns(b.int_)
                 .doc(docs::member::list_len);
-            c.method("__getitem__", {p("index", ann::int_())},
+            c.method("__getitem__", {p("index", b.int_)},
                      [](const rt::Args& a) { return item_at(a[0], a[1], include_params(Py_True)); })
                 .returns(revision)
                 .doc(docs::member::list_getitem);
@@ -182,7 +184,7 @@ void declare_lists(rt::Module& m) {
                 .returns(ann::of("Iterator", revision))
                 .doc(docs::member::list_iter);
             c.method("_resolve",
-                     {kw("limit", ann::int_()), kw("offset", ann::int_()), rt::varkw("kwargs").annot(ann::typing("Any"))},
+                     {kw("limit", b.int_), kw("offset", b.int_), rt::varkw("kwargs").annot(ann::typing("Any"))},
                      [](const rt::Args& a) {
                          static py::handle names =
                              rt::kwnames({"workspace_id", "entity_id", "include_params", "privileged", "limit", "offset"});
@@ -195,43 +197,43 @@ void declare_lists(rt::Module& m) {
                               rt::getattr(self, "_privileged"), limit, offset});
                          return py::object(py::make_tuple(rt::item(page, py::int_(0)), rt::item(page, py::int_(1))));
                      })
-                .returns(ann::of("Tuple", {ann::int_(), ann::of("List", revision)}));
+                .returns(ann::of("Tuple", {b.int_, ann::of("List", revision)}));
         });
 
     py::object entity_type = state().EntityType;
     state().EntityTypeList = rt::def_class(m, "EntityTypeList", {}, docs::cls::EntityTypeList, [&](rt::ClassBody& c) {
-        c.method("__init__", {p("api", ref("_API")), p("workspace_id", ann::int_())}, [](const rt::Args& a) {
+        c.method("__init__", {p("api", ref("_API")), p("workspace_id", b.int_)}, [](const rt::Args& a) {
             py::handle self = a[0], api = a[1], workspace_id = a[2];
-            set(self, rt::interned("_api"), api);
-            set(self, rt::interned("_workspace_id"), workspace_id);
+            rt::setattr(self, "_api", api);
+            rt::setattr(self, "_workspace_id", workspace_id);
             return py::none();
         });
         list_operations(c, entity_type, nullptr, true);
-        c.method("_resolve", {kw("limit", ann::int_()), kw("offset", ann::int_())}, [](const rt::Args& a) {
+        c.method("_resolve", {kw("limit", b.int_), kw("offset", b.int_)}, [](const rt::Args& a) {
              static py::handle names = rt::kwnames({"workspace_id", "limit", "offset"});
              py::handle self = a[0], limit = a[1], offset = a[2];
              return rt::call_method(rt::getattr(self, "_api"), rt::interned("_request_entity_types"), {}, names,
                                     {rt::getattr(self, "_workspace_id"), limit, offset});
-         }).returns(ann::of("Tuple", {ann::int_(), ann::of("List", entity_type)}));
+         }).returns(ann::of("Tuple", {b.int_, ann::of("List", entity_type)}));
     });
 
     py::object workspace = state().Workspace;
     state().WorkspaceList = rt::def_class(m, "WorkspaceList", {}, docs::cls::WorkspaceList, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {p("api", ref("_API")), p("app_name", ann::str(), py::none()).as_str(),
-                  p("include_archived", ann::bool_(), False())},
+                 {p("api", ref("_API")), p("app_name", b.str, py::none()).as_str(),
+                  p("include_archived", b.bool_, False())},
                  [](const rt::Args& a) {
                      py::handle self = a[0], api = a[1], app_name = a[2], include_archived = a[3];
-                     set(self, rt::interned("_api"), api);
+                     rt::setattr(self, "_api", api);
                      py::dict filters;
                      filters[rt::interned("app_name")] = app_name;
                      filters[rt::interned("include_archived")] = include_archived;
-                     set(self, rt::interned("_filters"), filters);
+                     rt::setattr(self, "_filters", filters);
                      return py::none();
                  });
         list_operations(c, workspace, [](py::handle self) { return rt::getattr(self, "_filters"); }, true);
         c.method("_resolve",
-                 {kw("limit", ann::int_()), kw("offset", ann::int_()), rt::varkw("kwargs").annot(ann::typing("Any"))},
+                 {kw("limit", b.int_), kw("offset", b.int_), rt::varkw("kwargs").annot(ann::typing("Any"))},
                  [](const rt::Args& a) {
                      static py::handle names = rt::kwnames({"limit", "offset", "include_archived", "app_name"});
                      py::handle self = a[0], limit = a[1], offset = a[2], extra = a[3];
@@ -239,7 +241,7 @@ void declare_lists(rt::Module& m) {
                                             {limit, offset, rt::dict_get(extra, "include_archived", Py_False),
                                              rt::dict_get(extra, "app_name", Py_None)});
                  })
-            .returns(ann::of("Tuple", {ann::int_(), ann::of("List", workspace)}));
+            .returns(ann::of("Tuple", {b.int_, ann::of("List", workspace)}));
     });
 }
 

@@ -1,6 +1,6 @@
 // Workspace: construction from the platform's reply, and the accessors that
 // forward to the client for the workspace's own id.
-#include "record_declarations.hpp"
+#include "record_definitions.hpp"
 
 namespace brivet::tollan {
 
@@ -10,24 +10,24 @@ py::object init(py::handle self, py::handle api, py::handle id, py::handle name,
                 py::handle visibility, py::handle created_at, py::handle updated_at, py::handle is_archived,
                 py::handle app, py::handle app_version, py::handle labels) {
     static py::handle by_reply = rt::kwnames({"response_json"});
-    set(self, rt::interned("_api"), api);
-    set(self, rt::interned("id"), id);
-    set(self, rt::interned("name"), name);
-    set(self, rt::interned("description"), description);
-    set(self, rt::interned("visibility"), visibility);
-    set(self, rt::interned("created_at"), created_at);
-    set(self, rt::interned("updated_at"), updated_at);
-    set(self, rt::interned("is_archived"), is_archived);
+    rt::setattr(self, "_api", api);
+    rt::setattr(self, "id", id);
+    rt::setattr(self, "name", name);
+    rt::setattr(self, "description", description);
+    rt::setattr(self, "visibility", visibility);
+    rt::setattr(self, "created_at", created_at);
+    rt::setattr(self, "updated_at", updated_at);
+    rt::setattr(self, "is_archived", is_archived);
     auto from_json = [&](py::handle cls, py::handle reply) {
         return rt::call_method(cls, rt::interned("_from_json"), {api}, by_reply, {reply});
     };
-    set(self, rt::interned("app"), rt::truthy(app) ? from_json(state().App, app) : py::none());
-    set(self, rt::interned("app_version"),
-        rt::truthy(app_version) ? from_json(state().AppVersion, app_version) : py::none());
+    rt::setattr(self, "app", rt::truthy(app) ? from_json(state().App, app) : py::none());
+    rt::setattr(self, "app_version",
+                rt::truthy(app_version) ? from_json(state().AppVersion, app_version) : py::none());
     py::list label_records;
     if (rt::truthy(labels))
         for (py::handle label : labels) label_records.append(from_json(state().Label, label));
-    set(self, rt::interned("labels"), label_records);
+    rt::setattr(self, "labels", label_records);
     return py::none();
 }
 
@@ -48,30 +48,31 @@ py::object workspace_repr(py::handle self) {
 
 }  // namespace
 
-void declare_workspace(rt::Module& m) {
+void define_workspace(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     py::object munch = global("Munch");
-    py::object names_type = ann::of("List", ann::str());
-    py::object optional_dict = ann::of("Optional", ann::dict());
+    py::object names_type = ann::of("List", b.str);
+    py::object optional_dict = ann::of("Optional", b.dict);
     state().Workspace = rt::def_class(m, "Workspace", {}, docs::cls::Workspace, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {p("api", ref("_API")), p("id_", ann::int_()), p("name", ann::str()).as_str(),
-                  p("description", ann::str()).as_str(), p("visibility", ann::str()).as_str(),
-                  p("created_at", ann::str()).as_str(), p("updated_at", ann::str()).as_str(),
-                  p("is_archived", ann::bool_()), p("app", optional_dict), p("app_version", optional_dict),
-                  p("labels", ann::of("List", ann::dict())), rt::varkw("kwargs").annot(ann::typing("Any"))},
+                 {p("api", ref("_API")), p("id_", b.int_), p("name", b.str).as_str(),
+                  p("description", b.str).as_str(), p("visibility", b.str).as_str(),
+                  p("created_at", b.str).as_str(), p("updated_at", b.str).as_str(),
+                  p("is_archived", b.bool_), p("app", optional_dict), p("app_version", optional_dict),
+                  p("labels", ann::of("List", b.dict)), rt::varkw("kwargs").annot(ann::typing("Any"))},
                  [](const rt::Args& a) {
                      return init(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]);
                  });
-        c.method("__repr__", {}, [](const rt::Args& a) { return workspace_repr(a[0]); }).returns(ann::str());
-        c.method("__eq__", {p("other", ann::type(&PyBaseObject_Type))}, [](const rt::Args& a) {
+        c.method("__repr__", {}, [](const rt::Args& a) { return workspace_repr(a[0]); }).returns(b.str);
+        c.method("__eq__", {p("other", b.object)}, [](const rt::Args& a) {
              return records::field_equality(a[0], a[1], state().Workspace, {"name", "id"});
-         }).returns(ann::bool_());
-        c.class_method("_from_json", {p("api", ref("_API")), p("response_json", ann::dict())},
+         }).returns(b.bool_);
+        c.class_method("_from_json", {p("api", ref("_API")), p("response_json", b.dict)},
                        [](const rt::Args& a) { return records::with_id(a[0], a[1], a[2]); })
             .returns(ref("Workspace"));
         c.method("get_root_entities",
-                 {kw("include_params", ann::bool_(), True()), kw("entity_type_names", names_type, none()),
-                  kw("privileged", ann::bool_(), False())},
+                 {kw("include_params", b.bool_, True()), kw("entity_type_names", names_type, none()),
+                  kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) {
                      static py::handle names =
                          rt::kwnames({"workspace_id", "entity_type_names", "include_params", "privileged"});
@@ -82,7 +83,7 @@ void declare_workspace(rt::Module& m) {
                  })
             .returns(ref("EntityList"));
         docs::compose(c, "get_root_entities", docs::lead::workspace_get_root_entities);
-        c.method("get_entity", {p("id_", ann::int_()), p("privileged", ann::bool_(), False())},
+        c.method("get_entity", {p("id_", b.int_), p("privileged", b.bool_, False())},
                  [](const rt::Args& a) {
                      static py::handle names = rt::kwnames({"privileged", "workspace_id"});
                      py::handle self = a[0], id = a[1], privileged = a[2];
@@ -100,7 +101,7 @@ void declare_workspace(rt::Module& m) {
                                     {rt::getattr(self, "id")});
          }).returns(ref("EntityTypeList"));
         docs::assign(c, "get_entity_types", docs::kWorkspaceGetEntityTypes);
-        c.method("get_entity_type", {p("id_", ann::int_())}, [](const rt::Args& a) {
+        c.method("get_entity_type", {p("id_", b.int_)}, [](const rt::Args& a) {
              static py::handle names = rt::kwnames({"workspace_id"});
              py::handle self = a[0], id = a[1];
              refuse_archived(self);
@@ -109,8 +110,8 @@ void declare_workspace(rt::Module& m) {
          }).returns(state().EntityType);
         docs::assign(c, "get_entity_type", docs::kWorkspaceGetEntityType);
         c.method("entity_compute",
-                 {kw("entity_id", ann::int_()), kw("method_name", ann::str()).as_str(),
-                  kw("params", ann::of("Union", {ann::dict(), munch})), kw("timeout", ann::int_(), none())},
+                 {kw("entity_id", b.int_), kw("method_name", b.str).as_str(),
+                  kw("params", ann::of("Union", {b.dict, munch})), kw("timeout", b.int_, none())},
                  [](const rt::Args& a) {
                      static py::handle names =
                          rt::kwnames({"workspace_id", "entity_id", "method_name", "params", "timeout"});
@@ -121,7 +122,7 @@ void declare_workspace(rt::Module& m) {
                      check_result(result, &PyDict_Type);
                      return result;
                  })
-            .returns(ann::dict())
+            .returns(b.dict)
             .doc(docs::member::workspace_compute);
     });
 }

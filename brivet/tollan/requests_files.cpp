@@ -38,8 +38,8 @@ py::object get_file_by_source_id(H self, H workspace_id, H source_id) {
     static py::handle names = rt::kwnames({"headers"});
     core::Path path = file_path(workspace_id, source_id);
     path.lit("download/");
-    py::object url = py::object(self.attr("host")) + py::str(path.str());
-    py::object client_headers = self.attr("_headers");
+    py::object url = rt::getattr(self, "host") + py::str(path.str());
+    py::object client_headers = rt::getattr(self, "_headers");
     py::dict headers;
     headers[rt::interned("User-Agent")] = rt::item(client_headers, "User-Agent");
     headers[rt::interned("Authorization")] = rt::item(client_headers, "Authorization");
@@ -77,10 +77,10 @@ py::object upload_temporary_file(H self, H file, H file_name, H view_type) {
 
     py::object encoder = rt::call(state().MultipartEncoder, {fields, file});
     py::dict headers;
-    headers[rt::interned("Content-Type")] = encoder.attr("content_type");
+    headers[rt::interned("Content-Type")] = rt::getattr(encoder, "content_type");
     if (PyDict_Update(headers.ptr(), rt::call(state().get_user_agent_header, {}).ptr()) < 0) rt::throw_current();
     // Not under the host and without the client's Authorization: the address is the storage's own.
-    py::object session = state().Context.attr("session_with_retries");
+    py::object session = rt::getattr(state().Context, "session_with_retries");
     py::object response = rt::call_method(session, rt::interned("post"), {upload_url}, post_names,
                                       {encoder, global("_REQUEST_TIMEOUT"), headers});
     raise_for_status(response);

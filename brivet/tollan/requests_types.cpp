@@ -17,7 +17,7 @@ py::object record_page(py::handle client, py::handle response, py::handle cls) {
 
 // The guard of the workspace readers: only a personal token may read workspaces.
 void require_personal_token(py::handle client, const char* message) {
-    py::object kind = client.attr("_token_type");
+    py::object kind = rt::getattr(client, "_token_type");
     if (!kind.equal(py::str("brvt_access_token"))) rt::raise(global("PermissionDeniedError"), message);
 }
 

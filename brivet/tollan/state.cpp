@@ -11,14 +11,14 @@ State& state() {
 py::object from_parametrization(const char* name) {
     // Once the form module is loaded the import is a lookup: read the name off
     // the loaded module, and leave every other case to the import system.
-    PyObject* module = PyImport_GetModule(state().parametrization_name.ptr());
+    py::object module = py::reinterpret_steal<py::object>(PyImport_GetModule(state().parametrization_name.ptr()));
     if (module) {
-        PyObject* value = PyObject_GetAttrString(module, name);
-        Py_DECREF(module);
-        if (value) return py::reinterpret_steal<py::object>(value);
-        // A missing name is left to the import system; any other error is the module's own.
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-        PyErr_Clear();
+        try {
+            return rt::getattr(module, name);
+        } catch (py::error_already_set& e) {
+            // A missing name is left to the import system; any other error is the module's own.
+            if (!e.matches(PyExc_AttributeError)) throw;
+        }
     } else if (PyErr_Occurred()) {
         rt::throw_current();
     }
@@ -27,8 +27,8 @@ py::object from_parametrization(const char* name) {
 
 void check_result(py::handle value, PyTypeObject* expected, bool none_allowed) {
     if ((none_allowed && value.is_none()) || Py_TYPE(value.ptr()) == expected) return;
-    PyErr_Format(PyExc_TypeError, "Expected %.200s, got %.200s", expected->tp_name, Py_TYPE(value.ptr())->tp_name);
-    rt::throw_current();
+    rt::raise(PyExc_TypeError,
+              rt::format_text("Expected %.200s, got %.200s", expected->tp_name, Py_TYPE(value.ptr())->tp_name));
 }
 
 std::string path_id(py::handle value, const char* arg_name) {

@@ -4,26 +4,22 @@
 #include <cstring>
 #include <limits>
 
+#include "brivet/text.hpp"
+
 namespace brivet::geometry::obj_core {
 
 namespace {
 
-// Python's whitespace (str.isspace), the separators of str.split().
-bool is_space(std::uint32_t c) noexcept {
-    if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
+// The words of a line as str.split() finds them (separated by Python's whitespace).
 template <class Ch>
 void split_words(const Ch* s, std::size_t n, std::vector<Span>& words) {
     words.clear();
     std::size_t i = 0;
     while (i < n) {
-        while (i < n && is_space(s[i])) ++i;
+        while (i < n && text::is_space(s[i])) ++i;
         if (i == n) break;
         const std::size_t begin = i;
-        while (i < n && !is_space(s[i])) ++i;
+        while (i < n && !text::is_space(s[i])) ++i;
         words.push_back({begin, i});
     }
 }

@@ -1,10 +1,10 @@
-// What every source that declares record classes uses: the annotation and
+// What every source that defines record classes uses: the annotation and
 // docstring tables, the records' shared builders, and short names for the
-// declaration helpers.
+// parameter helpers.
 #pragma once
 
 #include "annotations.hpp"
-#include "declare.hpp"
+#include "definitions.hpp"
 #include "docs.hpp"
 #include "records.hpp"
 
@@ -13,6 +13,5 @@ namespace brivet::tollan {
 using ann::kw;
 using ann::p;
 using ann::ref;
-using records::set;
 
 }  // namespace brivet::tollan
