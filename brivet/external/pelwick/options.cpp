@@ -277,7 +277,7 @@ void define_calculation_options(rt::Module& m) {
         for (std::size_t i = 2; i < kOptionCount; ++i)
             params.push_back(rt::kwonly(kOptions[i].name, base_default(kOptions[i].name)).annot(annotation(kOptions[i].name)));
         c.method("__init__", std::move(params), rt::slotted<OptionsInit>(options_init)).returns(py::none());
-        c.property("calculation_type", [](const rt::Args& a) { return rt::getattr(a[0], "_calculation_type"); });
+        c.property("calculation_type", stored("_calculation_type"));
         c.property("_main_calculation_type", rt::slotted<SelfOnly>(main_calculation_type));
         c.method("_serialize", {}, rt::slotted<SelfOnly>(options_serialize)).returns(serialized);
     });

@@ -420,7 +420,7 @@ void define_parsers(rt::Module& m) {
             c.method("__init__", {rt::arg("fod_file").annot(m.get("StringIO"))}, rt::slotted<ParserInit>(parser_init))
                 .doc(":param fod_file: R-Ezoderoduzi output file (.fod)")
                 .returns(py::none());
-            c.property("raw_results", [](const rt::Args& a) { return rt::getattr(a[0], "_raw_results"); });
+            c.property("raw_results", stored("_raw_results"));
             c.property("calculation_parameters", not_implemented, nullptr, "Calculation parameters.").abstract();
             c.method("results", {as_pandas()}, not_implemented).doc(results_doc).returns(results_type).abstract();
         });

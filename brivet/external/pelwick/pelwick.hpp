@@ -49,6 +49,8 @@ py::object not_implemented(const rt::Args& a);
 
 // The slots of a body whose only parameter is `self` (getters, payload writers).
 BRIVET_SLOTS(SelfOnly, self);
+// A property getter returning self.<name> (`name` a literal).
+rt::Body stored(const char* name);
 
 // Keyword names for rt::call, made once per call site.
 #define PELWICK_KWNAMES(...)                                            \

@@ -196,7 +196,7 @@ void define_soil_records(rt::Module& m) {
                   number("ca", 1.0), number("cc", 1.0)},
                  rt::slotted<MaterialInit>(material_init))
             .returns(py::none());
-        c.property("color", [](const rt::Args& a) { return rt::getattr(a[0], "_color"); });
+        c.property("color", stored("_color"));
         c.method("serialize", {}, rt::slotted<SelfOnly>(material_serialize)).returns(serialized);
     });
 
@@ -238,7 +238,7 @@ void define_soil_records(rt::Module& m) {
                  ":param ocr: overconsolidation ratio OCR [-] "
                  "(Tension Piles (EC7-NL) model only; ignored for other model types).")
             .returns(py::none());
-        c.property("material", [](const rt::Args& a) { return rt::getattr(a[0], "_material"); });
+        c.property("material", stored("_material"));
         c.method("_serialize", {}, rt::slotted<SelfOnly>(layer_serialize)).returns(serialized);
     });
 
@@ -249,7 +249,7 @@ void define_soil_records(rt::Module& m) {
                           rt::arg("phreatic_level").annot(real).as_float()};
         for (const ProfileValue& v : kProfileValues) params.push_back(rt::kwonly(v.name, py::none()).annot(real));
         c.method("__init__", std::move(params), rt::slotted<ProfileInit>(profile_init)).returns(py::none());
-        c.property("layers", [](const rt::Args& a) { return rt::getattr(a[0], "_layers"); });
+        c.property("layers", stored("_layers"));
         c.method("serialize", {rt::arg("name").annot(str).as_str()}, rt::slotted<ProfileSerialize>(profile_serialize))
             .returns(serialized);
     });
