@@ -7,8 +7,10 @@ namespace brivet::pelwick {
 namespace {
 
 // The job's one member: "body", the input file as base64 text.
+BRIVET_SLOTS(WriteJobContent, self, w);
+
 py::object write_job_content(const rt::Args& a) {
-    py::handle self = a[0], w = a[1];
+    py::handle self = a[WriteJobContent::self], w = a[WriteJobContent::w];
     py::object input_file = rt::getattr(self, "input_file");
     py::object bytes_io = a.global("BytesIO");
     py::object stream;
@@ -26,9 +28,10 @@ py::object write_job_content(const rt::Args& a) {
     } catch (...) {
         if (close) {
             // The write's own error goes on; one from closing is dropped.
-            PyObject* closed = PyObject_CallMethod(stream.ptr(), "close", nullptr);
-            if (closed) Py_DECREF(closed);
-            else PyErr_Clear();
+            try {
+                rt::call_method(stream, "close");
+            } catch (py::error_already_set&) {
+            }
         }
         throw;
     }
@@ -36,18 +39,23 @@ py::object write_job_content(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(HandleExecutionError, self, message);
+
 py::object handle_execution_error(const rt::Args& a) {
     py::object fallback = py::make_tuple(py::str(""), py::none());
-    py::object entry = rt::call_method(a.global("_dseries_exception_map"), "get", {a[1], fallback});
+    py::object entry =
+        rt::call_method(a.global("_dseries_exception_map"), "get", {a[HandleExecutionError::message], fallback});
     std::vector<py::object> text_and_class = rt::unpack(entry, 2);
     if (text_and_class[1].is_none()) return py::none();
     rt::raise(rt::call(text_and_class[1], {text_and_class[0]}));
 }
 
+BRIVET_SLOTS(GetOutputFile, self, extension, as_file);
+
 py::object get_output_file(const rt::Args& a) {
-    py::object content = rt::call_method(a[0], "_get_result_content");
-    py::object file = rt::call(a.global("_get_dseries_file_body"), {content, a[1]});
-    if (rt::truthy(file) && rt::truthy(a[2]))
+    py::object content = rt::call_method(a[GetOutputFile::self], "_get_result_content");
+    py::object file = rt::call(a.global("_get_dseries_file_body"), {content, a[GetOutputFile::extension]});
+    if (rt::truthy(file) && rt::truthy(a[GetOutputFile::as_file]))
         return rt::call_method(a.global("File"), "from_data", {rt::call_method(file, "getvalue")});
     return file;
 }
@@ -55,8 +63,7 @@ py::object get_output_file(const rt::Args& a) {
 }  // namespace
 
 void define_analysis(rt::Module& m) {
-    py::object str = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyUnicode_Type));
-    py::object boolean = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyBool_Type));
+    const rt::Builtins& b = rt::builtins();
     py::object file_or_stream = m.get("Union")[py::make_tuple(m.get("File"), m.get("BytesIO"))];
     rt::def_class(
         m, "PelwickAnalysis", {m.get("ExternalProgram")},
@@ -72,19 +79,21 @@ void define_analysis(rt::Module& m) {
                      [](const rt::Args& a) {
                          rt::call(super_attr(a, "__init__"), {py::str("pelwick")}, PELWICK_KWNAMES("version"),
                                   {py::int_(1)});
-                         a[0].attr("input_file") = a[1];
+                         rt::setattr(a[0], "input_file", a[1]);
                          return py::none();
                      })
                 .doc(":param input_file: the R-Ezoderoduzi input file (.foi).")
                 .returns(py::none());
-            c.method("_write_job_content", {rt::arg("w").annot(m.get("TextIO"))}, write_job_content)
+            c.method("_write_job_content", {rt::arg("w").annot(m.get("TextIO"))},
+                     rt::slotted<WriteJobContent>(write_job_content))
                 .returns(py::none());
-            c.method("_handle_execution_error", {rt::arg("message").annot(str).as_str()}, handle_execution_error)
+            c.method("_handle_execution_error", {rt::arg("message").annot(b.str).as_str()},
+                     rt::slotted<HandleExecutionError>(handle_execution_error))
                 .returns(py::none());
             c.method("get_output_file",
-                     {rt::arg("extension", py::str(".fod")).annot(str).as_str(),
-                      rt::kwonly("as_file", py::bool_(false)).annot(boolean)},
-                     get_output_file)
+                     {rt::arg("extension", py::str(".fod")).annot(b.str).as_str(),
+                      rt::kwonly("as_file", py::bool_(false)).annot(b.bool_)},
+                     rt::slotted<GetOutputFile>(get_output_file))
                 .doc("An output file of the analysis.\n\n"
                      ":param extension: extension of the file: \".fos\", \".fod\" (default), \".error.log\" or "
                      "\".err\".\n"

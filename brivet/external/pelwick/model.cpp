@@ -13,10 +13,11 @@ void set_item(py::handle mapping, py::handle key, py::handle value) {
 
 // getattr(obj, name, default)
 py::object attribute_or(py::handle obj, const char* name, py::handle fallback) {
-    PyObject* value = PyObject_GetAttr(obj.ptr(), rt::interned(name).ptr());
-    if (value) return py::reinterpret_steal<py::object>(value);
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-    PyErr_Clear();
+    try {
+        return rt::getattr(obj, name);
+    } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_AttributeError)) throw;
+    }
     return py::reinterpret_borrow<py::object>(fallback);
 }
 
@@ -26,6 +27,14 @@ void refuse_none_name(py::handle name) {
     if (name.is_none()) rt::refuse_type("name", "str", name);
 }
 
+// self.<map>, once `name` is known to be text that is not in it yet.
+py::object registry_without(const rt::Args& a, py::handle self, const char* map, py::handle name, const char* kind) {
+    refuse_none_name(name);
+    py::object entries = rt::getattr(self, map);
+    if (rt::contains(entries, name)) model_error(a, Message() << kind << " with name '" << name << "' already exists");
+    return entries;
+}
+
 constexpr Py_ssize_t kMaxMaterialName = 25;
 constexpr Py_ssize_t kMaxPileName = 10;
 constexpr Py_ssize_t kMaxProfiles = 350;
@@ -33,19 +42,23 @@ constexpr Py_ssize_t kMaxPiles = 200;
 
 // ------------------------------------------------------------- construction
 
+BRIVET_SLOTS(ModelInit, self, construction_sequence, calculation_options, excavation_level, reduction_cone_resistance,
+             create_default_materials);
+
 py::object model_init(const rt::Args& a) {
-    py::handle self = a[0];
-    rt::setattr(self, "_construction_sequence", a[1]);
-    rt::setattr(self, "_calculation_options", a[2]);
-    rt::setattr(self, "_excavation_level", a[3]);
-    rt::setattr(self, "_reduction_cone_resistance", a[4]);
+    using S = ModelInit;
+    py::handle self = a[S::self];
+    rt::setattr(self, "_construction_sequence", a[S::construction_sequence]);
+    rt::setattr(self, "_calculation_options", a[S::calculation_options]);
+    rt::setattr(self, "_excavation_level", a[S::excavation_level]);
+    rt::setattr(self, "_reduction_cone_resistance", a[S::reduction_cone_resistance]);
     for (const char* map : {"_materials", "_profiles", "_pile_types", "_piles"}) rt::setattr(self, map, py::dict());
-    if (rt::truthy(a[5])) rt::call_method(self, "_create_default_materials");
+    if (rt::truthy(a[S::create_default_materials])) rt::call_method(self, "_create_default_materials");
     return py::none();
 }
 
 py::object create_default_materials(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object rows = rt::getattr(self, "_default_materials");
     py::object material_class = a.global("_Material");
     py::handle keywords = PELWICK_KWNAMES("phi", "cohesion", "e0", "cu", "cc", "ca", "color");
@@ -60,25 +73,27 @@ py::object create_default_materials(const rt::Args& a) {
 
 // ------------------------------------------------------------- registrations
 
+BRIVET_SLOTS(CreateMaterial, self, name, material);
+
 py::object create_material(const rt::Args& a) {
-    py::handle name = a[1];
-    refuse_none_name(name);
-    py::object materials = rt::getattr(a[0], "_materials");
-    if (rt::contains(materials, name)) model_error(a, Message() << "Material with name '" << name << "' already exists");
-    if (rt::length(name) > kMaxMaterialName) model_error(a, "Name of material can be max. 25 characters long");
-    set_item(materials, name, a[2]);
+    py::handle name = a[CreateMaterial::name];
+    py::object materials = registry_without(a, a[CreateMaterial::self], "_materials", name, "Material");
+    if (rt::length_beyond(name, kMaxMaterialName)) model_error(a, "Name of material can be max. 25 characters long");
+    set_item(materials, name, a[CreateMaterial::material]);
     return py::none();
 }
 
+BRIVET_SLOTS(CreateProfile, self, name, profile);
+
 py::object create_profile(const rt::Args& a) {
-    py::handle name = a[1], profile = a[2];
+    py::handle self = a[CreateProfile::self], name = a[CreateProfile::name], profile = a[CreateProfile::profile];
     refuse_none_name(name);
-    py::object profiles = rt::getattr(a[0], "_profiles");
+    py::object profiles = rt::getattr(self, "_profiles");
     Py_ssize_t count = rt::length(profiles);
     if (count >= kMaxProfiles)
         model_error(a, Message() << "Maximum number of profiles is 350 (currently: " << py::int_(count) << ")");
     if (rt::contains(profiles, name)) model_error(a, Message() << "Profile with name '" << name << "' already exists");
-    py::object materials = rt::getattr(a[0], "_materials");
+    py::object materials = rt::getattr(self, "_materials");
     long number = 0;
     for (py::handle layer : rt::getattr(profile, "layers")) {
         ++number;
@@ -91,37 +106,40 @@ py::object create_profile(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(CreatePileType, self, name, pile_type);
+
 py::object create_pile_type(const rt::Args& a) {
-    py::handle name = a[1];
-    refuse_none_name(name);
-    py::object pile_types = rt::getattr(a[0], "_pile_types");
-    if (rt::contains(pile_types, name)) model_error(a, Message() << "Pile type with name '" << name << "' already exists");
-    set_item(pile_types, name, a[2]);
+    py::handle name = a[CreatePileType::name];
+    py::object pile_types = registry_without(a, a[CreatePileType::self], "_pile_types", name, "Pile type");
+    set_item(pile_types, name, a[CreatePileType::pile_type]);
     return py::none();
 }
 
+BRIVET_SLOTS(CreatePile, self, name, pile);
+
 py::object create_pile(const rt::Args& a) {
-    py::handle name = a[1];
-    refuse_none_name(name);
-    py::object piles = rt::getattr(a[0], "_piles");
-    if (rt::contains(piles, name)) model_error(a, Message() << "Pile with name '" << name << "' already exists");
-    if (rt::length(name) > kMaxPileName) model_error(a, "Name of pile can be max. 10 characters long");
+    py::handle name = a[CreatePile::name];
+    py::object piles = registry_without(a, a[CreatePile::self], "_piles", name, "Pile");
+    if (rt::length_beyond(name, kMaxPileName)) model_error(a, "Name of pile can be max. 10 characters long");
     if (rt::length(piles) >= kMaxPiles) model_error(a, "Maximum number of piles reached (200)");
-    set_item(piles, name, a[2]);
+    set_item(piles, name, a[CreatePile::pile]);
     return py::none();
 }
 
 py::object validate(const rt::Args& a) {
-    if (!rt::truthy(rt::getattr(a[0], "_profiles"))) model_error(a, "Invalid model: create or import at least 1 profile.");
-    if (!rt::truthy(rt::getattr(a[0], "_pile_types"))) model_error(a, "Invalid model: create at least 1 pile type.");
-    if (!rt::truthy(rt::getattr(a[0], "_piles"))) model_error(a, "Invalid model: create at least 1 pile.");
+    py::handle self = a[SelfOnly::self];
+    if (!rt::truthy(rt::getattr(self, "_profiles"))) model_error(a, "Invalid model: create or import at least 1 profile.");
+    if (!rt::truthy(rt::getattr(self, "_pile_types"))) model_error(a, "Invalid model: create at least 1 pile type.");
+    if (!rt::truthy(rt::getattr(self, "_piles"))) model_error(a, "Invalid model: create at least 1 pile.");
     return py::none();
 }
 
 // ------------------------------------------------------------- CPT import
 
+BRIVET_SLOTS(CptFromGefData, gef_data, manual_ground_level, cpt_rule, min_layer_thickness);
+
 py::object cpt_from_gef_data(const rt::Args& a) {
-    py::handle gef = a[0], manual_ground_level = a[1];
+    py::handle gef = a[CptFromGefData::gef_data], manual_ground_level = a[CptFromGefData::manual_ground_level];
     py::object nothing = py::list();
     py::object fs = attribute_or(gef, "fs", nothing);
     py::object rf = attribute_or(gef, "Rf", nothing);
@@ -180,18 +198,16 @@ py::object cpt_from_gef_data(const rt::Args& a) {
     }
     py::object file_date = attribute_or(gef, "gef_file_date", none);
     if (rt::truthy(file_date)) {
-        PyObject* parsed = PyObject_CallMethod(a.global("datetime").ptr(), "strptime", "Os", file_date.ptr(), "%Y-%m-%d");
-        if (parsed) {
-            header["file_date"] = py::reinterpret_steal<py::object>(parsed);
-        } else if (PyErr_ExceptionMatches(PyExc_ValueError)) {
-            PyErr_Clear();  // not a date of that form: the record's default date
-        } else {
-            rt::throw_current();
+        try {
+            header["file_date"] = rt::call_method(a.global("datetime"), "strptime", {file_date, py::str("%Y-%m-%d")});
+        } catch (py::error_already_set& e) {
+            if (!e.matches(PyExc_ValueError)) throw;  // else not a date of that form: the record's default date
         }
     }
     py::object name = rt::getattr(gef, "name");
 
-    py::tuple positional = py::make_tuple(rows, ground_level, a[2], a[3]);
+    py::tuple positional =
+        py::make_tuple(rows, ground_level, a[CptFromGefData::cpt_rule], a[CptFromGefData::min_layer_thickness]);
     header["imported"] = py::bool_(true);
     py::object record = rt::steal(PyObject_Call(a.global("_CPT").ptr(), positional.ptr(), header.ptr()));
     return py::make_tuple(name, record);
@@ -199,8 +215,8 @@ py::object cpt_from_gef_data(const rt::Args& a) {
 
 // ------------------------------------------------------------- payload
 
-py::object serialize_map(const rt::Args& a, const char* map, bool as_list) {
-    py::object items = rt::call_method(rt::getattr(a[0], map), "items");
+py::object serialize_map(py::handle self, const char* map, bool as_list) {
+    py::object items = rt::call_method(rt::getattr(self, map), "items");
     py::object out = as_list ? py::object(py::list()) : py::object(py::dict());
     // for name, value in self.<map>.items()
     rt::for_each(items, [&](py::handle item) {
@@ -212,7 +228,7 @@ py::object serialize_map(const rt::Args& a, const char* map, bool as_list) {
 }
 
 py::object reduction_type(const rt::Args& a) {
-    py::object reduction = rt::getattr(a[0], "_reduction_cone_resistance");
+    py::object reduction = rt::getattr(a[SelfOnly::self], "_reduction_cone_resistance");
     py::object kinds = a.global("_ReductionConeResistance");
     if (reduction.is_none()) return rt::getattr(kinds, "SAFE");
     if (PyFloat_Check(reduction.ptr()) || PyLong_Check(reduction.ptr())) return rt::getattr(kinds, "BEGEMANN");
@@ -220,7 +236,7 @@ py::object reduction_type(const rt::Args& a) {
 }
 
 py::object serialize_model(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out;
     out["construction_sequence"] = rt::getattr(rt::getattr(self, "_construction_sequence"), "value");
     out["calculation_options"] = rt::call_method(rt::getattr(self, "_calculation_options"), "_serialize");
@@ -238,17 +254,22 @@ py::object serialize_model(const rt::Args& a) {
     return out;
 }
 
+BRIVET_SLOTS(GenerateInput, self, metadata);
+
 py::object generate_input(const rt::Args& a) {
-    py::object metadata = rt::truthy(a[1]) ? py::reinterpret_borrow<py::object>(a[1]) : rt::call(a.global("Metadata"));
-    py::object payload = rt::call(reinterpret_cast<PyObject*>(&PyDict_Type), {rt::call_method(a[0], "_serialize")});
+    py::handle given = a[GenerateInput::metadata];
+    py::object metadata = rt::truthy(given) ? py::reinterpret_borrow<py::object>(given) : rt::call(a.global("Metadata"));
+    py::object payload = rt::call(rt::builtins().dict, {rt::call_method(a[GenerateInput::self], "_serialize")});
     set_item(payload, rt::interned("metadata"), rt::call_method(metadata, "_serialize"));
     return payload;
 }
 
+BRIVET_SLOTS(GenerateInputFile, self, metadata, as_file);
+
 py::object generate_input_file(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[GenerateInputFile::self];
     rt::call_method(self, "_validate");
-    py::object payload = rt::call_method(self, "_generate_input", {a[1]});
+    py::object payload = rt::call_method(self, "_generate_input", {a[GenerateInputFile::metadata]});
     py::object api = rt::call(a.global("API"));
     py::object text = rt::call_method(a.global("json"), "dumps", {payload});
     py::object stream = rt::call(a.global("BytesIO"), {rt::call_method(text, "encode", {py::str("utf-8")})});
@@ -263,15 +284,15 @@ py::object generate_input_file(const rt::Args& a) {
         rt::raise_from(PyExc_Exception, "Input file could not be generated, please check your model", e.value());
     }
     py::object file = rt::call_method(a.global("File"), "from_url", {urls[2]});
-    if (rt::truthy(a[2])) return file;
+    if (rt::truthy(a[GenerateInputFile::as_file])) return file;
     return rt::call(a.global("BytesIO"), {rt::call_method(file, "getvalue_binary")});
 }
 
 }  // namespace
 
 void define_model_base(rt::Module& m) {
-    py::object str = rt::borrow(&PyUnicode_Type), real = rt::borrow(&PyFloat_Type),
-               boolean = rt::borrow(&PyBool_Type);
+    const rt::Builtins& b = rt::builtins();
+    const py::object &str = b.str, &real = b.float_, &boolean = b.bool_;
     py::object any = m.get("Any");
     py::object serialized = m.get("Dict")[py::make_tuple(str, any)];
     py::object serialized_list = m.get("List")[serialized];
@@ -287,7 +308,7 @@ void define_model_base(rt::Module& m) {
                       rt::arg("excavation_level").annot(real).as_float(),
                       rt::arg("reduction_cone_resistance", py::none()).annot(real),
                       rt::kwonly("create_default_materials", py::bool_(true)).annot(boolean)},
-                     model_init)
+                     rt::slotted<ModelInit>(model_init))
                 .returns(py::none());
             c.property("materials", [](const rt::Args& a) { return rt::call_method(a[0], "_serialize_materials"); },
                        nullptr, "Lists all materials currently in the model.");
@@ -297,51 +318,53 @@ void define_model_base(rt::Module& m) {
                        nullptr, "Lists all pile types currently in the model.");
             c.property("piles", [](const rt::Args& a) { return rt::call_method(a[0], "_serialize_piles"); }, nullptr,
                        "Lists all piles currently in the model.");
-            abstract_property(c, "_default_materials",
-                              [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); });
-            c.property("_cone_resistance_reduction_type", reduction_type);
+            c.property("_default_materials", not_implemented).abstract();
+            c.property("_cone_resistance_reduction_type", rt::slotted<SelfOnly>(reduction_type));
             c.method("generate_input_file",
                      {rt::arg("metadata", py::none()).annot(m.get("Metadata")),
                       rt::kwonly("as_file", py::bool_(false)).annot(boolean)},
-                     generate_input_file)
+                     rt::slotted<GenerateInputFile>(generate_input_file))
                 .doc("Generate a R-Ezoderoduzi input file.\n\n"
                      ":param metadata: header data written to the input file; default data is used when no "
                      "metadata is provided.\n"
                      ":param as_file: return as BytesIO (default) or File")
                 .returns(m.get("Union")[py::make_tuple(m.get("File"), m.get("BytesIO"))]);
-            c.method("_generate_input", {rt::arg("metadata", py::none()).annot(m.get("Metadata"))}, generate_input)
+            c.method("_generate_input", {rt::arg("metadata", py::none()).annot(m.get("Metadata"))},
+                     rt::slotted<GenerateInput>(generate_input))
                 .returns(serialized);
-            c.method("_validate", {}, validate).returns(py::none());
+            c.method("_validate", {}, rt::slotted<SelfOnly>(validate)).returns(py::none());
             c.method("_create_material", {rt::arg("name").annot(str).as_str(), rt::arg("material").annot(m.get("_Material"))},
-                     create_material)
+                     rt::slotted<CreateMaterial>(create_material))
                 .returns(py::none());
-            c.method("_create_default_materials", {}, create_default_materials).returns(py::none());
+            c.method("_create_default_materials", {}, rt::slotted<SelfOnly>(create_default_materials))
+                .returns(py::none());
             c.method("_create_profile", {rt::arg("name").annot(str).as_str(), rt::arg("profile").annot(m.get("_Profile"))},
-                     create_profile)
+                     rt::slotted<CreateProfile>(create_profile))
                 .returns(py::none());
             py::object cpt_rule = m.get("CPTRule");
             c.static_method("_cpt_from_gef_data",
                             {rt::arg("gef_data").annot(m.get("GEFData")),
                              rt::arg("manual_ground_level", py::none()).annot(real),
-                             rt::kwonly("cpt_rule", cpt_rule.attr("NEN")).annot(cpt_rule),
+                             rt::kwonly("cpt_rule", rt::getattr(cpt_rule, "NEN")).annot(cpt_rule),
                              rt::kwonly("min_layer_thickness", py::float_(0.1)).annot(real).as_float()},
-                            cpt_from_gef_data)
+                            rt::slotted<CptFromGefData>(cpt_from_gef_data))
                 .returns(m.get("Tuple")[py::make_tuple(str, m.get("_CPT"))]);
             c.method("_create_pile_type",
                      {rt::arg("name").annot(str).as_str(), rt::arg("pile_type").annot(m.get("_PileType"))},
-                     create_pile_type)
+                     rt::slotted<CreatePileType>(create_pile_type))
                 .returns(py::none());
             c.method("_create_pile", {rt::arg("name").annot(str).as_str(), rt::arg("pile").annot(m.get("_Pile"))},
-                     create_pile)
+                     rt::slotted<CreatePile>(create_pile))
                 .returns(py::none());
-            c.method("_serialize", {}, serialize_model).returns(serialized).abstract();
-            c.method("_serialize_materials", {}, [](const rt::Args& a) { return serialize_map(a, "_materials", false); })
+            c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_model)).returns(serialized).abstract();
+            c.method("_serialize_materials", {}, [](const rt::Args& a) { return serialize_map(a[0], "_materials", false); })
                 .returns(m.get("Dict")[py::make_tuple(str, serialized)]);
-            c.method("_serialize_profiles", {}, [](const rt::Args& a) { return serialize_map(a, "_profiles", true); })
+            c.method("_serialize_profiles", {}, [](const rt::Args& a) { return serialize_map(a[0], "_profiles", true); })
                 .returns(serialized_list);
-            c.method("_serialize_pile_types", {}, [](const rt::Args& a) { return serialize_map(a, "_pile_types", true); })
+            c.method("_serialize_pile_types", {},
+                     [](const rt::Args& a) { return serialize_map(a[0], "_pile_types", true); })
                 .returns(serialized_list);
-            c.method("_serialize_piles", {}, [](const rt::Args& a) { return serialize_map(a, "_piles", true); })
+            c.method("_serialize_piles", {}, [](const rt::Args& a) { return serialize_map(a[0], "_piles", true); })
                 .returns(serialized_list);
         },
         abstract);

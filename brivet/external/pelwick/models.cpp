@@ -16,26 +16,69 @@ py::object typed_in_cpt(const rt::Args& a, py::handle measurements, py::handle r
                     {py::bool_(false)});
 }
 
-// _Profile(cpt, layers, x, y, phreatic_level, **levels)
-py::object profile(const rt::Args& a, py::handle cpt, std::size_t layers_slot, py::handle level_names,
-                   std::initializer_list<py::handle> levels) {
-    return rt::call(a.global("_Profile"), {cpt, a[layers_slot], a[layers_slot + 1], a[layers_slot + 2], a[layers_slot + 3]},
-                    level_names, levels);
-}
-
-// The CPT of parsed GEF data, and the name of the profile: `name` when it is
-// true, else the CPT's own name.
-std::pair<py::object, py::object> imported_cpt(const rt::Args& a, py::handle gef, py::handle name,
-                                               py::handle manual_ground_level, py::handle rule, py::handle thickness) {
-    py::object pair = rt::call(rt::getattr(a[0], "_cpt_from_gef_data"), {gef, manual_ground_level},
-                               PELWICK_KWNAMES("cpt_rule", "min_layer_thickness"), {rule, thickness});
+// The CPT of parsed GEF data (slot `cpt`), and the name of the profile: slot
+// `name` when it is true, else the CPT's own name.
+template <class S>
+std::pair<py::object, py::object> imported_cpt(const rt::Args& a) {
+    py::object pair = rt::call(rt::getattr(a[S::self], "_cpt_from_gef_data"), {a[S::cpt], a[S::manual_ground_level]},
+                               PELWICK_KWNAMES("cpt_rule", "min_layer_thickness"),
+                               {a[S::cpt_rule], a[S::min_layer_thickness]});
     std::vector<py::object> name_and_cpt = rt::unpack(pair, 2);
+    py::handle name = a[S::name];
     py::object profile_name = rt::truthy(name) ? py::reinterpret_borrow<py::object>(name) : name_and_cpt[0];
     return {profile_name, name_and_cpt[1]};
 }
 
+// The CPT record of the measurement rows typed in (slot `measurements`).
+template <class S>
+py::object typed_in_cpt(const rt::Args& a) {
+    return typed_in_cpt(a, a[S::measurements], a[S::cpt_rule], a[S::min_layer_thickness]);
+}
+
+// _Profile(cpt, layers, x, y, phreatic_level, **levels) of the bearing-piles
+// model, from the slots of the same names.
+template <class S>
+py::object bearing_profile(const rt::Args& a, py::handle cpt) {
+    return rt::call(a.global("_Profile"), {cpt, a[S::layers], a[S::x], a[S::y], a[S::phreatic_level]},
+                    PELWICK_KWNAMES("pile_tip_level", "overconsolidation_ratio", "top_positive_skin_friction",
+                                    "bottom_negative_skin_friction", "expected_ground_level_settlement"),
+                    {a[S::pile_tip_level], a[S::overconsolidation_ratio], a[S::top_positive_skin_friction],
+                     a[S::bottom_negative_skin_friction], a[S::expected_ground_level_settlement]});
+}
+
+// The same for the tension-piles model.
+template <class S>
+py::object tension_profile(const rt::Args& a, py::handle cpt) {
+    return rt::call(a.global("_Profile"), {cpt, a[S::layers], a[S::x], a[S::y], a[S::phreatic_level]},
+                    PELWICK_KWNAMES("pile_tip_level", "top_tension_zone"), {a[S::pile_tip_level], a[S::top_tension_zone]});
+}
+
+// create_profile: the CPT of the measurements typed in, the profile record
+// that `Record` makes of the other slots, registered under `name`.
+template <class S, py::object (*Record)(const rt::Args&, py::handle)>
+py::object create_profile(const rt::Args& a) {
+    py::object record = Record(a, typed_in_cpt<S>(a));
+    rt::call_method(a[S::self], "_create_profile", {a[S::name], record});
+    return py::none();
+}
+
+// import_profile: the same from parsed GEF data.
+template <class S, py::object (*Record)(const rt::Args&, py::handle)>
+py::object import_profile(const rt::Args& a) {
+    auto [name, cpt] = imported_cpt<S>(a);
+    rt::call_method(a[S::self], "_create_profile", {name, Record(a, cpt)});
+    return py::none();
+}
+
+BRIVET_SLOTS(PilesModelInit, self, construction_sequence, calculation_options, excavation_level,
+             reduction_cone_resistance, create_default_materials);
+
 py::object model_init(const rt::Args& a) {
-    rt::call(super_attr(a, "__init__"), {a[1], a[2], a[3], a[4]}, PELWICK_KWNAMES("create_default_materials"), {a[5]});
+    using S = PilesModelInit;
+    rt::call(super_attr(a, "__init__"),
+             {a[S::construction_sequence], a[S::calculation_options], a[S::excavation_level],
+              a[S::reduction_cone_resistance]},
+             PELWICK_KWNAMES("create_default_materials"), {a[S::create_default_materials]});
     return py::none();
 }
 
@@ -48,82 +91,63 @@ py::object serialize_with_type(const rt::Args& a, int model_type) {
 
 // ------------------------------------------------------------- bearing piles
 
-// self, name, layers, x, y, measurements, phreatic_level, pile_tip_level,
-// overconsolidation_ratio, top_positive_skin_friction,
-// bottom_negative_skin_friction, expected_ground_level_settlement, cpt_rule,
-// min_layer_thickness
-py::object bearing_create_profile(const rt::Args& a) {
-    py::object cpt = typed_in_cpt(a, a[5], a[12], a[13]);
-    py::handle names = PELWICK_KWNAMES("pile_tip_level", "overconsolidation_ratio", "top_positive_skin_friction",
-                                       "bottom_negative_skin_friction", "expected_ground_level_settlement");
-    py::object record = rt::call(a.global("_Profile"), {cpt, a[2], a[3], a[4], a[6]}, names,
-                                 {a[7], a[8], a[9], a[10], a[11]});
-    rt::call_method(a[0], "_create_profile", {a[1], record});
-    return py::none();
-}
+BRIVET_SLOTS(BearingCreateProfile, self, name, layers, x, y, measurements, phreatic_level, pile_tip_level,
+             overconsolidation_ratio, top_positive_skin_friction, bottom_negative_skin_friction,
+             expected_ground_level_settlement, cpt_rule, min_layer_thickness);
 
-// self, cpt, layers, x, y, phreatic_level, pile_tip_level,
-// overconsolidation_ratio, top_positive_skin_friction,
-// bottom_negative_skin_friction, expected_ground_level_settlement, name,
-// manual_ground_level, cpt_rule, min_layer_thickness
-py::object bearing_import_profile(const rt::Args& a) {
-    auto [name, cpt] = imported_cpt(a, a[1], a[11], a[12], a[13], a[14]);
-    py::handle names = PELWICK_KWNAMES("pile_tip_level", "overconsolidation_ratio", "top_positive_skin_friction",
-                                       "bottom_negative_skin_friction", "expected_ground_level_settlement");
-    py::object record = profile(a, cpt, 2, names, {a[6], a[7], a[8], a[9], a[10]});
-    rt::call_method(a[0], "_create_profile", {name, record});
-    return py::none();
-}
+
+BRIVET_SLOTS(BearingImportProfile, self, cpt, layers, x, y, phreatic_level, pile_tip_level, overconsolidation_ratio,
+             top_positive_skin_friction, bottom_negative_skin_friction, expected_ground_level_settlement, name,
+             manual_ground_level, cpt_rule, min_layer_thickness);
+
+
+BRIVET_SLOTS(BearingCreatePileType, self, name, shape, pile_type, slip_layer, type_sand_gravel, type_clay_loam_peat,
+             type_p, load_settlement_curve, material, factor_sand_gravel, factor_clay_loam_peat, factor_pile_class,
+             e_modulus, slip_layer_adhesion, use_pre_2016, as_prefab, qciii_reduction, overrule_tip_section_factor,
+             overrule_tip_shape_factor);
 
 py::object bearing_create_pile_type(const rt::Args& a) {
-    // The configuration takes the seventeen settings (slots 3 to 19) by position.
+    using S = BearingCreatePileType;
+    // The configuration takes the settings from pile_type on by position.
     std::vector<PyObject*> settings;
-    for (std::size_t slot = 3; slot <= 19; ++slot) settings.push_back(a[slot].ptr());
+    for (std::size_t slot = S::pile_type; slot <= S::overrule_tip_shape_factor; ++slot) settings.push_back(a[slot].ptr());
     py::object config = rt::steal(
         PyObject_Vectorcall(a.global("_BearingPileTypeConfig").ptr(), settings.data(), settings.size(), nullptr));
-    py::object pile_type = rt::call(a.global("_PileType"), {a[2], config});
-    rt::call_method(a[0], "_create_pile_type", {a[1], pile_type});
+    py::object pile_type = rt::call(a.global("_PileType"), {a[S::shape], config});
+    rt::call_method(a[S::self], "_create_pile_type", {a[S::name], pile_type});
     return py::none();
 }
 
+BRIVET_SLOTS(BearingRegisterPileType, self, name, pile_type);
+
 py::object bearing_register_pile_type(const rt::Args& a) {
-    py::object options = rt::getattr(a[0], "_calculation_options");
+    using S = BearingRegisterPileType;
+    py::object options = rt::getattr(a[S::self], "_calculation_options");
     py::object main = rt::getattr(options, "_main_calculation_type");
     py::object verification = rt::getattr(a.global("_MainCalculationType"), "VERIFICATION");
-    if (rt::equal(main, verification) && rt::length(rt::getattr(a[0], "_pile_types")) >= 1)
+    if (rt::equal(main, verification) && rt::length(rt::getattr(a[S::self], "_pile_types")) >= 1)
         model_error(a, "Cannot create more than 1 pile type in combination with calculation of type 'Verification'");
-    rt::call(super_attr(a, "_create_pile_type"), {a[1], a[2]});
+    rt::call(super_attr(a, "_create_pile_type"), {a[S::name], a[S::pile_type]});
     return py::none();
 }
 
 // ------------------------------------------------------------- tension piles
 
-// self, name, layers, x, y, measurements, phreatic_level, pile_tip_level,
-// top_tension_zone, cpt_rule, min_layer_thickness
-py::object tension_create_profile(const rt::Args& a) {
-    py::object cpt = typed_in_cpt(a, a[5], a[9], a[10]);
-    py::object record = rt::call(a.global("_Profile"), {cpt, a[2], a[3], a[4], a[6]},
-                                 PELWICK_KWNAMES("pile_tip_level", "top_tension_zone"), {a[7], a[8]});
-    rt::call_method(a[0], "_create_profile", {a[1], record});
-    return py::none();
-}
+BRIVET_SLOTS(TensionCreateProfile, self, name, layers, x, y, measurements, phreatic_level, pile_tip_level,
+             top_tension_zone, cpt_rule, min_layer_thickness);
 
-// self, cpt, layers, x, y, phreatic_level, pile_tip_level, top_tension_zone,
-// name, manual_ground_level, cpt_rule, min_layer_thickness
-py::object tension_import_profile(const rt::Args& a) {
-    auto [name, cpt] = imported_cpt(a, a[1], a[8], a[9], a[10], a[11]);
-    py::object record = profile(a, cpt, 2, PELWICK_KWNAMES("pile_tip_level", "top_tension_zone"), {a[6], a[7]});
-    rt::call_method(a[0], "_create_profile", {name, record});
-    return py::none();
-}
+
+BRIVET_SLOTS(TensionImportProfile, self, cpt, layers, x, y, phreatic_level, pile_tip_level, top_tension_zone, name,
+             manual_ground_level, cpt_rule, min_layer_thickness);
+
 
 // ------------------------------------------------------------- declarations
 
 struct Declarations {
     rt::Module& m;
-    py::object str = rt::borrow(&PyUnicode_Type);
-    py::object real = rt::borrow(&PyFloat_Type);
-    py::object boolean = rt::borrow(&PyBool_Type);
+    py::object str = rt::builtins().str;
+    py::object real = rt::builtins().float_;
+    py::object boolean = rt::builtins().bool_;
     py::object cpt_rule = m.get("CPTRule");
 
     rt::Param name() const { return rt::arg("name").annot(str).as_str(); }
@@ -136,7 +160,7 @@ struct Declarations {
     rt::Param measurements() const {
         return rt::arg("measurements").annot(m.get("List")[m.get("Tuple")[py::make_tuple(real, real)]]);
     }
-    rt::Param rule() const { return rt::kwonly("cpt_rule", cpt_rule.attr("NEN")).annot(cpt_rule); }
+    rt::Param rule() const { return rt::kwonly("cpt_rule", rt::getattr(cpt_rule, "NEN")).annot(cpt_rule); }
     rt::Param thickness() const { return rt::kwonly("min_layer_thickness", py::float_(0.1)).annot(real).as_float(); }
 
     void constructor(rt::ClassBody& c, const char* options_class, const std::string& doc) const {
@@ -145,7 +169,7 @@ struct Declarations {
                   rt::arg("calculation_options").annot(m.get(options_class)), number("excavation_level"),
                   rt::arg("reduction_cone_resistance", py::none()).annot(real),
                   rt::kwonly("create_default_materials", py::bool_(true)).annot(boolean)},
-                 model_init)
+                 rt::slotted<PilesModelInit>(model_init))
             .doc(doc.c_str())
             .returns(py::none());
     }
@@ -245,7 +269,8 @@ void define_models(rt::Module& m) {
                   d.number("pile_tip_level"), d.number("overconsolidation_ratio"),
                   d.number("top_positive_skin_friction"), d.number("bottom_negative_skin_friction"),
                   d.number("expected_ground_level_settlement"), d.rule(), d.thickness()},
-                 bearing_create_profile)
+                 rt::slotted<BearingCreateProfile>(
+                     create_profile<BearingCreateProfile, bearing_profile<BearingCreateProfile>>))
             .doc(create_profile_doc(bearing_levels).c_str())
             .returns(py::none());
         c.method("import_profile",
@@ -254,7 +279,8 @@ void define_models(rt::Module& m) {
                   d.number("top_positive_skin_friction"), d.number("bottom_negative_skin_friction"),
                   d.number("expected_ground_level_settlement"), rt::arg("name", py::none()).annot(d.str).as_str(),
                   rt::arg("manual_ground_level", py::none()).annot(d.real), d.rule(), d.thickness()},
-                 bearing_import_profile)
+                 rt::slotted<BearingImportProfile>(
+                     import_profile<BearingImportProfile, bearing_profile<BearingImportProfile>>))
             .doc(import_profile_doc(bearing_levels).c_str())
             .returns(py::none());
         c.method("create_pile_type",
@@ -270,7 +296,7 @@ void define_models(rt::Module& m) {
                   rt::kwonly("qciii_reduction", py::none()).annot(m.get("Optional")[d.real]),
                   rt::kwonly("overrule_tip_section_factor", py::none()).annot(m.get("Optional")[d.real]),
                   rt::kwonly("overrule_tip_shape_factor", py::none()).annot(m.get("Optional")[d.real])},
-                 bearing_create_pile_type)
+                 rt::slotted<BearingCreatePileType>(bearing_create_pile_type))
             .doc("Creates a pile type.\n\n"
                  ":param name: name of the pile type.\n"
                  ":param shape: the shape of the pile (any shape but UserPile).\n"
@@ -310,7 +336,7 @@ void define_models(rt::Module& m) {
                      .c_str())
             .returns(py::none());
         c.method("_create_pile_type", {d.name(), rt::arg("pile_type").annot(m.get("_PileType"))},
-                 bearing_register_pile_type)
+                 rt::slotted<BearingRegisterPileType>(bearing_register_pile_type))
             .returns(py::none());
         d.default_materials(c, DefaultSoils::Bearing);
         c.method("_serialize", {}, [](const rt::Args& a) { return serialize_with_type(a, 0); })
@@ -324,7 +350,7 @@ void define_models(rt::Module& m) {
         c.method("create_material",
                  {d.name(), rt::arg("soil_type").annot(m.get("SoilType")), d.number("gamma_unsat"),
                   d.number("gamma_sat"), d.number("friction_angle"), d.number("diameter_d50", 0.2),
-                  rt::arg("max_cone_resist_type", cone.attr("STANDARD")).annot(cone),
+                  rt::arg("max_cone_resist_type", rt::getattr(cone, "STANDARD")).annot(cone),
                   d.number("max_cone_resist", 0.0), rt::arg("apply_tension", py::bool_(true)).annot(d.boolean),
                   d.number("min_void_ratio", 0.4), d.number("max_void_ratio", 0.8),
                   rt::arg("color", py::none()).annot(m.get("Color"))},
@@ -355,7 +381,8 @@ void define_models(rt::Module& m) {
         c.method("create_profile",
                  {d.name(), d.layers(), d.number("x"), d.number("y"), d.measurements(), d.number("phreatic_level"),
                   d.number("pile_tip_level"), d.number("top_tension_zone"), d.rule(), d.thickness()},
-                 tension_create_profile)
+                 rt::slotted<TensionCreateProfile>(
+                     create_profile<TensionCreateProfile, tension_profile<TensionCreateProfile>>))
             .doc(create_profile_doc(tension_levels).c_str())
             .returns(py::none());
         c.method("import_profile",
@@ -363,7 +390,8 @@ void define_models(rt::Module& m) {
                   d.number("phreatic_level"), d.number("pile_tip_level"), d.number("top_tension_zone"),
                   rt::arg("name", py::none()).annot(d.str).as_str(),
                   rt::arg("manual_ground_level", py::none()).annot(d.real), d.rule(), d.thickness()},
-                 tension_import_profile)
+                 rt::slotted<TensionImportProfile>(
+                     import_profile<TensionImportProfile, tension_profile<TensionImportProfile>>))
             .doc(import_profile_doc(tension_levels).c_str())
             .returns(py::none());
         c.method("create_pile_type",

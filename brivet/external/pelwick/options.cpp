@@ -14,31 +14,39 @@ constexpr std::pair<const char*, const char*> kMetadataTexts[] = {
     {"design_engineer", ""}, {"principal", ""}, {"project_id", ""}, {"location", ""},
 };
 
-void check_length(const rt::Args& a, std::size_t slot, const char* what, Py_ssize_t limit) {
-    Py_ssize_t length = rt::length(a[slot]);  // None has no length: the runtime's TypeError
-    if (length > limit)
+// None has no length: the runtime's TypeError.
+void check_length(const rt::Args& a, py::handle value, const char* what, Py_ssize_t limit) {
+    if (Py_ssize_t length = rt::length_beyond(value, limit))
         model_error(a, Message() << "Maximum amount of characters for " << what << " is "
                                  << py::int_(limit) << " (" << py::int_(length) << ").");
 }
 
+BRIVET_SLOTS(MetadataInit, self, file_name, company, title_1, title_2, geotechnical_consultant, design_engineer,
+             principal, project_id, location, current_date, current_time);
+
 py::object metadata_init(const rt::Args& a) {
-    check_length(a, 3, "title", 50);
-    check_length(a, 4, "title", 50);
-    check_length(a, 8, "project_id", 20);
-    std::size_t slot = 1;
-    for (const auto& [name, fallback] : kMetadataTexts) a[0].attr((std::string("_") + name).c_str()) = a[slot++];
-    a[0].attr("_current_date") = a[10];
-    a[0].attr("_current_time") = a[11];
+    using S = MetadataInit;
+    check_length(a, a[S::title_1], "title", 50);
+    check_length(a, a[S::title_2], "title", 50);
+    check_length(a, a[S::project_id], "project_id", 20);
+    // The texts are the slots from file_name on, in the order of kMetadataTexts.
+    std::size_t slot = S::file_name;
+    for (const auto& [name, fallback] : kMetadataTexts)
+        rt::setattr(a[S::self], (std::string("_") + name).c_str(), a[slot++]);
+    rt::setattr(a[S::self], "_current_date", a[S::current_date]);
+    rt::setattr(a[S::self], "_current_time", a[S::current_time]);
     return py::none();
 }
 
 py::object metadata_serialize(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object now = a.global("datetime").attr("now")();
-    py::object date = rt::truthy(rt::getattr(self, "_current_date")) ? now.attr("strftime")("%d/%m/%Y")
-                                                                      : py::str("01/01/1900");
-    py::object time = rt::truthy(rt::getattr(self, "_current_time")) ? now.attr("strftime")("%H:%M:%S")
-                                                                      : py::str("00:00:00");
+    py::handle self = a[SelfOnly::self];
+    py::object now = rt::call_method(a.global("datetime"), "now");
+    py::object date = rt::truthy(rt::getattr(self, "_current_date"))
+                          ? rt::call_method(now, "strftime", {py::str("%d/%m/%Y")})
+                          : py::str("01/01/1900");
+    py::object time = rt::truthy(rt::getattr(self, "_current_time"))
+                          ? rt::call_method(now, "strftime", {py::str("%H:%M:%S")})
+                          : py::str("00:00:00");
     py::dict out = rt::dict_of({{"date", date}, {"time", time}});
     for (const char* key : {"file_name", "company", "title_1", "title_2", "project_id", "geotechnical_consultant",
                             "design_engineer", "principal", "location"})
@@ -123,32 +131,42 @@ void check_trajectory(const rt::Args& a, py::handle trajectory) {
                        "Please increase the interval");
 }
 
+BRIVET_SLOTS(OptionsInit, self, calculation_type, rigid, unit_weight_water, surcharge, max_allowed_settlement_str_geo,
+             max_allowed_relative_rotation_str_geo, max_allowed_settlement_sls, max_allowed_relative_rotation_sls, xi3,
+             xi4, gamma_b, gamma_s, gamma_fnk, gamma_m_var_qc, gamma_st, gamma_gamma, area, e_ea_gem,
+             write_intermediate_results, use_pile_group, overrule_excavation, suppress_qciii_reduction,
+             use_almere_rules, use_extra_almere_rules, use_compaction, overrule_excess_pore_pressure,
+             trajectory_begin_end_interval, net_bearing_capacity, cpt_test_level);
+
 py::object options_init(const rt::Args& a) {
-    py::handle calculation_type = a[1];
-    py::handle trajectory = a[27];
+    using S = OptionsInit;
+    py::handle calculation_type = a[S::calculation_type];
+    py::handle trajectory = a[S::trajectory_begin_end_interval];
     if (trajectory.is_none() &&
         is_one_of(a, calculation_type,
                   {"DESIGN_CALCULATION", "INDICATION_BEARING_CAPACITY", "PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY"}))
         model_error(a, Message() << "'trajectory_begin_end_interval' must be set for calculation type "
                                  << calculation_type);
     if (!trajectory.is_none()) check_trajectory(a, trajectory);
-    if (a[28].is_none() && is_one_of(a, calculation_type, {"PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY"}))
+    if (a[S::net_bearing_capacity].is_none() && is_one_of(a, calculation_type, {"PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY"}))
         model_error(a, Message() << "'net_bearing_capacity' must be set for calculation type " << calculation_type);
-    if (a[29].is_none() && is_one_of(a, calculation_type, {"DESIGN_CALCULATION", "COMPLETE_CALCULATION"}))
+    if (a[S::cpt_test_level].is_none() && is_one_of(a, calculation_type, {"DESIGN_CALCULATION", "COMPLETE_CALCULATION"}))
         model_error(a, Message() << "'cpt_test_level' must be set for calculation type " << calculation_type);
+    // The options are the slots from calculation_type on, in the order of kOptions.
     for (std::size_t i = 0; i < kOptionCount; ++i)
-        a[0].attr((std::string("_") + kOptions[i].name).c_str()) = a[i + 1];
+        rt::setattr(a[S::self], (std::string("_") + kOptions[i].name).c_str(), a[S::calculation_type + i]);
     return py::none();
 }
 
 py::object main_calculation_type(const rt::Args& a) {
     py::object main = a.global("_MainCalculationType");
-    bool verification = is_one_of(a, rt::getattr(a[0], "_calculation_type"), {"DESIGN_CALCULATION", "COMPLETE_CALCULATION"});
+    bool verification =
+        is_one_of(a, rt::getattr(a[SelfOnly::self], "_calculation_type"), {"DESIGN_CALCULATION", "COMPLETE_CALCULATION"});
     return rt::getattr(main, verification ? "VERIFICATION" : "PRELIMINARY_DESIGN");
 }
 
 py::object options_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out = rt::dict_of({{"main_calculation_type", rt::getattr(rt::getattr(self, "_main_calculation_type"), "value")},
                             {"calculation_type", rt::getattr(rt::getattr(self, "_calculation_type"), "value")}});
     for (std::size_t i = 1; i < kOptionCount; ++i) {
@@ -159,34 +177,53 @@ py::object options_serialize(const rt::Args& a) {
     return out;
 }
 
-// The keyword names, as a tuple for a vectorcall, of the parameters that a
-// subclass passes on to the base constructor by keyword.
-py::tuple keyword_names(std::initializer_list<const char*> names) {
-    py::tuple out(names.size());
-    std::size_t i = 0;
-    for (const char* name : names) out[i++] = rt::interned(name);
+// The names of the parameters from `first` on, as a tuple for a vectorcall.
+py::tuple keyword_names(const rt::Params& params, std::size_t first) {
+    py::tuple out(params.size() - first);
+    for (std::size_t i = first; i < params.size(); ++i) out[i - first] = rt::interned(params[i].name.c_str());
     return out;
 }
 
 // Calls the base constructor with calculation_type and rigid by position and
-// the parameters after them (slots 3 and on) by keyword, under `names`.
+// the slots after rigid by keyword, under `names`.
+template <class S>
 py::object init_base(const rt::Args& a, py::handle names) {
-    std::vector<PyObject*> args{a[1].ptr(), a[2].ptr()};
-    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names.ptr()); ++i) args.push_back(a[3 + i].ptr());
+    std::vector<PyObject*> args{a[S::calculation_type].ptr(), a[S::rigid].ptr()};
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names.ptr()); ++i) args.push_back(a[S::rigid + 1 + i].ptr());
     py::object init = super_attr(a, "__init__");
     return rt::steal(PyObject_Vectorcall(init.ptr(), args.data(), 2, names.ptr()));
+}
+
+BRIVET_SLOTS(BearingOptionsInit, self, calculation_type, rigid, max_allowed_settlement_str_geo,
+             max_allowed_settlement_sls, max_allowed_relative_rotation_str_geo, max_allowed_relative_rotation_sls, xi3,
+             xi4, gamma_b, gamma_s, gamma_fnk, area, e_ea_gem, write_intermediate_results, use_pile_group,
+             overrule_excavation, suppress_qciii_reduction, use_almere_rules, use_extra_almere_rules,
+             trajectory_begin_end_interval, net_bearing_capacity, cpt_test_level);
+
+BRIVET_SLOTS(TensionOptionsInit, self, calculation_type, rigid, unit_weight_water, surcharge, xi3, xi4, gamma_m_var_qc,
+             gamma_st, gamma_gamma, use_compaction, overrule_excavation, overrule_excess_pore_pressure,
+             trajectory_begin_end_interval, net_bearing_capacity);
+
+py::object tension_options_init(const rt::Args& a, py::handle names) {
+    using S = TensionOptionsInit;
+    py::handle calculation_type = a[S::calculation_type];
+    py::object valid = rt::getattr(a[S::self], "_VALID_CALCULATION_TYPES");
+    if (!rt::contains(valid, calculation_type))
+        model_error(a, Message() << "Calculation type for Tension Piles (EC7-NL) model must be one of " << valid
+                                 << " (current: " << calculation_type << ")");
+    return init_base<S>(a, names);
 }
 
 }  // namespace
 
 void define_metadata(rt::Module& m) {
-    py::object str = rt::borrow(&PyUnicode_Type), boolean = rt::borrow(&PyBool_Type);
+    const py::object &str = rt::builtins().str, &boolean = rt::builtins().bool_;
     rt::def_class(m, "Metadata", {}, nullptr, [&](rt::ClassBody& c) {
         rt::Params params;
         for (const auto& [name, fallback] : kMetadataTexts) params.push_back(rt::arg(name, py::str(fallback)).annot(str).as_str());
         params.push_back(rt::arg("current_date", py::bool_(false)).annot(boolean));
         params.push_back(rt::arg("current_time", py::bool_(false)).annot(boolean));
-        c.method("__init__", std::move(params), metadata_init)
+        c.method("__init__", std::move(params), rt::slotted<MetadataInit>(metadata_init))
             .doc("Header data of the input file.\n\n"
                  ":param file_name: file name, as shown in the input file header.\n"
                  ":param company: company name, as shown in the input file header.\n"
@@ -200,13 +237,13 @@ void define_metadata(rt::Module& m) {
                  ":param current_date: show the current date in the header.\n"
                  ":param current_time: show the current time in the header.")
             .returns(py::none());
-        c.method("_serialize", {}, metadata_serialize).returns(m.get("Dict")[py::make_tuple(str, m.get("Any"))]);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(metadata_serialize)).returns(m.get("Dict")[py::make_tuple(str, m.get("Any"))]);
     });
 }
 
 void define_calculation_options(rt::Module& m) {
-    py::object str = rt::borrow(&PyUnicode_Type), boolean = rt::borrow(&PyBool_Type),
-               integer = rt::borrow(&PyLong_Type), real = rt::borrow(&PyFloat_Type);
+    const rt::Builtins& b = rt::builtins();
+    const py::object &str = b.str, &boolean = b.bool_, &integer = b.int_, &real = b.float_;
     py::object calculation_type = m.get("CalculationType");
     py::object optional_float = m.get("Optional")[real];
     py::object optional_int = m.get("Optional")[integer];
@@ -239,29 +276,27 @@ void define_calculation_options(rt::Module& m) {
         rt::Params params{rt::arg("calculation_type").annot(calculation_type), rt::arg("rigid").annot(boolean)};
         for (std::size_t i = 2; i < kOptionCount; ++i)
             params.push_back(rt::kwonly(kOptions[i].name, base_default(kOptions[i].name)).annot(annotation(kOptions[i].name)));
-        c.method("__init__", std::move(params), options_init).returns(py::none());
-        c.property("calculation_type", [](const rt::Args& a) { return rt::getattr(a[0], "_calculation_type"); });
-        c.property("_main_calculation_type", main_calculation_type);
-        c.method("_serialize", {}, options_serialize).returns(serialized);
+        c.method("__init__", std::move(params), rt::slotted<OptionsInit>(options_init)).returns(py::none());
+        c.property("calculation_type", stored("_calculation_type"));
+        c.property("_main_calculation_type", rt::slotted<SelfOnly>(main_calculation_type));
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(options_serialize)).returns(serialized);
     });
 
     rt::def_class(m, "BearingPilesCalculationOptions", {base}, nullptr, [&](rt::ClassBody& c) {
-        py::tuple passed = keyword_names(
-            {"max_allowed_settlement_str_geo", "max_allowed_settlement_sls", "max_allowed_relative_rotation_str_geo",
-             "max_allowed_relative_rotation_sls", "xi3", "xi4", "gamma_b", "gamma_s", "gamma_fnk", "area", "e_ea_gem",
-             "write_intermediate_results", "use_pile_group", "overrule_excavation", "suppress_qciii_reduction",
-             "use_almere_rules", "use_extra_almere_rules", "trajectory_begin_end_interval", "net_bearing_capacity",
-             "cpt_test_level"});
         rt::Params params{rt::arg("calculation_type").annot(calculation_type), rt::arg("rigid").annot(boolean),
                           rt::arg("max_allowed_settlement_str_geo", py::int_(150)).annot(integer),
                           rt::arg("max_allowed_settlement_sls", py::int_(150)).annot(integer),
                           rt::arg("max_allowed_relative_rotation_str_geo", py::int_(100)).annot(integer),
                           rt::arg("max_allowed_relative_rotation_sls", py::int_(300)).annot(integer)};
-        for (std::size_t i = 4; i < passed.size(); ++i) {
-            std::string name = py::str(passed[i]);
-            params.push_back(rt::kwonly(name, base_default(name.c_str())).annot(annotation(name.c_str())));
-        }
-        c.method("__init__", std::move(params), [passed](const rt::Args& a) { return init_base(a, passed); })
+        for (const char* name : {"xi3", "xi4", "gamma_b", "gamma_s", "gamma_fnk", "area", "e_ea_gem",
+                                 "write_intermediate_results", "use_pile_group", "overrule_excavation",
+                                 "suppress_qciii_reduction", "use_almere_rules", "use_extra_almere_rules",
+                                 "trajectory_begin_end_interval", "net_bearing_capacity", "cpt_test_level"})
+            params.push_back(rt::kwonly(name, base_default(name)).annot(annotation(name)));
+        py::tuple passed = keyword_names(params, 2);
+        c.method("__init__", std::move(params),
+                 rt::slotted<BearingOptionsInit>(
+                     [passed](const rt::Args& a) { return init_base<BearingOptionsInit>(a, passed); }))
             .doc("Calculation options of a Bearing Piles (EC7-NL) model.\n\n"
                  ":param calculation_type: the calculation to run.\n"
                  ":param rigid: True for a rigid, False for a non-rigid calculation.\n"
@@ -284,32 +319,22 @@ void define_calculation_options(rt::Module& m) {
             .returns(py::none());
     });
 
-    py::object tension = rt::def_class(m, "TensionPilesCalculationOptions", {base}, nullptr, [&](rt::ClassBody& c) {
+    rt::def_class(m, "TensionPilesCalculationOptions", {base}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_VALID_CALCULATION_TYPES",
-               py::make_tuple(calculation_type.attr("INDICATION_BEARING_CAPACITY"),
-                              calculation_type.attr("BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL"),
-                              calculation_type.attr("PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY")));
-        py::tuple passed =
-            keyword_names({"unit_weight_water", "surcharge", "xi3", "xi4", "gamma_m_var_qc", "gamma_st", "gamma_gamma",
-                           "use_compaction", "overrule_excavation", "overrule_excess_pore_pressure",
-                           "trajectory_begin_end_interval", "net_bearing_capacity"});
+               py::make_tuple(rt::getattr(calculation_type, "INDICATION_BEARING_CAPACITY"),
+                              rt::getattr(calculation_type, "BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL"),
+                              rt::getattr(calculation_type, "PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY")));
         rt::Params params{rt::arg("calculation_type").annot(calculation_type), rt::arg("rigid").annot(boolean),
                           rt::arg("unit_weight_water", py::float_(9.81)).annot(real).as_float(),
                           rt::arg("surcharge", py::float_(0.0)).annot(real).as_float()};
-        for (std::size_t i = 2; i < passed.size(); ++i) {
-            std::string name = py::str(passed[i]);
-            params.push_back(rt::kwonly(name, base_default(name.c_str())).annot(annotation(name.c_str())));
-        }
+        for (const char* name : {"xi3", "xi4", "gamma_m_var_qc", "gamma_st", "gamma_gamma", "use_compaction",
+                                 "overrule_excavation", "overrule_excess_pore_pressure",
+                                 "trajectory_begin_end_interval", "net_bearing_capacity"})
+            params.push_back(rt::kwonly(name, base_default(name)).annot(annotation(name)));
+        py::tuple passed = keyword_names(params, 2);
         c.method("__init__", std::move(params),
-                 [passed](const rt::Args& a) {
-                     py::handle calculation_type = a[1];
-                     py::object valid = rt::getattr(a[0], "_VALID_CALCULATION_TYPES");
-                     bool contained = rt::contains(valid, calculation_type);
-                     if (!contained)
-                         model_error(a, Message() << "Calculation type for Tension Piles (EC7-NL) model must be one of "
-                                                  << valid << " (current: " << calculation_type << ")");
-                     return init_base(a, passed);
-                 })
+                 rt::slotted<TensionOptionsInit>(
+                     [passed](const rt::Args& a) { return tension_options_init(a, passed); }))
             .doc("Calculation options of a Tension Piles (EC7-NL) model.\n\n"
                  ":param calculation_type: the calculation to run: INDICATION_BEARING_CAPACITY, "
                  "BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL or PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY.\n"
@@ -325,7 +350,6 @@ void define_calculation_options(rt::Module& m) {
                  ":param net_bearing_capacity: net bearing capacity [kN].")
             .returns(py::none());
     });
-    (void)tension;
 }
 
 }  // namespace brivet::pelwick

@@ -45,13 +45,13 @@ core::Text<Char> view(const std::vector<Char>& buffer) {
 py::object checked_text(py::object value) {
     if (PyUnicode_Check(value.ptr())) return value;
     if (PyObject_CheckBuffer(value.ptr())) rt::raise(PyExc_TypeError, "cannot use a string pattern on a bytes-like object");
-    rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("expected string or bytes-like object, got '%.200s'",
-                                                              Py_TYPE(value.ptr())->tp_name)));
+    rt::raise(PyExc_TypeError,
+              rt::format_text("expected string or bytes-like object, got '%.200s'", Py_TYPE(value.ptr())->tp_name));
 }
 
 py::object report_text(py::handle fod_file) { return checked_text(rt::call_method(fod_file, "getvalue")); }
 
-py::object raw_results(const rt::Args& a) { return checked_text(rt::getattr(a[0], "_raw_results")); }
+py::object raw_results(py::handle self) { return checked_text(rt::getattr(self, "_raw_results")); }
 
 [[noreturn]] void parsing_error(const rt::Args& a, py::handle message) { rt::raise(a.global("ParsingError"), message); }
 [[noreturn]] void parsing_error(const rt::Args& a, const char* message) { parsing_error(a, py::str(message)); }
@@ -95,12 +95,16 @@ py::object table(const rt::Args& a, py::handle numeric, py::list rows, py::list 
 }
 
 // pandas.to_numeric of a column, or the column itself when a value is no number.
+BRIVET_SLOTS(NumericOrUnchanged, column);
+
 py::object numeric_or_unchanged(const rt::Args& a) {
-    PyObject* converted = PyObject_CallOneArg(rt::getattr(a.global("pd"), "to_numeric").ptr(), a[0].ptr());
-    if (converted) return py::reinterpret_steal<py::object>(converted);
-    if (!PyErr_ExceptionMatches(PyExc_ValueError) && !PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
-    PyErr_Clear();
-    return py::reinterpret_borrow<py::object>(a[0]);
+    py::handle column = a[NumericOrUnchanged::column];
+    try {
+        return rt::call(rt::getattr(a.global("pd"), "to_numeric"), {column});
+    } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
+    }
+    return py::reinterpret_borrow<py::object>(column);
 }
 
 // A table row of the words: a tuple, which the collector stops tracking once
@@ -119,10 +123,12 @@ py::tuple words(core::Text<Char> t, Span s) {
     return row_of(t, spans);
 }
 
+BRIVET_SLOTS(ParseTables, cls, string, as_pandas);
+
 py::object parse_tables(const rt::Args& a, py::handle numeric) {
-    py::handle string = a[1];
+    py::handle string = a[ParseTables::string];
     if (string.is_none()) checked_text(py::none());
-    bool as_pandas = rt::truthy(a[2]);
+    bool as_pandas = rt::truthy(a[ParseTables::as_pandas]);
     py::dict tables;
     with_text(string, [&](auto t) {
         for (const core::TableBlock& block : core::find_table_blocks(t)) {
@@ -175,24 +181,29 @@ py::object choose_parser(const rt::Args& a, py::handle fod_file) {
                     << "' is not (yet) implemented for version " << major_text << ".";
             parsing_error(a, message.text());
         }
-        return rt::call_method(reinterpret_cast<PyObject*>(&PyBaseObject_Type), "__new__", {a.global(chosen)});
+        return rt::call_method(rt::builtins().object, "__new__", {a.global(chosen)});
     });
 }
 
+BRIVET_SLOTS(ParserNew, cls, fod_file);
+
 py::object parser_new(const rt::Args& a) {
-    if (a[0].is(a.global("OutputFileParser"))) return choose_parser(a, a[1]);
-    return rt::call_method(reinterpret_cast<PyObject*>(&PyBaseObject_Type), "__new__", {a[0]});
+    py::handle cls = a[ParserNew::cls];
+    if (cls.is(a.global("OutputFileParser"))) return choose_parser(a, a[ParserNew::fod_file]);
+    return rt::call_method(rt::builtins().object, "__new__", {cls});
 }
 
+BRIVET_SLOTS(ParserInit, self, fod_file);
+
 py::object parser_init(const rt::Args& a) {
-    py::object text = report_text(a[1]);
+    py::object text = report_text(a[ParserInit::fod_file]);
     py::object raw = with_text(text, [&](auto t) -> py::object {
         auto dump = core::find_dump(t);
         if (!dump) parsing_error(a, "Could not extract output ([DUMPFILE OUTPUT]) from the output file.");
         return rt::steal(PyUnicode_Substring(text.ptr(), static_cast<Py_ssize_t>(dump->begin),
                                              static_cast<Py_ssize_t>(dump->end)));
     });
-    if (PyObject_SetAttr(a[0].ptr(), rt::interned("_raw_results").ptr(), raw.ptr()) < 0) rt::throw_current();
+    rt::setattr(a[ParserInit::self], "_raw_results", raw);
     return py::none();
 }
 
@@ -200,7 +211,7 @@ py::object parser_init(const rt::Args& a) {
 
 // The five lines of the bearing-piles parameters section that opens with `open`.
 std::vector<py::object> bearing_parameter_lines(const rt::Args& a, const char* open, const char* missing) {
-    py::object raw = raw_results(a);
+    py::object raw = raw_results(a[SelfOnly::self]);
     return with_text(raw, [&](auto t) {
         auto section = core::find_section(t, open, "[END OF CALCULATION PARAMETERS BEARING PILES EC 7]");
         if (!section) parsing_error(a, missing);
@@ -241,7 +252,7 @@ constexpr const char* kTensionParametersClose = "[END OF CALCULATION PARAMETERS 
 // Reports come with CR LF or CR line breaks too: the tension parser reads
 // them as if every line ended in "\n".
 py::object tension_parameters(const rt::Args& a) {
-    py::object raw = raw_results(a);
+    py::object raw = raw_results(a[SelfOnly::self]);
     return with_text(raw, [&](auto original) -> py::object {
         auto buffer = core::normalize_line_breaks(original);
         auto t = view(buffer);
@@ -304,9 +315,12 @@ std::size_t line_number(core::Text<Char> normalized, const std::vector<Span>& ke
     return 1 + static_cast<std::size_t>(std::count(normalized.data, normalized.data + q, Char('\n')));
 }
 
+// The bodies of results(as_pandas).
+BRIVET_SLOTS(Results, self, as_pandas);
+
 py::object tension_results(const rt::Args& a, py::handle numeric) {
-    py::object raw = raw_results(a);
-    bool as_pandas = rt::truthy(a[1]);
+    py::object raw = raw_results(a[Results::self]);
+    bool as_pandas = rt::truthy(a[Results::as_pandas]);
     py::list groups;
     py::dict data;
     py::object largest = py::int_(kMaxPileGroup);
@@ -362,20 +376,19 @@ std::string with_breaks(std::string pattern) {
 }  // namespace
 
 void define_parsers(rt::Module& m) {
-    py::object str = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyUnicode_Type));
-    py::object real = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyFloat_Type));
-    py::object boolean = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyBool_Type));
+    const rt::Builtins& b = rt::builtins();
+    const py::object &str = b.str, &real = b.float_, &boolean = b.bool_;
     py::object any = m.get("Any");
     py::object parameters_type = m.get("Dict")[py::make_tuple(str, m.get("Union")[py::make_tuple(real, boolean)])];
     py::object results_type = m.get("Dict")[py::make_tuple(
-        str, m.get("Union")[py::make_tuple(m.get("pd").attr("DataFrame"), m.get("Dict")[py::make_tuple(str, any)])])];
+        str, m.get("Union")[py::make_tuple(rt::getattr(m.get("pd"), "DataFrame"), m.get("Dict")[py::make_tuple(str, any)])])];
     py::object plain_results_type = m.get("Dict")[py::make_tuple(str, any)];
-    py::object numeric = rt::make_function(m, "numeric_or_unchanged", {rt::arg("column")}, numeric_or_unchanged);
+    py::object numeric = rt::make_function(m, "numeric_or_unchanged", {rt::arg("column")},
+                                           rt::slotted<NumericOrUnchanged>(numeric_or_unchanged));
     auto as_pandas = [&] { return rt::arg("as_pandas", py::bool_(true)).annot(boolean); };
     const char* results_doc =
         "All result data.\n\n"
         ":param as_pandas: True to return the results as a dictionary of pandas DataFrame objects. False for dicts.";
-    auto not_implemented = [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); };
 
     py::object output_parser = rt::def_class(
         m, "OutputFileParser", {},
@@ -402,12 +415,13 @@ void define_parsers(rt::Module& m) {
                    regex(m,
                            with_breaks(R"re(\[END OF INPUT DATA\]{LB}\[DUMPFILE( OUTPUT)?\]{LB}(?P<data>.*?){LB}\[END OF DUMPFILE( OUTPUT)?\])re"),
                            "DOTALL"));
-            c.static_method("__new__", {rt::arg("cls"), rt::arg("fod_file").annot(m.get("StringIO"))}, parser_new);
-            c.method("__init__", {rt::arg("fod_file").annot(m.get("StringIO"))}, parser_init)
+            c.static_method("__new__", {rt::arg("cls"), rt::arg("fod_file").annot(m.get("StringIO"))},
+                            rt::slotted<ParserNew>(parser_new));
+            c.method("__init__", {rt::arg("fod_file").annot(m.get("StringIO"))}, rt::slotted<ParserInit>(parser_init))
                 .doc(":param fod_file: R-Ezoderoduzi output file (.fod)")
                 .returns(py::none());
-            c.property("raw_results", [](const rt::Args& a) { return rt::getattr(a[0], "_raw_results"); });
-            abstract_property(c, "calculation_parameters", not_implemented, "Calculation parameters.");
+            c.property("raw_results", stored("_raw_results"));
+            c.property("calculation_parameters", not_implemented, nullptr, "Calculation parameters.").abstract();
             c.method("results", {as_pandas()}, not_implemented).doc(results_doc).returns(results_type).abstract();
         });
 
@@ -418,20 +432,23 @@ void define_parsers(rt::Module& m) {
                        with_breaks(R"re(\[(?P<name>.*?)\]{LB}\[TABLE\]{LB}\[COLUMN INDICATION\]{LB}(?P<columns>.*?){LB}\[END OF COLUMN INDICATION\]{LB}\[DATA\]{LB}(?P<data>.*?){LB}\[END OF DATA\]{LB}\[END OF TABLE\]{LB}\[END OF (?P=name)\](?:\r\n|\n|\r|\Z))re"),
                        "DOTALL"));
         c.class_method("_parse_tables", {rt::arg("string").annot(str).as_str(), as_pandas()},
-                       [numeric](const rt::Args& a) { return parse_tables(a, numeric); })
+                       rt::slotted<ParseTables>([numeric](const rt::Args& a) { return parse_tables(a, numeric); }))
             .returns(results_type);
     });
 
-    auto results_from_tables = [](const rt::Args& a) {
-        return rt::call_method(py::type::handle_of(a[0]), "_parse_tables", {rt::getattr(a[0], "_raw_results"), a[1]});
-    };
+    rt::Body results_from_tables = rt::slotted<Results>([](const rt::Args& a) {
+        py::handle self = a[Results::self];
+        return rt::call_method(py::type::handle_of(self), "_parse_tables",
+                               {rt::getattr(self, "_raw_results"), a[Results::as_pandas]});
+    });
 
     rt::def_class(m, "_PreliminaryBearingParserV17", {output_parser}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_CALCULATION_PARAMETERS_PATTERN",
                regex(m,
                        with_breaks(R"re(\[CALCULATION PARAMETERS BEARING PILES EC 7 \]{LB}(?P<data>.*?){LB}\[END OF CALCULATION PARAMETERS BEARING PILES EC 7\])re"),
                        "DOTALL"));
-        c.property("calculation_parameters", bearing_parameters_v17, nullptr, "Calculation parameters.");
+        c.property("calculation_parameters", rt::slotted<SelfOnly>(bearing_parameters_v17), nullptr,
+                   "Calculation parameters.");
         c.method("results", {as_pandas()},
                  [](const rt::Args& a) -> py::object {
                      parsing_error(a, "'results' for parser of model type 'Bearing Piles', calculation type "
@@ -450,7 +467,7 @@ void define_parsers(rt::Module& m) {
                 with_breaks(R"re((^(?P<cpt_name>(.+)){LB})?^(?P<pile_type>(.+)){LB}^\s+PILE GROUP (?P<pile_group>\d+){LB}^\s+\d+ : Number of piles in group{LB}^(?P<piles>(^\s+\d+{LB})*)^\s+\d+ : Number of data rows{LB}^(?P<columns>(.+)){LB}(?P<frame>(^(.+){LB})+)^{LB}(^(?P<extra_data>(.+)){LB}{LB})?)re"),
                 "MULTILINE");
             c.attr("_DATA_PATTERN", data);
-            std::string data_text = py::str(data.attr("pattern"));
+            std::string data_text = py::str(rt::getattr(data, "pattern"));
             c.attr("_RESULTS_PATTERN",
                    regex(m, with_breaks(R"re(^\[(?P<name>.+)\]{LB}(?P<data>()re") + data_text +
                                   R"re()+)^\[END OF (?P=name)\])re",
@@ -459,8 +476,10 @@ void define_parsers(rt::Module& m) {
                    regex(m,
                            with_breaks(R"re(\[CALCULATION PARAMETERS TENSION PILES\]{LB}(?P<data>.*?){LB}\[END OF CALCULATION PARAMETERS TENSION PILES\])re"),
                            "DOTALL"));
-            c.property("calculation_parameters", tension_parameters, nullptr, "Calculation parameters.");
-            c.method("results", {as_pandas()}, [numeric](const rt::Args& a) { return tension_results(a, numeric); })
+            c.property("calculation_parameters", rt::slotted<SelfOnly>(tension_parameters), nullptr,
+                       "Calculation parameters.");
+            c.method("results", {as_pandas()},
+                     rt::slotted<Results>([numeric](const rt::Args& a) { return tension_results(a, numeric); }))
                 .doc(results_doc)
                 .returns(plain_results_type);
         });
@@ -505,7 +524,8 @@ void define_parsers(rt::Module& m) {
                regex(m,
                        with_breaks(R"re(\[CALCULATION PARAMETERS BEARING PILES EC 7\]{LB}(?P<data>.*?){LB}\[END OF CALCULATION PARAMETERS BEARING PILES EC 7\])re"),
                        "DOTALL"));
-        c.property("calculation_parameters", bearing_parameters_v19, nullptr, "Calculation parameters.");
+        c.property("calculation_parameters", rt::slotted<SelfOnly>(bearing_parameters_v19), nullptr,
+                   "Calculation parameters.");
         c.method("results", {as_pandas()}, results_from_tables).doc(results_doc).returns(results_type);
     });
 }

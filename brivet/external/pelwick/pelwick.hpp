@@ -43,8 +43,14 @@ private:
 // super(owner, self).<name>
 py::object super_attr(const rt::Args& a, const char* name);
 
-// A read-only property whose getter is marked abstract.
-void abstract_property(rt::ClassBody& c, const char* name, rt::Body getter, const char* doc = nullptr);
+// The body of the abstract members: raise NotImplementedError("") (it reads
+// no argument, so any parameter list may take it).
+py::object not_implemented(const rt::Args& a);
+
+// The slots of a body whose only parameter is `self` (getters, payload writers).
+BRIVET_SLOTS(SelfOnly, self);
+// A property getter returning self.<name> (`name` a literal).
+rt::Body stored(const char* name);
 
 // Keyword names for rt::call, made once per call site.
 #define PELWICK_KWNAMES(...)                                            \

@@ -23,10 +23,10 @@ void check_factor(const rt::Args& a, py::handle factor, const char* name, const 
 
 py::tuple user_defined_types(const rt::Args& a, bool with_plain_user_defined) {
     py::object types = a.global("PileType");
-    if (with_plain_user_defined)
-        return py::make_tuple(types.attr("USER_DEFINED_VIBRATING"), types.attr("USER_DEFINED_LOW_VIBRATING"),
-                              types.attr("USER_DEFINED"));
-    return py::make_tuple(types.attr("USER_DEFINED_VIBRATING"), types.attr("USER_DEFINED_LOW_VIBRATING"));
+    py::object vibrating = rt::getattr(types, "USER_DEFINED_VIBRATING");
+    py::object low_vibrating = rt::getattr(types, "USER_DEFINED_LOW_VIBRATING");
+    if (with_plain_user_defined) return py::make_tuple(vibrating, low_vibrating, rt::getattr(types, "USER_DEFINED"));
+    return py::make_tuple(vibrating, low_vibrating);
 }
 
 // (value, label) of a member, None for None.
@@ -37,26 +37,32 @@ py::object named(py::handle value, py::handle table) {
 
 // ----------------------------------------------------------- _PileTypeConfig
 
+BRIVET_SLOTS(ConfigInit, self, type_sand_gravel, type_clay_loam_peat, material, factor_sand_gravel,
+             factor_clay_loam_peat, material_property);
+
 py::object config_init(const rt::Args& a) {
-    py::handle type_sand_gravel = a[1], type_clay_loam_peat = a[2], material = a[3];
+    using S = ConfigInit;
+    py::handle type_sand_gravel = a[S::type_sand_gravel], type_clay_loam_peat = a[S::type_clay_loam_peat],
+               material = a[S::material];
     py::tuple user_defined = user_defined_types(a, true);
     if (rt::contains(user_defined, type_sand_gravel))
-        check_factor(a, a[4], "factor_sand_gravel",
+        check_factor(a, a[S::factor_sand_gravel], "factor_sand_gravel",
                      Message() << "'factor_sand_gravel' must be set if 'type_sand_gravel' is one of " << user_defined);
     if (rt::equal(type_clay_loam_peat, member(a, "PileTypeClayLoamPeat", "USER_DEFINED")))
-        check_factor(a, a[5], "factor_clay_loam_peat",
+        check_factor(a, a[S::factor_clay_loam_peat], "factor_clay_loam_peat",
                      Message() << "'factor_clay_loam_peat' must be set if 'type_clay_loam_peat' is "
                                   "PileTypeClayLoamPeat.USER_DEFINED");
-    if (rt::equal(material, member(a, "PileMaterial", "USER_DEFINED")) && a[6].is_none())
+    if (rt::equal(material, member(a, "PileMaterial", "USER_DEFINED")) && a[S::material_property].is_none())
         model_error(a, "'unit_weight_material/e_modulus_material' must be set if 'material' is PileMaterial.USER_DEFINED");
+    // Stored from the slot type_sand_gravel on, in order.
     const char* names[] = {"_type_sand_gravel", "_type_clay_loam_peat", "_material",
                            "_factor_sand_gravel", "_factor_clay_loam_peat", "_material_property"};
-    for (std::size_t i = 0; i < std::size(names); ++i) rt::setattr(a[0], names[i], a[i + 1]);
+    for (std::size_t i = 0; i < std::size(names); ++i) rt::setattr(a[S::self], names[i], a[S::type_sand_gravel + i]);
     return py::none();
 }
 
 py::object config_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     return rt::dict_of({{"type_sand_gravel", named(rt::getattr(self, "_type_sand_gravel"), a.global("_TYPE_NAMING"))},
                     {"factor_sand_gravel", rt::getattr(self, "_factor_sand_gravel")},
                     {"type_clay_loam_peat",
@@ -68,8 +74,8 @@ py::object config_serialize(const rt::Args& a) {
 
 // The valid pile types of a shape class: its entry of _VALID_TYPES and the
 // two vibrating user-defined types. An unknown class raises KeyError.
-py::list valid_types(const rt::Args& a, py::handle shape) {
-    py::list valid = rt::steal(PySequence_List(rt::item(rt::getattr(a[0], "_VALID_TYPES"), shape).ptr()));
+py::list valid_types(const rt::Args& a, py::handle self, py::handle shape) {
+    py::list valid = rt::steal(PySequence_List(rt::item(rt::getattr(self, "_VALID_TYPES"), shape).ptr()));
     for (py::handle t : user_defined_types(a, false)) valid.append(t);
     return valid;
 }
@@ -77,14 +83,13 @@ py::list valid_types(const rt::Args& a, py::handle shape) {
 // The configuration's check against a shape class: `refused` is not valid for
 // the model at all; otherwise the pile type in `field` must be one of the
 // shape's valid types.
-void validate_shape(const rt::Args& a, const char* refused, const char* model, const char* field,
-                    const char* parameter) {
-    py::handle shape = a[1];
+void validate_shape(const rt::Args& a, py::handle self, py::handle shape, const char* refused, const char* model,
+                    const char* field, const char* parameter) {
     if (shape.is(a.global(refused)))
         model_error(a, Message() << "Shape '" << rt::getattr(shape, "__name__") << "' is not a valid option for "
                                  << model << " model");
-    py::list valid = valid_types(a, shape);
-    py::object current = rt::getattr(a[0], field);
+    py::list valid = valid_types(a, self, shape);
+    py::object current = rt::getattr(self, field);
     if (!rt::contains(valid, current))
         model_error(a, Message() << "'" << parameter << "' for " << model << " model must be one of " << valid
                                  << " (currently: " << current << ")");
@@ -92,10 +97,18 @@ void validate_shape(const rt::Args& a, const char* refused, const char* model, c
 
 // ------------------------------------------------------ _BearingPileTypeConfig
 
+BRIVET_SLOTS(BearingConfigInit, self, pile_type, slip_layer, type_sand_gravel, type_clay_loam_peat, type_p,
+             load_settlement_curve, material, factor_sand_gravel, factor_clay_loam_peat, factor_pile_class,
+             e_modulus_material, slip_layer_adhesion, use_pre_2016, as_prefab, qciii_reduction,
+             overrule_tip_section_factor, overrule_tip_shape_factor);
+
 py::object bearing_init(const rt::Args& a) {
-    py::handle pile_type = a[1], slip_layer = a[2], type_sand_gravel = a[3], type_clay_loam_peat = a[4], type_p = a[5],
-               load_settlement_curve = a[6], material = a[7];
-    rt::call(super_attr(a, "__init__"), {type_sand_gravel, type_clay_loam_peat, material, a[8], a[9], a[11]});
+    using S = BearingConfigInit;
+    py::handle pile_type = a[S::pile_type], slip_layer = a[S::slip_layer], type_sand_gravel = a[S::type_sand_gravel],
+               type_clay_loam_peat = a[S::type_clay_loam_peat], type_p = a[S::type_p],
+               load_settlement_curve = a[S::load_settlement_curve], material = a[S::material];
+    rt::call(super_attr(a, "__init__"), {type_sand_gravel, type_clay_loam_peat, material, a[S::factor_sand_gravel],
+                                         a[S::factor_clay_loam_peat], a[S::e_modulus_material]});
     py::tuple vibrating = user_defined_types(a, false);
     const char* option = " option for Bearing Piles (EC7-NL) model";
     if (rt::contains(vibrating, type_sand_gravel))
@@ -113,26 +126,34 @@ py::object bearing_init(const rt::Args& a) {
                 model_error(a, Message() << "'" << name << "' must be set if 'pile_type' is one of " << vibrating);
     }
     if (rt::equal(type_p, member(a, "PileType", "USER_DEFINED")))
-        check_factor(a, a[10], "factor_pile_class",
+        check_factor(a, a[S::factor_pile_class], "factor_pile_class",
                      Message() << "'factor_pile_class' must be set if 'type_p' is PileType.USER_DEFINED");
-    if (rt::equal(slip_layer, member(a, "PileSlipLayer", "USER_DEFINED")) && a[12].is_none())
+    if (rt::equal(slip_layer, member(a, "PileSlipLayer", "USER_DEFINED")) && a[S::slip_layer_adhesion].is_none())
         model_error(a, "'slip_layer_adhesion' must be set if 'slip_layer' is PileSlipLayer.USER_DEFINED");
-    for (auto [slot, name] : {std::pair<std::size_t, const char*>{16, "overrule_tip_section_factor"},
-                              {17, "overrule_tip_shape_factor"}})
+    for (auto [slot, name] :
+         {std::pair<std::size_t, const char*>{S::overrule_tip_section_factor, "overrule_tip_section_factor"},
+          {S::overrule_tip_shape_factor, "overrule_tip_shape_factor"}})
         if (!a[slot].is_none() && !within(a[slot], 10))
             model_error(a, Message() << "'" << name << "' must be between 0 and 10 (currently " << a[slot] << ")");
 
     const std::pair<const char*, std::size_t> stored[] = {
-        {"_pile_type", 1},       {"_slip_layer", 2},           {"_slip_layer_adhesion", 12},
-        {"_type_p", 5},          {"_factor_pile_class", 10},   {"_load_settlement_curve", 6},
-        {"_use_pre_2016", 13},   {"_as_prefab", 14},           {"_qciii_reduction", 15},
-        {"_overrule_tip_section_factor", 16}, {"_overrule_tip_shape_factor", 17}};
-    for (const auto& [name, slot] : stored) rt::setattr(a[0], name, a[slot]);
+        {"_pile_type", S::pile_type},
+        {"_slip_layer", S::slip_layer},
+        {"_slip_layer_adhesion", S::slip_layer_adhesion},
+        {"_type_p", S::type_p},
+        {"_factor_pile_class", S::factor_pile_class},
+        {"_load_settlement_curve", S::load_settlement_curve},
+        {"_use_pre_2016", S::use_pre_2016},
+        {"_as_prefab", S::as_prefab},
+        {"_qciii_reduction", S::qciii_reduction},
+        {"_overrule_tip_section_factor", S::overrule_tip_section_factor},
+        {"_overrule_tip_shape_factor", S::overrule_tip_shape_factor}};
+    for (const auto& [name, slot] : stored) rt::setattr(a[S::self], name, a[slot]);
     return py::none();
 }
 
 py::object bearing_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object curve = rt::getattr(self, "_load_settlement_curve");
     py::dict out = rt::dict_of(
         {{"pile_type", named(rt::getattr(self, "_pile_type"), a.global("_TYPE_NAMING"))},
@@ -157,8 +178,8 @@ rt::Body clay_naming(const char* according_to_standard) {
     return [according_to_standard](const rt::Args& a) {
         py::object choice = a.global("PileTypeClayLoamPeat");
         py::dict out;
-        out[choice.attr("ACCORDING_TO_STANDARD")] = py::str(according_to_standard);
-        out[choice.attr("USER_DEFINED")] = py::str("User defined");
+        out[rt::getattr(choice, "ACCORDING_TO_STANDARD")] = py::str(according_to_standard);
+        out[rt::getattr(choice, "USER_DEFINED")] = py::str("User defined");
         return out;
     };
 }
@@ -166,8 +187,8 @@ rt::Body clay_naming(const char* according_to_standard) {
 }  // namespace
 
 void define_pile_type_configs(rt::Module& m) {
-    py::object str = rt::borrow(&PyUnicode_Type), real = rt::borrow(&PyFloat_Type),
-               boolean = rt::borrow(&PyBool_Type);
+    const rt::Builtins& b = rt::builtins();
+    const py::object &str = b.str, &real = b.float_, &boolean = b.bool_;
     py::object optional_float = m.get("Optional")[real];
     py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
     py::object pile_type = m.get("PileType"), clay = m.get("PileTypeClayLoamPeat"), material = m.get("PileMaterial"),
@@ -198,7 +219,7 @@ void define_pile_type_configs(rt::Module& m) {
     };
     for (const auto& [shape, types] : table) {
         py::list members;
-        for (const char* t : types) members.append(pile_type.attr(t));
+        for (const char* t : types) members.append(rt::getattr(pile_type, t));
         valid_types[m.get(shape)] = members;
     }
 
@@ -213,15 +234,14 @@ void define_pile_type_configs(rt::Module& m) {
                       rt::arg("factor_sand_gravel", py::none()).annot(optional_float),
                       rt::arg("factor_clay_loam_peat", py::none()).annot(optional_float),
                       rt::arg("material_property", py::none()).annot(optional_float)},
-                     config_init)
+                     rt::slotted<ConfigInit>(config_init))
                 .returns(py::none());
-            abstract_property(c, "_type_clay_naming",
-                              [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); });
+            c.property("_type_clay_naming", not_implemented).abstract();
             c.method("validate", {rt::arg("shape").annot(shape_class)},
                      [](const rt::Args&) { return py::none(); })
                 .returns(py::none())
                 .abstract();
-            c.method("serialize", {}, config_serialize).returns(serialized);
+            c.method("serialize", {}, rt::slotted<SelfOnly>(config_serialize)).returns(serialized);
         },
         abstract);
 
@@ -243,17 +263,17 @@ void define_pile_type_configs(rt::Module& m) {
                   rt::arg("qciii_reduction", py::none()).annot(optional_float),
                   rt::arg("overrule_tip_section_factor", py::none()).annot(optional_float),
                   rt::arg("overrule_tip_shape_factor", py::none()).annot(optional_float)},
-                 bearing_init)
+                 rt::slotted<BearingConfigInit>(bearing_init))
             .returns(py::none());
         c.property("_type_clay_naming",
                    clay_naming("alpha_s clay/loam/peat according to table 7.f, art. 7.6.2.3 NEN 9997-1:2016 (i)"));
         c.method("validate", {rt::arg("shape").annot(shape_class)},
                  [](const rt::Args& a) {
-                     validate_shape(a, "UserPile", "Bearing Piles (EC7-NL)", "_pile_type", "pile_type");
+                     validate_shape(a, a[0], a[1], "UserPile", "Bearing Piles (EC7-NL)", "_pile_type", "pile_type");
                      return py::none();
                  })
             .returns(py::none());
-        c.method("serialize", {}, bearing_serialize).returns(serialized);
+        c.method("serialize", {}, rt::slotted<SelfOnly>(bearing_serialize)).returns(serialized);
     });
 
     rt::def_class(m, "_TensionPileTypeConfig", {base}, nullptr, [&](rt::ClassBody& c) {
@@ -270,7 +290,8 @@ void define_pile_type_configs(rt::Module& m) {
         c.property("_type_clay_naming", clay_naming("According to standard"));
         c.method("validate", {rt::arg("shape").annot(shape_class)},
                  [](const rt::Args& a) {
-                     validate_shape(a, "SectionPile", "Tension Piles (EC7-NL)", "_type_sand_gravel", "type_sand_gravel");
+                     validate_shape(a, a[0], a[1], "SectionPile", "Tension Piles (EC7-NL)", "_type_sand_gravel",
+                                    "type_sand_gravel");
                      return py::none();
                  })
             .returns(py::none());
@@ -278,7 +299,7 @@ void define_pile_type_configs(rt::Module& m) {
 }
 
 void define_piles(rt::Module& m) {
-    py::object str = rt::borrow(&PyUnicode_Type), real = rt::borrow(&PyFloat_Type);
+    const py::object &str = rt::builtins().str, &real = rt::builtins().float_;
     py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
 
     rt::def_class(m, "_PileType", {}, nullptr, [&](rt::ClassBody& c) {

@@ -8,6 +8,11 @@ namespace {
 
 py::object value_of(py::handle member) { return rt::getattr(member, "value"); }
 
+// "<message><count>)" when `value` holds more than `limit` items.
+void refuse_more_than(const rt::Args& a, py::handle value, Py_ssize_t limit, const char* message) {
+    if (Py_ssize_t count = rt::length_beyond(value, limit)) model_error(a, Message() << message << py::int_(count) << ")");
+}
+
 // -------------------------------------------------------------------- _Material
 
 // Numeric keyword parameters of _Material after gam_dry and gam_wet, with
@@ -16,21 +21,26 @@ constexpr const char* kMaterialKeywords[] = {"e0",  "diameter_d50",         "min
                                              "cohesion", "phi",             "cu",              "max_cone_resist_type",
                                              "max_cone_resist", "use_tension", "ca",           "cc"};
 
+BRIVET_SLOTS(MaterialInit, self, soil_type, gam_dry, gam_wet, color, e0, diameter_d50, min_void_ratio, max_void_ratio,
+             cohesion, phi, cu, max_cone_resist_type, max_cone_resist, use_tension, ca, cc);
+
 py::object material_init(const rt::Args& a) {
-    py::handle self = a[0];
-    rt::setattr(self, "_gam_dry", a[2]);
-    rt::setattr(self, "_gam_wet", a[3]);
-    py::object color = rt::truthy(a[4]) ? py::reinterpret_borrow<py::object>(a[4])
-                                         : rt::call_method(a.global("Color"), "white");
+    using S = MaterialInit;
+    py::handle self = a[S::self];
+    rt::setattr(self, "_gam_dry", a[S::gam_dry]);
+    rt::setattr(self, "_gam_wet", a[S::gam_wet]);
+    py::object color = rt::truthy(a[S::color]) ? py::reinterpret_borrow<py::object>(a[S::color])
+                                                : rt::call_method(a.global("Color"), "white");
     rt::setattr(self, "_color", color);
-    rt::setattr(self, "_soil_type", a[1]);
-    std::size_t slot = 5;
+    rt::setattr(self, "_soil_type", a[S::soil_type]);
+    // The keyword parameters are the slots from e0 on, in the order of kMaterialKeywords.
+    std::size_t slot = S::e0;
     for (const char* name : kMaterialKeywords) rt::setattr(self, (std::string("_") + name).c_str(), a[slot++]);
     return py::none();
 }
 
 py::object material_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::dict out = rt::dict_of({{"color", rt::getattr(rt::getattr(self, "color"), "zeruzeve")},
                             {"soil_type", value_of(rt::getattr(self, "_soil_type"))}});
     for (const char* key : {"gam_dry", "gam_wet", "e0", "diameter_d50", "min_void_ratio", "max_void_ratio",
@@ -47,26 +57,33 @@ py::object material_serialize(const rt::Args& a) {
 constexpr Py_ssize_t kMaxMeasurementRows = 5000;
 constexpr Py_ssize_t kMaxLayers = 100;
 
+BRIVET_SLOTS(CptInit, self, measurements, ground_level, rule, min_layer_thickness, imported, project_name, project_id,
+             client_name, file_date, gef_version, x, y, excavation_depth);
+
 py::object cpt_init(const rt::Args& a) {
-    py::handle self = a[0];
-    Py_ssize_t rows = rt::length(a[1]);
-    if (rows > kMaxMeasurementRows)
-        model_error(a, Message() << "Maximum number of rows in measurement data is 5000 (" << py::int_(rows) << ")");
-    const char* names[] = {"_measurements", "_ground_level", "_rule", "_min_layer_thickness", "_imported",
-                           "_project_name", "_project_id", "_client_name"};
-    for (std::size_t i = 0; i < std::size(names); ++i) rt::setattr(self, names[i], a[i + 1]);
-    py::object file_date = rt::truthy(a[9]) ? py::reinterpret_borrow<py::object>(a[9])
-                                             : rt::call(a.global("datetime"), {py::int_(1900), py::int_(1), py::int_(1)});
+    using S = CptInit;
+    py::handle self = a[S::self];
+    refuse_more_than(a, a[S::measurements], kMaxMeasurementRows, "Maximum number of rows in measurement data is 5000 (");
+    const std::pair<const char*, std::size_t> stored[] = {
+        {"_measurements", S::measurements}, {"_ground_level", S::ground_level},
+        {"_rule", S::rule},                 {"_min_layer_thickness", S::min_layer_thickness},
+        {"_imported", S::imported},         {"_project_name", S::project_name},
+        {"_project_id", S::project_id},     {"_client_name", S::client_name}};
+    for (const auto& [name, slot] : stored) rt::setattr(self, name, a[slot]);
+    py::handle given_date = a[S::file_date];
+    py::object file_date = rt::truthy(given_date)
+                               ? py::reinterpret_borrow<py::object>(given_date)
+                               : rt::call(a.global("datetime"), {py::int_(1900), py::int_(1), py::int_(1)});
     rt::setattr(self, "_file_date", file_date);
-    rt::setattr(self, "_gef_version", a[10]);
-    rt::setattr(self, "_x", a[11]);
-    rt::setattr(self, "_y", a[12]);
-    rt::setattr(self, "_excavation_depth", a[13]);
+    rt::setattr(self, "_gef_version", a[S::gef_version]);
+    rt::setattr(self, "_x", a[S::x]);
+    rt::setattr(self, "_y", a[S::y]);
+    rt::setattr(self, "_excavation_depth", a[S::excavation_depth]);
     return py::none();
 }
 
 py::object cpt_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     return rt::dict_of({{"measurements", rt::getattr(self, "_measurements")},
                     {"ground_level", rt::getattr(self, "_ground_level")},
                     {"rule", value_of(rt::getattr(self, "_rule"))},
@@ -87,15 +104,18 @@ py::object cpt_serialize(const rt::Args& a) {
 constexpr const char* kLayerFields[] = {"top_level", "material", "ad_pore_pressure_at_top",
                                         "ad_pore_pressure_at_bottom", "ocr"};
 
+BRIVET_SLOTS(LayerInit, self, top_level, material, ad_pore_pressure_at_top, ad_pore_pressure_at_bottom, ocr);
+
 py::object layer_init(const rt::Args& a) {
+    // The fields are the slots from top_level on, in the order of kLayerFields.
     for (std::size_t i = 0; i < std::size(kLayerFields); ++i)
-        rt::setattr(a[0], (std::string("_") + kLayerFields[i]).c_str(), a[i + 1]);
+        rt::setattr(a[LayerInit::self], (std::string("_") + kLayerFields[i]).c_str(), a[LayerInit::top_level + i]);
     return py::none();
 }
 
 py::object layer_serialize(const rt::Args& a) {
     py::dict out;
-    for (const char* key : kLayerFields) out[key] = rt::getattr(a[0], (std::string("_") + key).c_str());
+    for (const char* key : kLayerFields) out[key] = rt::getattr(a[SelfOnly::self], (std::string("_") + key).c_str());
     return out;
 }
 
@@ -115,26 +135,32 @@ constexpr ProfileValue kProfileValues[] = {
     {"top_tension_zone", 0.0},
 };
 
+BRIVET_SLOTS(ProfileInit, self, cpt, layers, x, y, phreatic_level, pile_tip_level, overconsolidation_ratio,
+             top_positive_skin_friction, bottom_negative_skin_friction, expected_ground_level_settlement,
+             top_tension_zone);
+
 py::object profile_init(const rt::Args& a) {
-    py::handle self = a[0];
-    Py_ssize_t layers = rt::length(a[2]);
-    if (layers > kMaxLayers)
-        model_error(a, Message() << "Maximum number of layers in profile is 100 (" << py::int_(layers) << ")");
-    rt::setattr(self, "_cpt", a[1]);
-    rt::setattr(self, "_layers", a[2]);
-    rt::setattr(self, "_x", a[3]);
-    rt::setattr(self, "_y", a[4]);
-    rt::setattr(self, "_phreatic_level", a[5]);
-    std::size_t slot = 6;
+    using S = ProfileInit;
+    py::handle self = a[S::self];
+    refuse_more_than(a, a[S::layers], kMaxLayers, "Maximum number of layers in profile is 100 (");
+    rt::setattr(self, "_cpt", a[S::cpt]);
+    rt::setattr(self, "_layers", a[S::layers]);
+    rt::setattr(self, "_x", a[S::x]);
+    rt::setattr(self, "_y", a[S::y]);
+    rt::setattr(self, "_phreatic_level", a[S::phreatic_level]);
+    // The levels are the slots from pile_tip_level on, in the order of kProfileValues.
+    std::size_t slot = S::pile_tip_level;
     for (const ProfileValue& v : kProfileValues) rt::setattr(self, (std::string("_") + v.name).c_str(), a[slot++]);
     return py::none();
 }
 
+BRIVET_SLOTS(ProfileSerialize, self, name);
+
 py::object profile_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[ProfileSerialize::self];
     py::list layers;
     for (py::handle layer : rt::getattr(self, "_layers")) layers.append(rt::call_method(layer, "_serialize"));
-    py::dict out = rt::dict_of({{"name", a[1]},
+    py::dict out = rt::dict_of({{"name", a[ProfileSerialize::name]},
                             {"cpt", rt::call_method(rt::getattr(self, "_cpt"), "serialize")},
                             {"layers", layers},
                             {"x", rt::getattr(self, "_x")},
@@ -150,8 +176,8 @@ py::object profile_serialize(const rt::Args& a) {
 }  // namespace
 
 void define_soil_records(rt::Module& m) {
-    py::object str = rt::borrow(&PyUnicode_Type), real = rt::borrow(&PyFloat_Type),
-               boolean = rt::borrow(&PyBool_Type);
+    const rt::Builtins& b = rt::builtins();
+    const py::object &str = b.str, &real = b.float_, &boolean = b.bool_;
     py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
     py::object max_cone_resist_type = m.get("MaxConeResistType");
     py::object cpt_rule = m.get("CPTRule");
@@ -165,13 +191,13 @@ void define_soil_records(rt::Module& m) {
                   rt::arg("gam_wet").annot(real).as_float(), rt::arg("color", py::none()).annot(m.get("Color")),
                   number("e0", 0.001001), number("diameter_d50", 0.2), number("min_void_ratio", 0.4),
                   number("max_void_ratio", 0.8), number("cohesion", 0.0), number("phi", 20.0), number("cu", 0.0),
-                  rt::kwonly("max_cone_resist_type", max_cone_resist_type.attr("STANDARD")).annot(max_cone_resist_type),
+                  rt::kwonly("max_cone_resist_type", rt::getattr(max_cone_resist_type, "STANDARD")).annot(max_cone_resist_type),
                   number("max_cone_resist", 0.0), rt::kwonly("use_tension", py::bool_(true)).annot(boolean),
                   number("ca", 1.0), number("cc", 1.0)},
-                 material_init)
+                 rt::slotted<MaterialInit>(material_init))
             .returns(py::none());
-        c.property("color", [](const rt::Args& a) { return rt::getattr(a[0], "_color"); });
-        c.method("serialize", {}, material_serialize).returns(serialized);
+        c.property("color", stored("_color"));
+        c.method("serialize", {}, rt::slotted<SelfOnly>(material_serialize)).returns(serialized);
     });
 
     rt::def_class(m, "_CPT", {}, nullptr, [&](rt::ClassBody& c) {
@@ -179,7 +205,7 @@ void define_soil_records(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("measurements").annot(m.get("List")[m.get("List")[real]]),
                   rt::arg("ground_level").annot(real).as_float(),
-                  rt::arg("rule", cpt_rule.attr("NEN")).annot(cpt_rule),
+                  rt::arg("rule", rt::getattr(cpt_rule, "NEN")).annot(cpt_rule),
                   rt::arg("min_layer_thickness", py::float_(0.1)).annot(real).as_float(),
                   rt::kwonly("imported").annot(boolean),
                   rt::kwonly("project_name", py::str("Unknown")).annot(optional_str).as_str(),
@@ -190,9 +216,9 @@ void define_soil_records(rt::Module& m) {
                   rt::kwonly("x", py::float_(987000000.0)).annot(real).as_float(),
                   rt::kwonly("y", py::float_(987000000.0)).annot(real).as_float(),
                   rt::kwonly("excavation_depth", py::float_(0.0)).annot(real).as_float()},
-                 cpt_init)
+                 rt::slotted<CptInit>(cpt_init))
             .returns(py::none());
-        c.method("serialize", {}, cpt_serialize).returns(serialized);
+        c.method("serialize", {}, rt::slotted<SelfOnly>(cpt_serialize)).returns(serialized);
     });
 
     rt::def_class(m, "ProfileLayer", {}, nullptr, [&](rt::ClassBody& c) {
@@ -201,7 +227,7 @@ void define_soil_records(rt::Module& m) {
                   rt::arg("ad_pore_pressure_at_top", py::float_(0.0)).annot(real).as_float(),
                   rt::arg("ad_pore_pressure_at_bottom", py::float_(0.0)).annot(real).as_float(),
                   rt::arg("ocr", py::float_(1.0)).annot(real).as_float()},
-                 layer_init)
+                 rt::slotted<LayerInit>(layer_init))
             .doc("One soil layer of a profile.\n\n"
                  ":param top_level: level of the top of the layer [m].\n"
                  ":param material: name of the layer's material (a material of the model).\n"
@@ -212,8 +238,8 @@ void define_soil_records(rt::Module& m) {
                  ":param ocr: overconsolidation ratio OCR [-] "
                  "(Tension Piles (EC7-NL) model only; ignored for other model types).")
             .returns(py::none());
-        c.property("material", [](const rt::Args& a) { return rt::getattr(a[0], "_material"); });
-        c.method("_serialize", {}, layer_serialize).returns(serialized);
+        c.property("material", stored("_material"));
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(layer_serialize)).returns(serialized);
     });
 
     rt::def_class(m, "_Profile", {}, nullptr, [&](rt::ClassBody& c) {
@@ -222,9 +248,10 @@ void define_soil_records(rt::Module& m) {
                           rt::arg("x").annot(real).as_float(), rt::arg("y").annot(real).as_float(),
                           rt::arg("phreatic_level").annot(real).as_float()};
         for (const ProfileValue& v : kProfileValues) params.push_back(rt::kwonly(v.name, py::none()).annot(real));
-        c.method("__init__", std::move(params), profile_init).returns(py::none());
-        c.property("layers", [](const rt::Args& a) { return rt::getattr(a[0], "_layers"); });
-        c.method("serialize", {rt::arg("name").annot(str).as_str()}, profile_serialize).returns(serialized);
+        c.method("__init__", std::move(params), rt::slotted<ProfileInit>(profile_init)).returns(py::none());
+        c.property("layers", stored("_layers"));
+        c.method("serialize", {rt::arg("name").annot(str).as_str()}, rt::slotted<ProfileSerialize>(profile_serialize))
+            .returns(serialized);
     });
 }
 

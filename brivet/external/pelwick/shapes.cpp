@@ -46,43 +46,50 @@ py::list hollow_data(py::handle self) {
     return out;
 }
 
+// A shape's check of the constructor's arguments (read by the positions of its
+// parameters, which the call to Shape::define lists next to it).
+using Check = void (*)(const rt::Args&);
+
 struct Shape {
     rt::Module& m;
     py::object real;
     py::object shape_enum;  // _PileShape._Shape
 
     // A shape class; `params` empty: the constructor of the base is inherited.
+    // The constructor runs `check` (when given), then stores each argument
+    // under its parameter's name; `init` replaces both.
     py::object define(const char* name, py::handle base, const char* kind, std::initializer_list<const char*> params,
-                      rt::Body init, rt::Body data, const char* doc,
-                      const std::function<void(rt::ClassBody&)>& more = nullptr) {
+                      Check check, rt::Body data, const char* doc,
+                      const std::function<void(rt::ClassBody&)>& more = nullptr, rt::Body init = nullptr) {
         return rt::def_class(m, name, {base}, nullptr, [&](rt::ClassBody& c) {
             if (params.size()) {
                 rt::Params declared;
                 for (const char* p : params) declared.push_back(rt::arg(p).annot(real).as_float());
+                if (!init) init = check_and_store(params, check);
                 c.method("__init__", std::move(declared), std::move(init)).doc(doc).returns(py::none());
             }
-            py::object member = shape_enum.attr(kind);
+            py::object member = rt::getattr(shape_enum, kind);
             c.property("_shape", [member](const rt::Args&) { return member; });
             if (data) c.property("_data", std::move(data));
             if (more) more(c);
         });
     }
-};
 
-// Stores the arguments under the parameter names, in order.
-rt::Body store_all(std::initializer_list<const char*> names) {
-    std::vector<const char*> fields(names);
-    return [fields](const rt::Args& a) {
-        for (std::size_t i = 0; i < fields.size(); ++i) rt::setattr(a[0], fields[i], a[i + 1]);
-        return py::none();
-    };
-}
+private:
+    static rt::Body check_and_store(std::initializer_list<const char*> names, Check check) {
+        std::vector<const char*> fields(names);
+        return [fields, check](const rt::Args& a) {
+            if (check) check(a);
+            for (std::size_t i = 0; i < fields.size(); ++i) rt::setattr(a[0], fields[i], a[i + 1]);
+            return py::none();
+        };
+    }
+};
 
 }  // namespace
 
 void define_pile_shapes(rt::Module& m) {
-    py::object real = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyFloat_Type));
-    py::object str = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyUnicode_Type));
+    const py::object &real = rt::builtins().float_, &str = rt::builtins().str;
     rt::ClassOptions options;
     options.keywords["metaclass"] = m.get("ABCMeta");
 
@@ -107,8 +114,8 @@ void define_pile_shapes(rt::Module& m) {
                 int number = 0;
                 for (const auto& [name, label] : members) e.attr(name, py::make_tuple(number++, py::str(label)));
             });
-            abstract_property(c, "_shape", [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); });
-            abstract_property(c, "_data", [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); });
+            c.property("_shape", not_implemented).abstract();
+            c.property("_data", not_implemented).abstract();
             c.method("_serialize", {},
                      [](const rt::Args& a) {
                          std::vector<py::object> kind = rt::unpack(rt::getattr(rt::getattr(a[0], "_shape"), "value"), 2);
@@ -118,10 +125,10 @@ void define_pile_shapes(rt::Module& m) {
         },
         options);
 
-    Shape shape{m, real, pile_shape.attr("_Shape")};
+    Shape shape{m, real, rt::getattr(pile_shape, "_Shape")};
 
     py::object rect = shape.define(
-        "RectPile", pile_shape, "RECT", {"width", "length"}, store_all({"width", "length"}),
+        "RectPile", pile_shape, "RECT", {"width", "length"}, nullptr,
         [](const rt::Args& a) { return pairs(a[0], {{"width", "Width [m)"}, {"length", "Length [m)"}}); },
         "Rectangular pile.\n\n:param width: width [m].\n:param length: length [m].");
 
@@ -132,7 +139,6 @@ void define_pile_shapes(rt::Module& m) {
                                   "'shaft_width' must be smaller than 'base_width' (currently ");
             refuse_if_not_smaller(a, rt::to_double(a[5]), rt::to_double(a[2]),
                                   "'shaft_length' must be smaller than 'base_length' (currently ");
-            return store_all({"base_width", "base_length", "base_height", "shaft_width", "shaft_length"})(a);
         },
         [](const rt::Args& a) {
             return pairs(a[0], {{"base_width", "Base width [m)"},
@@ -148,8 +154,7 @@ void define_pile_shapes(rt::Module& m) {
     shape.define("SectionPile", rect, "SECTION", {}, nullptr, nullptr, nullptr);
 
     shape.define(
-        "UserPile", pile_shape, "USER_DEFINED", {"circumference", "cross_section"},
-        store_all({"circumference", "cross_section"}),
+        "UserPile", pile_shape, "USER_DEFINED", {"circumference", "cross_section"}, nullptr,
         [](const rt::Args& a) {
             return pairs(a[0], {{"circumference", "Circumference of pile [m)"}, {"cross_section", "Pile area [m)"}});
         },
@@ -157,12 +162,12 @@ void define_pile_shapes(rt::Module& m) {
         ":param cross_section: area of the cross-section [m2].");
 
     shape.define(
-        "RoundPile", pile_shape, "ROUND", {"diameter"}, store_all({"diameter"}),
+        "RoundPile", pile_shape, "ROUND", {"diameter"}, nullptr,
         [](const rt::Args& a) { return pairs(a[0], {{"diameter", "Diameter [m)"}}); },
         "Round pile.\n\n:param diameter: diameter [m].");
 
     shape.define(
-        "TaperPile", pile_shape, "TAPER", {"diameter_tip", "increase"}, store_all({"diameter_tip", "increase"}),
+        "TaperPile", pile_shape, "TAPER", {"diameter_tip", "increase"}, nullptr,
         [](const rt::Args& a) {
             return pairs(a[0], {{"diameter_tip", "Diameter [m)"}, {"increase", "Increase in diameter [m/m)"}});
         },
@@ -175,7 +180,6 @@ void define_pile_shapes(rt::Module& m) {
             [](const rt::Args& a) {
                 refuse_if_not_smaller(a, rt::to_double(a[2]) / 1000, rt::to_double(a[1]) * 0.5,
                                       "'wall_thickness' must be smaller than half of 'external_diameter' (currently ");
-                return store_all({"external_diameter", "wall_thickness"})(a);
             },
             [](const rt::Args& a) { return hollow_data(a[0]); }, doc,
             [](rt::ClassBody& c) {
@@ -195,7 +199,6 @@ void define_pile_shapes(rt::Module& m) {
         [](const rt::Args& a) {
             refuse_if_not_smaller(a, rt::to_double(a[2]), rt::to_double(a[1]),
                                   "'pile_diameter' must be smaller than 'base_diameter' (currently ");
-            return store_all({"base_diameter", "pile_diameter"})(a);
         },
         [](const rt::Args& a) {
             return pairs(a[0], {{"base_diameter", "Base diameter [m)"}, {"pile_diameter", "Pile diameter [m)"}});
@@ -204,19 +207,20 @@ void define_pile_shapes(rt::Module& m) {
         ":param pile_diameter: diameter of the pile [m].");
 
     py::object round_enlarged = shape.define(
-        "RoundEnlPile", lost_tip, "ROUND_ENL", {"base_diameter", "pile_diameter", "base_height"},
-        [](const rt::Args& a) {
-            rt::call(super_attr(a, "__init__"), {a[1], a[2]});
-            rt::setattr(a[0], "base_height", a[3]);
-            return py::none();
-        },
+        "RoundEnlPile", lost_tip, "ROUND_ENL", {"base_diameter", "pile_diameter", "base_height"}, nullptr,
         [](const rt::Args& a) {
             py::object data = super_attr(a, "_data");
             rt::call_method(data, "append", {py::make_tuple(rt::getattr(a[0], "base_height"), py::str("Base height [m)"))});
             return data;
         },
         "Round pile with enlarged base.\n\n:param base_diameter: diameter of the base [m].\n"
-        ":param pile_diameter: diameter of the pile [m].\n:param base_height: height of the base [m].");
+        ":param pile_diameter: diameter of the pile [m].\n:param base_height: height of the base [m].",
+        nullptr,
+        [](const rt::Args& a) {
+            rt::call(super_attr(a, "__init__"), {a[1], a[2]});
+            rt::setattr(a[0], "base_height", a[3]);
+            return py::none();
+        });
 
     shape.define("DrivenBasePile", round_enlarged, "DRIVEN", {}, nullptr, nullptr, nullptr);
 
@@ -227,7 +231,6 @@ void define_pile_shapes(rt::Module& m) {
                                   "'thickness_web' must be smaller than 'width' (currently ");
             refuse_if_not_smaller(a, rt::to_double(a[4]) / 1000, rt::to_double(a[1]) * 0.5,
                                   "'thickness_flange' must be smaller than half of 'height' (currently ");
-            return store_all({"height", "width", "thickness_web", "thickness_flange"})(a);
         },
         [](const rt::Args& a) {
             py::list out;

@@ -21,12 +21,10 @@ void model_error(const rt::Args& a, const char* message) { rt::raise(a.global("M
 
 py::object super_attr(const rt::Args& a, const char* name) { return rt::getattr(rt::super(a), name); }
 
-void abstract_property(rt::ClassBody& c, const char* name, rt::Body getter, const char* doc) {
-    py::object fget = rt::make_function(c, name, {rt::arg("self")}, std::move(getter), doc);
-    c.adopt(fget);
-    fget.attr("__isabstractmethod__") = py::bool_(true);
-    c.attr(name, rt::call(reinterpret_cast<PyObject*>(&PyProperty_Type), {fget}));
+rt::Body stored(const char* name) {
+    return rt::slotted<SelfOnly>([name](const rt::Args& a) { return rt::getattr(a[SelfOnly::self], name); });
 }
 
+py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError, ""); }
 
 }  // namespace brivet::pelwick

@@ -14,7 +14,7 @@ struct Limits {
 // The range of the third schedule value: a tube pressure for sand walls, a
 // water head for the other drain types.
 Limits third_value_limits(py::handle drain_type) {
-    if (rt::equal(drain_type, attr(global("DrainType"), "SAND_WALL")))
+    if (rt::equal(drain_type, rt::getattr(global("DrainType"), "SAND_WALL")))
         return {py::int_(-10000), py::int_(10000), "tube pressure"};
     return {py::int_(-100000), py::int_(100000), "water head"};
 }
@@ -41,9 +41,7 @@ void check_detailed(py::handle schedule, const Limits& third) {
     };
     const Column columns[3] = {{0, zero, most}, {1, zero, most}, {2, third.lower, third.upper}};
     for (const Column& column : columns) {
-        py::object iterator = rt::steal(PyObject_GetIter(schedule.ptr()));
-        while (PyObject* next = PyIter_Next(iterator.ptr())) {
-            py::object entry = py::reinterpret_steal<py::object>(next);
+        for (py::handle entry : schedule) {
             if (between(column.lower, at(entry, column.index), column.upper)) continue;
             if (column.index == 0)
                 model_error("First entry (time) of all entries in 'schedule' must be between 0 and 100000");
@@ -52,7 +50,6 @@ void check_detailed(py::handle schedule, const Limits& third) {
             model_error(message({"Third entry (", third.name, ") of all entries in 'schedule' must be between ",
                                  third.lower, " and ", third.upper}));
         }
-        if (PyErr_Occurred()) rt::throw_current();
     }
 }
 
@@ -60,11 +57,11 @@ void check_simple(py::handle schedule, const Limits& third) {
     py::handle zero = numbers().int_0, most = numbers().int_100000;
     const char* names[3] = {"begin_time", "end_time", "underpressure"};
     for (const char* name : names) {
-        py::object value = attr(schedule, name);
+        py::object value = rt::getattr(schedule, name);
         if (!between(zero, value, most))
             model_error(message({"'schedule.", name, "' must be between 0 and 100000 (", value, ")"}));
     }
-    py::object value = attr(schedule, "dewatering_head_or_pressure");
+    py::object value = rt::getattr(schedule, "dewatering_head_or_pressure");
     if (!between(third.lower, value, third.upper))
         model_error(message({"'schedule.dewatering_head_or_pressure' must be between ", third.lower, " and ",
                              third.upper, " (", value, ")"}));
@@ -75,17 +72,22 @@ void check_size(const char* name, py::handle value) {
         model_error(message({"'", name, "' must be between 0.001 and 1000 (", value, ")"}));
 }
 
+BRIVET_SLOTS(InitDrain, self, drain_type, range_from, range_to, bottom_position, center_to_center, width_diameter,
+             thickness, position_drain, grid, start_of_drainage, phreatic_level_in_drain, schedule);
+
 py::object init_drain(const rt::Args& a) {
-    py::handle self = a[0], drain_type = a[1], thickness = a[7], position_drain = a[8], grid = a[9],
-               start_of_drainage = a[10], phreatic_level = a[11], schedule = a[12];
+    using S = InitDrain;
+    py::handle self = a[S::self], drain_type = a[S::drain_type], thickness = a[S::thickness],
+               position_drain = a[S::position_drain], grid = a[S::grid], start_of_drainage = a[S::start_of_drainage],
+               phreatic_level = a[S::phreatic_level_in_drain], schedule = a[S::schedule];
     py::object types = global("DrainType");
 
-    if (rt::equal(drain_type, attr(types, "STRIP"))) {
+    if (rt::equal(drain_type, rt::getattr(types, "STRIP"))) {
         if (!rt::truthy(thickness))
             model_error(message({"'thickness' must be set for vertical drain of type '", drain_type, "'"}));
         check_size("thickness", thickness);
     }
-    if (rt::equal(drain_type, attr(types, "SAND_WALL"))) {
+    if (rt::equal(drain_type, rt::getattr(types, "SAND_WALL"))) {
         if (rt::truthy(schedule) && position_drain.is_none())
             model_error(message(
                 {"'position_drain' must be set for vertical drain of type '", drain_type, "' with schedule"}));
@@ -104,13 +106,14 @@ py::object init_drain(const rt::Args& a) {
             model_error(message({"'start_of_drainage' must be between 0 and 100000 (", start_of_drainage, ")"}));
         if (kind == Schedule::Simple) check_simple(schedule, third_value_limits(drain_type));
     }
-    check_size("center_to_center", a[5]);
-    check_size("width_diameter", a[6]);
+    check_size("center_to_center", a[S::center_to_center]);
+    check_size("width_diameter", a[S::width_diameter]);
 
+    // Stored from the slot drain_type on, in order.
     const char* names[12] = {"_drain_type", "range_from", "range_to", "bottom_position", "center_to_center",
                              "width_diameter", "_thickness", "_position_drain", "_grid", "_start_of_drainage",
                              "_phreatic_level_in_drain", "_schedule"};
-    for (std::size_t i = 0; i < 12; ++i) rt::setattr(self, names[i], a[i + 1]);
+    for (std::size_t i = 0; i < 12; ++i) rt::setattr(self, names[i], a[S::drain_type + i]);
     return py::none();
 }
 
@@ -119,11 +122,11 @@ py::object or_default(py::handle value, py::handle fallback) {
 }
 
 py::object serialize_drain(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     const Numbers& n = numbers();
     py::handle zero = n.float_0, smallest = n.float_0_001, dewatering = n.float_40, no_grid = n.int_0;
-    py::object schedule = attr(self, "_schedule");
-    py::object grid = attr(self, "_grid");
+    py::object schedule = rt::getattr(self, "_schedule");
+    py::object grid = rt::getattr(self, "_grid");
 
     py::int_ schedule_type(2);
     py::object zero_value = py::reinterpret_borrow<py::object>(zero);
@@ -134,7 +137,7 @@ py::object serialize_drain(const rt::Args& a) {
     } else if (rt::is_instance(schedule, global("DrainageSimpleMode"))) {
         schedule_type = py::int_(1);
         const char* names[4] = {"begin_time", "end_time", "underpressure", "dewatering_head_or_pressure"};
-        for (int i = 0; i < 4; ++i) simple[i] = attr(schedule, names[i]);
+        for (int i = 0; i < 4; ++i) simple[i] = rt::getattr(schedule, names[i]);
     } else if (PyList_CheckExact(schedule.ptr())) {
         detailed = schedule;
     } else {
@@ -147,18 +150,18 @@ py::object serialize_drain(const rt::Args& a) {
     }
 
     return rt::dict_of({
-        {"type", attr(attr(self, "_drain_type"), "value")},
-        {"range_from", attr(self, "range_from")},
-        {"range_to", attr(self, "range_to")},
-        {"bottom_position", attr(self, "bottom_position")},
-        {"center_to_center", attr(self, "center_to_center")},
-        {"width_diameter", attr(self, "width_diameter")},
-        {"thickness", or_default(attr(self, "_thickness"), smallest)},
-        {"position_drain", or_default(attr(self, "_position_drain"), zero)},
-        {"grid", grid.is_none() ? py::reinterpret_borrow<py::object>(no_grid) : attr(grid, "value")},
+        {"type", rt::getattr(rt::getattr(self, "_drain_type"), "value")},
+        {"range_from", rt::getattr(self, "range_from")},
+        {"range_to", rt::getattr(self, "range_to")},
+        {"bottom_position", rt::getattr(self, "bottom_position")},
+        {"center_to_center", rt::getattr(self, "center_to_center")},
+        {"width_diameter", rt::getattr(self, "width_diameter")},
+        {"thickness", or_default(rt::getattr(self, "_thickness"), smallest)},
+        {"position_drain", or_default(rt::getattr(self, "_position_drain"), zero)},
+        {"grid", grid.is_none() ? py::reinterpret_borrow<py::object>(no_grid) : rt::getattr(grid, "value")},
         {"schedule_type", schedule_type},
-        {"start_of_drainage", or_default(attr(self, "_start_of_drainage"), zero)},
-        {"phreatic_level", or_default(attr(self, "_phreatic_level_in_drain"), zero)},
+        {"start_of_drainage", or_default(rt::getattr(self, "_start_of_drainage"), zero)},
+        {"phreatic_level", or_default(rt::getattr(self, "_phreatic_level_in_drain"), zero)},
         {"begin_time", simple[0]},
         {"end_time", simple[1]},
         {"underpressure", simple[2]},
@@ -170,7 +173,7 @@ py::object serialize_drain(const rt::Args& a) {
 }  // namespace
 
 void define_simple_mode(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& t = rt::builtins();
     rt::def_class(m, "DrainageSimpleMode", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("begin_time").annot(t.float_).as_float(), rt::arg("end_time").annot(t.float_).as_float(),
@@ -183,7 +186,7 @@ void define_simple_mode(rt::Module& m) {
                      rt::setattr(a[0], "dewatering_head_or_pressure", a[4]);
                      return py::none();
                  })
-            .returns(t.none)
+            .returns(py::none())
             .doc("Simple drainage schedule of a vertical drain.\n\n"
                  ":param begin_time: begin of the dewatering [days].\n"
                  ":param end_time: end of the dewatering [days].\n"
@@ -193,7 +196,7 @@ void define_simple_mode(rt::Module& m) {
 }
 
 void define_vertical_drain(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& t = rt::builtins();
     py::object none = py::none();
     py::object triple = rt::subscript(m.get("Tuple"), {t.float_, t.float_, t.float_});
     py::object schedule =
@@ -209,8 +212,8 @@ void define_vertical_drain(rt::Module& m) {
                   rt::arg("start_of_drainage", none).annot(t.float_),
                   rt::arg("phreatic_level_in_drain", none).annot(t.float_),
                   rt::arg("schedule", none).annot(schedule)},
-                 init_drain)
-            .returns(t.none)
+                 rt::slotted<InitDrain>(init_drain))
+            .returns(py::none())
             .doc("Options of the vertical drains of a model.\n\n"
                  ":param drain_type: kind of vertical drain.\n"
                  ":param range_from: range from which drainage takes place [m].\n"
@@ -227,8 +230,8 @@ void define_vertical_drain(rt::Module& m) {
                  "detailed.\n"
                  ":param schedule: None, a DrainageSimpleMode, or a detailed schedule: a list of (time [days], "
                  "underpressure [kPa], water head [m] or tube pressure [kPa]) triples.");
-        property(c, "position_drain", t.float_, [](const rt::Args& a) { return attr(a[0], "_position_drain"); });
-        c.method("_serialize", {}, serialize_drain).returns(t.dict_);
+        c.property("position_drain", stored("_position_drain")).returns(t.float_);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_drain)).returns(t.dict);
     });
 }
 

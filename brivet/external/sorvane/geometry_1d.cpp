@@ -8,8 +8,11 @@ namespace {
 
 py::object top_of(py::handle layer) { return at(layer, 0); }
 
+BRIVET_SLOTS(InitGeometry, self, bottom_level, layers, phreatic_level);
+
 py::object init_geometry(const rt::Args& a) {
-    py::handle self = a[0], bottom_level = a[1], layers = a[2];
+    using S = InitGeometry;
+    py::handle self = a[S::self], bottom_level = a[S::bottom_level], layers = a[S::layers];
     Py_ssize_t count = rt::length(layers);
     if (count == 0) model_error("Provide at least 1 layer");
     for (Py_ssize_t i = 0; i + 1 < count; ++i) {
@@ -19,45 +22,46 @@ py::object init_geometry(const rt::Args& a) {
                                  ")"}));
         }
     }
-    if (less_equal(top_of(at(layers, -1)), bottom_level))
+    if (rt::compare(top_of(at(layers, -1)), bottom_level, Py_LE))
         model_error("Each layer should have a top level above the bottom level");
-    if (PyObject_SetAttrString(self.ptr(), "_bottom_level", bottom_level.ptr()) < 0 ||
-        PyObject_SetAttrString(self.ptr(), "_layers", layers.ptr()) < 0 ||
-        PyObject_SetAttrString(self.ptr(), "phreatic_level", a[3].ptr()) < 0)
-        rt::throw_current();
+    rt::setattr(self, "_bottom_level", bottom_level);
+    rt::setattr(self, "_layers", layers);
+    rt::setattr(self, "phreatic_level", a[S::phreatic_level]);
     return py::none();
 }
 
 py::object serialize_geometry(const rt::Args& a) {
+    py::handle self = a[SelfOnly::self];
     py::list layers;
-    for (py::handle layer : attr(a[0], "_layers")) {
+    for (py::handle layer : rt::getattr(self, "_layers")) {
         py::list pair(2);
         pair[0] = at(layer, 0);
         pair[1] = at(layer, 1);
         layers.append(pair);
     }
     return rt::dict_of({{"layers", layers},
-                     {"bottom_level", attr(a[0], "_bottom_level")},
-                     {"phreatic_level", attr(a[0], "phreatic_level")}});
+                        {"bottom_level", rt::getattr(self, "_bottom_level")},
+                        {"phreatic_level", rt::getattr(self, "phreatic_level")}});
 }
 
 }  // namespace
 
 void define_geometry_1d(rt::Module& m) {
-    const Annotations& t = annotations();
-    py::object layers_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.str_})});
+    const rt::Builtins& t = rt::builtins();
+    py::object layers_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.str})});
     rt::def_class(m, "_Geometry1D", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("bottom_level").annot(t.float_).as_float(), rt::arg("layers").annot(layers_type),
                   rt::arg("phreatic_level", py::none()).annot(t.float_)},
-                 init_geometry)
-            .returns(t.none);
-        property(c, "bottom_level", t.float_, [](const rt::Args& a) { return attr(a[0], "_bottom_level"); });
-        property(c, "top_level", t.float_, [](const rt::Args& a) { return top_of(at(attr(a[0], "_layers"), 0)); });
-        property(c, "layers", layers_type, [](const rt::Args& a) {
-            return rt::steal(PySequence_List(attr(a[0], "_layers").ptr()));
-        });
-        c.method("_serialize", {}, serialize_geometry).returns(t.dict_);
+                 rt::slotted<InitGeometry>(init_geometry))
+            .returns(py::none());
+        c.property("bottom_level", stored("_bottom_level")).returns(t.float_);
+        c.property("top_level", [](const rt::Args& a) { return top_of(at(rt::getattr(a[0], "_layers"), 0)); })
+            .returns(t.float_);
+        c.property("layers", [](const rt::Args& a) {
+             return rt::steal(PySequence_List(rt::getattr(a[0], "_layers").ptr()));
+         }).returns(layers_type);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_geometry)).returns(t.dict);
     });
 }
 

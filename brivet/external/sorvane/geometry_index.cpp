@@ -8,11 +8,9 @@ namespace brivet::sorvane {
 namespace {
 
 bool float_attr(PyObject* obj, py::handle name, double& out) {
-    PyObject* value = PyObject_GetAttr(obj, name.ptr());
-    if (!value) rt::throw_current();
-    bool exact = PyFloat_CheckExact(value);
-    if (exact) out = PyFloat_AS_DOUBLE(value);
-    Py_DECREF(value);
+    py::object value = rt::getattr(obj, name);
+    bool exact = PyFloat_CheckExact(value.ptr());
+    if (exact) out = PyFloat_AS_DOUBLE(value.ptr());
     return exact;
 }
 
@@ -23,10 +21,6 @@ bool classes_unchanged() {
     return PyDict_GetItemString(globals, "_Point") == s.point && PyDict_GetItemString(globals, "_Curve") == s.curve;
 }
 
-py::object attribute(PyObject* obj, const char* name) {
-    return rt::steal(PyObject_GetAttr(obj, rt::interned(name).ptr()));
-}
-
 bool is_curve_list(PyObject* obj) {
     PyTypeObject* type = Py_TYPE(obj);
     return reinterpret_cast<PyObject*>(type) == state().boundary || reinterpret_cast<PyObject*>(type) == state().pl_line;
@@ -35,7 +29,8 @@ bool is_curve_list(PyObject* obj) {
 // A snapshot (tuple) of the stored curves of an exact curve list, when they
 // are a list or a tuple.
 py::object stored_curves(PyObject* curve_list) {
-    py::object curves = attribute(curve_list, "_curves");
+    static py::handle curves_name = rt::interned("_curves");
+    py::object curves = rt::getattr(curve_list, curves_name);
     if (!PyList_CheckExact(curves.ptr()) && !PyTuple_CheckExact(curves.ptr())) return py::object();
     return rt::steal(PySequence_Tuple(curves.ptr()));
 }
@@ -69,17 +64,15 @@ bool point_key(PyObject* point, Key& key) {
 
 bool curve_key(PyObject* curve, Key& key) {
     if (reinterpret_cast<PyObject*>(Py_TYPE(curve)) != state().curve) return false;
+    static py::handle p1_name = rt::interned("_p1"), p2_name = rt::interned("_p2");
     Key p1, p2;
-    if (!point_key(attribute(curve, "_p1").ptr(), p1) || !point_key(attribute(curve, "_p2").ptr(), p2)) return false;
+    if (!point_key(rt::getattr(curve, p1_name).ptr(), p1) || !point_key(rt::getattr(curve, p2_name).ptr(), p2))
+        return false;
     key = {p1[0], p1[1], p2[0], p2[1]};
     return true;
 }
 
 namespace {
-
-bool operator_equal(py::handle a, py::handle b) {
-    return rt::truthy(rt::steal(PyObject_RichCompare(a.ptr(), b.ptr(), Py_EQ)));
-}
 
 bool same_key(const Key& a, const Key& b) { return a == b; }  // NaN never equal, -0.0 == 0.0
 
@@ -88,19 +81,19 @@ bool same_key(const Key& a, const Key& b) { return a == b; }  // NaN never equal
 bool points_equal(py::handle a, py::handle b) {
     Key ka, kb;
     if (classes_unchanged() && point_key(a.ptr(), ka) && point_key(b.ptr(), kb)) return same_key(ka, kb);
-    return operator_equal(a, b);
+    return rt::equal(a, b);
 }
 
 bool curves_equal(py::handle a, py::handle b) {
     Key ka, kb;
     if (classes_unchanged() && curve_key(a.ptr(), ka) && curve_key(b.ptr(), kb)) return same_key(ka, kb);
-    return operator_equal(a, b);
+    return rt::equal(a, b);
 }
 
 bool curve_lists_equal(py::handle a, py::handle b) {
-    if (!classes_unchanged() || !is_curve_list(a.ptr()) || !is_curve_list(b.ptr())) return operator_equal(a, b);
+    if (!classes_unchanged() || !is_curve_list(a.ptr()) || !is_curve_list(b.ptr())) return rt::equal(a, b);
     py::object ca = stored_curves(a.ptr()), cb = stored_curves(b.ptr());
-    if (!ca || !cb) return operator_equal(a, b);
+    if (!ca || !cb) return rt::equal(a, b);
     Py_ssize_t n = PyTuple_GET_SIZE(ca.ptr());
     if (n != PyTuple_GET_SIZE(cb.ptr())) return false;
     for (Py_ssize_t i = 0; i < n; ++i) {

@@ -9,8 +9,11 @@ namespace {
 // The abstract _serialize of the bases: only its argument check.
 py::object abstract_serialize(const rt::Args&) { return py::none(); }
 
+BRIVET_SLOTS(InitNonUniform, self, name, points, time, end_time, gamma_dry, gamma_wet, temporary);
+
 py::object init_non_uniform(const rt::Args& a) {
-    py::handle self = a[0], points = a[2], time = a[3], end_time = a[4];
+    using S = InitNonUniform;
+    py::handle self = a[S::self], points = a[S::points], time = a[S::time], end_time = a[S::end_time];
     if (rt::compare(time, end_time, Py_GT))
         model_error(message({"time (", time, ") cannot exceed end_time (", end_time, ")."}));
 
@@ -19,84 +22,94 @@ py::object init_non_uniform(const rt::Args& a) {
     for (py::handle point : rest) {
         py::object x = rt::unpack(point, 2)[0];
         py::object previous = at(at(points, index), 0);
-        if (less(x, previous))
+        if (rt::compare(x, previous, Py_LT))
             model_error(message({"Points not monotonic ascending for x-coordinate: ", points}));
         ++index;
     }
+    // Stored from the slot name on, in order.
     const char* names[7] = {"_name", "_points", "_time", "_end_time", "_gamma_dry", "_gamma_wet", "_temporary"};
-    for (std::size_t i = 0; i < 7; ++i) rt::setattr(self, names[i], a[i + 1]);
+    for (std::size_t i = 0; i < 7; ++i) rt::setattr(self, names[i], a[S::name + i]);
     return py::none();
 }
 
+// The bodies of _serialize(name).
+BRIVET_SLOTS(SerializeLoad, self, name);
+
 py::object serialize_non_uniform(const rt::Args& a) {
-    py::handle self = a[0];
-    return rt::dict_of({{"name", attr(self, "_name")},
-                     {"points", attr(self, "_points")},
-                     {"time", attr(self, "_time")},
-                     {"end_time", attr(self, "_end_time")},
-                     {"gamma_dry", attr(self, "_gamma_dry")},
-                     {"gamma_wet", attr(self, "_gamma_wet")},
-                     {"temporary", attr(self, "_temporary")}});
+    py::handle self = a[SerializeLoad::self];
+    return rt::dict_of({{"name", rt::getattr(self, "_name")},
+                        {"points", rt::getattr(self, "_points")},
+                        {"time", rt::getattr(self, "_time")},
+                        {"end_time", rt::getattr(self, "_end_time")},
+                        {"gamma_dry", rt::getattr(self, "_gamma_dry")},
+                        {"gamma_wet", rt::getattr(self, "_gamma_wet")},
+                        {"temporary", rt::getattr(self, "_temporary")}});
 }
 
+BRIVET_SLOTS(InitUniform, self, time, unit_weight, height, y_application);
+
 py::object init_uniform(const rt::Args& a) {
-    py::handle self = a[0];
+    using S = InitUniform;
+    py::handle self = a[S::self];
     rt::call_method(rt::super(a), "__init__");
-    rt::setattr(self, "time", a[1]);
-    rt::setattr(self, "unit_weight", a[2]);
-    rt::setattr(self, "height", a[3]);
-    rt::setattr(self, "y_application", a[4]);
+    rt::setattr(self, "time", a[S::time]);
+    rt::setattr(self, "unit_weight", a[S::unit_weight]);
+    rt::setattr(self, "height", a[S::height]);
+    rt::setattr(self, "y_application", a[S::y_application]);
     return py::none();
 }
 
 py::object serialize_uniform(const rt::Args& a) {
-    py::handle self = a[0];
-    return rt::dict_of({{"name", a[1]},
-                     {"type", numbers().int_3},
-                     {"time", attr(self, "time")},
-                     {"unit_weight", attr(self, "unit_weight")},
-                     {"height", attr(self, "height")},
-                     {"y_application", attr(self, "y_application")}});
+    py::handle self = a[SerializeLoad::self];
+    return rt::dict_of({{"name", a[SerializeLoad::name]},
+                        {"type", numbers().int_3},
+                        {"time", rt::getattr(self, "time")},
+                        {"unit_weight", rt::getattr(self, "unit_weight")},
+                        {"height", rt::getattr(self, "height")},
+                        {"y_application", rt::getattr(self, "y_application")}});
 }
 
 }  // namespace
 
 void define_loads(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& t = rt::builtins();
     rt::ClassOptions abstract_options;
     abstract_options.keywords["metaclass"] = m.get("ABCMeta");
-    auto declare_abstract_serialize = [&](rt::ClassBody& c) {
-        c.method("_serialize", {rt::arg("name").annot(t.str_).as_str()}, abstract_serialize)
-            .returns(t.dict_)
+    auto define_abstract_serialize = [&](rt::ClassBody& c) {
+        c.method("_serialize", {rt::arg("name").annot(t.str).as_str()}, abstract_serialize)
+            .returns(t.dict)
             .abstract();
     };
 
-    py::object load = rt::def_class(m, "_Load", {}, declare_abstract_serialize, abstract_options);
+    py::object load = rt::def_class(m, "_Load", {}, define_abstract_serialize, abstract_options);
 
     py::object points_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.float_})});
     py::object no = py::bool_(false);
     rt::def_class(m, "_NonUniformLoad", {load}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("name").annot(t.str_).as_str(), rt::arg("points").annot(points_type),
+                 {rt::arg("name").annot(t.str).as_str(), rt::arg("points").annot(points_type),
                   rt::arg("time", py::int_(0)).annot(t.int_), rt::arg("end_time", py::int_(0)).annot(t.int_),
                   rt::arg("gamma_dry", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("gamma_wet", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("temporary", no).annot(t.bool_)},
-                 init_non_uniform)
-            .returns(t.none);
-        property(c, "points", points_type, [](const rt::Args& a) { return attr(a[0], "_points"); });
-        c.method("_serialize", {rt::arg("name").annot(t.str_).as_str()}, serialize_non_uniform).returns(t.dict_);
+                 rt::slotted<InitNonUniform>(init_non_uniform))
+            .returns(py::none());
+        c.property("points", stored("_points")).returns(points_type);
+        c.method("_serialize", {rt::arg("name").annot(t.str).as_str()},
+                 rt::slotted<SerializeLoad>(serialize_non_uniform))
+            .returns(t.dict);
     });
 
-    py::object other = rt::def_class(m, "_OtherLoad", {load}, declare_abstract_serialize, abstract_options);
+    py::object other = rt::def_class(m, "_OtherLoad", {load}, define_abstract_serialize, abstract_options);
 
     rt::def_class(m, "_UniformLoad", {other}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("time").annot(t.int_), rt::arg("unit_weight").annot(t.float_).as_float(),
                   rt::arg("height").annot(t.float_).as_float(), rt::arg("y_application").annot(t.float_).as_float()},
-                 init_uniform)
-            .returns(t.none);
-        c.method("_serialize", {rt::arg("name").annot(t.str_).as_str()}, serialize_uniform).returns(t.dict_);
+                 rt::slotted<InitUniform>(init_uniform))
+            .returns(py::none());
+        c.method("_serialize", {rt::arg("name").annot(t.str).as_str()}, rt::slotted<SerializeLoad>(serialize_uniform))
+            .returns(t.dict);
     });
 }
 

@@ -83,45 +83,72 @@ void make_material_kwnames() {
 
 py::handle material_kwnames() { return the_material_kwnames; }
 
+// The parameters of create_material: the soil parameters follow `color` in
+// the order of soil_parameters().
+BRIVET_SLOTS(CreateMaterial, self, name, gam_dry, gam_wet, color, initial_void_ratio, cohesion, phi,
+             precon_isotache_type, precon_koppejan_type, use_equivalent_age, equivalent_age, pc, ocr, pop,
+             limit_stress, drained, ap_as_approximation_by_cp_cs, cv, permeability_ver,
+             permeability_hor_factor, storage_type, permeability_strain_modulus, use_prob_defaults,
+             std_gam_dry, std_gam_wet, std_cv, std_pc, std_pri_comp_index, std_sec_comp_index,
+             std_sec_comp_rate, std_ocr, std_permeability_ver, std_pop, std_permeability_hor_factor,
+             std_initial_void_ratio, std_permeability_strain_modulus, std_limit_stress, std_cp, std_cp1,
+             std_cs, std_cs1, std_ap, std_asec, std_car, std_ca, std_r_ratio, std_c_ratio, std_s_ratio,
+             std_cr_index, std_cc_index, std_csw_index, dist_gam_dry, dist_gam_wet, dist_cv, dist_pc,
+             dist_pri_comp_index, dist_sec_comp_index, dist_sec_comp_rate, dist_ocr,
+             dist_permeability_ver, dist_pop, dist_permeability_hor_factor, dist_initial_void_ratio,
+             dist_permeability_strain_modulus, dist_limit_stress, dist_cp, dist_cp1, dist_cs, dist_cs1,
+             dist_ap, dist_asec, dist_car, dist_ca, dist_r_ratio, dist_c_ratio, dist_s_ratio,
+             dist_cr_index, dist_cc_index, dist_csw_index, cor_cp_cp1, cor_cs_cp1, cor_cs1_cp1,
+             cor_ap_cp1, cor_asec_cp1, cor_cr_index_cc_index, cor_r_ratio_c_ratio,
+             cor_ca_cc_index_or_c_ratio, cor_pri_comp_index_sec_comp_index,
+             cor_sec_comp_rate_sec_comp_index, cp, cp1, cs, cs1, ap, asec, car, ca, comp_ratio, r_ratio,
+             c_ratio, s_ratio, cr_index, cc_index, csw_index, pri_comp_index, sec_comp_index,
+             sec_comp_rate, horizontal_behaviour_type, elasticity, default_elasticity);
+
 py::object create_material(const rt::Args& a) {
-    py::handle self = a[0], name = a[1];
-    py::object materials = attr(self, "_materials");
+    using S = CreateMaterial;
+    py::handle self = a[S::self], name = a[S::name];
+    py::object materials = rt::getattr(self, "_materials");
     bool found = rt::contains(materials, name);
     if (found) model_error(message({"Material with name '", name, "' already exists"}));
-    if (rt::length(name) > 25) model_error("Name can be max. 25 characters long");
+    if (rt::length_beyond(name, 25)) model_error("Name can be max. 25 characters long");
 
     const std::size_t count = soil_parameters().size();
     std::vector<PyObject*> args;
     args.reserve(count + 3);
-    args.push_back(a[2].ptr());  // gam_dry
-    args.push_back(a[3].ptr());  // gam_wet
-    args.push_back(a[4].ptr());  // color, by keyword
-    for (std::size_t i = 0; i < count; ++i) args.push_back(a[5 + i].ptr());
+    args.push_back(a[S::gam_dry].ptr());
+    args.push_back(a[S::gam_wet].ptr());
+    args.push_back(a[S::color].ptr());  // by keyword, as the soil parameters
+    for (std::size_t i = 0; i < count; ++i) args.push_back(a[S::initial_void_ratio + i].ptr());
     py::object material =
         rt::steal(PyObject_Vectorcall(global("_Material").ptr(), args.data(), 2, material_kwnames().ptr()));
     if (PyObject_SetItem(materials.ptr(), name.ptr(), material.ptr()) < 0) rt::throw_current();
     return py::none();
 }
 
+BRIVET_SLOTS(InitMaterial, self, gam_dry, gam_wet, color, kwargs);
+
 py::object init_material(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object color = py::reinterpret_borrow<py::object>(a[3]);
+    using S = InitMaterial;
+    py::handle self = a[S::self];
+    py::object color = py::reinterpret_borrow<py::object>(a[S::color]);
     if (!rt::truthy(color)) color = rt::call_method(global("Color"), "random");
-    if (PyObject_SetAttrString(self.ptr(), "gam_dry", a[1].ptr()) < 0 ||
-        PyObject_SetAttrString(self.ptr(), "gam_wet", a[2].ptr()) < 0 ||
-        PyObject_SetAttrString(self.ptr(), "_color", color.ptr()) < 0 ||
-        PyObject_SetAttrString(self.ptr(), "_kwargs", a[4].ptr()) < 0)
-        rt::throw_current();
+    rt::setattr(self, "gam_dry", a[S::gam_dry]);
+    rt::setattr(self, "gam_wet", a[S::gam_wet]);
+    rt::setattr(self, "_color", color);
+    rt::setattr(self, "_kwargs", a[S::kwargs]);
     return py::none();
 }
 
+BRIVET_SLOTS(SerializeMaterial, self, name);
+
 py::object serialize_material(const rt::Args& a) {
-    py::handle self = a[0];
-    py::dict result = rt::dict_of({{"name", a[1]},
-                                {"color", attr(attr(self, "_color"), "zeruzeve")},
-                                {"gam_dry", attr(self, "gam_dry")},
-                                {"gam_wet", attr(self, "gam_wet")}});
-    py::object kwargs = attr(self, "_kwargs");
+    py::handle self = a[SerializeMaterial::self];
+    py::dict result = rt::dict_of({{"name", a[SerializeMaterial::name]},
+                                {"color", rt::getattr(rt::getattr(self, "_color"), "zeruzeve")},
+                                {"gam_dry", rt::getattr(self, "gam_dry")},
+                                {"gam_wet", rt::getattr(self, "gam_wet")}});
+    py::object kwargs = rt::getattr(self, "_kwargs");
     if (PyDict_CheckExact(kwargs.ptr())) {
         if (PyDict_Update(result.ptr(), kwargs.ptr()) < 0) rt::throw_current();
     } else {
@@ -133,23 +160,25 @@ py::object serialize_material(const rt::Args& a) {
 }  // namespace
 
 void define_material(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& t = rt::builtins();
     py::object color = m.get("Color");
     rt::def_class(m, "_Material", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("gam_dry").annot(t.float_).as_float(), rt::arg("gam_wet").annot(t.float_).as_float(),
                   rt::arg("color", py::none()).annot(color), rt::varkw("kwargs")},
-                 init_material)
-            .returns(t.none);
-        property(c, "color", color, [](const rt::Args& a) { return attr(a[0], "_color"); });
-        c.method("_serialize", {rt::arg("name").annot(t.str_).as_str()}, serialize_material).returns(t.dict_);
+                 rt::slotted<InitMaterial>(init_material))
+            .returns(py::none());
+        c.property("color", stored("_color")).returns(color);
+        c.method("_serialize", {rt::arg("name").annot(t.str).as_str()},
+                 rt::slotted<SerializeMaterial>(serialize_material))
+            .returns(t.dict);
     });
 }
 
 void define_create_material(rt::ClassBody& c) {
-    const Annotations& t = annotations();
+    const rt::Builtins& t = rt::builtins();
     make_material_kwnames();
-    rt::Params params = {rt::arg("name").annot(t.str_).as_str(), rt::arg("gam_dry").annot(t.float_).as_float(),
+    rt::Params params = {rt::arg("name").annot(t.str).as_str(), rt::arg("gam_dry").annot(t.float_).as_float(),
                          rt::arg("gam_wet").annot(t.float_).as_float(),
                          rt::arg("color", py::none()).annot(global("Color"))};
     for (const SoilParameter& p : soil_parameters()) {
@@ -158,8 +187,8 @@ void define_create_material(rt::ClassBody& c) {
         else
             params.push_back(rt::kwonly(p.name, py::int_(static_cast<long>(p.default_value))).annot(t.int_));
     }
-    c.method("create_material", std::move(params), create_material)
-        .returns(t.none)
+    c.method("create_material", std::move(params), rt::slotted<CreateMaterial>(create_material))
+        .returns(py::none())
         .doc("Adds a soil to the model.\n\n"
              ":param name: name of the soil, at most 25 characters.\n"
              ":param gam_dry: unit weight above the phreatic level [kN/m3].\n"

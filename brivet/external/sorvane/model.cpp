@@ -7,47 +7,49 @@ namespace brivet::sorvane {
 
 namespace {
 
-// Slots of the base constructor, `self` first.
-enum InitSlot {
-    kSelf, kCalculationModel, kConsolidationModel, kCreateDefaultMaterials, kNaturalStrain, kReliabilityAnalysis,
-    kFitForSettlementPlate, kHorizontalDisplacements, kLimits, kWaterUnitWeight, kVerticalsDiscretization,
-    kVerticalsZCoordinate, kMaintainProfile, kProfileTime, kProfileAbove, kProfileBelow, kEndOfSettlement,
-    kStressDistributionLoads, kVerticalDrain
-};
+BRIVET_SLOTS(InitModel, self, calculation_model, consolidation_model, create_default_materials, natural_strain,
+             reliability_analysis, fit_for_settlement_plate, horizontal_displacements, limits, water_unit_weight,
+             verticals_discretization, verticals_z_coordinate, maintain_profile, profile_time,
+             profile_unit_weight_above_phreatic_level, profile_unit_weight_below_phreatic_level,
+             end_of_settlement_calculation, stress_distribution_loads, vertical_drain);
 
 py::object init_model(const rt::Args& a) {
-    py::handle self = a[kSelf];
+    using S = InitModel;
+    py::handle self = a[S::self];
     py::object models = global("CalculationModel");
     py::dict strain_of;
-    strain_of[attr(models, "NEN_KOPPEJAN")] = a[kNaturalStrain];
-    strain_of[attr(models, "NEN_BJERRUM")] = py::bool_(false);
-    strain_of[attr(models, "ISOTACHE")] = py::bool_(true);
-    py::object natural_strain = rt::item(strain_of, a[kCalculationModel]);
+    strain_of[rt::getattr(models, "NEN_KOPPEJAN")] = a[S::natural_strain];
+    strain_of[rt::getattr(models, "NEN_BJERRUM")] = py::bool_(false);
+    strain_of[rt::getattr(models, "ISOTACHE")] = py::bool_(true);
+    py::object natural_strain = rt::item(strain_of, a[S::calculation_model]);
 
-    rt::setattr(self, "_calculation_model", a[kCalculationModel]);
-    rt::setattr(self, "_consolidation_model", a[kConsolidationModel]);
+    rt::setattr(self, "_calculation_model", a[S::calculation_model]);
+    rt::setattr(self, "_consolidation_model", a[S::consolidation_model]);
     rt::setattr(self, "_natural_strain", natural_strain);
-    rt::setattr(self, "_limits", a[kLimits]);
+    rt::setattr(self, "_limits", a[S::limits]);
 
     const Numbers& n = numbers();
-    if (!between(n.int_5, a[kVerticalsDiscretization], n.int_500))
+    if (!between(n.int_5, a[S::verticals_discretization], n.int_500))
         model_error("verticals_discretization must be between 5 and 500");
-    rt::setattr(self, "_verticals_discretization", a[kVerticalsDiscretization]);
-    rt::setattr(self, "_verticals_z_coordinate", a[kVerticalsZCoordinate]);
-    rt::setattr(self, "_maintain_profile", a[kMaintainProfile]);
+    rt::setattr(self, "_verticals_discretization", a[S::verticals_discretization]);
+    rt::setattr(self, "_verticals_z_coordinate", a[S::verticals_z_coordinate]);
+    rt::setattr(self, "_maintain_profile", a[S::maintain_profile]);
 
-    if (!(between(n.int_0, a[kProfileTime], n.int_100000) && less_equal(a[kProfileTime], a[kEndOfSettlement])))
+    py::handle profile_time = a[S::profile_time];
+    if (!(between(n.int_0, profile_time, n.int_100000) &&
+          rt::compare(profile_time, a[S::end_of_settlement_calculation], Py_LE)))
         model_error("profile_time must be between 0 and 100000 and <= end_of_settlement_calculation");
-    rt::setattr(self, "_profile_time", a[kProfileTime]);
-    rt::setattr(self, "_profile_unit_weight_above_phreatic_level", a[kProfileAbove]);
-    rt::setattr(self, "_profile_unit_weight_below_phreatic_level", a[kProfileBelow]);
-    rt::setattr(self, "_end_of_settlement_calculation", a[kEndOfSettlement]);
-    rt::setattr(self, "_stress_distribution_loads", a[kStressDistributionLoads]);
+    rt::setattr(self, "_profile_time", profile_time);
+    rt::setattr(self, "_profile_unit_weight_above_phreatic_level", a[S::profile_unit_weight_above_phreatic_level]);
+    rt::setattr(self, "_profile_unit_weight_below_phreatic_level", a[S::profile_unit_weight_below_phreatic_level]);
+    rt::setattr(self, "_end_of_settlement_calculation", a[S::end_of_settlement_calculation]);
+    rt::setattr(self, "_stress_distribution_loads", a[S::stress_distribution_loads]);
 
-    bool has_drains = rt::truthy(a[kVerticalDrain]);
+    bool has_drains = rt::truthy(a[S::vertical_drain]);
     rt::setattr(self, "_has_vertical_drains", py::bool_(has_drains));
-    rt::setattr(self, "_vertical_drain", has_drains ? py::object(py::reinterpret_borrow<py::object>(a[kVerticalDrain]))
-                                            : attr(self, "_DEFAULT_VERTICAL_DRAIN"));
+    rt::setattr(self, "_vertical_drain",
+                has_drains ? py::reinterpret_borrow<py::object>(a[S::vertical_drain])
+                           : rt::getattr(self, "_DEFAULT_VERTICAL_DRAIN"));
 
     rt::setattr(self, "_materials", py::dict());
     rt::setattr(self, "_verticals", py::list());
@@ -55,10 +57,10 @@ py::object init_model(const rt::Args& a) {
     rt::setattr(self, "_other_loads", py::dict());
     rt::setattr(self, "_calculation_times", py::list());
 
-    if (rt::truthy(a[kCreateDefaultMaterials])) {
+    if (rt::truthy(a[S::create_default_materials])) {
         static py::handle color_keyword = rt::kwnames({"color"});
-        py::object create = attr(self, "create_material");
-        for (py::handle entry : rt::call_method(attr(self, "_DEFAULT_MATERIALS"), "items")) {
+        py::object create = rt::getattr(self, "create_material");
+        for (py::handle entry : rt::call_method(rt::getattr(self, "_DEFAULT_MATERIALS"), "items")) {
             std::vector<py::object> name_row = rt::unpack(entry, 2);
             py::object name = name_row[0], row = name_row[1];
             rt::call(create, {name, at(row, 0), at(row, 1)}, color_keyword, {at(row, 2)});
@@ -67,11 +69,13 @@ py::object init_model(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(SetCalculationTimes, self, time);
+
 py::object set_calculation_times(const rt::Args& a) {
-    py::handle self = a[0], times = a[1];
+    py::handle self = a[SetCalculationTimes::self], times = a[SetCalculationTimes::time];
     py::object distinct = rt::steal(PySet_New(times.ptr()));
     if (rt::length(distinct) != rt::length(times)) model_error("All times must be unique");
-    py::object end = attr(self, "_end_of_settlement_calculation");
+    py::object end = rt::getattr(self, "_end_of_settlement_calculation");
     for (py::handle time : times) {
         if (!between(numbers().int_0, time, end))
             model_error(message({"All times must be >= 0 and <= end of settlement calculation (", end, ")"}));
@@ -80,11 +84,14 @@ py::object set_calculation_times(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(AddOtherLoad, self, name, load);
+
 py::object add_other_load(const rt::Args& a) {
-    py::object loads = attr(a[0], "_other_loads");
-    bool found = rt::contains(loads, a[1]);
-    if (found) model_error(message({"Load with name '", a[1], "' already exists"}));
-    if (PyObject_SetItem(loads.ptr(), a[1].ptr(), a[2].ptr()) < 0) rt::throw_current();
+    py::handle name = a[AddOtherLoad::name];
+    py::object loads = rt::getattr(a[AddOtherLoad::self], "_other_loads");
+    bool found = rt::contains(loads, name);
+    if (found) model_error(message({"Load with name '", name, "' already exists"}));
+    if (PyObject_SetItem(loads.ptr(), name.ptr(), a[AddOtherLoad::load].ptr()) < 0) rt::throw_current();
     return py::none();
 }
 
@@ -95,48 +102,49 @@ void check_drain_value(const char* name, py::handle value, py::handle low, py::h
 }
 
 py::object validate_model(const rt::Args& a) {
-    py::handle self = a[0];
-    if (!rt::truthy(attr(self, "_has_vertical_drains"))) return py::none();
-    py::object drain = attr(self, "_vertical_drain");
-    std::vector<py::object> left_right = rt::unpack(attr(self, "_limits"), 2);
+    py::handle self = a[SelfOnly::self];
+    if (!rt::truthy(rt::getattr(self, "_has_vertical_drains"))) return py::none();
+    py::object drain = rt::getattr(self, "_vertical_drain");
+    std::vector<py::object> left_right = rt::unpack(rt::getattr(self, "_limits"), 2);
     py::object left = left_right[0], right = left_right[1];
-    py::object lowest = attr(self, "_min_vertical_drains");
-    py::object highest = attr(self, "_max_vertical_drains");
-    check_drain_value("range_to", attr(drain, "range_to"), left, right, "model limits");
-    check_drain_value("range_from", attr(drain, "range_from"), left, right, "model limits");
-    check_drain_value("bottom_position", attr(drain, "bottom_position"), lowest, highest, "top and bottom limits");
-    py::object position = attr(drain, "position_drain");
+    py::object lowest = rt::getattr(self, "_min_vertical_drains");
+    py::object highest = rt::getattr(self, "_max_vertical_drains");
+    check_drain_value("range_to", rt::getattr(drain, "range_to"), left, right, "model limits");
+    check_drain_value("range_from", rt::getattr(drain, "range_from"), left, right, "model limits");
+    check_drain_value("bottom_position", rt::getattr(drain, "bottom_position"), lowest, highest,
+                      "top and bottom limits");
+    py::object position = rt::getattr(drain, "position_drain");
     if (!position.is_none()) check_drain_value("position_drain", position, lowest, highest, "top and bottom limits");
     return py::none();
 }
 
 py::object serialize_model(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object strain = py::str(rt::truthy(attr(self, "_natural_strain")) ? "Natural" : "Linear");
+    py::handle self = a[SelfOnly::self];
+    py::object strain = py::str(rt::truthy(rt::getattr(self, "_natural_strain")) ? "Natural" : "Linear");
     return rt::dict_of({
-        {"calculation_model", attr(attr(self, "_calculation_model"), "value")},
-        {"consolidation_model", attr(attr(self, "_consolidation_model"), "value")},
+        {"calculation_model", rt::getattr(rt::getattr(self, "_calculation_model"), "value")},
+        {"consolidation_model", rt::getattr(rt::getattr(self, "_consolidation_model"), "value")},
         {"strain_type", strain},
-        {"maintain_profile", attr(self, "_maintain_profile")},
-        {"profile_time", attr(self, "_profile_time")},
-        {"profile_unit_weight_above_phreatic_level", attr(self, "_profile_unit_weight_above_phreatic_level")},
-        {"profile_unit_weight_below_phreatic_level", attr(self, "_profile_unit_weight_below_phreatic_level")},
-        {"end_of_settlement_calculation", attr(self, "_end_of_settlement_calculation")},
-        {"verticals_discretization", attr(self, "_verticals_discretization")},
-        {"verticals_z_coordinate", attr(self, "_verticals_z_coordinate")},
-        {"stress_distribution_loads", attr(self, "_stress_distribution_loads")},
-        {"has_vertical_drains", attr(self, "_has_vertical_drains")},
+        {"maintain_profile", rt::getattr(self, "_maintain_profile")},
+        {"profile_time", rt::getattr(self, "_profile_time")},
+        {"profile_unit_weight_above_phreatic_level", rt::getattr(self, "_profile_unit_weight_above_phreatic_level")},
+        {"profile_unit_weight_below_phreatic_level", rt::getattr(self, "_profile_unit_weight_below_phreatic_level")},
+        {"end_of_settlement_calculation", rt::getattr(self, "_end_of_settlement_calculation")},
+        {"verticals_discretization", rt::getattr(self, "_verticals_discretization")},
+        {"verticals_z_coordinate", rt::getattr(self, "_verticals_z_coordinate")},
+        {"stress_distribution_loads", rt::getattr(self, "_stress_distribution_loads")},
+        {"has_vertical_drains", rt::getattr(self, "_has_vertical_drains")},
         {"soils", rt::call_method(self, "_serialize_materials")},
         {"verticals", rt::call_method(self, "_serialize_verticals")},
         {"non_uniform_loads", rt::call_method(self, "_serialize_non_uniform_loads")},
         {"other_loads", rt::call_method(self, "_serialize_other_loads")},
-        {"residual_times", rt::steal(PySequence_List(attr(self, "_calculation_times").ptr()))},
-        {"vertical_drain", rt::call_method(attr(self, "_vertical_drain"), "_serialize")},
+        {"residual_times", rt::steal(PySequence_List(rt::getattr(self, "_calculation_times").ptr()))},
+        {"vertical_drain", rt::call_method(rt::getattr(self, "_vertical_drain"), "_serialize")},
     });
 }
 
 py::object serialize_materials(const rt::Args& a) {
-    py::object materials = attr(a[0], "_materials");
+    py::object materials = rt::getattr(a[SelfOnly::self], "_materials");
     py::object names = rt::steal(PySequence_List(materials.ptr()));
     if (PyList_Sort(names.ptr()) < 0) rt::throw_current();
     py::list result;
@@ -154,22 +162,29 @@ py::object serialize_loads(py::handle loads) {
     return result;
 }
 
+BRIVET_SLOTS(GenerateInput, self, metadata, dissipation_calculation);
+
 py::object generate_input(const rt::Args& a) {
-    py::handle self = a[0];
+    using S = GenerateInput;
+    py::handle self = a[S::self], dissipation_calculation = a[S::dissipation_calculation];
     rt::call_method(self, "_validate");
-    py::object metadata = py::reinterpret_borrow<py::object>(a[1]);
+    py::object metadata = py::reinterpret_borrow<py::object>(a[S::metadata]);
     if (metadata.is_none()) metadata = rt::call(global("Metadata"));
     py::dict input = dict_copy(rt::call_method(self, "_serialize"));
     py::object header = rt::call_method(metadata, "_serialize");
     rt::call_method(input, "update", {header});
-    py::object dissipation = a[2].is_none() ? py::none() : attr(a[2], "x");
+    py::object dissipation =
+        dissipation_calculation.is_none() ? py::none() : rt::getattr(dissipation_calculation, "x");
     if (PyDict_SetItemString(input.ptr(), "dissipation_calculation", dissipation.ptr()) < 0) rt::throw_current();
     return input;
 }
 
+BRIVET_SLOTS(GenerateInputFile, self, metadata, dissipation_calculation, as_file);
+
 py::object generate_input_file(const rt::Args& a) {
-    py::handle self = a[0];
-    py::dict payload = rt::dict_of({{"input", rt::call_method(self, "_generate_input", {a[1], a[2]})}});
+    using S = GenerateInputFile;
+    py::dict payload = rt::dict_of(
+        {{"input", rt::call_method(a[S::self], "_generate_input", {a[S::metadata], a[S::dissipation_calculation]})}});
     py::object reply;
     try {
         static py::handle timeout_keyword = rt::kwnames({"timeout"});
@@ -185,7 +200,7 @@ py::object generate_input_file(const rt::Args& a) {
         rt::raise(replacement);
     }
     py::object input_file = rt::item(reply, "input_file");
-    if (rt::truthy(a[3])) return rt::call_method(global("File"), "from_data", {input_file});
+    if (rt::truthy(a[S::as_file])) return rt::call_method(global("File"), "from_data", {input_file});
     return rt::call(global("BytesIO"), {rt::call_method(input_file, "encode")});
 }
 
@@ -213,8 +228,8 @@ py::object default_materials(rt::Module& m) {
 
 py::object default_vertical_drain(rt::Module& m) {
     static py::handle keywords = rt::kwnames({"grid", "start_of_drainage", "phreatic_level_in_drain"});
-    py::object strip = attr(m.get("DrainType"), "STRIP");
-    py::object triangular = attr(m.get("DrainGrid"), "TRIANGULAR");
+    py::object strip = rt::getattr(m.get("DrainType"), "STRIP");
+    py::object triangular = rt::getattr(m.get("DrainGrid"), "TRIANGULAR");
     py::float_ zero(0.0), hundred(100.0), one(1.0), width(0.1), thickness(0.003);
     return rt::call(m.get("VerticalDrain"), {strip, zero, hundred, zero, one, width, thickness}, keywords,
                     {triangular, zero, zero});
@@ -223,7 +238,7 @@ py::object default_vertical_drain(rt::Module& m) {
 }  // namespace
 
 rt::Params model_parameters(rt::Module& m, std::initializer_list<const char*> keywords) {
-    const Annotations& t = annotations();
+    const rt::Builtins& t = rt::builtins();
     py::object no = py::bool_(false);
     rt::Params all = {
         rt::arg("calculation_model").annot(m.get("CalculationModel")),
@@ -259,17 +274,17 @@ py::handle keyword_names(const rt::Params& params, std::size_t first) {
     return names.release();
 }
 
-void init_model_base(const rt::Args& a, std::initializer_list<std::size_t> positional, std::size_t first_keyword,
+void init_model_base(const rt::Args& a, std::initializer_list<py::handle> positional, std::size_t first_keyword,
                      py::handle names) {
     std::vector<PyObject*> args;
-    for (std::size_t slot : positional) args.push_back(a[slot].ptr());
+    for (py::handle value : positional) args.push_back(value.ptr());
     for (std::size_t slot = first_keyword; slot < a.size(); ++slot) args.push_back(a[slot].ptr());
-    py::object init = attr(rt::super(a), "__init__");
+    py::object init = rt::getattr(rt::super(a), "__init__");
     rt::steal(PyObject_Vectorcall(init.ptr(), args.data(), positional.size(), names.ptr()));
 }
 
 void define_model(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& t = rt::builtins();
     py::object none = py::none();
     py::object no = py::bool_(false);
     py::object vertical = m.get("_Vertical");
@@ -280,21 +295,21 @@ void define_model(rt::Module& m) {
         c.attr("_DEFAULT_MATERIALS", default_materials(m));
         c.attr("_DEFAULT_VERTICAL_DRAIN", default_vertical_drain(m));
 
-        c.method("__init__", model_parameters(m), init_model)
-            .returns(t.none)
+        c.method("__init__", model_parameters(m), rt::slotted<InitModel>(init_model))
+            .returns(py::none())
             .abstract();
 
-        property(c, "materials", rt::subscript(m.get("Dict"), {t.str_, m.get("_Material")}), [](const rt::Args& a) {
-            return dict_copy(attr(a[0], "_materials"));
-        });
-        property(c, "verticals", rt::subscript(m.get("List"), {vertical}), [](const rt::Args& a) {
-            return rt::steal(PySequence_List(attr(a[0], "_verticals").ptr()));
-        });
+        c.property("materials", [](const rt::Args& a) {
+            return dict_copy(rt::getattr(a[0], "_materials"));
+        }).returns(rt::subscript(m.get("Dict"), {t.str, m.get("_Material")}));
+        c.property("verticals", [](const rt::Args& a) {
+            return rt::steal(PySequence_List(rt::getattr(a[0], "_verticals").ptr()));
+        }).returns(rt::subscript(m.get("List"), {vertical}));
 
         define_create_material(c);
 
         c.method("create_uniform_load",
-                 {rt::arg("name").annot(t.str_).as_str(), rt::arg("time").annot(t.int_),
+                 {rt::arg("name").annot(t.str).as_str(), rt::arg("time").annot(t.int_),
                   rt::arg("unit_weight").annot(t.float_).as_float(), rt::arg("height").annot(t.float_).as_float(),
                   rt::arg("y_application").annot(t.float_).as_float()},
                  [](const rt::Args& a) {
@@ -302,7 +317,7 @@ void define_model(rt::Module& m) {
                      rt::call_method(a[0], "_add_other_load", {a[1], load});
                      return py::none();
                  })
-            .returns(t.none)
+            .returns(py::none())
             .doc("Adds a uniform load.\n\n"
                  ":param name: name of the load.\n"
                  ":param time: day on which the load is applied; -1 for an initial load.\n"
@@ -310,21 +325,23 @@ void define_model(rt::Module& m) {
                  ":param height: height of the load [m].\n"
                  ":param y_application: level at which the load is applied [m].");
 
-        c.method("set_calculation_times", {rt::varargs("time").annot(t.int_)}, set_calculation_times)
-            .returns(t.none)
+        c.method("set_calculation_times", {rt::varargs("time").annot(t.int_)},
+                 rt::slotted<SetCalculationTimes>(set_calculation_times))
+            .returns(py::none())
             .doc("Sets the times [days] at which results are obtained, replacing earlier ones.\n\n"
                  ":param time: unique times from 0 to the end of the settlement calculation.");
 
         c.method("_generate_input",
-                 {rt::arg("metadata", none).annot(m.get("Metadata")), rt::arg("dissipation_calculation", none).annot(vertical)},
-                 generate_input)
-            .returns(t.dict_);
+                 {rt::arg("metadata", none).annot(m.get("Metadata")),
+                  rt::arg("dissipation_calculation", none).annot(vertical)},
+                 rt::slotted<GenerateInput>(generate_input))
+            .returns(t.dict);
 
         c.method("generate_input_file",
                  {rt::arg("metadata", none).annot(m.get("Metadata")),
                   rt::kwonly("dissipation_calculation", none).annot(vertical),
                   rt::kwonly("as_file", no).annot(t.bool_)},
-                 generate_input_file)
+                 rt::slotted<GenerateInputFile>(generate_input_file))
             .returns(rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")}))
             .doc("Generates the input file of the model through the platform's template service.\n\n"
                  ":param metadata: header data of the input file; None for the default header.\n"
@@ -333,28 +350,28 @@ void define_model(rt::Module& m) {
                  ":raises ModelError: if the model is invalid.\n"
                  ":raises Exception: if the input file could not be generated.");
 
-        c.method("_validate", {}, validate_model).returns(t.none);
-        c.method("_add_other_load", {rt::arg("name").annot(t.str_).as_str(), rt::arg("load").annot(m.get("_OtherLoad"))},
-                 add_other_load)
-            .returns(t.none);
-        c.method("_serialize", {}, serialize_model).returns(t.dict_).abstract();
+        c.method("_validate", {}, rt::slotted<SelfOnly>(validate_model)).returns(py::none());
+        c.method("_add_other_load", {rt::arg("name").annot(t.str).as_str(), rt::arg("load").annot(m.get("_OtherLoad"))},
+                 rt::slotted<AddOtherLoad>(add_other_load))
+            .returns(py::none());
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_model)).returns(t.dict).abstract();
 
-        py::object dicts = rt::subscript(m.get("List"), {t.dict_});
-        c.method("_serialize_materials", {}, serialize_materials).returns(dicts);
+        py::object dicts = rt::subscript(m.get("List"), {t.dict});
+        c.method("_serialize_materials", {}, rt::slotted<SelfOnly>(serialize_materials)).returns(dicts);
         c.method("_serialize_verticals", {}, [](const rt::Args& a) -> py::object {
              py::list result;
-             for (py::handle v : attr(a[0], "_verticals")) result.append(rt::call_method(v, "_serialize"));
+             for (py::handle v : rt::getattr(a[0], "_verticals")) result.append(rt::call_method(v, "_serialize"));
              return result;
          }).returns(dicts);
         c.method("_serialize_non_uniform_loads", {}, [](const rt::Args& a) {
-             return serialize_loads(attr(a[0], "_non_uniform_loads"));
+             return serialize_loads(rt::getattr(a[0], "_non_uniform_loads"));
          }).returns(dicts);
         c.method("_serialize_other_loads", {}, [](const rt::Args& a) {
-             return serialize_loads(attr(a[0], "_other_loads"));
+             return serialize_loads(rt::getattr(a[0], "_other_loads"));
          }).returns(dicts);
 
-        abstract_property(c, "_min_vertical_drains", t.float_, [](const rt::Args&) { return py::none(); });
-        abstract_property(c, "_max_vertical_drains", t.float_, [](const rt::Args&) { return py::none(); });
+        c.property("_min_vertical_drains", [](const rt::Args&) { return py::none(); }).returns(t.float_).abstract();
+        c.property("_max_vertical_drains", [](const rt::Args&) { return py::none(); }).returns(t.float_).abstract();
     }, options);
 }
 

@@ -17,21 +17,34 @@ const char* const kDoc =
     "    model.create_uniform_load(\"my_load\", time=0, unit_weight=0.001, height=0.0, y_application=0.0)\n"
     "    input_file = model.generate_input_file()\n";
 
-// The default soil column (one layer of "Undetermined") and the one vertical at x = 0.
-void set_default_geometry(const rt::Args& a) {
-    py::handle self = a[0];
+BRIVET_SLOTS(InitModel1D, self, calculation_model, consolidation_model, create_default_materials, natural_strain,
+             water_unit_weight, verticals_discretization, verticals_z_coordinate, maintain_profile,
+             profile_unit_weight_above_phreatic_level, profile_unit_weight_below_phreatic_level,
+             end_of_settlement_calculation, vertical_drain);
+
+// The base's constructor, then the default soil column (one layer of
+// "Undetermined") and the one vertical at x = 0.
+py::object init_model_1d(const rt::Args& a, py::handle names) {
+    using S = InitModel1D;
+    py::handle self = a[S::self];
+    init_model_base(a, {a[S::calculation_model], a[S::consolidation_model], a[S::create_default_materials]},
+                    S::natural_strain, names);
     py::list layers(1);
     layers[0] = py::make_tuple(0.0, "Undetermined");
     py::object geometry = rt::call(global("_Geometry1D"), {py::float_(-10.0), layers});
-    if (PyObject_SetAttrString(self.ptr(), "_geometry", geometry.ptr()) < 0) rt::throw_current();
+    rt::setattr(self, "_geometry", geometry);
     py::list verticals(1);
     verticals[0] = rt::call(global("_Vertical"), {py::float_(0.0)});
-    if (PyObject_SetAttrString(self.ptr(), "_verticals", verticals.ptr()) < 0) rt::throw_current();
+    rt::setattr(self, "_verticals", verticals);
+    return py::none();
 }
 
+BRIVET_SLOTS(UpdateGeometry, self, bottom_level, layers, phreatic_level);
+
 py::object update_geometry(const rt::Args& a) {
-    py::handle self = a[0], layers = a[2];
-    py::object materials = attr(self, "_materials");
+    using S = UpdateGeometry;
+    py::handle self = a[S::self], layers = a[S::layers];
+    py::object materials = rt::getattr(self, "_materials");
     Py_ssize_t number = 0;
     for (py::handle layer : layers) {
         ++number;
@@ -42,8 +55,8 @@ py::object update_geometry(const rt::Args& a) {
             model_error(message({"Material with name '", name, "' does not exist (layer ", layer_number, ")"}));
         }
     }
-    py::object geometry = rt::call(global("_Geometry1D"), {a[1], layers, a[3]});
-    if (PyObject_SetAttrString(self.ptr(), "_geometry", geometry.ptr()) < 0) rt::throw_current();
+    py::object geometry = rt::call(global("_Geometry1D"), {a[S::bottom_level], layers, a[S::phreatic_level]});
+    rt::setattr(self, "_geometry", geometry);
     return py::none();
 }
 
@@ -51,21 +64,23 @@ py::object serialize_model_1d(const rt::Args& a) {
     py::dict result = dict_copy(rt::call_method(rt::super(a), "_serialize"));
     if (PyDict_SetItemString(result.ptr(), "model_type", py::int_(0).ptr()) < 0 ||
         PyDict_SetItemString(result.ptr(), "geometry",
-                             rt::call_method(attr(a[0], "_geometry"), "_serialize").ptr()) < 0)
+                             rt::call_method(rt::getattr(a[SelfOnly::self], "_geometry"), "_serialize").ptr()) < 0)
         rt::throw_current();
     return result;
 }
 
 // A property of the model read from its current geometry.
-void geometry_property(rt::ClassBody& c, const char* name, py::handle returns) {
-    property(c, name, returns, [name](const rt::Args& a) { return attr(attr(a[0], "_geometry"), name); });
+void geometry_property(rt::ClassBody& c, const char* name, const py::object& returns) {
+    c.property(name, rt::slotted<SelfOnly>([name](const rt::Args& a) {
+         return rt::getattr(rt::getattr(a[SelfOnly::self], "_geometry"), name);
+     })).returns(returns);
 }
 
 }  // namespace
 
 void define_model_1d(rt::Module& m) {
-    const Annotations& t = annotations();
-    py::object layers_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.str_})});
+    const rt::Builtins& t = rt::builtins();
+    py::object layers_type = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {t.float_, t.str})});
     rt::Params params = model_parameters(
         m, {"natural_strain", "water_unit_weight", "verticals_discretization", "verticals_z_coordinate",
             "maintain_profile", "profile_unit_weight_above_phreatic_level", "profile_unit_weight_below_phreatic_level",
@@ -73,12 +88,8 @@ void define_model_1d(rt::Module& m) {
     py::handle names = keyword_names(params, 3);
     rt::def_class(m, "Model1D", {m.get("_Model")}, kDoc, [&](rt::ClassBody& c) {
         c.method("__init__", std::move(params),
-                 [names](const rt::Args& a) {
-                     init_model_base(a, {1, 2, 3}, 4, names);
-                     set_default_geometry(a);
-                     return py::none();
-                 })
-            .returns(t.none)
+                 rt::slotted<InitModel1D>([names](const rt::Args& a) { return init_model_1d(a, names); }))
+            .returns(py::none())
             .doc(":param calculation_model: calculation model.\n"
                  ":param consolidation_model: consolidation model.\n"
                  ":param create_default_materials: start with the default soils.\n"
@@ -100,16 +111,16 @@ void define_model_1d(rt::Module& m) {
         c.method("update_geometry",
                  {rt::arg("bottom_level").annot(t.float_).as_float(), rt::arg("layers").annot(layers_type),
                   rt::arg("phreatic_level", py::none()).annot(t.float_)},
-                 update_geometry)
-            .returns(t.none)
+                 rt::slotted<UpdateGeometry>(update_geometry))
+            .returns(py::none())
             .doc("Replaces the soil column.\n\n"
                  ":param bottom_level: bottom level of the lowest layer [m].\n"
                  ":param layers: (top level [m], material name) of each layer, from top to bottom.\n"
                  ":param phreatic_level: phreatic level [m]; None for none.\n"
                  ":raises ModelError: if a material does not exist or the levels do not descend.");
-        c.method("_serialize", {}, serialize_model_1d).returns(t.dict_);
-        property(c, "_min_vertical_drains", t.float_, [](const rt::Args& a) { return attr(a[0], "bottom_level"); });
-        property(c, "_max_vertical_drains", t.float_, [](const rt::Args& a) { return attr(a[0], "top_level"); });
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_model_1d)).returns(t.dict);
+        c.property("_min_vertical_drains", stored("bottom_level")).returns(t.float_);
+        c.property("_max_vertical_drains", stored("top_level")).returns(t.float_);
     });
 }
 

@@ -39,17 +39,25 @@ const char* const kDoc =
 void sort_by(py::handle items, const char* getter, const char* name) {
     static py::handle key_keyword = rt::kwnames({"key"});
     py::object key = rt::call(rt::getattr(rt::import("operator"), getter), {py::str(name)});
-    rt::call(attr(items, "sort"), {}, key_keyword, {key});
+    rt::call(rt::getattr(items, "sort"), {}, key_keyword, {key});
 }
 
+BRIVET_SLOTS(InitModel2D, self, calculation_model, consolidation_model, boundary_bottom, create_default_materials,
+             natural_strain, limits, water_unit_weight, verticals_discretization, verticals_z_coordinate,
+             maintain_profile, profile_time, profile_unit_weight_above_phreatic_level,
+             profile_unit_weight_below_phreatic_level, end_of_settlement_calculation, stress_distribution_loads,
+             vertical_drain);
+
 py::object init_model_2d(const rt::Args& a, py::handle names) {
-    py::handle self = a[0];
-    init_model_base(a, {1, 2, 4}, 5, names);
+    using S = InitModel2D;
+    py::handle self = a[S::self];
+    init_model_base(a, {a[S::calculation_model], a[S::consolidation_model], a[S::create_default_materials]},
+                    S::natural_strain, names);
     for (const char* name : {"_points", "_pl_lines", "_boundaries", "_layers"}) rt::setattr(self, name, py::list());
     rt::setattr(self, "_phreatic_line", py::int_(0));
 
     py::list points;
-    for (py::handle item : a[3]) {
+    for (py::handle item : a[S::boundary_bottom]) {
         std::vector<py::object> x_y = rt::unpack(item, 2);
         py::object x = x_y[0], y = x_y[1];
         points.append(rt::call_method(self, "create_point", {x, y}));
@@ -62,8 +70,8 @@ py::object init_model_2d(const rt::Args& a, py::handle names) {
 py::object model_curves(const rt::Args& a) {
     py::list curves;
     for (const char* lines : {"_boundaries", "_pl_lines"}) {
-        for (py::handle line : attr(a[0], lines)) {
-            py::object part = attr(line, "curves");
+        for (py::handle line : rt::getattr(a[SelfOnly::self], lines)) {
+            py::object part = rt::getattr(line, "curves");
             Py_ssize_t end = PyList_GET_SIZE(curves.ptr());
             if (PyList_SetSlice(curves.ptr(), end, end, part.ptr()) < 0) rt::throw_current();
         }
@@ -71,29 +79,36 @@ py::object model_curves(const rt::Args& a) {
     return curves;
 }
 
+BRIVET_SLOTS(CreatePoint, self, x, y);
+
 py::object create_point(const rt::Args& a) {
-    py::object point = rt::call(global("_Point"), {a[1], a[2]});
-    rt::append(attr(a[0], "_points"), point);
+    py::object point = rt::call(global("_Point"), {a[CreatePoint::x], a[CreatePoint::y]});
+    rt::append(rt::getattr(a[CreatePoint::self], "_points"), point);
     return point;
 }
 
 // The first of the model's curves equal to `curve`, else `curve` itself.
 py::object existing_curve(py::handle model, py::handle curve) {
-    for (py::handle known : attr(model, "_curves"))
+    for (py::handle known : rt::getattr(model, "_curves"))
         if (curves_equal(known, curve)) return py::reinterpret_borrow<py::object>(known);
     return py::reinterpret_borrow<py::object>(curve);
 }
 
+BRIVET_SLOTS(CreateCurve, self, p1, p2);
+
 py::object create_curve(const rt::Args& a) {
-    py::object curve = rt::call(global("_Curve"), {a[1], a[2]});
-    return existing_curve(a[0], curve);
+    py::object curve = rt::call(global("_Curve"), {a[CreateCurve::p1], a[CreateCurve::p2]});
+    return existing_curve(a[CreateCurve::self], curve);
 }
 
+// The bodies that take the points of a new curve list.
+BRIVET_SLOTS(PointsOf, self, points);
+
 py::object create_curves(const rt::Args& a) {
-    py::handle self = a[0], points = a[1];
-    py::object limits = attr(self, "_limits");
-    if (rt::compare(attr(at(points, 0), "x"), at(limits, 0), Py_NE) ||
-        rt::compare(attr(at(points, -1), "x"), at(limits, 1), Py_NE))
+    py::handle self = a[PointsOf::self], points = a[PointsOf::points];
+    py::object limits = rt::getattr(self, "_limits");
+    if (rt::compare(rt::getattr(at(points, 0), "x"), at(limits, 0), Py_NE) ||
+        rt::compare(rt::getattr(at(points, -1), "x"), at(limits, 1), Py_NE))
         model_error("First and last points must be on the left and right boundary limits respectively");
 
     py::object starts = rt::steal(PySequence_GetSlice(points.ptr(), 0, -1));
@@ -102,7 +117,7 @@ py::object create_curves(const rt::Args& a) {
     // Unless a subclass replaced _create_curve, the model's curves are indexed once for all pairs.
     py::object method = rt::getattr(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())), "_create_curve");
     KeyIndex index;
-    py::object known = attr(self, "_curves");
+    py::object known = rt::getattr(self, "_curves");
     bool indexed = method.ptr() == state().create_curve && index.build(known, curve_key);
 
     py::object start_iter = rt::steal(PyObject_GetIter(starts.ptr()));
@@ -141,35 +156,38 @@ std::pair<py::object, bool> find_or_make_boundary(py::handle self, py::handle po
     py::object curves = rt::call_method(self, "_create_curves", {points});
     py::object boundary =
         make_curve_list("_Boundary", curves, "Points of the boundary must be ascending in X-direction");
-    for (py::handle known : attr(self, "_boundaries"))
+    for (py::handle known : rt::getattr(self, "_boundaries"))
         if (curve_lists_equal(known, boundary)) return {py::reinterpret_borrow<py::object>(known), false};
     return {boundary, true};
 }
 
 void register_boundary(py::handle self, py::handle boundary) {
-    py::object boundaries = attr(self, "_boundaries");
+    py::object boundaries = rt::getattr(self, "_boundaries");
     rt::append(boundaries, boundary);
     sort_by(boundaries, "methodcaller", "area_above_horizontal");
 }
 
 py::object create_boundary(const rt::Args& a) {
-    auto [boundary, is_new] = find_or_make_boundary(a[0], a[1]);
-    if (is_new) register_boundary(a[0], boundary);
+    py::handle self = a[PointsOf::self];
+    auto [boundary, is_new] = find_or_make_boundary(self, a[PointsOf::points]);
+    if (is_new) register_boundary(self, boundary);
     return boundary;
 }
 
+BRIVET_SLOTS(CreatePlLine, self, points, is_phreatic);
+
 py::object create_pl_line(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object curves = rt::call_method(self, "_create_curves", {a[1]});
+    py::handle self = a[CreatePlLine::self];
+    py::object curves = rt::call_method(self, "_create_curves", {a[CreatePlLine::points]});
     py::object pl_line = make_curve_list("_PlLine", curves, "Points of the pl-line must be ascending in X-direction");
-    py::object pl_lines = attr(self, "_pl_lines");
+    py::object pl_lines = rt::getattr(self, "_pl_lines");
     for (py::handle known : pl_lines)
         if (curve_lists_equal(known, pl_line)) return py::reinterpret_borrow<py::object>(known);
 
     // Checked before the pl-line is added, so a refused call leaves the model as it was.
-    bool phreatic = rt::truthy(a[2]);
+    bool phreatic = rt::truthy(a[CreatePlLine::is_phreatic]);
     if (phreatic) {
-        py::object current = attr(self, "_phreatic_line");
+        py::object current = rt::getattr(self, "_phreatic_line");
         if (rt::compare(current, py::int_(0), Py_NE))
             model_error(message({"Phreatic line is already set: ", current}));
     }
@@ -184,32 +202,36 @@ void check_pl_line_code(const char* name, py::handle value) {
     model_error(message({"'", name, "' must be 0 or 99 or of type _PlLine created with 'create_pl_line'"}));
 }
 
+BRIVET_SLOTS(CreateLayer, self, boundary_top, material, pl_line_top, pl_line_bottom);
+
 py::object create_layer(const rt::Args& a) {
-    py::handle self = a[0], material = a[2], pl_line_top = a[3], pl_line_bottom = a[4];
-    bool found = rt::contains(attr(self, "_materials"), material);
+    using S = CreateLayer;
+    py::handle self = a[S::self], material = a[S::material], pl_line_top = a[S::pl_line_top],
+               pl_line_bottom = a[S::pl_line_bottom];
+    bool found = rt::contains(rt::getattr(self, "_materials"), material);
     if (!found) model_error(message({"Material with name '", material, "' does not exist"}));
     check_pl_line_code("pl_line_top", pl_line_top);
     check_pl_line_code("pl_line_bottom", pl_line_bottom);
-    py::object layers = attr(self, "_layers");
+    py::object layers = rt::getattr(self, "_layers");
     bool first_layer = !rt::truthy(layers);
-    if (first_layer && rt::truthy(rt::steal(PyObject_RichCompare(pl_line_bottom.ptr(), py::int_(99).ptr(), Py_EQ))))
+    if (first_layer && rt::equal(pl_line_bottom, py::int_(99)))
         model_error("Interpolation value for pl-line (99) cannot be assigned to bottom of geometry.");
 
-    auto [top, is_new] = find_or_make_boundary(self, a[1]);
+    auto [top, is_new] = find_or_make_boundary(self, a[S::boundary_top]);
     // The bottom is found as it would be with the new boundary registered, and
     // checked before anything is added to the model.
     py::object bottom;
     if (!first_layer) {
-        bottom = attr(at(layers, -1), "boundary_top");
+        bottom = rt::getattr(at(layers, -1), "boundary_top");
     } else {
-        py::object boundaries = rt::steal(PySequence_List(attr(self, "_boundaries").ptr()));
+        py::object boundaries = rt::steal(PySequence_List(rt::getattr(self, "_boundaries").ptr()));
         if (is_new) {
             rt::append(boundaries, top);
             sort_by(boundaries, "methodcaller", "area_above_horizontal");
         }
         bottom = at(boundaries, 0);
     }
-    if (rt::truthy(rt::steal(PyObject_RichCompare(top.ptr(), bottom.ptr(), Py_EQ))))
+    if (rt::equal(top, bottom))
         model_error("Boundary top is similar to boundary bottom.");
 
     py::object layer = rt::call(global("_Layer"), {top, bottom, material, pl_line_top, pl_line_bottom});
@@ -218,18 +240,20 @@ py::object create_layer(const rt::Args& a) {
     return layer;
 }
 
+BRIVET_SLOTS(CreateVertical, self, x);
+
 py::object create_vertical(const rt::Args& a) {
-    py::handle self = a[0], x = a[1];
-    std::vector<py::object> left_right = rt::unpack(attr(self, "_limits"), 2);
+    py::handle self = a[CreateVertical::self], x = a[CreateVertical::x];
+    std::vector<py::object> left_right = rt::unpack(rt::getattr(self, "_limits"), 2);
     py::object left = left_right[0], right = left_right[1];
-    if (less(x, left))
+    if (rt::compare(x, left, Py_LT))
         model_error(message({"Vertical with x-coordinate ", x, " is smaller than left limit of geometry (", left, ")."}));
     if (rt::compare(x, right, Py_GT))
         model_error(message({"Vertical with x-coordinate ", x, " is greater than right limit of geometry (", right,
                              ")."}));
-    py::object verticals = attr(self, "_verticals");
+    py::object verticals = rt::getattr(self, "_verticals");
     for (py::handle vertical : verticals)
-        if (rt::truthy(rt::steal(PyObject_RichCompare(attr(vertical, "x").ptr(), x.ptr(), Py_EQ))))
+        if (rt::equal(rt::getattr(vertical, "x"), x))
             return py::reinterpret_borrow<py::object>(vertical);
     py::object vertical = rt::call(global("_Vertical"), {x});
     rt::append(verticals, vertical);
@@ -241,25 +265,27 @@ py::object point_pair(py::handle point) { return py::make_tuple(at(point, 0), at
 
 py::str point_text(py::handle pair) { return message({"(", at(pair, 0), ", ", at(pair, 1), ")"}); }
 
+BRIVET_SLOTS(CreateNonUniformLoad, self, name, points, time, end_time, gamma_dry, gamma_wet, temporary);
+
 py::object create_non_uniform_load(const rt::Args& a) {
-    py::handle self = a[0], name = a[1], points = a[2];
-    Py_ssize_t length = rt::length(name);
-    if (length > 25) {
+    using S = CreateNonUniformLoad;
+    py::handle self = a[S::self], name = a[S::name], points = a[S::points];
+    if (Py_ssize_t length = rt::length_beyond(name, 25)) {
         py::object count = rt::steal(PyLong_FromSsize_t(length));
         model_error(message({"Name of non-uniform load can be max 25 characters long (is ", count, " for ", name, ")."}));
     }
-    py::object loads = attr(self, "_non_uniform_loads");
+    py::object loads = rt::getattr(self, "_non_uniform_loads");
     bool found = rt::contains(loads, name);
     if (found) model_error(message({"Non-uniform load with name '", name, "' already exists."}));
 
     py::object first_point = at(points, 0), last_point = at(points, -1);
     py::object snapping = rt::steal(PySet_New(nullptr));
     for (py::handle load : rt::call_method(loads, "values"))
-        for (py::handle point : attr(load, "points"))
+        for (py::handle point : rt::getattr(load, "points"))
             if (PySet_Add(snapping.ptr(), point_pair(point).ptr()) < 0) rt::throw_current();
-    for (py::handle boundary : attr(self, "_boundaries"))
-        for (py::handle point : attr(boundary, "points"))
-            if (PySet_Add(snapping.ptr(), py::make_tuple(attr(point, "x"), attr(point, "y")).ptr()) < 0)
+    for (py::handle boundary : rt::getattr(self, "_boundaries"))
+        for (py::handle point : rt::getattr(boundary, "points"))
+            if (PySet_Add(snapping.ptr(), py::make_tuple(rt::getattr(point, "x"), rt::getattr(point, "y")).ptr()) < 0)
                 rt::throw_current();
 
     const std::pair<const char*, py::handle> ends[2] = {{"First", first_point}, {"Last", last_point}};
@@ -270,7 +296,8 @@ py::object create_non_uniform_load(const rt::Args& a) {
             model_error(message({which, " point of non-uniform load ", point_text(point),
                                  " is not in points or in points of non-uniform load."}));
     }
-    py::object load = rt::call(global("_NonUniformLoad"), {name, points, a[3], a[4], a[5], a[6], a[7]});
+    py::object load = rt::call(global("_NonUniformLoad"), {name, points, a[S::time], a[S::end_time], a[S::gamma_dry],
+                                                            a[S::gamma_wet], a[S::temporary]});
     if (PyObject_SetItem(loads.ptr(), name.ptr(), load.ptr()) < 0) rt::throw_current();
     return load;
 }
@@ -278,7 +305,7 @@ py::object create_non_uniform_load(const rt::Args& a) {
 }  // namespace
 
 void define_model_2d(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& t = rt::builtins();
     py::object no = py::bool_(false);
     py::object list_of = m.get("List");
     py::object point = m.get("_Point");
@@ -294,8 +321,9 @@ void define_model_2d(rt::Module& m) {
     params.insert(params.begin() + 2, rt::arg("boundary_bottom").annot(rt::subscript(list_of, {pair})));
     py::handle names = keyword_names(params, 4);
     rt::def_class(m, "Model2D", {m.get("_Model")}, kDoc, [&](rt::ClassBody& c) {
-        c.method("__init__", std::move(params), [names](const rt::Args& a) { return init_model_2d(a, names); })
-            .returns(t.none)
+        c.method("__init__", std::move(params),
+                 rt::slotted<InitModel2D>([names](const rt::Args& a) { return init_model_2d(a, names); }))
+            .returns(py::none())
             .doc(":param calculation_model: calculation model.\n"
                  ":param consolidation_model: consolidation model.\n"
                  ":param boundary_bottom: (x, y) points of the bottom boundary, from the left to the right limit [m].\n"
@@ -315,39 +343,40 @@ void define_model_2d(rt::Module& m) {
                  ":param stress_distribution_loads: True for 'Simulate', False for 'None'.\n"
                  ":param vertical_drain: vertical drain options; None for no vertical drains.");
 
-        property(c, "_curves", rt::subscript(list_of, {m.get("_Curve")}), model_curves);
+        c.property("_curves", rt::slotted<SelfOnly>(model_curves)).returns(rt::subscript(list_of, {m.get("_Curve")}));
 
         c.method("create_point", {rt::arg("x").annot(t.float_).as_float(), rt::arg("y").annot(t.float_).as_float()},
-                 create_point)
+                 rt::slotted<CreatePoint>(create_point))
             .returns(point)
             .doc("Creates a point of the geometry.\n\n:param x: x-coordinate [m].\n:param y: y-coordinate [m].");
         c.method("create_pl_line", {rt::arg("points").annot(points_type), rt::arg("is_phreatic", no).annot(t.bool_)},
-                 create_pl_line)
+                 rt::slotted<CreatePlLine>(create_pl_line))
             .returns(m.get("_PlLine"))
             .doc("Creates a piezometric level line, or returns the equal one the model holds.\n\n"
                  ":param points: points made with create_point, from the left to the right limit.\n"
                  ":param is_phreatic: make it the phreatic line (which can be set once).");
         c.method("create_layer",
-                 {rt::arg("boundary_top").annot(points_type), rt::arg("material").annot(t.str_).as_str(),
+                 {rt::arg("boundary_top").annot(points_type), rt::arg("material").annot(t.str).as_str(),
                   rt::arg("pl_line_top").annot(pl_or_code), rt::arg("pl_line_bottom").annot(pl_or_code)},
-                 create_layer)
+                 rt::slotted<CreateLayer>(create_layer))
             .returns(m.get("_Layer"))
             .doc("Creates the next layer upwards.\n\n"
                  ":param boundary_top: points of the layer's top boundary, from the left to the right limit.\n"
                  ":param material: name of an existing material.\n"
                  ":param pl_line_top: pl-line at the top, 0 for no pore pressure or 99 for interpolation.\n"
                  ":param pl_line_bottom: pl-line at the bottom, 0 or 99 likewise (99 not for the first layer).");
-        c.method("create_vertical", {rt::arg("x").annot(t.float_).as_float()}, create_vertical)
+        c.method("create_vertical", {rt::arg("x").annot(t.float_).as_float()},
+                 rt::slotted<CreateVertical>(create_vertical))
             .returns(m.get("_Vertical"))
             .doc("Creates a vertical, or returns the one the model holds at the same x.\n\n"
                  ":param x: x-coordinate within the limits [m].");
         c.method("create_non_uniform_load",
-                 {rt::arg("name").annot(t.str_).as_str(), rt::arg("points").annot(rt::subscript(list_of, {pair})),
+                 {rt::arg("name").annot(t.str).as_str(), rt::arg("points").annot(rt::subscript(list_of, {pair})),
                   rt::arg("time", py::int_(0)).annot(t.int_), rt::arg("end_time", py::int_(0)).annot(t.int_),
                   rt::arg("gamma_dry", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("gamma_wet", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("temporary", no).annot(t.bool_)},
-                 create_non_uniform_load)
+                 rt::slotted<CreateNonUniformLoad>(create_non_uniform_load))
             .returns(m.get("_NonUniformLoad"))
             .doc("Creates a non-uniform load of soil.\n\n"
                  ":param name: name of the load, at most 25 characters.\n"
@@ -359,14 +388,15 @@ void define_model_2d(rt::Module& m) {
                  ":param gamma_wet: total unit weight below the phreatic level [kN/m3].\n"
                  ":param temporary: whether the load is temporary.");
 
-        c.method("_create_curves", {rt::arg("points").annot(points_type)}, create_curves)
+        c.method("_create_curves", {rt::arg("points").annot(points_type)}, rt::slotted<PointsOf>(create_curves))
             .returns(rt::subscript(list_of, {m.get("_Curve")}));
         state().create_curve =
-            c.method("_create_curve", {rt::arg("p1").annot(point), rt::arg("p2").annot(point)}, create_curve)
+            c.method("_create_curve", {rt::arg("p1").annot(point), rt::arg("p2").annot(point)},
+                     rt::slotted<CreateCurve>(create_curve))
                 .returns(m.get("_Curve"))
                 .function()
                 .ptr();
-        c.method("_create_boundary", {rt::arg("points").annot(points_type)}, create_boundary)
+        c.method("_create_boundary", {rt::arg("points").annot(points_type)}, rt::slotted<PointsOf>(create_boundary))
             .returns(m.get("_Boundary"));
         define_model_2d_payload(m, c);
     });

@@ -35,7 +35,7 @@ void body(rt::Module& m) {
     m.all({"CalculationModel", "ConsolidationModel", "SorvaneAnalysis", "DrainGrid", "DrainType",
            "DrainageSimpleMode", "Metadata", "Model1D", "Model2D", "OutputFileParser", "VerticalDrain"});
 
-    make_annotations(m);
+    make_numbers();
 
     define_analysis(m);
     define_enumerations(m);

@@ -121,7 +121,7 @@ public:
 private:
     py::object replaced(Pattern p) {
         int i = static_cast<int>(p);
-        py::object pattern = attr(cls_, kPatternNames[i]);
+        py::object pattern = rt::getattr(cls_, kPatternNames[i]);
         if (pattern.ptr() == state().patterns[i]) return py::object();
         return pattern;
     }
@@ -179,10 +179,9 @@ py::object with_reader(py::handle cls, py::handle text, F&& body) {
 // Runs `body` with a Reader over `text` of the width the text is stored in.
 template <class F>
 py::object read(py::handle cls, py::handle text, F&& body) {
-    if (!PyUnicode_Check(text.ptr())) {
-        PyErr_Format(PyExc_TypeError, "expected string or bytes-like object, got '%.200s'", Py_TYPE(text.ptr())->tp_name);
-        rt::throw_current();
-    }
+    if (!PyUnicode_Check(text.ptr()))
+        rt::raise(PyExc_TypeError,
+                  rt::format_text("expected string or bytes-like object, got '%.200s'", Py_TYPE(text.ptr())->tp_name));
     if (PyUnicode_READY(text.ptr()) < 0) rt::throw_current();
     switch (PyUnicode_KIND(text.ptr())) {
         case PyUnicode_1BYTE_KIND: return with_reader<Py_UCS1>(cls, text, body);
@@ -377,11 +376,11 @@ const char* const kResidualTimesDoc =
 }  // namespace
 
 void define_parser(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& t = rt::builtins();
     sld::set_decimal_hook([](std::uint32_t c) { return Py_UNICODE_ISDECIMAL(static_cast<Py_UCS4>(c)) != 0; });
     py::object re = m.get("re");
-    py::object dotall = attr(re, "DOTALL");
-    py::object dict_str_any = rt::subscript(m.get("Dict"), {t.str_, t.any});
+    py::object dotall = rt::getattr(re, "DOTALL");
+    py::object dict_str_any = rt::subscript(m.get("Dict"), {t.str, m.get("Any")});
     py::object results_type = rt::subscript(m.get("Dict"), {t.int_, dict_str_any});
 
     rt::def_class(m, "OutputFileParser", {}, kClassDoc, [&](rt::ClassBody& c) {
@@ -395,38 +394,47 @@ void define_parser(rt::Module& m) {
         c.method("__init__", {rt::arg("sld_file").annot(m.get("StringIO"))}, [](const rt::Args& a) {
              py::object text = rt::call_method(a[1], "getvalue");
              py::object results = rt::call_method(a[0], "_parse_results", {text});
-             if (PyObject_SetAttrString(a[0].ptr(), "_results", results.ptr()) < 0) rt::throw_current();
+             rt::setattr(a[0], "_results", results);
              return py::none();
          })
-            .returns(t.none)
+            .returns(py::none())
             .doc(":param sld_file: the .sld report as a text stream.\n"
                  ":raises ParsingError: if the report holds no results.");
-        property(c, "raw_results", t.str_, [](const rt::Args& a) { return attr(a[0], "_results"); },
-                 "Raw result data. For convenience, specific data can also be extracted using available methods.");
-        property(c, "vertical_results", results_type, [](const rt::Args& a) {
-            return rt::call_method(a[0], "_parse_verticals", {attr(a[0], "_results")});
-        }, kVerticalResultsDoc);
-        property(c, "residual_times", results_type, [](const rt::Args& a) {
-            return rt::call_method(a[0], "_parse_residual_settlements", {attr(a[0], "_results")});
-        }, kResidualTimesDoc);
+        c.property("raw_results", stored("_results"), nullptr,
+                   "Raw result data. For convenience, specific data can also be extracted using available methods.")
+            .returns(t.str);
+        c.property(
+             "vertical_results",
+             [](const rt::Args& a) {
+                 return rt::call_method(a[0], "_parse_verticals", {rt::getattr(a[0], "_results")});
+             },
+             nullptr, kVerticalResultsDoc)
+            .returns(results_type);
+        c.property(
+             "residual_times",
+             [](const rt::Args& a) {
+                 return rt::call_method(a[0], "_parse_residual_settlements", {rt::getattr(a[0], "_results")});
+             },
+             nullptr, kResidualTimesDoc)
+            .returns(results_type);
 
-        c.class_method("_parse_results", {rt::arg("sld_file").annot(t.str_).as_str()}, [](const rt::Args& a) {
+        c.class_method("_parse_results", {rt::arg("sld_file").annot(t.str).as_str()}, [](const rt::Args& a) {
              return read(a[0], a[1], [](auto& reader) { return parse_results(reader); });
-         }).returns(t.str_);
-        c.class_method("_parse_verticals", {rt::arg("results").annot(t.str_).as_str()}, [](const rt::Args& a) {
+         }).returns(t.str);
+        c.class_method("_parse_verticals", {rt::arg("results").annot(t.str).as_str()}, [](const rt::Args& a) {
              return read(a[0], a[1], [&](auto& reader) {
                  py::dict verticals;
-                 py::object parse = attr(a[0], "_parse_vertical");
+                 py::object parse = rt::getattr(a[0], "_parse_vertical");
                  long number = 0;
                  for (const Match& m : reader.find_all(Pattern::Vertical, Span{0, reader.text().size}))
                      set_item(verticals, py::int_(++number), rt::call(parse, {reader.substring(m.whole)}));
                  return py::object(std::move(verticals));
              });
          }).returns(results_type);
-        c.class_method("_parse_vertical", {rt::arg("vertical").annot(t.str_).as_str()}, [](const rt::Args& a) {
+        c.class_method("_parse_vertical", {rt::arg("vertical").annot(t.str).as_str()}, [](const rt::Args& a) {
              return read(a[0], a[1], [](auto& reader) { return parse_vertical(reader); });
          }).returns(dict_str_any);
-        c.class_method("_parse_residual_settlements", {rt::arg("results").annot(t.str_).as_str()},
+        c.class_method("_parse_residual_settlements", {rt::arg("results").annot(t.str).as_str()},
                        [](const rt::Args& a) {
                            return read(a[0], a[1], [](auto& reader) { return parse_residual(reader); });
                        })

@@ -11,27 +11,13 @@ py::object global(const char* name) { return rt::global(state().globals, name); 
 
 namespace {
 
-Annotations* the_annotations = nullptr;
 Numbers* the_numbers = nullptr;
 
 }  // namespace
 
-const Annotations& annotations() { return *the_annotations; }
-
 const Numbers& numbers() { return *the_numbers; }
 
-void make_annotations(rt::Module& m) {
-    auto* a = new Annotations();
-    a->float_ = rt::borrow(&PyFloat_Type);
-    a->int_ = rt::borrow(&PyLong_Type);
-    a->bool_ = rt::borrow(&PyBool_Type);
-    a->str_ = rt::borrow(&PyUnicode_Type);
-    a->dict_ = rt::borrow(&PyDict_Type);
-    a->list_ = rt::borrow(&PyList_Type);
-    a->any = m.get("Any");
-    a->none = py::none();
-    the_annotations = a;
-
+void make_numbers() {
     auto* n = new Numbers();
     n->int_0 = keep(py::int_(0));
     n->int_3 = keep(py::int_(3));
@@ -43,20 +29,6 @@ void make_annotations(rt::Module& m) {
     n->float_0_001 = keep(py::float_(0.001));
     n->float_40 = keep(py::float_(40.0));
     the_numbers = n;
-}
-
-void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc) {
-    rt::FunctionRef getter_function = c.method(name, {}, std::move(getter));
-    getter_function.returns(py::reinterpret_borrow<py::object>(returns));
-    if (doc) getter_function.doc(doc);
-    getter_function.decorate(reinterpret_cast<PyObject*>(&PyProperty_Type));
-}
-
-void abstract_property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter) {
-    c.method(name, {}, std::move(getter))
-        .returns(py::reinterpret_borrow<py::object>(returns))
-        .abstract()
-        .decorate(reinterpret_cast<PyObject*>(&PyProperty_Type));
 }
 
 py::str message(std::initializer_list<Piece> pieces) {
@@ -75,14 +47,12 @@ void model_error(py::handle text) { rt::raise(global("ModelError"), text); }
 
 void model_error(const char* text) { model_error(py::str(text)); }
 
-py::object attr(py::handle obj, const char* name) { return rt::getattr(obj, name); }
-
-bool less_equal(py::handle a, py::handle b) { return rt::compare(a, b, Py_LE); }
-
-bool less(py::handle a, py::handle b) { return rt::compare(a, b, Py_LT); }
+rt::Body stored(const char* name) {
+    return rt::slotted<SelfOnly>([name](const rt::Args& a) { return rt::getattr(a[SelfOnly::self], name); });
+}
 
 bool between(py::handle low, py::handle value, py::handle high) {
-    return less_equal(low, value) && less_equal(value, high);
+    return rt::compare(low, value, Py_LE) && rt::compare(value, high, Py_LE);
 }
 
 py::object at(py::handle value, Py_ssize_t index) {
@@ -96,7 +66,7 @@ py::object at(py::handle value, Py_ssize_t index) {
 }
 
 py::dict dict_copy(py::handle value) {
-    return py::reinterpret_steal<py::dict>(rt::call(rt::borrow(&PyDict_Type), {value}).release());
+    return py::reinterpret_steal<py::dict>(rt::call(rt::builtins().dict, {value}).release());
 }
 
 }  // namespace brivet::sorvane

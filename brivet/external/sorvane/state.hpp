@@ -37,24 +37,18 @@ inline py::handle keep(py::object value) { return value.release(); }
 
 // ------------------------------------------------------------ declarations
 
-// Frequently used annotations, made once while the module loads.
-struct Annotations {
-    py::object float_, int_, bool_, str_, dict_, list_, any, none;
-};
-const Annotations& annotations();
-void make_annotations(rt::Module& m);
-
 // Numbers the checks and payloads use, made once while the module loads.
 struct Numbers {
     py::handle int_0, int_3, int_5, int_500, int_1000, int_100000;
     py::handle float_0, float_0_001, float_40;
 };
 const Numbers& numbers();
+void make_numbers();
 
-// A read-only property whose getter is annotated to return `returns`.
-void property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter, const char* doc = nullptr);
-// The same, marked abstract (abstractmethod, then property).
-void abstract_property(rt::ClassBody& c, const char* name, py::handle returns, rt::Body getter);
+// The slots of a body whose only parameter is `self` (getters, payload writers).
+BRIVET_SLOTS(SelfOnly, self);
+// A property getter returning self.<name> (`name` a literal).
+rt::Body stored(const char* name);
 
 // ------------------------------------------------------------ messages
 
@@ -73,10 +67,6 @@ py::str message(std::initializer_list<Piece> pieces);
 
 // ------------------------------------------------------------ small reads
 
-py::object attr(py::handle obj, const char* name);
-// Python's a <= b, a < b, ... with the errors of the comparison passed on.
-bool less_equal(py::handle a, py::handle b);
-bool less(py::handle a, py::handle b);
 // low <= value <= high, evaluated as Python evaluates the chained comparison.
 bool between(py::handle low, py::handle value, py::handle high);
 // value[index] for a Python sequence or mapping.
@@ -109,9 +99,9 @@ void define_create_material(rt::ClassBody& c);
 rt::Params model_parameters(rt::Module& m, std::initializer_list<const char*> keywords = {});
 // The names of the parameters from `first` on, for passing them on by keyword.
 py::handle keyword_names(const rt::Params& params, std::size_t first);
-// super().__init__ in a model's constructor: the values of the `positional`
-// slots by position, then every slot from `first_keyword` on by the `names`.
-void init_model_base(const rt::Args& a, std::initializer_list<std::size_t> positional, std::size_t first_keyword,
+// super().__init__ in a model's constructor: the `positional` values by
+// position, then every slot from `first_keyword` on by the `names`.
+void init_model_base(const rt::Args& a, std::initializer_list<py::handle> positional, std::size_t first_keyword,
                      py::handle names);
 // The checks, payload and drain bounds of Model2D                           model_2d_payload.cpp
 void define_model_2d_payload(rt::Module& m, rt::ClassBody& c);

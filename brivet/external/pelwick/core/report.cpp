@@ -50,7 +50,7 @@ std::size_t line_end(Text<Char> t, std::size_t pos) {
 
 template <class Char>
 std::size_t skip_space(Text<Char> t, std::size_t pos) {
-    while (pos < t.size && is_space(t.data[pos])) ++pos;
+    while (pos < t.size && text::is_space(t.data[pos])) ++pos;
     return pos;
 }
 
@@ -865,10 +865,10 @@ template <class Char>
 void split_whitespace(Text<Char> t, Span s, std::vector<Span>& out) {
     std::size_t i = s.begin;
     while (true) {
-        while (i < s.end && is_space(t.data[i])) ++i;
+        while (i < s.end && text::is_space(t.data[i])) ++i;
         if (i >= s.end) return;
         std::size_t j = i + 1;
-        while (j < s.end && !is_space(t.data[j])) ++j;
+        while (j < s.end && !text::is_space(t.data[j])) ++j;
         out.push_back(Span{i, j});
         i = j;
     }

@@ -1,21 +1,16 @@
 // Character classes of the interpreter's text model, on bare code points:
-// whitespace as str.isspace and the regular-expression class \s see it,
 // decimal digits as \d and int() see them (Unicode 14, the tables of the
-// interpreter the kit runs on), and the line breaks of str.splitlines.
+// interpreter the kit runs on) and the line breaks of str.splitlines.
+// Whitespace (str.isspace, \s) is brivet::text::is_space.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
-namespace brivet::pelwick::core {
+#include "brivet/text.hpp"
 
-inline bool is_space(char32_t c) {
-    if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x1f);
-    if (c < 0x85) return false;
-    return c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202f || c == 0x205f || c == 0x3000;
-}
+namespace brivet::pelwick::core {
 
 // The zero of every run of ten decimal digits (category Nd).
 inline constexpr char32_t kDecimalZeros[] = {

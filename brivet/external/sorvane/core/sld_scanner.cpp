@@ -81,7 +81,7 @@ std::size_t Scanner<C>::find_literal(std::string_view literal, std::size_t from)
 
 template <class C>
 std::size_t Scanner<C>::skip_space(std::size_t i) const {
-    while (i < t_.size && is_space(t_[i])) ++i;
+    while (i < t_.size && text::is_space(t_[i])) ++i;
     return i;
 }
 
@@ -98,7 +98,7 @@ std::size_t Scanner<C>::words(std::size_t i, std::initializer_list<std::string_v
     for (std::string_view part : parts) {
         if (i == npos) return npos;
         if (!first) {
-            if (i >= t_.size || !is_space(t_[i])) return npos;
+            if (i >= t_.size || !text::is_space(t_[i])) return npos;
             ++i;
         }
         first = false;
@@ -117,17 +117,20 @@ std::size_t Scanner<C>::equals_then(std::size_t i) const {
     return k == j + 1 ? npos : k;
 }
 
+// Where the line end at i ends; npos when there is none (or i is npos).
+template <class C>
+std::size_t Scanner<C>::past_line_end(std::size_t i) const {
+    std::size_t n = eol_length(t_, i);
+    return n ? i + n : npos;
+}
+
 // The first `literal` at or after `from` that a line end follows; `body` is set
 // to where that line end ends.
 template <class C>
 std::size_t Scanner<C>::opening(std::string_view literal, std::size_t from, std::size_t& body) const {
     for (std::size_t p = find_literal(literal, from); p != npos; p = find_literal(literal, p + 1)) {
-        std::size_t after = p + literal.size();
-        std::size_t n = eol_length(t_, after);
-        if (n) {
-            body = after + n;
-            return p;
-        }
+        body = past_line_end(p + literal.size());
+        if (body != npos) return p;
     }
     return npos;
 }
@@ -138,12 +141,8 @@ template <class C>
 std::size_t Scanner<C>::table_opening(std::string_view literal, std::size_t from, std::size_t& headers) const {
     std::size_t body = 0;
     for (std::size_t open = opening(literal, from, body); open != npos; open = opening(literal, open + 1, body)) {
-        std::size_t after = literal_at(body, "[Column Indication]");
-        std::size_t n = after == npos ? 0 : eol_length(t_, after);
-        if (n) {
-            headers = after + n;
-            return open;
-        }
+        headers = past_line_end(literal_at(body, "[Column Indication]"));
+        if (headers != npos) return open;
     }
     return npos;
 }
@@ -157,16 +156,9 @@ typename Scanner<C>::Found Scanner<C>::scan_closing(const Closing& closing, std:
         if (start < from) continue;
         if (limit != npos && start >= limit) return {};
         std::size_t end = p + first.size();
-        if (!closing.literals[1].empty()) {
-            std::size_t n = eol_length(t_, end);
-            end = n ? literal_at(end + n, closing.literals[1]) : npos;
-            if (end == npos) continue;
-        }
-        if (closing.trailing_line_end) {
-            std::size_t n = eol_length(t_, end);
-            if (!n) continue;
-            end += n;
-        }
+        if (!closing.literals[1].empty()) end = literal_at(past_line_end(end), closing.literals[1]);
+        if (closing.trailing_line_end) end = past_line_end(end);
+        if (end == npos) continue;
         return {start, end};
     }
     return {};
@@ -229,16 +221,16 @@ template <class C>
 std::optional<Match> Scanner<C>::coordinate(std::size_t from) const {
     // "(?P<coordinate>.*?)\s+=\s+ (?P<axes>[X|Z])\sco-ordinate" without the dot-all flag.
     for (std::size_t r = find_literal("=", from + 1); r != npos; r = find_literal("=", r + 1)) {
-        if (!is_space(t_[r - 1])) continue;
+        if (!text::is_space(t_[r - 1])) continue;
         std::size_t w = skip_space(r + 1);
         if (w - (r + 1) < 2 || t_[w - 1] != ' ' || w + 1 >= t_.size) continue;
         std::uint32_t axis = t_[w];
-        if ((axis != 'X' && axis != '|' && axis != 'Z') || !is_space(t_[w + 1])) continue;
+        if ((axis != 'X' && axis != '|' && axis != 'Z') || !text::is_space(t_[w + 1])) continue;
         std::size_t end = literal_at(w + 2, "co-ordinate");
         if (end == npos) continue;
         // The number is what stands before the whitespace, back to the start of its line.
         std::size_t number_end = r - 1;
-        while (number_end > from && is_space(t_[number_end - 1])) --number_end;
+        while (number_end > from && text::is_space(t_[number_end - 1])) --number_end;
         std::size_t start = from;
         for (std::size_t k = number_end; k > from; --k) {
             if (ends_line(t_, k - 1)) {
@@ -264,7 +256,8 @@ std::optional<Match> Scanner<C>::time_settlement(std::size_t from) {
         // Whitespace holding at least one line end, then the load step count.
         std::size_t loads = i;
         bool line_end = false;
-        for (; loads < t_.size && is_space(t_[loads]); ++loads) line_end |= t_[loads] == '\n' || t_[loads] == '\r';
+        for (; loads < t_.size && text::is_space(t_[loads]); ++loads)
+            line_end |= t_[loads] == '\n' || t_[loads] == '\r';
         std::size_t loads_end = skip_digits(loads);
         if (!line_end || loads_end == loads) continue;
         std::size_t j = words(equals_then(loads_end), {"Load", "step", "count"});
@@ -299,27 +292,32 @@ std::optional<Match> Scanner<C>::stresses(std::size_t from) {
         std::size_t count = skip_space(end.end), count_end = count;
         while (count_end < t_.size && is_ascii_digit(t_[count_end])) ++count_end;
         if (count_end == count) continue;
-        std::size_t i = equals_then(count_end);
-        i = i == npos ? npos : literal_at(i, "Depth step count");
-        std::size_t eol = i == npos ? 0 : eol_length(t_, i);
-        if (!eol) continue;
-        Found data_end = close(kStressData, i + eol);
+        std::size_t data = past_line_end(literal_at(equals_then(count_end), "Depth step count"));
+        if (data == npos) continue;
+        Found data_end = close(kStressData, data);
         if (data_end.start == npos) return std::nullopt;
-        return Match{{open, data_end.end}, {Span{headers, end.start}, Span{i + eol, data_end.start}}};
+        return Match{{open, data_end.end}, {Span{headers, end.start}, Span{data, data_end.start}}};
     }
     return std::nullopt;
 }
 
+// A table: `literal` with its column headers (see table_opening), then the
+// closing markers of `closers`, each searched from the end of the one before;
+// the headers run up to the first marker, the data between the last two.
 template <class C>
-std::optional<Match> Scanner<C>::time_dependent(std::size_t from) {
+std::optional<Match> Scanner<C>::table(std::string_view literal, std::size_t from, std::initializer_list<int> closers) {
     std::size_t headers = 0;
-    std::size_t open = table_opening("[Time-dependent Data]", from, headers);
+    std::size_t open = table_opening(literal, from, headers);
     if (open == npos) return std::nullopt;
-    Found end = close(kTimeDependentHeaders, headers);
-    if (end.start == npos) return std::nullopt;
-    Found data_end = close(kTimeDependentData, end.end);
-    if (data_end.start == npos) return std::nullopt;
-    return Match{{open, data_end.end}, {Span{headers, end.start}, Span{end.end, data_end.start}}};
+    Found first, before, last;
+    for (int which : closers) {
+        Found found = close(which, last.start == npos ? headers : last.end);
+        if (found.start == npos) return std::nullopt;
+        if (first.start == npos) first = found;
+        before = last;
+        last = found;
+    }
+    return Match{{open, last.end}, {Span{headers, first.start}, Span{before.end, last.start}}};
 }
 
 template <class C>
@@ -333,28 +331,13 @@ std::optional<Match> Scanner<C>::data_at_time(std::size_t from) {
         if (whole == time || whole >= t_.size || t_[whole] != '.') continue;
         std::size_t time_end = skip_digits(whole + 1);
         if (time_end == whole + 1) continue;
-        std::size_t i = words(equals_then(time_end), {"Time", "in", "days"});
-        std::size_t eol = i == npos ? 0 : eol_length(t_, i);
-        if (!eol) continue;
-        Found end = close(kDataAtTime, i + eol);
+        std::size_t data = past_line_end(words(equals_then(time_end), {"Time", "in", "days"}));
+        if (data == npos) continue;
+        Found end = close(kDataAtTime, data);
         if (end.start == npos) return std::nullopt;
-        return Match{{open, end.end}, {Span{time, time_end}, Span{i + eol, end.start}}};
+        return Match{{open, end.end}, {Span{time, time_end}, Span{data, end.start}}};
     }
     return std::nullopt;
-}
-
-template <class C>
-std::optional<Match> Scanner<C>::residual(std::size_t from) {
-    std::size_t headers = 0;
-    std::size_t open = table_opening("[RESIDUAL SETTLEMENTS]", from, headers);
-    if (open == npos) return std::nullopt;
-    Found end = close(kResidualHeaders, headers);
-    if (end.start == npos) return std::nullopt;
-    Found count_end = close(kResidualCount, end.end);
-    if (count_end.start == npos) return std::nullopt;
-    Found data_end = close(kResidualData, count_end.end);
-    if (data_end.start == npos) return std::nullopt;
-    return Match{{open, data_end.end}, {Span{headers, end.start}, Span{count_end.end, data_end.start}}};
 }
 
 template <class C>
@@ -365,9 +348,11 @@ std::optional<Match> Scanner<C>::search(Pattern pattern, std::size_t from) {
         case Pattern::Coordinate: return coordinate(from);
         case Pattern::TimeSettlementPerLoad: return time_settlement(from);
         case Pattern::Stresses: return stresses(from);
-        case Pattern::TimeDependentData: return time_dependent(from);
+        case Pattern::TimeDependentData:
+            return table("[Time-dependent Data]", from, {kTimeDependentHeaders, kTimeDependentData});
         case Pattern::VerticalDataAtTime: return data_at_time(from);
-        case Pattern::ResidualSettlements: return residual(from);
+        case Pattern::ResidualSettlements:
+            return table("[RESIDUAL SETTLEMENTS]", from, {kResidualHeaders, kResidualCount, kResidualData});
         default: return block(pattern, from);
     }
 }

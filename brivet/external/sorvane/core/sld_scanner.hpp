@@ -84,6 +84,7 @@ private:
     Found close(int which, std::size_t from);
     Found scan_closing(const Closing& closing, std::size_t from, std::size_t limit) const;
     std::size_t literal_at(std::size_t i, std::string_view literal) const;
+    std::size_t past_line_end(std::size_t i) const;
     std::size_t find_literal(std::string_view literal, std::size_t from) const;
     std::size_t opening(std::string_view literal, std::size_t from, std::size_t& body) const;
     std::size_t table_opening(std::string_view literal, std::size_t from, std::size_t& headers) const;
@@ -97,9 +98,8 @@ private:
     std::optional<Match> coordinate(std::size_t from) const;
     std::optional<Match> time_settlement(std::size_t from);
     std::optional<Match> stresses(std::size_t from);
-    std::optional<Match> time_dependent(std::size_t from);
+    std::optional<Match> table(std::string_view literal, std::size_t from, std::initializer_list<int> closers);
     std::optional<Match> data_at_time(std::size_t from);
-    std::optional<Match> residual(std::size_t from);
 
     Text<C> t_;
     std::array<Memo, 14> memos_{};

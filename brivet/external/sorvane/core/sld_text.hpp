@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "brivet/text.hpp"
+
 namespace brivet::sorvane::sld {
 
 struct Span {
@@ -26,19 +28,10 @@ struct Text {
     Text sub(Span s) const { return {data + s.begin, s.size()}; }
 };
 
-// The whitespace of Python's str (str.isspace, \s of re, str.split, float()).
-inline bool is_space(std::uint32_t c) {
-    if (c < 128) return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The whitespace float() and int() ignore around a number: that of str
-// without the ASCII separators 0x1C to 0x1F.
-inline bool is_number_space(std::uint32_t c) {
-    if (c < 128) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-    return is_space(c);
-}
+// The whitespace of Python's str (str.isspace, \s of re, str.split) is
+// text::is_space. The whitespace float() and int() ignore around a number is
+// that of str without the ASCII separators 0x1C to 0x1F.
+inline bool is_number_space(std::uint32_t c) { return text::is_space(c) && !(c >= 0x1C && c <= 0x1F); }
 
 // \d of re on str: the ASCII digits, and other decimal digits as the hook
 // (the interpreter's Unicode database) says; without a hook ASCII only.
@@ -90,10 +83,10 @@ void split_fields(Text<C> t, Span s, std::vector<Span>& out) {
     out.clear();
     std::size_t i = s.begin;
     while (i < s.end) {
-        while (i < s.end && is_space(t[i])) ++i;
+        while (i < s.end && text::is_space(t[i])) ++i;
         if (i == s.end) break;
         std::size_t start = i;
-        while (i < s.end && !is_space(t[i])) ++i;
+        while (i < s.end && !text::is_space(t[i])) ++i;
         out.push_back({start, i});
     }
 }
