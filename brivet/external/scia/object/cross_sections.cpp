@@ -20,12 +20,12 @@ const char* const kSectionProperties[] = {"A",         "Ay",        "Az",       
 
 void store_cross_section(py::handle self, const py::handle* args) {
     init_base(self, cross_section_init.cls, scia_object_init, {args[0], args[1]});
-    set(self, "material"_n, args[2]);
+    rt::setattr(self, "material"_n, args[2]);
 }
 
 void store_composed(py::handle self, const py::handle* args) {
     init_base(self, composed_init.cls, cross_section_init, {args[0], args[1], args[2]});
-    set(self, "material_2"_n, args[3]);
+    rt::setattr(self, "material_2"_n, args[3]);
 }
 
 // super().__init__(object_id, name, material) from a concrete section.
@@ -35,13 +35,13 @@ void section_base(const rt::Args& a) { init_base(a[0], a.owner(), cross_section_
 
 py::object element_init(const rt::Args& a) {
     py::handle self = a[0], type = a[2], material = a[4];
-    py::object types = get(self, "Type"_n);
-    if (rt::equal(type, get(types, "POLYGON"_n)) && material.is_none())
+    py::object types = rt::getattr(self, "Type"_n);
+    if (rt::equal(type, rt::getattr(types, "POLYGON"_n)) && material.is_none())
         rt::raise(PyExc_ValueError, "GeneralCrossSectionElement of type Polygon should be assigned a material");
-    if (rt::equal(type, get(types, "OPENING"_n)) && !material.is_none())
+    if (rt::equal(type, rt::getattr(types, "OPENING"_n)) && !material.is_none())
         rt::raise(PyExc_ValueError, "GeneralCrossSectionElement of type Opening cannot have a material assigned");
     store(a, 1, {"_name"_n, "_element_type"_n, "_points"_n, "_material"_n});
-    return none();
+    return py::none();
 }
 
 void element_serialize(py::handle self, py::handle d) {
@@ -55,6 +55,7 @@ void element_serialize(py::handle self, py::handle d) {
 
 void define_cross_sections(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object material = m.get("Material");
     py::object none_ = py::none();
@@ -66,7 +67,7 @@ void define_cross_sections(rt::Module& m) {
                                    [](const rt::Args& a) {
                                        py::handle args[] = {a[1], a[2], a[3]};
                                        store_cross_section(a[0], args);
-                                       return none();
+                                       return py::none();
                                    })
                               .abstract();
                       });
@@ -75,12 +76,12 @@ void define_cross_sections(rt::Module& m) {
 
     rt::def_class(m, "RectangularCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {id_param(), name_param(), param("material", material), param("width", t.float_),
-                  param("height", t.float_)},
+                 {id_param(), name_param(), param("material", material), param("width", b.float_),
+                  param("height", b.float_)},
                  [](const rt::Args& a) {
                      section_base(a);
                      store(a, 4, {"width"_n, "height"_n});
-                     return none();
+                     return py::none();
                  })
             .doc(factory("create_rectangular_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
@@ -89,11 +90,11 @@ void define_cross_sections(rt::Module& m) {
     });
 
     rt::def_class(m, "CircularCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {id_param(), name_param(), param("material", material), param("diameter", t.float_)},
+        c.method("__init__", {id_param(), name_param(), param("material", material), param("diameter", b.float_)},
                  [](const rt::Args& a) {
                      section_base(a);
                      store(a, 4, {"diameter"_n});
-                     return none();
+                     return py::none();
                  })
             .doc(factory("create_circular_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) { write(self, d, {{"material"_n}, {"diameter"_n}}); });
@@ -101,12 +102,12 @@ void define_cross_sections(rt::Module& m) {
 
     rt::def_class(m, "CircularHollowCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {id_param(), name_param(), param("material", material), param("diameter", t.float_),
-                  param("thickness", t.float_)},
+                 {id_param(), name_param(), param("material", material), param("diameter", b.float_),
+                  param("thickness", b.float_)},
                  [](const rt::Args& a) {
                      section_base(a);
                      store(a, 4, {"diameter"_n, "thickness"_n});
-                     return none();
+                     return py::none();
                  })
             .doc(factory("create_circular_hollow_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
@@ -122,7 +123,7 @@ void define_cross_sections(rt::Module& m) {
                      [](const rt::Args& a) {
                          py::handle args[] = {a[1], a[2], a[3], a[4]};
                          store_composed(a[0], args);
-                         return none();
+                         return py::none();
                      })
                 .abstract();
         });
@@ -132,11 +133,11 @@ void define_cross_sections(rt::Module& m) {
     rt::def_class(m, "CircularComposedCrossSection", {composed}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("material_2", material),
-                  param("diameter", t.float_), param("thickness", t.float_)},
+                  param("diameter", b.float_), param("thickness", b.float_)},
                  [](const rt::Args& a) {
                      init_base(a[0], a.owner(), composed_init, {a[1], a[2], a[3], a[4]});
                      store(a, 5, {"diameter"_n, "thickness"_n});
-                     return none();
+                     return py::none();
                  })
             .doc(factory("create_circular_composed_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
@@ -146,12 +147,13 @@ void define_cross_sections(rt::Module& m) {
 
     rt::def_class(m, "NumericalCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
         rt::Params params{id_param(), name_param(), param("material", material)};
-        for (const char* name : kSectionProperties) params.push_back(keyword(name, t.float_, none_));
+        for (const char* name : kSectionProperties) params.push_back(keyword(name, b.float_, none_));
         c.method("__init__", std::move(params),
                  [](const rt::Args& a) {
                      section_base(a);
-                     for (std::size_t i = 0; i < 24; ++i) set(a[0], rt::interned(kSectionProperties[i]), a[4 + i]);
-                     return none();
+                     for (std::size_t i = 0; i < 24; ++i)
+                         rt::setattr(a[0], rt::interned(kSectionProperties[i]), a[4 + i]);
+                     return py::none();
                  })
             .doc(factory("create_numerical_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
@@ -205,11 +207,11 @@ void define_cross_sections(rt::Module& m) {
              {"MINUS_L", 1002}});
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("section", section),
-                  param("profile", t.str_)},
+                  param("profile", b.str)},
                  [](const rt::Args& a) {
                      section_base(a);
                      store(a, 4, {"section"_n, "profile"_n});
-                     return none();
+                     return py::none();
                  })
             .doc(factory("create_library_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
@@ -221,21 +223,21 @@ void define_cross_sections(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"POLYGON", 0}, {"OPENING", 1}});
         c.method("__init__",
                  {name_param(), param("element_type", type),
-                  param("points", of(t.Sequence, {of(t.Tuple, {t.float_, t.float_})})),
+                  param("points", rt::subscript(t.Sequence, {rt::subscript(t.Tuple, {b.float_, b.float_})})),
                   keyword("material", material, none_)},
                  element_init)
             .doc(factory("create_general_cross_section_element").c_str());
-        serializer(c, element_serialize, t.dict_);
+        serializer(c, element_serialize, b.dict);
     });
 
     rt::def_class(m, "GeneralCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("material", material),
-                  param("elements", of(t.Sequence, {element}))},
+                  param("elements", rt::subscript(t.Sequence, {element}))},
                  [](const rt::Args& a) {
                      section_base(a);
-                     set(a[0], "_elements"_n, a[4]);
-                     return none();
+                     rt::setattr(a[0], "_elements"_n, a[4]);
+                     return py::none();
                  })
             .doc(factory("create_general_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {

@@ -12,7 +12,7 @@ namespace {
 void store_free_load(py::handle self, const py::handle* args) {
     init_base(self, free_load_init.cls, scia_object_init, {args[0], args[1]});
     const py::handle names[] = {"_load_case"_n, "direction"_n, "_select"_n, "_validity"_n, "_load_type"_n, "_c_sys"_n};
-    for (std::size_t i = 0; i < 6; ++i) set(self, names[i], args[2 + i]);
+    for (std::size_t i = 0; i < 6; ++i) rt::setattr(self, names[i], args[2 + i]);
 }
 
 // The options every free load writes when they are set.
@@ -30,7 +30,7 @@ py::object line_load_init(const rt::Args& a) {
     init_base(self, a.owner(), free_load_init, {a[1], a[2], a[3], a[6], a[12], a[10], a[11], a[13]});
     store(a, {{"point_1"_n, 4}, {"point_2"_n, 5}, {"magnitude_1"_n, 7}, {"magnitude_2"_n, 8}, {"_distribution"_n, 9},
               {"_location"_n, 14}});
-    return none();
+    return py::none();
 }
 
 void line_load_properties(py::handle self, py::handle d) {
@@ -52,7 +52,7 @@ py::object point_load_init(const rt::Args& a) {
     py::handle self = a[0];
     init_base(self, a.owner(), free_load_init, {a[1], a[2], a[3], a[4], a[9], a[8], a[7], a[10]});
     store(a, 5, {"magnitude"_n, "position"_n});
-    return none();
+    return py::none();
 }
 
 void point_load_properties(py::handle self, py::handle d) {
@@ -72,17 +72,17 @@ py::object surface_load_init(const rt::Args& a) {
     py::handle self = a[0], points = a[8], distribution = a[9], selection = a[14];
     if (!rt::truthy(points) || rt::length(points) < 3)
         rt::raise(PyExc_ValueError, "Polygon must have at least 3 points");
-    py::object select = get(get(self, "Select"_n), rt::truthy(selection) ? "SELECT"_n : "AUTO"_n);
+    py::object select = rt::getattr(rt::getattr(self, "Select"_n), rt::truthy(selection) ? "SELECT"_n : "AUTO"_n);
     init_base(self, a.owner(), free_load_init, {a[1], a[2], a[3], a[4], select, a[11], a[10], a[12]});
     store(a, {{"q1"_n, 5}, {"_q2"_n, 6}, {"_q3"_n, 7}, {"_points"_n, 8}, {"_distribution"_n, 9}, {"_location"_n, 13},
               {"_selection"_n, 14}});
-    py::object effective = get(self, "distribution"_n);
+    py::object effective = rt::getattr(self, "distribution"_n);
     if (a[6].is_none() && (rt::equal(effective, surface_dir_x) || rt::equal(effective, surface_dir_y) ||
                            rt::equal(effective, surface_points)))
         value_error("q2 should be defined with distribution = ", distribution, ".");
     if (a[7].is_none() && rt::equal(effective, surface_points))
         value_error("q3 should be defined with distribution = ", distribution, ".");
-    return none();
+    return py::none();
 }
 
 // A new list of the stored items; an empty one for None or nothing stored.
@@ -100,7 +100,7 @@ void surface_load_properties(py::handle self, py::handle d) {
                     {"q2"_n, "_q2"_n, Out::Raw, set},
                     {"q3"_n, "_q3"_n, Out::Raw, set},
                     {"load_type"_n, "_load_type"_n, Out::Value, set}});
-    if (!get(self, "_distribution"_n).is_none()) write(self, d, {{"distribution"_n, {}, Out::Value}});
+    if (!rt::getattr(self, "_distribution"_n).is_none()) write(self, d, {{"distribution"_n, {}, Out::Value}});
     write(self, d, {{"validity"_n, "_validity"_n, Out::Value, set},
                     {"selection"_n, "_selection"_n, Out::Ids, When::True},
                     {"c_sys"_n, "_c_sys"_n, Out::Value, set},
@@ -111,6 +111,7 @@ void surface_load_properties(py::handle self, py::handle d) {
 
 void define_free_loads(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object load_case = m.get("LoadCase");
     py::object none_ = py::none();
@@ -140,7 +141,7 @@ void define_free_loads(rt::Module& m) {
                          py::handle args[8];
                          for (std::size_t i = 0; i < 8; ++i) args[i] = a[1 + i];
                          store_free_load(a[0], args);
-                         return none();
+                         return py::none();
                      })
                 .doc(factory({"create_free_point_load", "create_free_line_load", "create_free_surface_load"}).c_str())
                 .abstract();
@@ -152,15 +153,15 @@ void define_free_loads(rt::Module& m) {
     // The member of value 0 of each option, fixed when the classes are made.
     py::object force = rt::call(type, {zero}), all = rt::call(validity, {zero}), automatic = rt::call(select, {zero}),
                global = rt::call(csys, {zero}), length = rt::call(location, {zero});
-    py::object pair = of(t.Tuple, {t.float_, t.float_});
+    py::object pair = rt::subscript(t.Tuple, {b.float_, b.float_});
 
     rt::def_class(m, "FreeLineLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
         py::object distribution = enumeration(c, "Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}});
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("point_1", pair),
-                  param("point_2", pair), param("direction", direction), param("magnitude_1", t.float_),
-                  param("magnitude_2", t.float_),
-                  param("distribution", distribution, get(distribution, "TRAPEZOIDAL"_n)),
+                  param("point_2", pair), param("direction", direction), param("magnitude_1", b.float_),
+                  param("magnitude_2", b.float_),
+                  param("distribution", distribution, rt::getattr(distribution, "TRAPEZOIDAL"_n)),
                   param("validity", validity, all), param("load_type", type, force),
                   param("select", select, automatic), param("system", csys, global),
                   param("location", location, length)},
@@ -172,7 +173,7 @@ void define_free_loads(rt::Module& m) {
     rt::def_class(m, "FreePointLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("direction", direction),
-                  param("magnitude", t.float_), param("position", pair), param("load_type", type, force),
+                  param("magnitude", b.float_), param("position", pair), param("load_type", type, force),
                   param("validity", validity, all), param("select", select, automatic),
                   param("system", csys, global)},
                  point_load_init)
@@ -184,15 +185,15 @@ void define_free_loads(rt::Module& m) {
     rt::def_class(m, "FreeSurfaceLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
         py::object distribution =
             enumeration(c, "Distribution", {{"UNIFORM", 0}, {"DIR_X", 1}, {"DIR_Y", 2}, {"POINTS", 3}});
-        surface_dir_x = get(distribution, "DIR_X"_n).release();
-        surface_dir_y = get(distribution, "DIR_Y"_n).release();
-        surface_points = get(distribution, "POINTS"_n).release();
-        py::object points = of(t.List, {pair});
-        py::object planes = of(t.List, {plane});
-        py::object optional_float = of(t.Optional, {t.float_});
+        surface_dir_x = constant(distribution, "DIR_X"_n);
+        surface_dir_y = constant(distribution, "DIR_Y"_n);
+        surface_points = constant(distribution, "POINTS"_n);
+        py::object points = rt::subscript(t.List, {pair});
+        py::object planes = rt::subscript(t.List, {plane});
+        py::object optional_float = rt::subscript(t.Optional, {b.float_});
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("direction", direction),
-                  param("q1", t.float_), param("q2", t.float_, none_), param("q3", t.float_, none_),
+                  param("q1", b.float_), param("q2", b.float_, none_), param("q3", b.float_, none_),
                   param("points", points, none_), param("distribution", distribution, none_),
                   param("load_type", type, none_), param("validity", validity, none_), param("system", csys, none_),
                   param("location", location, none_), param("selection", planes, none_)},
@@ -200,17 +201,17 @@ void define_free_loads(rt::Module& m) {
             .doc(factory("create_free_surface_load").c_str());
         reader(c, "q2", "_q2"_n, optional_float);
         reader(c, "q3", "_q3"_n, optional_float);
-        c.property("points", [](const rt::Args& a) { return list_or_empty(get(a[0], "_points"_n)); })
-            .returns(of(t.Optional, {points}));
+        c.property("points", [](const rt::Args& a) { return list_or_empty(rt::getattr(a[0], "_points"_n)); })
+            .returns(rt::subscript(t.Optional, {points}));
         c.property("distribution",
                    [](const rt::Args& a) -> py::object {
-                       py::object stored = get(a[0], "_distribution"_n);
+                       py::object stored = rt::getattr(a[0], "_distribution"_n);
                        if (stored.is_none()) return py::reinterpret_borrow<py::object>(surface_points);
                        return stored;
                    })
             .returns(text("FreeSurfaceLoad.Distribution"));
-        c.property("selection", [](const rt::Args& a) { return list_or_empty(get(a[0], "_selection"_n)); })
-            .returns(of(t.Optional, {planes}));
+        c.property("selection", [](const rt::Args& a) { return list_or_empty(rt::getattr(a[0], "_selection"_n)); })
+            .returns(rt::subscript(t.Optional, {planes}));
         properties(c, surface_load_properties);
     });
 }

@@ -15,7 +15,7 @@ py::object line_load_init(const rt::Args& a) {
     store(a, 3, {"_load_case"_n, "_beam"_n, "load_type"_n, "distribution"_n, "load_start"_n, "load_end"_n,
                  "direction"_n, "c_sys"_n, "position_start"_n, "position_end"_n, "c_def"_n, "origin"_n, "ey"_n,
                  "ez"_n});
-    return none();
+    return py::none();
 }
 
 void line_load_properties(py::handle self, py::handle d) {
@@ -42,7 +42,7 @@ py::handle beam_moment_absolute, edge_moment_absolute;  // the CDef.ABSOLUTE of 
 // Slots: 3 beam or edge, 4 load_case, 5 m1, 6 m2, 7 direction, 8 c_def,
 // 9 position_x1, 10 position_x2, 11 origin.
 void store_moment(const rt::Args& a, py::handle where) {
-    set(a[0], where, a[3]);
+    rt::setattr(a[0], where, a[3]);
     store(a, 4, {"_load_case"_n, "m1"_n, "m2"_n, "_direction"_n, "_c_def"_n, "_position_x1"_n, "_position_x2"_n,
                  "_origin"_n});
 }
@@ -51,7 +51,7 @@ py::object beam_moment_init(const rt::Args& a) {
     base(a);
     check_positions(a[8], beam_moment_absolute, a[9], a[10]);
     store_moment(a, "_beam"_n);
-    return none();
+    return py::none();
 }
 
 py::object edge_moment_init(const rt::Args& a) {
@@ -59,7 +59,7 @@ py::object edge_moment_init(const rt::Args& a) {
     check_edge(a[3]);
     check_positions(a[8], edge_moment_absolute, a[9], a[10]);
     store_moment(a, "_edge"_n);
-    return none();
+    return py::none();
 }
 
 // The beam or edge first, then the moment's own keys.
@@ -103,12 +103,11 @@ py::object force_init(const rt::Args& a) {
     check_positions(a[10], force.absolute, a[11], a[12]);
     if (rt::equal(c_sys, force.local) && !rt::equal(location, force.length)) {
         py::str length = rt::format(force.length), shown = rt::format(c_sys);
-        rt::raise(PyExc_ValueError, rt::steal(PyUnicode_FromFormat("location must be %U with c_sys = %U.",
-                                                                   length.ptr(), shown.ptr())));
+        rt::raise(PyExc_ValueError, rt::format_text("location must be %U with c_sys = %U.", length.ptr(), shown.ptr()));
     }
     store(a, {{"_edge"_n, 3}, {"_load_case"_n, 4}, {"direction"_n, 7}, {"p1"_n, 5}, {"p2"_n, 6}, {"_c_sys"_n, 9},
               {"_location"_n, 8}, {"_c_def"_n, 10}, {"_position_x1"_n, 11}, {"_position_x2"_n, 12}, {"_origin"_n, 13}});
-    return none();
+    return py::none();
 }
 
 void force_properties(py::handle self, py::handle d) {
@@ -128,7 +127,7 @@ void force_properties(py::handle self, py::handle d) {
 
 // The stored value when it is true, else the fallback member.
 py::object or_member(py::handle self, py::handle attr, py::handle fallback) {
-    py::object value = get(self, attr);
+    py::object value = rt::getattr(self, attr);
     if (rt::truthy(value)) return value;
     return py::reinterpret_borrow<py::object>(fallback);
 }
@@ -137,6 +136,7 @@ py::object or_member(py::handle self, py::handle attr, py::handle fallback) {
 
 void define_line_loads(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object load_case = m.get("LoadCase");
     py::object beam = m.get("Beam");
@@ -152,10 +152,10 @@ void define_line_loads(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"FORCE", 0}, {"SELF_WEIGHT", 1}});
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
-                  param("load_type", type), param("distribution", distribution), param("load_start", t.float_),
-                  param("load_end", t.float_), param("direction", direction), param("c_sys", csys),
-                  param("position_start", t.float_), param("position_end", t.float_), param("c_def", cdef),
-                  param("origin", origin), param("ey", t.float_), param("ez", t.float_)},
+                  param("load_type", type), param("distribution", distribution), param("load_start", b.float_),
+                  param("load_end", b.float_), param("direction", direction), param("c_sys", csys),
+                  param("position_start", b.float_), param("position_end", b.float_), param("c_def", cdef),
+                  param("origin", origin), param("ey", b.float_), param("ez", b.float_)},
                  line_load_init)
             .doc(factory("create_line_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
@@ -165,13 +165,13 @@ void define_line_loads(rt::Module& m) {
 
     rt::def_class(m, "LineMomentOnBeam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object cdef = cdef_enum(c, Along::Beam);
-        beam_moment_absolute = get(cdef, "ABSOLUTE"_n).release();
+        beam_moment_absolute = constant(cdef, "ABSOLUTE"_n);
         py::object direction = xyz_enum(c);
         py::object origin = origin_enum(c, Along::Beam);
         c.method("__init__",
-                 {id_param(), name_param(), param("beam", beam), param("load_case", load_case), param("m1", t.float_),
-                  param("m2", t.float_, none_), param("direction", direction, none_), param("c_def", cdef, none_),
-                  param("position_x1", t.float_, none_), param("position_x2", t.float_, none_),
+                 {id_param(), name_param(), param("beam", beam), param("load_case", load_case), param("m1", b.float_),
+                  param("m2", b.float_, none_), param("direction", direction, none_), param("c_def", cdef, none_),
+                  param("position_x1", b.float_, none_), param("position_x2", b.float_, none_),
                   param("origin", origin, none_)},
                  beam_moment_init)
             .doc(factory("create_line_moment_on_beam", true).c_str());
@@ -180,15 +180,14 @@ void define_line_loads(rt::Module& m) {
 
     rt::def_class(m, "LineMomentOnPlane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object cdef = cdef_enum(c, Along::PlaneEdge);
-        edge_moment_absolute = get(cdef, "ABSOLUTE"_n).release();
+        edge_moment_absolute = constant(cdef, "ABSOLUTE"_n);
         py::object direction = xyz_enum(c);
         py::object origin = origin_enum(c, Along::PlaneEdge);
         c.method("__init__",
-                 {id_param(), name_param(),
-                  param("edge", of(t.Union, {of(t.Tuple, {plane, t.int_}), text("InternalEdge")})),
-                  param("load_case", load_case), param("m1", t.float_), param("m2", t.float_, none_),
-                  param("direction", direction, none_), param("c_def", cdef, none_),
-                  param("position_x1", t.float_, none_), param("position_x2", t.float_, none_),
+                 {id_param(), name_param(), param("edge", edge_annotation(plane)), param("load_case", load_case),
+                  param("m1", b.float_), param("m2", b.float_, none_), param("direction", direction, none_),
+                  param("c_def", cdef, none_),
+                  param("position_x1", b.float_, none_), param("position_x2", b.float_, none_),
                   param("origin", origin, none_)},
                  edge_moment_init)
             .doc(factory("create_line_moment_on_plane", true).c_str());
@@ -203,21 +202,20 @@ void define_line_loads(rt::Module& m) {
         py::object location = enumeration(c, "Location", {{"LENGTH", 0}, {"PROJECTION", 1}});
         py::object cdef = cdef_enum(c, Along::PlaneEdge);
         py::object origin = origin_enum(c, Along::PlaneEdge);
-        force.absolute = get(cdef, "ABSOLUTE"_n).release();
-        force.relative = get(cdef, "RELATIVE"_n).release();
-        force.local = get(csys, "LOCAL"_n).release();
-        force.length = get(location, "LENGTH"_n).release();
-        force.from_start = get(origin, "FROM_START"_n).release();
-        force.uniform = get(distribution, "UNIFORM"_n).release();
-        force.trapezoidal = get(distribution, "TRAPEZOIDAL"_n).release();
-        py::object optional_float = of(t.Optional, {t.float_});
+        force.absolute = constant(cdef, "ABSOLUTE"_n);
+        force.relative = constant(cdef, "RELATIVE"_n);
+        force.local = constant(csys, "LOCAL"_n);
+        force.length = constant(location, "LENGTH"_n);
+        force.from_start = constant(origin, "FROM_START"_n);
+        force.uniform = constant(distribution, "UNIFORM"_n);
+        force.trapezoidal = constant(distribution, "TRAPEZOIDAL"_n);
+        py::object optional_float = rt::subscript(t.Optional, {b.float_});
         c.method("__init__",
-                 {id_param(), name_param(),
-                  param("edge", of(t.Union, {of(t.Tuple, {text("Plane"), t.int_}), text("InternalEdge")})),
-                  param("load_case", load_case), param("p1", t.float_), param("p2", t.float_, none_),
+                 {id_param(), name_param(), param("edge", edge_annotation(text("Plane"))),
+                  param("load_case", load_case), param("p1", b.float_), param("p2", b.float_, none_),
                   param("direction", direction, none_), param("location", location, none_),
-                  param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x1", t.float_, none_),
-                  param("position_x2", t.float_, none_), param("origin", origin, none_)},
+                  param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x1", b.float_, none_),
+                  param("position_x2", b.float_, none_), param("origin", origin, none_)},
                  force_init)
             .doc(factory("create_line_load_on_plane").c_str());
         edge_plane_reader(c, plane);
@@ -228,7 +226,7 @@ void define_line_loads(rt::Module& m) {
             .returns(text("LineForceSurface.Location"));
         c.property("distribution",
                    [](const rt::Args& a) {
-                       bool uniform = get(a[0], "p2"_n).is_none();
+                       bool uniform = rt::getattr(a[0], "p2"_n).is_none();
                        return py::reinterpret_borrow<py::object>(uniform ? force.uniform : force.trapezoidal);
                    })
             .returns(text("LineForceSurface.Distribution"));

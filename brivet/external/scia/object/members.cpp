@@ -13,7 +13,7 @@ void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1
 py::object node_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"x"_n, "y"_n, "z"_n});
-    return none();
+    return py::none();
 }
 
 void node_properties(py::handle self, py::handle d) {
@@ -23,11 +23,11 @@ void node_properties(py::handle self, py::handle d) {
 py::object beam_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"_begin_node"_n, "_end_node"_n, "_cross_section"_n, "_ez"_n, "lcs_rotation"_n, "_layer"_n});
-    return none();
+    return py::none();
 }
 
 py::object beam_ez(const rt::Args& a) {
-    py::object ez = get(a[0], "_ez"_n);
+    py::object ez = rt::getattr(a[0], "_ez"_n);
     if (rt::truthy(ez)) return ez;
     return py::float_(0.0);
 }
@@ -44,7 +44,7 @@ void beam_properties(py::handle self, py::handle d) {
 py::object cross_link_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"beam_1"_n, "beam_2"_n});
-    return none();
+    return py::none();
 }
 
 void cross_link_properties(py::handle self, py::handle d) {
@@ -55,7 +55,7 @@ void cross_link_properties(py::handle self, py::handle d) {
 
 py::object span_init(const rt::Args& a) {
     store(a, 1, {"length"_n, "type_of_css"_n, "_cross_section_start"_n, "_cross_section_end"_n, "alignment"_n});
-    return none();
+    return py::none();
 }
 
 void span_serialize(py::handle self, py::handle d) {
@@ -69,7 +69,7 @@ void span_serialize(py::handle self, py::handle d) {
 py::object profile_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"_beam"_n, "c_def"_n, "_cross_section"_n, "_spans"_n});
-    return none();
+    return py::none();
 }
 
 void profile_properties(py::handle self, py::handle d) {
@@ -91,15 +91,15 @@ py::object hinge_init(const rt::Args& a) {
         freedom[i] = a[5 + i];
         stiffness[i] = a[11 + i];
     }
-    set(self, "_freedom"_n, freedom);
-    set(self, "_stiffness"_n, stiffness);
-    return none();
+    rt::setattr(self, "_freedom"_n, freedom);
+    rt::setattr(self, "_stiffness"_n, stiffness);
+    return py::none();
 }
 
 void hinge_properties(py::handle self, py::handle d) {
     write(self, d, {{"beam"_n, "_beam"_n, Out::Id}, {"position"_n, {}, Out::Value}});
     py::list freedom;
-    for (py::handle member : list_of(get(self, "_freedom"_n))) freedom.append(value_of(member));
+    for (py::handle member : list_of(rt::getattr(self, "_freedom"_n))) freedom.append(value_of(member));
     put(d, "freedom"_n, freedom);
     write(self, d, {{"stiffness"_n, "_stiffness"_n, Out::List}});
 }
@@ -110,13 +110,14 @@ const char* const kHingeDirections[] = {"ux", "uy", "uz", "fix", "fiy", "fiz"};
 
 void define_members(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object cross_section = m.get("CrossSection");
     py::object none_ = py::none();
 
     py::object node = rt::def_class(m, "Node", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {id_param(), name_param(), param("x", t.float_), param("y", t.float_), param("z", t.float_)},
+                 {id_param(), name_param(), param("x", b.float_), param("y", b.float_), param("z", b.float_)},
                  node_init)
             .doc(factory("create_node").c_str());
         properties(c, node_properties);
@@ -125,14 +126,14 @@ void define_members(rt::Module& m) {
     py::object beam = rt::def_class(m, "Beam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("begin_node", node), param("end_node", node),
-                  param("cross_section", cross_section), param("ez", t.float_, none_),
-                  param("lcs_rotation", t.float_, none_), param("layer", m.get("Layer"), none_)},
+                  param("cross_section", cross_section), param("ez", b.float_, none_),
+                  param("lcs_rotation", b.float_, none_), param("layer", m.get("Layer"), none_)},
                  beam_init)
             .doc(factory("create_beam").c_str());
         reader(c, "begin_node", "_begin_node"_n, node);
         reader(c, "end_node", "_end_node"_n, node);
         reader(c, "cross_section", "_cross_section"_n, cross_section);
-        c.property("ez", beam_ez).returns(t.float_);
+        c.property("ez", beam_ez).returns(b.float_);
         properties(c, beam_properties);
     });
 
@@ -166,19 +167,19 @@ void define_members(rt::Module& m) {
              {"BOTTOM_LEFT", 8, ""},
              {"BOTTOM_RIGHT", 9, ""}});
         c.method("__init__",
-                 {param("length", t.float_), param("type_of_css", type_of_css),
+                 {param("length", b.float_), param("type_of_css", type_of_css),
                   param("cross_section_start", cross_section), param("cross_section_end", cross_section),
                   param("alignment", alignment)},
                  span_init)
             .doc(factory("create_arbitrary_profile_span").c_str());
         reader(c, "cross_section_start", "_cross_section_start"_n, cross_section);
         reader(c, "cross_section_end", "_cross_section_end"_n, cross_section);
-        serializer(c, span_serialize, t.dict_);
+        serializer(c, span_serialize, b.dict);
     });
 
     rt::def_class(m, "ArbitraryProfile", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object c_def = enumeration(c, "CDef", {{"ABSOLUTE", 0, "absolute"}, {"RELATIVE", 1, "relative"}});
-        py::object spans = of(t.List, {span});
+        py::object spans = rt::subscript(t.List, {span});
         c.method("__init__",
                  {id_param(), name_param(), param("beam", beam), param("c_def", c_def),
                   param("cross_section", cross_section), param("spans", spans)},
@@ -193,24 +194,25 @@ void define_members(rt::Module& m) {
     rt::def_class(m, "HingeOnBeam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object position = enumeration(c, "Position", {{"BEGIN", 0}, {"END", 1}, {"BOTH", 2}});
         py::object freedom = freedom_enum(c);
-        py::object free = get(freedom, "FREE"_n);
+        py::object free = rt::getattr(freedom, "FREE"_n);
         rt::Params params{id_param(), name_param(), param("beam", beam), param("position", position)};
         for (const char* d : kHingeDirections)
             params.push_back(param(("freedom_" + std::string(d)).c_str(), freedom, free));
         for (const char* d : kHingeDirections)
-            params.push_back(param(("stiffness_" + std::string(d)).c_str(), t.float_, py::float_(0.0)));
+            params.push_back(param(("stiffness_" + std::string(d)).c_str(), b.float_, py::float_(0.0)));
         c.method("__init__", std::move(params), hinge_init).doc(factory("create_hinge_on_beam", true).c_str());
         reader(c, "beam", "_beam"_n, beam);
         py::object named = text("HingeOnBeam.Freedom");
         c.property(
-             "freedom", [](const rt::Args& a) { return rt::steal(PySequence_Tuple(get(a[0], "_freedom"_n).ptr())); },
+             "freedom",
+             [](const rt::Args& a) { return rt::steal(PySequence_Tuple(rt::getattr(a[0], "_freedom"_n).ptr())); },
              nullptr, "ux, uy, uz, fix, fiy, fiz")
-            .returns(of(t.Tuple, {named, named, named, named, named, named}));
+            .returns(rt::subscript(t.Tuple, {named, named, named, named, named, named}));
         c.property(
              "stiffness",
-             [](const rt::Args& a) { return rt::steal(PySequence_Tuple(get(a[0], "_stiffness"_n).ptr())); }, nullptr,
-             "ux, uy, uz, fix, fiy, fiz")
-            .returns(of(t.Tuple, {t.float_, t.float_, t.float_, t.float_, t.float_, t.float_}));
+             [](const rt::Args& a) { return rt::steal(PySequence_Tuple(rt::getattr(a[0], "_stiffness"_n).ptr())); },
+             nullptr, "ux, uy, uz, fix, fiy, fiz")
+            .returns(rt::subscript(t.Tuple, {b.float_, b.float_, b.float_, b.float_, b.float_, b.float_}));
         properties(c, hinge_properties);
     });
 }

@@ -29,7 +29,7 @@ py::object hinge_init(const rt::Args& a) {
               {"_stiffness_uz"_n, 9},
               {"_stiffness_fix"_n, 11}});
     store(a, 12, {"_c_def"_n, "_position_x1"_n, "_position_x2"_n, "_origin"_n});
-    return none();
+    return py::none();
 }
 
 void hinge_properties(py::handle self, py::handle d) {
@@ -62,11 +62,11 @@ py::object plane_init(const rt::Args& a) {
     if (a[12].is_none() && rt::equal(a[11], plane_orthotropic))
         value_error("orthotropy must be defined when fem_model = ", a[11]);
     store(a, {{"_layer"_n, 6}, {"material"_n, 4}, {"plane_type"_n, 5}, {"thickness"_n, 3}});
-    set(self, "_corner_nodes"_n, rt::truthy(a[7]) ? py::reinterpret_borrow<py::object>(a[7]) : py::list());
-    set(self, "_internal_nodes"_n, rt::truthy(a[8]) ? py::reinterpret_borrow<py::object>(a[8]) : py::list());
+    rt::setattr(self, "_corner_nodes"_n, rt::truthy(a[7]) ? py::reinterpret_borrow<py::object>(a[7]) : py::list());
+    rt::setattr(self, "_internal_nodes"_n, rt::truthy(a[8]) ? py::reinterpret_borrow<py::object>(a[8]) : py::list());
     store(a, 9, {"_swap_orientation"_n, "_lcs_rotation"_n, "_fem_model"_n, "_orthotropy"_n, "_center_node"_n,
                  "_vertex_node"_n, "_axis"_n});
-    return none();
+    return py::none();
 }
 
 void plane_properties(py::handle self, py::handle d) {
@@ -91,37 +91,38 @@ void plane_properties(py::handle self, py::handle d) {
 py::object internal_edge_init(const rt::Args& a) {
     py::handle plane = a[3];
     base(a);
-    py::object corners = get(plane, "corner_nodes"_n), internal = get(plane, "internal_nodes"_n);
+    py::object corners = rt::getattr(plane, "corner_nodes"_n), internal = rt::getattr(plane, "internal_nodes"_n);
     py::object nodes = rt::steal(PyNumber_Add(corners.ptr(), internal.ptr()));
     if (!rt::contains(nodes, a[4]))
         rt::raise(PyExc_ValueError, "Node 1 is not found as a corner or internal node of the plane");
     if (!rt::contains(nodes, a[5]))
         rt::raise(PyExc_ValueError, "Node 2 is not found as a corner or internal node of the plane");
     store(a, 3, {"_plane"_n, "_node_1"_n, "_node_2"_n});
-    return none();
+    return py::none();
 }
 
 }  // namespace
 
 void define_planes(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object node = m.get("Node");
     py::object none_ = py::none();
 
     rt::def_class(m, "HingeOnPlane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object c_def = cdef_enum(c, Along::PlaneEdge);
-        hinge_absolute = get(c_def, "ABSOLUTE"_n).release();
+        hinge_absolute = constant(c_def, "ABSOLUTE"_n);
         py::object freedom = freedom_enum(c);
         py::object origin = origin_enum(c, Along::PlaneEdge);
-        py::object edge = of(t.Union, {of(t.Tuple, {text("Plane"), t.int_}), text("InternalEdge")});
+        py::object edge = edge_annotation(text("Plane"));
         c.method("__init__",
                  {id_param(), name_param(), param("edge", edge), param("ux", freedom, none_),
-                  param("stiffness_ux", t.float_, none_), param("uy", freedom, none_),
-                  param("stiffness_uy", t.float_, none_), param("uz", freedom, none_),
-                  param("stiffness_uz", t.float_, none_), param("fix", freedom, none_),
-                  param("stiffness_fix", t.float_, none_), param("c_def", c_def, none_),
-                  param("position_x1", t.float_, none_), param("position_x2", t.float_, none_),
+                  param("stiffness_ux", b.float_, none_), param("uy", freedom, none_),
+                  param("stiffness_uy", b.float_, none_), param("uz", freedom, none_),
+                  param("stiffness_uz", b.float_, none_), param("fix", freedom, none_),
+                  param("stiffness_fix", b.float_, none_), param("c_def", c_def, none_),
+                  param("position_x1", b.float_, none_), param("position_x2", b.float_, none_),
                   param("origin", origin, none_)},
                  hinge_init)
             .doc(factory("create_hinge_on_plane", true).c_str());
@@ -131,7 +132,7 @@ void define_planes(rt::Module& m) {
 
     rt::def_class(m, "Plane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object fem_model = enumeration(c, "FEMModel", {{"ISOTROPIC", 0}, {"ORTHOTROPIC", 1}});
-        plane_orthotropic = get(fem_model, "ORTHOTROPIC"_n).release();
+        plane_orthotropic = constant(fem_model, "ORTHOTROPIC"_n);
         py::object type = enumeration(
             c, "Type",
             {{"PLATE", 0,
@@ -141,33 +142,33 @@ void define_planes(rt::Module& m) {
              {"SHELL", 2,
               "Shells are defined by border lines (i.e. border curves). The shape of the shell can be defined\n"
               "by four, three or two curves / straight lines."}});
-        py::object nodes = of(t.List, {node});
+        py::object nodes = rt::subscript(t.List, {node});
         c.method("__init__",
-                 {id_param(), name_param(), param("thickness", t.float_), param("material", m.get("Material")),
+                 {id_param(), name_param(), param("thickness", b.float_), param("material", m.get("Material")),
                   keyword("plane_type", type, none_), keyword("layer", m.get("Layer"), none_),
                   keyword("corner_nodes", nodes, none_), keyword("internal_nodes", nodes, none_),
-                  keyword("swap_orientation", t.bool_, none_), keyword("lcs_rotation", t.float_, none_),
+                  keyword("swap_orientation", b.bool_, none_), keyword("lcs_rotation", b.float_, none_),
                   keyword("fem_model", fem_model, none_), keyword("orthotropy", text("Orthotropy"), none_),
                   keyword("center_node", node, none_), keyword("vertex_node", node, none_),
-                  keyword("axis", of(t.Tuple, {t.float_, t.float_, t.float_}), none_)},
+                  keyword("axis", rt::subscript(t.Tuple, {b.float_, b.float_, b.float_}), none_)},
                  plane_init)
             .doc(factory_two_lines("create_plane", "create_circular_plane").c_str());
         list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
         list_reader(c, "internal_nodes", "_internal_nodes"_n, nodes);
         c.property("swap_orientation",
                    [](const rt::Args& a) -> py::object {
-                       py::object swap = get(a[0], "_swap_orientation"_n);
+                       py::object swap = rt::getattr(a[0], "_swap_orientation"_n);
                        if (rt::truthy(swap)) return swap;
                        return py::bool_(false);
                    })
-            .returns(t.bool_);
+            .returns(b.bool_);
         c.property("lcs_rotation",
                    [](const rt::Args& a) -> py::object {
-                       py::object rotation = get(a[0], "_lcs_rotation"_n);
+                       py::object rotation = rt::getattr(a[0], "_lcs_rotation"_n);
                        if (rt::truthy(rotation)) return rotation;
                        return py::float_(0.0);
                    })
-            .returns(t.float_);
+            .returns(b.float_);
         properties(c, plane_properties);
     });
 }
@@ -184,7 +185,7 @@ void define_plane_attachments(rt::Module& m) {
                  [](const rt::Args& a) {
                      base(a);
                      store(a, 3, {"_plane"_n, "_subsoil"_n});
-                     return none();
+                     return py::none();
                  })
             .doc(factory("create_surface_support").c_str());
         reader(c, "plane", "_plane"_n, plane);
@@ -195,12 +196,12 @@ void define_plane_attachments(rt::Module& m) {
     });
 
     rt::def_class(m, "OpenSlab", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        py::object nodes = of(t.List, {node});
+        py::object nodes = rt::subscript(t.List, {node});
         c.method("__init__", {id_param(), name_param(), param("plane", plane), param("corner_nodes", nodes)},
                  [](const rt::Args& a) {
                      base(a);
                      store(a, 3, {"_plane"_n, "_corner_nodes"_n});
-                     return none();
+                     return py::none();
                  })
             .doc(factory("create_open_slab").c_str());
         reader(c, "plane", "_plane"_n, plane);

@@ -36,7 +36,7 @@ py::object point_load_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"_load_case"_n, "_beam"_n, "direction"_n, "load_type"_n, "load_value"_n, "c_sys"_n, "c_def"_n,
                  "position_x"_n, "origin"_n, "repeat"_n, "ey"_n, "ez"_n, "angle"_n});
-    return none();
+    return py::none();
 }
 
 void point_load_properties(py::handle self, py::handle d) {
@@ -60,24 +60,25 @@ void point_load_properties(py::handle self, py::handle d) {
 
 void define_point_loads(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object load_case = m.get("LoadCase");
     py::object node = m.get("Node");
     py::object beam = m.get("Beam");
     py::object none_ = py::none();
-    py::object angle = of(t.Tuple, {t.float_, t.float_, t.float_});
+    py::object angle = rt::subscript(t.Tuple, {b.float_, b.float_, b.float_});
 
     rt::def_class(m, "PointLoadNode", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object csys = csys_enum(c);
         py::object direction = xyz_enum(c);
         c.method("__init__",
                  {id_param(), name_param(), param("node", node), param("load_case", load_case),
-                  param("load", t.float_), param("direction", direction, none_), param("c_sys", csys, none_),
+                  param("load", b.float_), param("direction", direction, none_), param("c_sys", csys, none_),
                   param("angle", angle, none_)},
                  [](const rt::Args& a) {
                      store_node_load(a);
-                     set(a[0], "angle"_n, a[8]);
-                     return none();
+                     rt::setattr(a[0], "angle"_n, a[8]);
+                     return py::none();
                  })
             .doc(factory("create_point_load_node").c_str());
         reader(c, "node", "_node"_n, node);
@@ -94,10 +95,10 @@ void define_point_loads(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"FORCE", 0}});
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
-                  param("direction", direction), param("load_type", type), param("load_value", t.float_),
-                  param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x", t.float_, none_),
-                  param("origin", origin, none_), param("repeat", t.int_, none_), param("ey", t.float_, none_),
-                  param("ez", t.float_, none_), keyword("angle", angle, none_)},
+                  param("direction", direction), param("load_type", type), param("load_value", b.float_),
+                  param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x", b.float_, none_),
+                  param("origin", origin, none_), param("repeat", b.int_, none_), param("ey", b.float_, none_),
+                  param("ez", b.float_, none_), keyword("angle", angle, none_)},
                  point_load_init)
             .doc(factory("create_point_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
@@ -110,10 +111,10 @@ void define_point_loads(rt::Module& m) {
         py::object direction = xyz_enum(c);
         c.method("__init__",
                  {id_param(), name_param(), param("node", node), param("load_case", load_case),
-                  param("load", t.float_), param("direction", direction), param("c_sys", csys)},
+                  param("load", b.float_), param("direction", direction), param("c_sys", csys)},
                  [](const rt::Args& a) {
                      store_node_load(a);
-                     return none();
+                     return py::none();
                  })
             .doc(factory("create_point_moment_node", true).c_str());
         reader(c, "node", "_node"_n, node);

@@ -11,7 +11,7 @@ void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1
 py::object section_on_beam_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"_beam"_n, "c_def"_n, "position_x"_n, "origin"_n, "repeat"_n, "delta_x"_n});
-    return none();
+    return py::none();
 }
 
 void section_on_beam_properties(py::handle self, py::handle d) {
@@ -27,7 +27,7 @@ py::object integration_strip_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"_plane"_n, "point_1"_n, "point_2"_n, "width"_n, "_effective_width_geometry"_n,
                  "_effective_width_definition"_n});
-    return none();
+    return py::none();
 }
 
 void integration_strip_properties(py::handle self, py::handle d) {
@@ -42,7 +42,7 @@ void integration_strip_properties(py::handle self, py::handle d) {
 py::object averaging_strip_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"_plane"_n, "_type"_n, "point_1"_n, "width"_n, "length"_n, "angle"_n, "direction"_n});
-    return none();
+    return py::none();
 }
 
 void averaging_strip_properties(py::handle self, py::handle d) {
@@ -58,7 +58,7 @@ void averaging_strip_properties(py::handle self, py::handle d) {
 py::object section_on_plane_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"point_1"_n, "point_2"_n, "_draw"_n, "_direction_of_cut"_n});
-    return none();
+    return py::none();
 }
 
 void section_on_plane_properties(py::handle self, py::handle d) {
@@ -71,14 +71,14 @@ void section_on_plane_properties(py::handle self, py::handle d) {
 }  // namespace
 
 void define_section_on_beam(rt::Module& m) {
-    const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object beam = m.get("Beam");
     rt::def_class(m, "SectionOnBeam", {m.get("SciaObject")}, nullptr, [&](rt::ClassBody& c) {
         py::object c_def = cdef_enum(c, Along::Beam);
         py::object origin = origin_enum(c, Along::Beam);
         c.method("__init__",
-                 {id_param(), name_param(), param("beam", beam), param("c_def", c_def), param("position_x", t.float_),
-                  param("origin", origin), param("repeat", t.int_), param("delta_x", t.float_)},
+                 {id_param(), name_param(), param("beam", beam), param("c_def", c_def), param("position_x", b.float_),
+                  param("origin", origin), param("repeat", b.int_), param("delta_x", b.float_)},
                  section_on_beam_init)
             .doc(factory("create_section_on_beam").c_str());
         reader(c, "beam", "_beam"_n, beam);
@@ -88,9 +88,10 @@ void define_section_on_beam(rt::Module& m) {
 
 void define_strips(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object plane = m.get("Plane");
-    py::object point = of(t.Tuple, {t.float_, t.float_, t.float_});
+    py::object point = rt::subscript(t.Tuple, {b.float_, b.float_, b.float_});
     py::object none_ = py::none();
     py::object zero = py::int_(0);
 
@@ -100,7 +101,7 @@ void define_strips(rt::Module& m) {
         py::object definition = enumeration(c, "_EffectiveWidthDefinition", {{"WIDTH", 0}, {"NUMBER_OF_THICKNESS", 1}});
         c.method("__init__",
                  {id_param(), name_param(), param("plane", plane), param("point_1", point), param("point_2", point),
-                  param("width", t.float_), param("effective_width_geometry", geometry, rt::call(geometry, {zero})),
+                  param("width", b.float_), param("effective_width_geometry", geometry, rt::call(geometry, {zero})),
                   param("effective_width_definition", definition, rt::call(definition, {zero}))},
                  integration_strip_init)
             .doc(factory("create_integration_strip").c_str());
@@ -114,7 +115,7 @@ void define_strips(rt::Module& m) {
             enumeration(c, "Direction", {{"LONGITUDINAL", 0}, {"PERPENDICULAR", 1}, {"BOTH", 2}, {"NONE", 3}});
         c.method("__init__",
                  {id_param(), name_param(), param("plane", plane), param("strip_type", type), param("point_1", point),
-                  param("width", t.float_), param("length", t.float_), param("angle", t.float_),
+                  param("width", b.float_), param("length", b.float_), param("angle", b.float_),
                   param("direction", direction)},
                  averaging_strip_init)
             .doc(factory("create_averaging_strip").c_str());

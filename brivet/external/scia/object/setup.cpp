@@ -52,7 +52,7 @@ void model_wide(const rt::Args& a) {
 py::object project_init(const rt::Args& a) {
     model_wide(a);
     store(a, 1, {"name_"_n, "part"_n, "description"_n, "author"_n, "date"_n});
-    return none();
+    return py::none();
 }
 
 void project_properties(py::handle self, py::handle d) {
@@ -67,7 +67,7 @@ void project_properties(py::handle self, py::handle d) {
 py::object mesh_init(const rt::Args& a) {
     model_wide(a);
     store(a, 1, {"average_1d"_n, "average_2d"_n, "division_2d_1d"_n});
-    return none();
+    return py::none();
 }
 
 void mesh_properties(py::handle self, py::handle d) {
@@ -89,7 +89,7 @@ py::object solver_init(const rt::Args& a) {
         rt::raise(PyExc_ValueError, "'solver_type' should be one of 'direct' | 'iterative'");
     store(a, 1, {"neglect_shear_force_deformation"_n, "bending_theory"_n, "solver_type"_n, "number_of_sections"_n,
                  "reinforcement_coefficient"_n});
-    return none();
+    return py::none();
 }
 
 void solver_properties(py::handle self, py::handle d) {
@@ -110,9 +110,9 @@ const char* const kConcreteValues[] = {"thermal_expansion", "unit_mass",     "we
 py::object concrete_init(const rt::Args& a) {
     py::handle self = a[0];
     init_base(self, a.owner(), scia_object_init, {a[1], a[2]});
-    set(self, "_part"_n, a[3]);
-    for (std::size_t i = 0; i < 10; ++i) set(self, rt::interned(kConcreteValues[i]), a[4 + i]);
-    return none();
+    rt::setattr(self, "_part"_n, a[3]);
+    for (std::size_t i = 0; i < 10; ++i) rt::setattr(self, rt::interned(kConcreteValues[i]), a[4 + i]);
+    return py::none();
 }
 
 void concrete_properties(py::handle self, py::handle d) {
@@ -123,15 +123,15 @@ void concrete_properties(py::handle self, py::handle d) {
 }  // namespace
 
 void define_setup(rt::Module& m) {
-    const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object none_ = py::none();
 
     rt::def_class(m, "ProjectData", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {keyword("name", t.str_, none_), keyword("part", t.str_, none_),
-                  keyword("description", t.str_, none_), keyword("author", t.str_, none_),
-                  keyword("date", t.str_, none_)},
+                 {keyword("name", b.str, none_), keyword("part", b.str, none_),
+                  keyword("description", b.str, none_), keyword("author", b.str, none_),
+                  keyword("date", b.str, none_)},
                  project_init)
             .doc(kProjectDataDoc);
         properties(c, project_properties);
@@ -139,8 +139,8 @@ void define_setup(rt::Module& m) {
 
     rt::def_class(m, "MeshSetup", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {keyword("average_1d", t.float_, py::float_(1.0)), keyword("average_2d", t.float_, py::float_(1.0)),
-                  keyword("division_2d_1d", t.int_, py::int_(50))},
+                 {keyword("average_1d", b.float_, py::float_(1.0)), keyword("average_2d", b.float_, py::float_(1.0)),
+                  keyword("division_2d_1d", b.int_, py::int_(50))},
                  mesh_init)
             .doc(kMeshSetupDoc);
         properties(c, mesh_properties);
@@ -148,9 +148,9 @@ void define_setup(rt::Module& m) {
 
     rt::def_class(m, "SolverSetup", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {keyword("neglect_shear_force_deformation", t.bool_, none_), keyword("bending_theory", t.str_, none_),
-                  keyword("solver_type", t.str_, none_), keyword("number_of_sections", t.float_, none_),
-                  keyword("reinforcement_coefficient", t.float_, none_)},
+                 {keyword("neglect_shear_force_deformation", b.bool_, none_), keyword("bending_theory", b.str, none_),
+                  keyword("solver_type", b.str, none_), keyword("number_of_sections", b.float_, none_),
+                  keyword("reinforcement_coefficient", b.float_, none_)},
                  solver_init)
             .doc(kSolverSetupDoc);
         properties(c, solver_properties);
@@ -160,8 +160,8 @@ void define_setup(rt::Module& m) {
         py::object part = enumeration(
             c, "ECPart", {{"GENERAL", 0, "concrete EN 1992-1-1"}, {"BRIDGES", 1, "concrete EN 1992-2"}});
         rt::Params params{id_param(), name_param(), param("part", part)};
-        for (std::size_t i = 0; i < 9; ++i) params.push_back(param(kConcreteValues[i], t.float_, none_));
-        params.push_back(keyword("fck", t.float_, none_));
+        for (std::size_t i = 0; i < 9; ++i) params.push_back(param(kConcreteValues[i], b.float_, none_));
+        params.push_back(keyword("fck", b.float_, none_));
         c.method("__init__", std::move(params), concrete_init).doc(factory("update_concrete_material").c_str());
         reader(c, "ec_part", "_part"_n, text("Concrete.ECPart"));
         properties(c, concrete_properties);

@@ -1,6 +1,7 @@
 // What the class statements of brivet.external.scia.object share: interned
 // names, the annotation objects, parameter and enumeration declarations,
-// attribute access, and the chaining of constructors to their bases.
+// the dictionaries objects write, and the chaining of constructors to their
+// bases.
 #pragma once
 
 #include "brivet/runtime.hpp"
@@ -37,9 +38,9 @@ py::handle operator""_n() {
 // ---------------------------------------------------------------- load-time objects
 
 // The objects the class statements annotate with, taken once per load from
-// the builtins and from the module's own imports; held for the process.
+// the module's own imports; held for the process. The built-in types come
+// from rt::builtins().
 struct Shared {
-    py::object int_, float_, str_, bool_, dict_;
     py::object Enum, ABC, abstractmethod;
     py::object Dict, Tuple, List, Union, Any, Optional, Sequence;
     py::object super;
@@ -58,8 +59,6 @@ void set_object_id_descriptor(py::handle cls);
 const Shared& shared();
 void init_shared(rt::Module& m);
 
-// form[arg] for one argument, form[(arg, ...)] for several.
-py::object of(py::handle form, std::initializer_list<py::handle> args);
 inline py::object text(const char* s) { return py::str(s); }
 
 // ---------------------------------------------------------------- declarations
@@ -112,20 +111,20 @@ py::object xyz_enum(rt::ClassBody& c, const char* name = "Direction");
 
 // ---------------------------------------------------------------- objects
 
-// obj.name and obj.name = value.
-inline py::object get(py::handle obj, py::handle name) { return rt::steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
-inline void set(py::handle obj, py::handle name, py::handle value) {
-    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
-}
 // member.value and obj.object_id, as the dictionaries write enumeration
 // members and references, and obj.__class__.
 py::object value_of(py::handle member);
 py::object id_of(py::handle obj);
 py::object class_of(py::handle obj);
+// `value` kept for the life of the process (a constant the module made).
+inline py::handle held(py::object value) { return value.release(); }
+// A member of an enumeration the module made, kept as a constant for the
+// life of the process.
+inline py::handle constant(py::handle enumeration, py::handle name) { return held(rt::getattr(enumeration, name)); }
+// dict[key] = value on a dictionary the module made.
 inline void put(py::handle dict, py::handle key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
-inline py::object none() { return py::none(); }
 // A new list of the items of an iterable, and of their object ids.
 py::object list_of(py::handle items);
 py::object ids_of(py::handle items);
@@ -185,6 +184,9 @@ void store(const rt::Args& a, std::initializer_list<std::pair<py::handle, std::s
 // ValueError whose message is `prefix`, the text form of `value` (as an
 // f-string field shows it) and `suffix`.
 [[noreturn]] void value_error(const char* prefix, py::handle value, const char* suffix = "");
+
+// Union[Tuple[plane, int], "InternalEdge"]: how a plane edge is annotated.
+py::object edge_annotation(py::handle plane);
 
 // Plane edges, given as (plane, edge number) or as an internal edge.
 // For a pair: ValueError unless 0 < number <= len(plane.corner_nodes). With

@@ -51,14 +51,14 @@ py::object per_direction(py::handle self, py::handle Direction::*attr, bool memb
     py::list values(6);
     bool any = false;
     for (std::size_t i = 0; i < 6; ++i) {
-        py::object value = get(self, directions()[i].*attr);
+        py::object value = rt::getattr(self, directions()[i].*attr);
         if (!value.is_none()) {
             any = true;
             if (members) value = value_of(value);
         }
         values[i] = value;
     }
-    if (!any) return none();
+    if (!any) return py::none();
     return values;
 }
 
@@ -88,17 +88,17 @@ void store_line_support(py::handle self, const py::handle* args) {
     for (std::size_t d = 0; d < 6; ++d)
         if (function(d).is_none() && rt::equal(freedom(d), line_nonlinear))
             value_error(dirs[d].function_missing.c_str(), freedom(d));
-    for (std::size_t d = 0; d < 6; ++d) set(self, dirs[d].freedom, freedom(d));
-    for (std::size_t d = 0; d < 6; ++d) set(self, dirs[d].stiffness, stiffness(d));
-    for (std::size_t d = 0; d < 6; ++d) set(self, dirs[d].function, function(d));
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, dirs[d].freedom, freedom(d));
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, dirs[d].stiffness, stiffness(d));
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, dirs[d].function, function(d));
     const py::handle placement[] = {"c_sys"_n, "c_def"_n, "position_x1"_n, "position_x2"_n, "origin"_n};
-    for (std::size_t i = 0; i < 5; ++i) set(self, placement[i], args[20 + i]);
+    for (std::size_t i = 0; i < 5; ++i) rt::setattr(self, placement[i], args[20 + i]);
 }
 
 py::object line_freedom(const rt::Args& a) {
     py::tuple freedom(6);
     for (std::size_t d = 0; d < 6; ++d) {
-        py::object value = get(a[0], directions()[d].freedom);
+        py::object value = rt::getattr(a[0], directions()[d].freedom);
         freedom[d] = rt::truthy(value) ? value : py::reinterpret_borrow<py::object>(line_rigid);
     }
     return freedom;
@@ -106,7 +106,7 @@ py::object line_freedom(const rt::Args& a) {
 
 py::object line_stiffness(const rt::Args& a) {
     py::tuple stiffness(6);
-    for (std::size_t d = 0; d < 6; ++d) stiffness[d] = get(a[0], directions()[d].stiffness);
+    for (std::size_t d = 0; d < 6; ++d) stiffness[d] = rt::getattr(a[0], directions()[d].stiffness);
     return stiffness;
 }
 
@@ -129,15 +129,15 @@ py::object line_on_beam_init(const rt::Args& a) {
               {a[1], a[2], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15], a[16],
                a[17], a[18], a[19], a[20], a[21], a[22], a[24], a[25], a[26], a[27]});
     store(a, {{"_beam"_n, 3}, {"extent"_n, 23}});
-    return none();
+    return py::none();
 }
 
 void line_on_beam_properties(py::handle self, py::handle d) {
     write(self, d, {{"beam"_n, "_beam"_n, Out::Id}});
     py::list freedom;
-    for (py::handle member : get(self, "freedom"_n)) freedom.append(value_of(member));
+    for (py::handle member : rt::getattr(self, "freedom"_n)) freedom.append(value_of(member));
     put(d, "freedom"_n, freedom);
-    py::object stiffness = get(self, "stiffness"_n);
+    py::object stiffness = rt::getattr(self, "stiffness"_n);
     if (any_set(stiffness)) put(d, "stiffness"_n, stiffness);
     for (const Direction& dir : directions()) write(self, d, {{dir.function_key, {}, Out::Id, When::Set}});
     put_placement(self, d, true);
@@ -152,16 +152,16 @@ py::object line_on_edge_init(const rt::Args& a) {
               {a[1], a[2], a[4], a[5], n, a[6], a[7], n, a[8], a[9], n, a[10], a[11], n, a[12], a[13], n, a[14],
                a[15], n, a[16], a[17], a[18], a[19], a[20]});
     check_edge(a[3]);
-    check_positions(a[17], get(get(self, "CDef"_n), "ABSOLUTE"_n), a[18], a[19]);
-    set(self, "_edge"_n, a[3]);
-    return none();
+    check_positions(a[17], rt::getattr(rt::getattr(self, "CDef"_n), "ABSOLUTE"_n), a[18], a[19]);
+    rt::setattr(self, "_edge"_n, a[3]);
+    return py::none();
 }
 
 void line_on_edge_properties(py::handle self, py::handle d) {
     write(self, d, {{"edge"_n, "_edge"_n, Out::Edge}});
     py::object freedom = per_direction(self, &Direction::freedom, true);
     if (!freedom.is_none()) put(d, "freedom"_n, freedom);
-    py::object stiffness = get(self, "stiffness"_n);
+    py::object stiffness = rt::getattr(self, "stiffness"_n);
     if (any_set(stiffness)) put(d, "stiffness"_n, stiffness);
     put_placement(self, d, false);
 }
@@ -172,13 +172,13 @@ py::object point_support_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"_node"_n, "spring_type"_n, "freedom"_n, "stiffness"_n});
     store(a, {{"default_size"_n, 8}, {"c_sys"_n, 7}, {"_angle"_n, 9}});
-    return none();
+    return py::none();
 }
 
 void point_support_properties(py::handle self, py::handle d) {
     write(self, d,
           {{"node"_n, "_node"_n, Out::Id}, {"constraint"_n, {}, Out::Value}, {"spring_type"_n, {}, Out::Value}});
-    py::object freedom = list_of(get(self, "freedom"_n));
+    py::object freedom = list_of(rt::getattr(self, "freedom"_n));
     Py_ssize_t n = PyList_GET_SIZE(freedom.ptr());
     py::object values = rt::steal(PyTuple_New(n));
     for (Py_ssize_t i = 0; i < n; ++i)
@@ -195,7 +195,7 @@ void point_support_properties(py::handle self, py::handle d) {
 py::object point_on_beam_init(const rt::Args& a) {
     py::handle self = a[0];
     base(a);
-    py::object flexible = get(get(self, "Freedom"_n), "FLEXIBLE"_n);
+    py::object flexible = rt::getattr(rt::getattr(self, "Freedom"_n), "FLEXIBLE"_n);
     for (std::size_t d = 0; d < 6; ++d)
         if (a[5 + 2 * d].is_none() && rt::equal(a[4 + 2 * d], flexible))
             value_error(directions()[d].stiffness_missing.c_str(), a[4 + 2 * d]);
@@ -205,11 +205,11 @@ py::object point_on_beam_init(const rt::Args& a) {
         rt::raise(PyExc_ValueError, "repeat must be higher than 0");
     if (!repeat.is_none() && rt::compare(repeat, one, Py_GT) && a[22].is_none())
         rt::raise(PyExc_ValueError, "delta_x must be defined when repeat is higher than 1");
-    set(self, "_beam"_n, a[3]);
-    for (std::size_t d = 0; d < 6; ++d) set(self, directions()[d].freedom, a[4 + 2 * d]);
-    for (std::size_t d = 0; d < 6; ++d) set(self, directions()[d].stiffness, a[5 + 2 * d]);
+    rt::setattr(self, "_beam"_n, a[3]);
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, directions()[d].freedom, a[4 + 2 * d]);
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, directions()[d].stiffness, a[5 + 2 * d]);
     store(a, 16, {"_default_size"_n, "_c_sys"_n, "_c_def"_n, "_position_x"_n, "_origin"_n, "_repeat"_n, "_delta_x"_n});
-    return none();
+    return py::none();
 }
 
 void point_on_beam_properties(py::handle self, py::handle d) {
@@ -233,10 +233,10 @@ void point_on_beam_properties(py::handle self, py::handle d) {
 py::object rigid_arm_init(const rt::Args& a) {
     py::handle self = a[0];
     py::object name = py::reinterpret_borrow<py::object>(a[2]);
-    if (name.is_none()) name = rt::steal(PyUnicode_Concat(py::str("N").ptr(), rt::format(a[1]).ptr()));
+    if (name.is_none()) name = rt::format_text("N%U", rt::format(a[1]).ptr());
     init_base(self, a.owner(), scia_object_init, {a[1], name});
     store(a, 3, {"_master_node"_n, "_slave_node"_n, "hinge_on_master"_n, "hinge_on_slave"_n});
-    return none();
+    return py::none();
 }
 
 void rigid_arm_properties(py::handle self, py::handle d) {
@@ -249,11 +249,11 @@ void rigid_arm_properties(py::handle self, py::handle d) {
 // The freedom, stiffness and (with functions) function parameters of the
 // six directions; freedoms annotated with `freedom`.
 void direction_params(rt::Params& params, py::handle freedom, py::handle function) {
-    const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     for (const char* d : kDirections) {
         std::string n(d);
         params.push_back(param(d, freedom, py::none()));
-        params.push_back(param(("stiffness_" + n).c_str(), t.float_, py::none()));
+        params.push_back(param(("stiffness_" + n).c_str(), b.float_, py::none()));
         if (function) params.push_back(param(("function_" + n).c_str(), function, py::none()));
     }
 }
@@ -261,7 +261,7 @@ void direction_params(rt::Params& params, py::handle freedom, py::handle functio
 py::object members(py::handle enumeration, std::initializer_list<const char*> names) {
     py::tuple t(names.size());
     std::size_t i = 0;
-    for (const char* n : names) t[i++] = get(enumeration, rt::interned(n));
+    for (const char* n : names) t[i++] = rt::getattr(enumeration, rt::interned(n));
     return t;
 }
 
@@ -269,6 +269,7 @@ py::object members(py::handle enumeration, std::initializer_list<const char*> na
 
 void define_line_supports(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object function = m.get("NonLinearFunction");
     py::object none_ = py::none();
@@ -278,9 +279,9 @@ void define_line_supports(rt::Module& m) {
         m, "LineSupport", {scia_object}, " Abstract base class of all line supports. ", [&](rt::ClassBody& c) {
             py::object constraint =
                 enumeration(c, "Constraint", {{"FIXED", 0}, {"HINGED", 1}, {"SLIDING", 2}, {"CUSTOM", 3}});
-            line_custom = get(constraint, "CUSTOM"_n).release();
+            line_custom = constant(constraint, "CUSTOM"_n);
             type = enumeration(c, "Type", {{"LINE", 0}, {"FOUNDATION_STRIP", 1}, {"WALL", 2}});
-            line_type_line = get(type, "LINE"_n).release();
+            line_type_line = constant(type, "LINE"_n);
             freedom = enumeration(c, "Freedom",
                                   {{"FREE", 0},
                                    {"RIGID", 1},
@@ -293,8 +294,8 @@ void define_line_supports(rt::Module& m) {
             rotation_freedoms = members(freedom, {"FREE", "RIGID", "FLEXIBLE", "NONLINEAR"}).release();
             stiffness_needed =
                 members(freedom, {"FLEXIBLE", "FLEXIBLE_PRESS_ONLY", "FLEXIBLE_TENSION_ONLY", "NONLINEAR"}).release();
-            line_nonlinear = get(freedom, "NONLINEAR"_n).release();
-            line_rigid = get(freedom, "RIGID"_n).release();
+            line_nonlinear = constant(freedom, "NONLINEAR"_n);
+            line_rigid = constant(freedom, "RIGID"_n);
             csys = csys_enum(c);
             cdef = cdef_enum(c, Along::Beam);
             extent = enumeration(c, "Extent",
@@ -305,29 +306,29 @@ void define_line_supports(rt::Module& m) {
             direction_params(params, freedom, function);
             params.push_back(param("c_sys", csys, none_));
             params.push_back(param("c_def", cdef, none_));
-            params.push_back(param("position_x1", t.float_, none_));
-            params.push_back(param("position_x2", t.float_, none_));
+            params.push_back(param("position_x1", b.float_, none_));
+            params.push_back(param("position_x2", b.float_, none_));
             params.push_back(param("origin", origin, none_));
             c.method("__init__", std::move(params),
                      [](const rt::Args& a) {
                          py::handle args[25];
                          for (std::size_t i = 0; i < 25; ++i) args[i] = a[1 + i];
                          store_line_support(a[0], args);
-                         return none();
+                         return py::none();
                      })
                 .abstract();
 
             py::object freedom_text = text("LineSupport.Freedom");
-            py::object optional_float = of(t.Optional, {t.float_});
+            py::object optional_float = rt::subscript(t.Optional, {b.float_});
             c.property("constraint", [](const rt::Args&) { return py::reinterpret_borrow<py::object>(line_custom); })
                 .returns(text("LineSupport.Constraint"));
             c.property("freedom", line_freedom)
-                .returns(of(t.Tuple, {freedom_text, freedom_text, freedom_text, freedom_text, freedom_text,
-                                      freedom_text}));
+                .returns(rt::subscript(t.Tuple, {freedom_text, freedom_text, freedom_text, freedom_text,
+                                                 freedom_text, freedom_text}));
             c.property("stiffness", line_stiffness)
-                .returns(of(t.Tuple, {optional_float, optional_float, optional_float, optional_float,
-                                      optional_float, optional_float}));
-            py::object optional_function = of(t.Optional, {function});
+                .returns(rt::subscript(t.Tuple, {optional_float, optional_float, optional_float, optional_float,
+                                                 optional_float, optional_float}));
+            py::object optional_function = rt::subscript(t.Optional, {function});
             for (const Direction& dir : directions()) {
                 std::string key = py::str(dir.function_key).cast<std::string>();
                 reader(c, key.c_str(), dir.function, optional_function);
@@ -343,8 +344,8 @@ void define_line_supports(rt::Module& m) {
         params.push_back(param("c_sys", csys, none_));
         params.push_back(param("extent", extent, none_));
         params.push_back(param("c_def", cdef, none_));
-        params.push_back(param("position_x1", t.float_, none_));
-        params.push_back(param("position_x2", t.float_, none_));
+        params.push_back(param("position_x1", b.float_, none_));
+        params.push_back(param("position_x2", b.float_, none_));
         params.push_back(param("origin", origin, none_));
         c.method("__init__", std::move(params), line_on_beam_init)
             .doc(factory("create_line_support_on_beam").c_str());
@@ -356,13 +357,12 @@ void define_line_supports(rt::Module& m) {
 
     py::object plane = m.get("Plane");
     rt::def_class(m, "LineSupportSurface", {line_support}, nullptr, [&](rt::ClassBody& c) {
-        rt::Params params{id_param(), name_param(),
-                          param("edge", of(t.Union, {of(t.Tuple, {plane, t.int_}), text("InternalEdge")}))};
+        rt::Params params{id_param(), name_param(), param("edge", edge_annotation(plane))};
         direction_params(params, freedom, py::handle());
         params.push_back(param("c_sys", csys, none_));
         params.push_back(param("c_def", cdef, none_));
-        params.push_back(param("position_x1", t.float_, none_));
-        params.push_back(param("position_x2", t.float_, none_));
+        params.push_back(param("position_x1", b.float_, none_));
+        params.push_back(param("position_x2", b.float_, none_));
         params.push_back(param("origin", origin, none_));
         c.method("__init__", std::move(params), line_on_edge_init)
             .doc(factory("create_line_support_on_plane").c_str());
@@ -373,6 +373,7 @@ void define_line_supports(rt::Module& m) {
 
 void define_point_supports(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object node = m.get("Node");
     py::object beam = m.get("Beam");
@@ -385,15 +386,16 @@ void define_point_supports(rt::Module& m) {
         py::object csys = csys_enum(c);
         c.method("__init__",
                  {id_param(), name_param(), param("node", node), param("spring_type", type),
-                  param("freedom", of(t.Tuple, {freedom, freedom, freedom, freedom, freedom, freedom})),
-                  param("stiffness", of(t.Tuple, {t.float_, t.float_, t.float_, t.float_, t.float_, t.float_})),
-                  param("c_sys", csys), param("default_size", t.float_, py::float_(0.2)),
-                  param("angle", of(t.Tuple, {t.float_, t.float_, t.float_}), none_)},
+                  param("freedom", rt::subscript(t.Tuple, {freedom, freedom, freedom, freedom, freedom, freedom})),
+                  param("stiffness",
+                        rt::subscript(t.Tuple, {b.float_, b.float_, b.float_, b.float_, b.float_, b.float_})),
+                  param("c_sys", csys), param("default_size", b.float_, py::float_(0.2)),
+                  param("angle", rt::subscript(t.Tuple, {b.float_, b.float_, b.float_}), none_)},
                  point_support_init)
             .doc(factory("create_point_support").c_str());
         reader(c, "node", "_node"_n, node);
         c.property("constraint",
-                   [](const rt::Args& a) { return get(get(a[0], "Constraint"_n), "CUSTOM"_n); })
+                   [](const rt::Args& a) { return rt::getattr(rt::getattr(a[0], "Constraint"_n), "CUSTOM"_n); })
             .returns(text("PointSupport.Constraint"));
         properties(c, point_support_properties);
     });
@@ -405,13 +407,13 @@ void define_point_supports(rt::Module& m) {
         origin_enum(c, Along::Beam);
         rt::Params params{id_param(), name_param(), param("beam", beam)};
         direction_params(params, text("PointSupportLine.Freedom"), py::handle());
-        params.push_back(param("default_size", t.float_, none_));
+        params.push_back(param("default_size", b.float_, none_));
         params.push_back(param("c_sys", text("PointSupportLine.CSys"), none_));
         params.push_back(param("c_def", text("PointSupportLine.CDef"), none_));
-        params.push_back(param("position_x", t.float_, none_));
+        params.push_back(param("position_x", b.float_, none_));
         params.push_back(param("origin", text("PointSupportLine.Origin"), none_));
-        params.push_back(param("repeat", t.int_, none_));
-        params.push_back(param("delta_x", t.float_, none_));
+        params.push_back(param("repeat", b.int_, none_));
+        params.push_back(param("delta_x", b.float_, none_));
         c.method("__init__", std::move(params), point_on_beam_init)
             .doc(factory("create_point_support_on_beam").c_str());
         properties(c, point_on_beam_properties);
@@ -420,7 +422,7 @@ void define_point_supports(rt::Module& m) {
     rt::def_class(m, "RigidArm", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("master_node", node), param("slave_node", node),
-                  param("hinge_on_master", t.bool_), param("hinge_on_slave", t.bool_)},
+                  param("hinge_on_master", b.bool_), param("hinge_on_slave", b.bool_)},
                  rigid_arm_init)
             .doc(factory("create_rigid_arm").c_str());
         reader(c, "master_node", "_master_node"_n, node);

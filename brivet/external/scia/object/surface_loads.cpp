@@ -11,7 +11,7 @@ void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1
 py::object surface_load_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"_load_case"_n, "_plane"_n, "direction"_n, "load_type"_n, "load_value"_n, "c_sys"_n, "location"_n});
-    return none();
+    return py::none();
 }
 
 void surface_load_properties(py::handle self, py::handle d) {
@@ -32,7 +32,7 @@ py::object thermal_load_init(const rt::Args& a) {
     store(a, 3, {"_load_case"_n, "_beam"_n, "distribution"_n, "delta"_n, "left_delta"_n, "right_delta"_n,
                  "top_delta"_n, "bottom_delta"_n});
     store(a, {{"c_def"_n, 13}, {"position_start"_n, 11}, {"position_end"_n, 12}, {"origin"_n, 14}});
-    return none();
+    return py::none();
 }
 
 void thermal_load_properties(py::handle self, py::handle d) {
@@ -57,13 +57,13 @@ py::object thermal_surface_init(const rt::Args& a) {
     base(a);
     store(a, 3, {"_load_case"_n, "_plane"_n, "delta"_n, "top_delta"_n, "bottom_delta"_n});
     if (!delta.is_none()) {
-        set(self, "_distribution"_n, thermal_constant);
+        rt::setattr(self, "_distribution"_n, thermal_constant);
     } else if (top.is_none() || bottom.is_none()) {
         rt::raise(PyExc_ValueError, "top_delta and bottom_delta must be defined if delta = None");
     } else {
-        set(self, "_distribution"_n, thermal_linear);
+        rt::setattr(self, "_distribution"_n, thermal_linear);
     }
-    return none();
+    return py::none();
 }
 
 void thermal_surface_properties(py::handle self, py::handle d) {
@@ -77,7 +77,7 @@ void thermal_surface_properties(py::handle self, py::handle d) {
 }  // namespace
 
 void define_surface_loads(rt::Module& m) {
-    const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object load_case = m.get("LoadCase");
     py::object beam = m.get("Beam");
@@ -91,7 +91,7 @@ void define_surface_loads(rt::Module& m) {
         py::object location = enumeration(c, "Location", {{"LENGTH", 0}, {"PROJECTION", 1}});
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("plane", plane),
-                  param("direction", direction), param("load_type", type), param("load_value", t.float_),
+                  param("direction", direction), param("load_type", type), param("load_value", b.float_),
                   param("c_sys", csys), param("location", location)},
                  surface_load_init)
             .doc(factory("create_surface_load").c_str());
@@ -106,9 +106,9 @@ void define_surface_loads(rt::Module& m) {
         py::object origin = origin_enum(c, Along::Beam);
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
-                  param("distribution", distribution), param("delta", t.float_), param("left_delta", t.float_),
-                  param("right_delta", t.float_), param("top_delta", t.float_), param("bottom_delta", t.float_),
-                  param("position_start", t.float_), param("position_end", t.float_), param("c_def", cdef),
+                  param("distribution", distribution), param("delta", b.float_), param("left_delta", b.float_),
+                  param("right_delta", b.float_), param("top_delta", b.float_), param("bottom_delta", b.float_),
+                  param("position_start", b.float_), param("position_end", b.float_), param("c_def", cdef),
                   param("origin", origin)},
                  thermal_load_init)
             .doc(factory("create_thermal_load").c_str());
@@ -119,12 +119,12 @@ void define_surface_loads(rt::Module& m) {
 
     rt::def_class(m, "ThermalSurfaceLoad", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object distribution = enumeration(c, "Distribution", {{"CONSTANT", 0}, {"LINEAR", 1}});
-        thermal_constant = get(distribution, "CONSTANT"_n).release();
-        thermal_linear = get(distribution, "LINEAR"_n).release();
+        thermal_constant = constant(distribution, "CONSTANT"_n);
+        thermal_linear = constant(distribution, "LINEAR"_n);
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("plane", plane),
-                  param("delta", t.float_, none_), param("top_delta", t.float_, none_),
-                  param("bottom_delta", t.float_, none_)},
+                  param("delta", b.float_, none_), param("top_delta", b.float_, none_),
+                  param("bottom_delta", b.float_, none_)},
                  thermal_surface_init)
             .doc(factory("create_thermal_surface_load").c_str());
         properties(c, thermal_surface_properties);
