@@ -8,8 +8,6 @@ BaseInit load_case_init;
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
 // `value in enumeration`, with the answer the kit has always given: a value
 // that is no enumeration member at all is refused with TypeError, whatever
 // the running interpreter's own membership test does.
@@ -37,9 +35,12 @@ struct LoadGroupMembers {
     py::handle load_type_options;                          // LoadTypeOption
 } group;
 
+BRIVET_SLOTS(LoadGroupInit, self, object_id, name, load_option, relation, load_type);
+
 py::object load_group_init(const rt::Args& a) {
-    py::handle self = a[0], option = a[3], relation = a[4], load_type = a[5];
-    base(a);
+    using S = LoadGroupInit;
+    py::handle self = a[S::self], option = a[S::load_option], relation = a[S::relation], load_type = a[S::load_type];
+    init_object<S>(a);
     rt::setattr(self, "load_option"_n, option);
     if (rt::equal(option, group.permanent)) {
         rt::setattr(self, "_relation"_n, Py_None);
@@ -80,32 +81,44 @@ struct LoadCaseMembers {
     py::handle standard_specification;             // Specification.STANDARD
 } cases;
 
-// args: object_id, name, description, action_type, load_group
-void store_load_case(py::handle self, const py::handle* args) {
-    init_base(self, load_case_init.cls, scia_object_init, {args[0], args[1]});
-    rt::setattr(self, "description"_n, args[2]);
-    rt::setattr(self, "_load_group"_n, args[4]);
-    rt::setattr(self, "action_type"_n, args[3]);
+BRIVET_SLOTS(LoadCaseInit, self, object_id, name, description, action_type, load_group);
+
+void store_load_case(const py::handle* s) {
+    using S = LoadCaseInit;
+    init_base(s[S::self], load_case_init.cls, scia_object_init, {s[S::object_id], s[S::name]});
+    store(s[S::self], {{"description"_n, s[S::description]},
+                       {"_load_group"_n, s[S::load_group]},
+                       {"action_type"_n, s[S::action_type]}});
 }
 
+// super().__init__(object_id, name, description, action, load_group) to
+// LoadCase from a load case whose slots `S` names.
+template <class S>
 void load_case_base(const rt::Args& a, py::handle action) {
-    init_base(a[0], a.owner(), load_case_init, {a[1], a[2], a[3], action, a[4]});
+    init_base(a[S::self], a.owner(), load_case_init,
+              {a[S::object_id], a[S::name], a[S::description], action, a[S::load_group]});
 }
+
+// The getter of a property that is always None.
+py::object nothing(const rt::Args&) { return py::none(); }
 
 [[noreturn]] void no_primary_effect() { rt::raise(PyExc_ValueError, "Primary effect must be a valid load case'"); }
 
-// Slots: 3 description, 4 load_group, 5 load_type, 6 direction, 7 primary_effect.
+BRIVET_SLOTS(PermanentLoadCaseInit, self, object_id, name, description, load_group, load_type, direction,
+             primary_effect);
+
 py::object permanent_init(const rt::Args& a) {
-    py::handle self = a[0], load_type = a[5];
-    load_case_base(a, cases.permanent_action);
+    using S = PermanentLoadCaseInit;
+    py::handle self = a[S::self], load_type = a[S::load_type];
+    load_case_base<S>(a, cases.permanent_action);
     rt::setattr(self, "_load_type"_n, load_type);
     if (rt::equal(load_type, cases.self_weight)) {
-        rt::setattr(self, "_direction"_n, a[6]);
+        rt::setattr(self, "_direction"_n, a[S::direction]);
         rt::setattr(self, "_primary_effect"_n, Py_None);
     } else if (rt::equal(load_type, cases.permanent_primary)) {
-        if (a[7].is_none()) no_primary_effect();
+        if (a[S::primary_effect].is_none()) no_primary_effect();
         rt::setattr(self, "_direction"_n, Py_None);
-        rt::setattr(self, "_primary_effect"_n, a[7]);
+        rt::setattr(self, "_primary_effect"_n, a[S::primary_effect]);
     } else {
         rt::setattr(self, "_direction"_n, Py_None);
         rt::setattr(self, "_primary_effect"_n, Py_None);
@@ -113,13 +126,16 @@ py::object permanent_init(const rt::Args& a) {
     return py::none();
 }
 
-// Slots: 3 description, 4 load_group, 5 load_type, 6 specification,
-// 7 duration, 8 primary_effect, 9 master.
+BRIVET_SLOTS(VariableLoadCaseInit, self, object_id, name, description, load_group, load_type, specification, duration,
+             primary_effect, master);
+
 py::object variable_init(const rt::Args& a) {
-    py::handle self = a[0], load_type = a[5], specification = a[6], duration = a[7], primary = a[8];
-    load_case_base(a, cases.variable_action);
+    using S = VariableLoadCaseInit;
+    py::handle self = a[S::self], load_type = a[S::load_type], specification = a[S::specification],
+               duration = a[S::duration], primary = a[S::primary_effect];
+    load_case_base<S>(a, cases.variable_action);
     rt::setattr(self, "_load_type"_n, load_type);
-    rt::setattr(self, "_master"_n, a[9]);
+    rt::setattr(self, "_master"_n, a[S::master]);
     rt::setattr(self, "_primary_effect"_n, Py_None);
     rt::setattr(self, "_duration"_n, Py_None);
     if (rt::equal(load_type, cases.variable_primary)) {
@@ -161,14 +177,10 @@ void variable_properties(py::handle self, py::handle d) {
 
 // ---------------------------------------------------------------- combinations
 
-py::object combination_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"combination_type"_n, "_load_cases"_n, "_description"_n});
-    return py::none();
-}
+BRIVET_SLOTS(CombinationInit, self, object_id, name, combination_type, load_cases, description);
 
 py::object combination_load_cases(const rt::Args& a) {
-    return rt::call(rt::builtins().dict, {rt::getattr(a[0], "_load_cases"_n)});
+    return rt::call(rt::builtins().dict, {rt::getattr(a[SelfOnly::self], "_load_cases"_n)});
 }
 
 void combination_properties(py::handle self, py::handle d) {
@@ -195,10 +207,13 @@ py::object or_empty(py::handle items) {
     return py::reinterpret_borrow<py::object>(items);
 }
 
+BRIVET_SLOTS(ResultClassInit, self, object_id, name, combinations, nonlinear_combinations);
+
 py::object result_class_init(const rt::Args& a) {
-    py::handle self = a[0];
-    base(a);
-    py::object combinations = or_empty(a[3]), nonlinear = or_empty(a[4]);
+    using S = ResultClassInit;
+    py::handle self = a[S::self];
+    init_object<S>(a);
+    py::object combinations = or_empty(a[S::combinations]), nonlinear = or_empty(a[S::nonlinear_combinations]);
     if (!rt::truthy(combinations) && !rt::truthy(nonlinear))
         rt::raise(PyExc_ValueError,
                   "A result class should at least consist of 'combinations' or 'nonlinear_combinations'.");
@@ -253,7 +268,7 @@ void define_load_cases(rt::Module& m) {
         c.method("__init__",
                  {id_param(), name_param(), param("load_option", option), param("relation", relation, none_),
                   param("load_type", load_type, none_)},
-                 load_group_init)
+                 rt::slotted<LoadGroupInit>(load_group_init))
             .doc(factory("create_load_group").c_str());
         reader(c, "relation", "_relation"_n, rt::subscript(t.Optional, {text("LoadGroup.RelationOption")}));
         reader(c, "load_type", "_load_type"_n, rt::subscript(t.Optional, {text("LoadGroup.LoadTypeOption")}));
@@ -287,14 +302,9 @@ void define_load_cases(rt::Module& m) {
             c.method("__init__",
                      {id_param(), name_param(), param("description", b.str), param("action_type", action),
                       param("load_group", load_group)},
-                     [](const rt::Args& a) {
-                         py::handle args[] = {a[1], a[2], a[3], a[4], a[5]};
-                         store_load_case(a[0], args);
-                         return py::none();
-                     })
+                     base_body<LoadCaseInit>(store_load_case))
                 .abstract();
             reader(c, "load_group", "_load_group"_n, load_group);
-            auto nothing = [](const rt::Args&) { return py::none(); };
             auto optional = [&](py::handle annotation) { return rt::subscript(t.Optional, {annotation}); };
             c.property("load_type", nothing)
                 .returns(
@@ -306,8 +316,7 @@ void define_load_cases(rt::Module& m) {
             c.property("master", nothing).returns(optional(b.str)).abstract();
             c.property("primary_effect", nothing).returns(optional(text("LoadCase"))).abstract();
         });
-    set_base(load_case_init, load_case);
-    load_case_init.run = store_load_case;
+    set_base(load_case_init, load_case, store_load_case);
 
     py::object permanent = rt::getattr(load_case, "PermanentLoadType"_n);
     py::object variable = rt::getattr(load_case, "VariableLoadType"_n);
@@ -315,20 +324,19 @@ void define_load_cases(rt::Module& m) {
     py::object specification = rt::getattr(load_case, "Specification"_n);
     py::object duration = rt::getattr(load_case, "Duration"_n);
     py::object primary_effect = rt::subscript(t.Optional, {text("LoadCase")});
-    auto always_none = [](const rt::Args&) { return py::none(); };
 
     rt::def_class(m, "PermanentLoadCase", {load_case}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("description", b.str), param("load_group", load_group),
                   param("load_type", permanent), param("direction", direction, none_),
                   param("primary_effect", load_case, none_)},
-                 permanent_init)
+                 rt::slotted<PermanentLoadCaseInit>(permanent_init))
             .doc(factory("create_permanent_load_case").c_str());
         reader(c, "load_type", "_load_type"_n, permanent);
         reader(c, "direction", "_direction"_n, rt::subscript(t.Optional, {direction}));
-        c.property("specification", always_none).returns(none_);
-        c.property("duration", always_none).returns(none_);
-        c.property("master", always_none).returns(none_);
+        c.property("specification", nothing).returns(none_);
+        c.property("duration", nothing).returns(none_);
+        c.property("master", nothing).returns(none_);
         reader(c, "primary_effect", "_primary_effect"_n, primary_effect);
         properties(c, permanent_properties);
     });
@@ -339,13 +347,13 @@ void define_load_cases(rt::Module& m) {
                   param("load_type", variable), param("specification", specification, none_),
                   param("duration", duration, none_), param("primary_effect", load_case, none_),
                   param("master", b.str, none_)},
-                 variable_init)
+                 rt::slotted<VariableLoadCaseInit>(variable_init))
             .doc(factory("create_variable_load_case").c_str());
         reader(c, "load_type", "_load_type"_n, variable);
         reader(c, "master", "_master"_n, rt::subscript(t.Optional, {b.str}));
         reader(c, "specification", "_specification"_n, rt::subscript(t.Optional, {specification}));
         reader(c, "duration", "_duration"_n, rt::subscript(t.Optional, {duration}));
-        c.property("direction", always_none).returns(none_);
+        c.property("direction", nothing).returns(none_);
         reader(c, "primary_effect", "_primary_effect"_n, primary_effect);
         properties(c, variable_properties);
     });
@@ -361,12 +369,15 @@ void define_combinations(rt::Module& m) {
     auto combination = [&](const char* name, const char* method, std::initializer_list<Member> types) {
         return rt::def_class(m, name, {scia_object}, nullptr, [&](rt::ClassBody& c) {
             py::object type = enumeration(c, "Type", types);
+            using S = CombinationInit;
             c.method("__init__",
                      {id_param(), name_param(), param("combination_type", type), param("load_cases", load_cases),
                       keyword("description", b.str, none_)},
-                     combination_init)
+                     keeping<S>({{"combination_type"_n, S::combination_type},
+                                 {"_load_cases"_n, S::load_cases},
+                                 {"_description"_n, S::description}}))
                 .doc(factory(method).c_str());
-            c.property("load_cases", combination_load_cases).returns(load_cases);
+            c.property("load_cases", rt::slotted<SelfOnly>(combination_load_cases)).returns(load_cases);
             properties(c, combination_properties);
         });
     };
@@ -392,7 +403,7 @@ void define_combinations(rt::Module& m) {
         c.method("__init__",
                  {id_param(), name_param(), param("combinations", combinations),
                   param("nonlinear_combinations", nonlinear_combinations)},
-                 result_class_init)
+                 rt::slotted<ResultClassInit>(result_class_init))
             .doc(factory("create_result_class").c_str());
         list_reader(c, "combinations", "_combinations"_n, combinations);
         list_reader(c, "nonlinear_combinations", "_nonlinear_combinations"_n, nonlinear_combinations);

@@ -6,29 +6,32 @@ namespace brivet::scia {
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
 // ---------------------------------------------------------------- HingeOnPlane
 
 py::handle hinge_absolute;  // HingeOnPlane.CDef.ABSOLUTE
 
-// Slots: 3 edge, 4-11 freedom and stiffness of ux, uy, uz, fix, 12 c_def,
-// 13 position_x1, 14 position_x2, 15 origin.
+BRIVET_SLOTS(HingeOnPlaneInit, self, object_id, name, edge, ux, stiffness_ux, uy, stiffness_uy, uz, stiffness_uz, fix,
+             stiffness_fix, c_def, position_x1, position_x2, origin);
+
 py::object hinge_init(const rt::Args& a) {
-    base(a);
-    check_edge(a[3]);
-    check_positions(a[12], hinge_absolute, a[13], a[14]);
+    using S = HingeOnPlaneInit;
+    init_object<S>(a);
+    check_edge(a[S::edge]);
+    check_positions(a[S::c_def], hinge_absolute, a[S::position_x1], a[S::position_x2]);
     // The freedoms and stiffnesses come in pairs; they are kept freedoms first.
-    store(a, {{"_edge"_n, 3},
-              {"_ux"_n, 4},
-              {"_uy"_n, 6},
-              {"_uz"_n, 8},
-              {"_fix"_n, 10},
-              {"_stiffness_ux"_n, 5},
-              {"_stiffness_uy"_n, 7},
-              {"_stiffness_uz"_n, 9},
-              {"_stiffness_fix"_n, 11}});
-    store(a, 12, {"_c_def"_n, "_position_x1"_n, "_position_x2"_n, "_origin"_n});
+    store(a[S::self], {{"_edge"_n, a[S::edge]},
+                       {"_ux"_n, a[S::ux]},
+                       {"_uy"_n, a[S::uy]},
+                       {"_uz"_n, a[S::uz]},
+                       {"_fix"_n, a[S::fix]},
+                       {"_stiffness_ux"_n, a[S::stiffness_ux]},
+                       {"_stiffness_uy"_n, a[S::stiffness_uy]},
+                       {"_stiffness_uz"_n, a[S::stiffness_uz]},
+                       {"_stiffness_fix"_n, a[S::stiffness_fix]},
+                       {"_c_def"_n, a[S::c_def]},
+                       {"_position_x1"_n, a[S::position_x1]},
+                       {"_position_x2"_n, a[S::position_x2]},
+                       {"_origin"_n, a[S::origin]}});
     return py::none();
 }
 
@@ -53,19 +56,33 @@ void hinge_properties(py::handle self, py::handle d) {
 
 py::handle plane_orthotropic;  // Plane.FEMModel.ORTHOTROPIC
 
-// Slots: 3 thickness, 4 material, then keyword-only 5 plane_type, 6 layer,
-// 7 corner_nodes, 8 internal_nodes, 9 swap_orientation, 10 lcs_rotation,
-// 11 fem_model, 12 orthotropy, 13 center_node, 14 vertex_node, 15 axis.
+BRIVET_SLOTS(PlaneInit, self, object_id, name, thickness, material, plane_type, layer, corner_nodes, internal_nodes,
+             swap_orientation, lcs_rotation, fem_model, orthotropy, center_node, vertex_node, axis);
+
+// The given nodes, or a new empty list for none.
+py::object nodes_or_empty(py::handle nodes) {
+    return rt::truthy(nodes) ? py::reinterpret_borrow<py::object>(nodes) : py::list();
+}
+
 py::object plane_init(const rt::Args& a) {
-    py::handle self = a[0];
-    base(a);
-    if (a[12].is_none() && rt::equal(a[11], plane_orthotropic))
-        value_error("orthotropy must be defined when fem_model = ", a[11]);
-    store(a, {{"_layer"_n, 6}, {"material"_n, 4}, {"plane_type"_n, 5}, {"thickness"_n, 3}});
-    rt::setattr(self, "_corner_nodes"_n, rt::truthy(a[7]) ? py::reinterpret_borrow<py::object>(a[7]) : py::list());
-    rt::setattr(self, "_internal_nodes"_n, rt::truthy(a[8]) ? py::reinterpret_borrow<py::object>(a[8]) : py::list());
-    store(a, 9, {"_swap_orientation"_n, "_lcs_rotation"_n, "_fem_model"_n, "_orthotropy"_n, "_center_node"_n,
-                 "_vertex_node"_n, "_axis"_n});
+    using S = PlaneInit;
+    init_object<S>(a);
+    if (a[S::orthotropy].is_none() && rt::equal(a[S::fem_model], plane_orthotropic))
+        value_error("orthotropy must be defined when fem_model = ", a[S::fem_model]);
+    store(a[S::self], {{"_layer"_n, a[S::layer]},
+                       {"material"_n, a[S::material]},
+                       {"plane_type"_n, a[S::plane_type]},
+                       {"thickness"_n, a[S::thickness]}});
+    // Each list is tested when it is stored, after what comes before it.
+    rt::setattr(a[S::self], "_corner_nodes"_n, nodes_or_empty(a[S::corner_nodes]));
+    rt::setattr(a[S::self], "_internal_nodes"_n, nodes_or_empty(a[S::internal_nodes]));
+    store(a[S::self], {{"_swap_orientation"_n, a[S::swap_orientation]},
+                       {"_lcs_rotation"_n, a[S::lcs_rotation]},
+                       {"_fem_model"_n, a[S::fem_model]},
+                       {"_orthotropy"_n, a[S::orthotropy]},
+                       {"_center_node"_n, a[S::center_node]},
+                       {"_vertex_node"_n, a[S::vertex_node]},
+                       {"_axis"_n, a[S::axis]}});
     return py::none();
 }
 
@@ -88,16 +105,21 @@ void plane_properties(py::handle self, py::handle d) {
 
 // ---------------------------------------------------------------- attached to a plane
 
+BRIVET_SLOTS(SurfaceSupportInit, self, object_id, name, plane, subsoil);
+BRIVET_SLOTS(OpenSlabInit, self, object_id, name, plane, corner_nodes);
+BRIVET_SLOTS(InternalEdgeInit, self, object_id, name, plane, node_1, node_2);
+
 py::object internal_edge_init(const rt::Args& a) {
-    py::handle plane = a[3];
-    base(a);
+    using S = InternalEdgeInit;
+    init_object<S>(a);
+    py::handle plane = a[S::plane];
     py::object corners = rt::getattr(plane, "corner_nodes"_n), internal = rt::getattr(plane, "internal_nodes"_n);
     py::object nodes = rt::steal(PyNumber_Add(corners.ptr(), internal.ptr()));
-    if (!rt::contains(nodes, a[4]))
+    if (!rt::contains(nodes, a[S::node_1]))
         rt::raise(PyExc_ValueError, "Node 1 is not found as a corner or internal node of the plane");
-    if (!rt::contains(nodes, a[5]))
+    if (!rt::contains(nodes, a[S::node_2]))
         rt::raise(PyExc_ValueError, "Node 2 is not found as a corner or internal node of the plane");
-    store(a, 3, {"_plane"_n, "_node_1"_n, "_node_2"_n});
+    store(a[S::self], {{"_plane"_n, plane}, {"_node_1"_n, a[S::node_1]}, {"_node_2"_n, a[S::node_2]}});
     return py::none();
 }
 
@@ -124,7 +146,7 @@ void define_planes(rt::Module& m) {
                   param("stiffness_fix", b.float_, none_), param("c_def", c_def, none_),
                   param("position_x1", b.float_, none_), param("position_x2", b.float_, none_),
                   param("origin", origin, none_)},
-                 hinge_init)
+                 rt::slotted<HingeOnPlaneInit>(hinge_init))
             .doc(factory("create_hinge_on_plane", true).c_str());
         edge_plane_reader(c, text("Plane"));
         properties(c, hinge_properties);
@@ -151,24 +173,12 @@ void define_planes(rt::Module& m) {
                   keyword("fem_model", fem_model, none_), keyword("orthotropy", text("Orthotropy"), none_),
                   keyword("center_node", node, none_), keyword("vertex_node", node, none_),
                   keyword("axis", rt::subscript(t.Tuple, {b.float_, b.float_, b.float_}), none_)},
-                 plane_init)
+                 rt::slotted<PlaneInit>(plane_init))
             .doc(factory_two_lines("create_plane", "create_circular_plane").c_str());
         list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
         list_reader(c, "internal_nodes", "_internal_nodes"_n, nodes);
-        c.property("swap_orientation",
-                   [](const rt::Args& a) -> py::object {
-                       py::object swap = rt::getattr(a[0], "_swap_orientation"_n);
-                       if (rt::truthy(swap)) return swap;
-                       return py::bool_(false);
-                   })
-            .returns(b.bool_);
-        c.property("lcs_rotation",
-                   [](const rt::Args& a) -> py::object {
-                       py::object rotation = rt::getattr(a[0], "_lcs_rotation"_n);
-                       if (rt::truthy(rotation)) return rotation;
-                       return py::float_(0.0);
-                   })
-            .returns(b.float_);
+        reader_or(c, "swap_orientation", "_swap_orientation"_n, Py_False, b.bool_);
+        reader_or(c, "lcs_rotation", "_lcs_rotation"_n, held(py::float_(0.0)), b.float_);
         properties(c, plane_properties);
     });
 }
@@ -181,12 +191,9 @@ void define_plane_attachments(rt::Module& m) {
     py::object subsoil = m.get("Subsoil");
 
     rt::def_class(m, "SurfaceSupportSurface", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = SurfaceSupportInit;
         c.method("__init__", {id_param(), name_param(), param("plane", plane), param("subsoil", subsoil)},
-                 [](const rt::Args& a) {
-                     base(a);
-                     store(a, 3, {"_plane"_n, "_subsoil"_n});
-                     return py::none();
-                 })
+                 keeping<S>({{"_plane"_n, S::plane}, {"_subsoil"_n, S::subsoil}}))
             .doc(factory("create_surface_support").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "subsoil", "_subsoil"_n, subsoil);
@@ -197,12 +204,9 @@ void define_plane_attachments(rt::Module& m) {
 
     rt::def_class(m, "OpenSlab", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object nodes = rt::subscript(t.List, {node});
+        using S = OpenSlabInit;
         c.method("__init__", {id_param(), name_param(), param("plane", plane), param("corner_nodes", nodes)},
-                 [](const rt::Args& a) {
-                     base(a);
-                     store(a, 3, {"_plane"_n, "_corner_nodes"_n});
-                     return py::none();
-                 })
+                 keeping<S>({{"_plane"_n, S::plane}, {"_corner_nodes"_n, S::corner_nodes}}))
             .doc(factory("create_open_slab").c_str());
         reader(c, "plane", "_plane"_n, plane);
         list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
@@ -214,7 +218,7 @@ void define_plane_attachments(rt::Module& m) {
     rt::def_class(m, "InternalEdge", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("plane", plane), param("node_1", node), param("node_2", node)},
-                 internal_edge_init)
+                 rt::slotted<InternalEdgeInit>(internal_edge_init))
             .doc(factory("create_internal_edge").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "node_1", "_node_1"_n, node);

@@ -97,19 +97,31 @@ rt::Param keyword(const char* name, py::handle annotation, py::object default_va
 rt::Param id_param() { return param("object_id", rt::builtins().int_); }
 rt::Param name_param() { return param("name", rt::builtins().str); }
 
-void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
+void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation, const char* doc) {
     // attr is an interned name that lives as long as the process.
-    c.property(name, [attr](const rt::Args& a) { return rt::getattr(a[0], attr); })
+    c.property(name,
+               rt::slotted<SelfOnly>([attr](const rt::Args& a) { return rt::getattr(a[SelfOnly::self], attr); }),
+               nullptr, doc)
         .returns(rt::borrow(annotation.ptr()));
 }
 
 void list_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
-    c.property(name, [attr](const rt::Args& a) { return list_of(rt::getattr(a[0], attr)); })
+    c.property(name, rt::slotted<SelfOnly>(
+                         [attr](const rt::Args& a) { return list_of(rt::getattr(a[SelfOnly::self], attr)); }))
+        .returns(rt::borrow(annotation.ptr()));
+}
+
+void reader_or(rt::ClassBody& c, const char* name, py::handle attr, py::handle fallback, py::handle annotation) {
+    c.property(name, rt::slotted<SelfOnly>([attr, fallback](const rt::Args& a) {
+                   py::object value = rt::getattr(a[SelfOnly::self], attr);
+                   return rt::truthy(value) ? value : py::reinterpret_borrow<py::object>(fallback);
+               }))
         .returns(rt::borrow(annotation.ptr()));
 }
 
 void edge_plane_reader(rt::ClassBody& c, py::handle annotation) {
-    c.property("plane", [](const rt::Args& a) { return edge_plane(rt::getattr(a[0], "_edge"_n)); })
+    c.property("plane", rt::slotted<SelfOnly>(
+                            [](const rt::Args& a) { return edge_plane(rt::getattr(a[SelfOnly::self], "_edge"_n)); }))
         .returns(rt::borrow(annotation.ptr()));
 }
 
@@ -125,6 +137,12 @@ py::object ids_of(py::handle items) {
     py::list ids;
     rt::for_each(items, [&](py::handle item) { rt::append(ids, id_of(item)); });
     return ids;
+}
+
+py::object values_of(py::handle members) {
+    py::list values;
+    rt::for_each(members, [&](py::handle member) { rt::append(values, value_of(member)); });
+    return values;
 }
 
 py::object enumeration(rt::ClassBody& c, const char* name, std::initializer_list<Member> members) {
@@ -200,13 +218,8 @@ void write(py::handle self, py::handle dict, std::initializer_list<Field> fields
     for (const Field& f : fields) add(dict, f, rt::getattr(self, f.attr ? f.attr : f.key));
 }
 
-void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names) {
-    std::size_t i = first;
-    for (py::handle name : names) rt::setattr(a[0], name, a[i++]);
-}
-
-void store(const rt::Args& a, std::initializer_list<std::pair<py::handle, std::size_t>> names) {
-    for (const auto& [name, slot] : names) rt::setattr(a[0], name, a[slot]);
+void store(py::handle self, std::initializer_list<std::pair<py::handle, py::handle>> items) {
+    for (const auto& [name, value] : items) rt::setattr(self, name, value);
 }
 
 namespace {
@@ -218,15 +231,19 @@ std::unordered_map<const PyObject*, Writer>& writers() {
     return *table;
 }
 
+// A method taking only self that returns the dictionary `writer` fills.
+rt::FunctionRef dictionary_method(rt::ClassBody& c, const char* name, Writer writer) {
+    return c.method(name, {}, rt::slotted<SelfOnly>([writer](const rt::Args& a) {
+                        py::object dict = rt::steal(PyDict_New());
+                        writer(a[SelfOnly::self], dict);
+                        return dict;
+                    }));
+}
+
 }  // namespace
 
 void properties(rt::ClassBody& c, Writer writer) {
-    rt::FunctionRef method = c.method("_serialize_properties", {},
-                                      [writer](const rt::Args& a) {
-                                          py::object dict = rt::steal(PyDict_New());
-                                          writer(a[0], dict);
-                                          return dict;
-                                      });
+    rt::FunctionRef method = dictionary_method(c, "_serialize_properties", writer);
     method.returns(rt::builtins().dict);
     // Kept for the life of the process with the class that holds it.
     writers()[method.function().inc_ref().ptr()] = writer;
@@ -238,13 +255,7 @@ Writer writer_of(py::handle function) {
 }
 
 void serializer(rt::ClassBody& c, Writer writer, py::handle annotation) {
-    c.method("_serialize", {},
-             [writer](const rt::Args& a) {
-                 py::object dict = rt::steal(PyDict_New());
-                 writer(a[0], dict);
-                 return dict;
-             })
-        .returns(rt::borrow(annotation.ptr()));
+    dictionary_method(c, "_serialize", writer).returns(rt::borrow(annotation.ptr()));
 }
 
 void value_error(const char* prefix, py::handle value, const char* suffix) {
@@ -287,10 +298,7 @@ void check_positions(py::handle c_def, py::handle absolute, py::handle x1, py::h
         value_error("position_x1 and position_x2 must be set if c_def = ", c_def);
 }
 
-namespace {
-
-// Whether super(owner, type(self)) resolves __init__ to base's own.
-bool next_is(py::handle self, py::handle owner, const BaseInit& base) {
+bool base_is_next(py::handle self, py::handle owner, const BaseInit& base) {
     PyObject* mro = Py_TYPE(self.ptr())->tp_mro;
     if (!mro || !PyTuple_Check(mro)) return false;
     Py_ssize_t n = PyTuple_GET_SIZE(mro);
@@ -306,20 +314,19 @@ bool next_is(py::handle self, py::handle owner, const BaseInit& base) {
     return false;
 }
 
-}  // namespace
-
-void init_base(py::handle self, py::handle owner, const BaseInit& base, std::initializer_list<py::handle> args) {
-    if (next_is(self, owner, base)) {
-        base.run(self, args.begin());
-        return;
-    }
-    py::object parent = rt::call(shared().super, {owner, self});
-    rt::call_method(parent, "__init__"_n, args);
-}
-
-void set_base(BaseInit& base, py::handle cls) {
+void set_base(BaseInit& base, py::handle cls, void (*run)(const py::handle* slots)) {
     base.cls = cls.inc_ref();
     base.function = rt::item(rt::getattr(cls, "__dict__"_n), "__init__"_n).release();
+    base.run = run;
+}
+
+rt::Body base_body_of(void (*run)(const py::handle* slots)) {
+    return [run](const rt::Args& a) {
+        std::vector<py::handle> slots(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) slots[i] = a[i];
+        run(slots.data());
+        return py::none();
+    };
 }
 
 }  // namespace brivet::scia
