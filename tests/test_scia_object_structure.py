@@ -4,6 +4,7 @@ included."""
 import abc
 import copy
 import gc
+import inspect
 import pickle
 import weakref
 
@@ -508,3 +509,80 @@ def test_objects_written_through_themselves_end_in_recursion_error(section):
     node.beam = scia.Beam(1, "B", node, node, section)
     raises_recursion_error(looped._serialize)
     raises_recursion_error(node.beam._serialize)
+
+
+# ---------------------------------------------------------------- base constructors with a class in between
+
+def _chained(plane, material, beam, nodes):
+    """(name, base, make(cls), what the base constructor must be given by name)
+    for every model class whose constructor passes arguments on to a base
+    constructor of more than object_id and name."""
+    function = scia.NonLinearFunction(1, "F", scia.NonLinearFunction.Type.TRANSLATION,
+                                      scia.NonLinearFunction.Support.RIGID, scia.NonLinearFunction.Support.FREE, [])
+    group = scia.LoadGroup(1, "G", scia.LoadGroup.LoadOption.PERMANENT)
+    case = scia.PermanentLoadCase(1, "C", "own", group, scia.LoadCase.PermanentLoadType.STANDARD)
+    F, LC = scia.FreeLoad, scia.LoadCase
+    return [
+        ("LineSupportLine", LS, lambda cls: cls(
+            1, "L", beam, x=LS.Freedom.FLEXIBLE, stiffness_x=3.0, ry=LS.Freedom.NONLINEAR, stiffness_ry=5.0,
+            function_ry=function, rz=LS.Freedom.RIGID, c_sys=LS.CSys.LOCAL, extent=LS.Extent.SPAN,
+            c_def=LS.CDef.ABSOLUTE, position_x1=0.25, position_x2=0.75, origin=LS.Origin.FROM_END),
+         dict(object_id=1, name="L", x=LS.Freedom.FLEXIBLE, stiffness_x=3.0, function_x=None,
+              ry=LS.Freedom.NONLINEAR, stiffness_ry=5.0, function_ry=function, rz=LS.Freedom.RIGID,
+              stiffness_rz=None, c_sys=LS.CSys.LOCAL, c_def=LS.CDef.ABSOLUTE, position_x1=0.25,
+              position_x2=0.75, origin=LS.Origin.FROM_END)),
+        ("LineSupportSurface", LS, lambda cls: cls(
+            2, "S", (plane, 1), y=LS.Freedom.FLEXIBLE, stiffness_y=4.0, stiffness_rx=6.0, c_def=LS.CDef.RELATIVE,
+            origin=LS.Origin.FROM_START),
+         dict(object_id=2, name="S", x=None, y=LS.Freedom.FLEXIBLE, stiffness_y=4.0, function_y=None,
+              stiffness_rx=6.0, function_rz=None, c_sys=None, c_def=LS.CDef.RELATIVE, position_x1=None,
+              origin=LS.Origin.FROM_START)),
+        ("FreeLineLoad", F, lambda cls: cls(
+            3, "FL", case, (0, 0), (1, 0), F.Direction.Y, -1, -2, validity=F.Validity.POS_Z,
+            select=F.Select.SELECT, system=F.CSys.LOAD_LCS),
+         dict(object_id=3, name="FL", load_case=case, direction=F.Direction.Y, select=F.Select.SELECT,
+              validity=F.Validity.POS_Z, load_type=F.Type.FORCE, c_sys=F.CSys.LOAD_LCS)),
+        ("FreePointLoad", F, lambda cls: cls(
+            4, "FP", case, F.Direction.X, -5, (0.5, 0.5), validity=F.Validity.NEG_Z, system=F.CSys.MEMBER_LCS),
+         dict(object_id=4, name="FP", load_case=case, direction=F.Direction.X, select=F.Select.AUTO,
+              validity=F.Validity.NEG_Z, load_type=F.Type.FORCE, c_sys=F.CSys.MEMBER_LCS)),
+        ("FreeSurfaceLoad", F, lambda cls: cls(
+            5, "FS", case, F.Direction.Z, -1, -2, -3, [(0, 0), (1, 0), (1, 1)], validity=F.Validity.ZERO_Z,
+            system=F.CSys.GLOBAL, selection=[plane]),
+         dict(object_id=5, name="FS", load_case=case, direction=F.Direction.Z, select=F.Select.SELECT,
+              validity=F.Validity.ZERO_Z, load_type=None, c_sys=F.CSys.GLOBAL)),
+        ("PermanentLoadCase", LC, lambda cls: cls(
+            6, "P", "weight", group, LC.PermanentLoadType.SELF_WEIGHT, LC.Direction.NEG_Y),
+         dict(object_id=6, name="P", description="weight", action_type=LC.ActionType.PERMANENT,
+              load_group=group)),
+        ("VariableLoadCase", LC, lambda cls: cls(
+            7, "V", "snow", group, LC.VariableLoadType.STATIC, LC.Specification.SNOW),
+         dict(object_id=7, name="V", description="snow", action_type=LC.ActionType.VARIABLE, load_group=group)),
+        ("RectangularCrossSection", scia.CrossSection, lambda cls: cls(8, "R", material, 0.2, 0.4),
+         dict(object_id=8, name="R", material=material)),
+        ("CircularComposedCrossSection", scia.ComposedCrossSection,
+         lambda cls: cls(9, "CC", material, nodes[0], 0.3, 0.01),
+         dict(object_id=9, name="CC", material=material, material_2=nodes[0])),
+    ]
+
+
+def test_base_constructors_take_the_same_arguments_through_a_class_in_between(plane, material, beam, nodes):
+    for name, base, make, expected in _chained(plane, material, beam, nodes):
+        given = []
+        signature = inspect.signature(base.__init__)
+
+        class Between(base):
+            def __init__(self, *args):
+                given.append(signature.bind(self, *args).arguments)
+                super().__init__(*args)
+
+        concrete = getattr(scia, name)
+        chained = make(type(name, (concrete, Between), {}))
+        direct = make(concrete)
+        assert len(given) == 1, name
+        arguments = dict(given[0])
+        del arguments["self"]
+        assert list(arguments) == list(signature.parameters)[1:], name
+        assert {key: arguments[key] for key in expected} == expected, name
+        assert list(vars(chained).items()) == list(vars(direct).items()), name
+        assert inner(chained)[1] == inner(direct)[1], name

@@ -9,28 +9,29 @@ BaseInit scia_object_init;
 
 namespace {
 
-void store_object(py::handle self, const py::handle* args) {
-    set(self, "_object_id"_n, args[0]);
-    set(self, "_name"_n, args[1]);
+BRIVET_SLOTS(SciaObjectInit, self, object_id, name);
+
+void store_object(const py::handle* s) {
+    using S = SciaObjectInit;
+    store(s[S::self], {{"_object_id"_n, s[S::object_id]}, {"_name"_n, s[S::name]}});
 }
 
 py::object object_name(const rt::Args& a) {
-    py::object name = get(a[0], "_name"_n);
-    if (!name.is_none() && !PyUnicode_CheckExact(name.ptr())) {
-        const char* given = Py_TYPE(name.ptr())->tp_name;
-        rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("Expected %.16s, got %.200s", "unicode", given)));
-    }
+    py::object name = rt::getattr(a[SelfOnly::self], "_name"_n);
+    if (!name.is_none() && !PyUnicode_CheckExact(name.ptr()))
+        rt::raise(PyExc_TypeError,
+                  rt::format_text("Expected %.16s, got %.200s", "unicode", Py_TYPE(name.ptr())->tp_name));
     return name;
 }
 
 // {type(self).__name__: {"object_id": ..., "name": ..., **self._serialize_properties()}}
 py::object serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object cls = class_of(self);
-    py::object key = get(cls, "__name__"_n);  // also where a metaclass gives its classes a name of its own
+    py::object key = rt::getattr(cls, "__name__"_n);  // also where a metaclass gives its classes a name of its own
     py::object inner = rt::steal(PyDict_New());
-    put(inner, "object_id"_n, get(self, "_object_id"_n));
-    put(inner, "name"_n, get(self, "_name"_n));
+    put(inner, "object_id"_n, rt::getattr(self, "_object_id"_n));
+    put(inner, "name"_n, rt::getattr(self, "_name"_n));
     // self._serialize_properties as the interpreter finds it for a call: a
     // function of the class (unbound) unless the instance shadows it.
     py::object method;
@@ -45,8 +46,8 @@ py::object serialize(const rt::Args& a) {
         if (PyDict_Update(inner.ptr(), properties.ptr()) < 0) {
             if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
             PyErr_Clear();
-            rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("'%.200s' object is not a mapping",
-                                                                      Py_TYPE(properties.ptr())->tp_name)));
+            rt::raise(PyExc_TypeError,
+                      rt::format_text("'%.200s' object is not a mapping", Py_TYPE(properties.ptr())->tp_name));
         }
     }
     py::object outer = rt::steal(PyDict_New());
@@ -57,26 +58,19 @@ py::object serialize(const rt::Args& a) {
 }  // namespace
 
 void define_scia_object(rt::Module& m) {
-    const Shared& t = shared();
-    py::object cls = rt::def_class(m, "SciaObject", {t.ABC}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {id_param(), name_param()}, [](const rt::Args& a) {
-            py::handle args[] = {a[1], a[2]};
-            store_object(a[0], args);
-            return none();
-        });
-        c.property("object_id", [](const rt::Args& a) { return get(a[0], "_object_id"_n); }, nullptr,
-                   " ID of the object in SCIA. ")
-            .returns(t.int_);
-        c.property("name", object_name, nullptr, " Name of the object in SCIA. ").returns(t.str_);
+    const rt::Builtins& b = rt::builtins();
+    py::object cls = rt::def_class(m, "SciaObject", {shared().ABC}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {id_param(), name_param()}, base_body<SciaObjectInit>(store_object));
+        reader(c, "object_id", "_object_id"_n, b.int_, " ID of the object in SCIA. ");
+        c.property("name", rt::slotted<SelfOnly>(object_name), nullptr, " Name of the object in SCIA. ").returns(b.str);
         c.method("_serialize_properties", {},
                  [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError); })
-            .returns(t.dict_)
+            .returns(b.dict)
             .abstract();
-        c.method("_serialize", {}, serialize).returns(t.dict_);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize)).returns(b.dict);
     });
-    set_base(scia_object_init, cls);
+    set_base(scia_object_init, cls, store_object);
     set_object_id_descriptor(cls);
-    scia_object_init.run = store_object;
 }
 
 }  // namespace brivet::scia

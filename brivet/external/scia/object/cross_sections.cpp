@@ -18,30 +18,72 @@ const char* const kSectionProperties[] = {"A",         "Ay",        "Az",       
                                           "Mplz_min",  "dy",        "dz",        "It",        "Iw",   "beta_y",
                                           "beta_z"};
 
-void store_cross_section(py::handle self, const py::handle* args) {
-    init_base(self, cross_section_init.cls, scia_object_init, {args[0], args[1]});
-    set(self, "material"_n, args[2]);
+BRIVET_SLOTS(CrossSectionInit, self, object_id, name, material);
+
+void store_cross_section(const py::handle* s) {
+    using S = CrossSectionInit;
+    init_base(s[S::self], cross_section_init.cls, scia_object_init, {s[S::object_id], s[S::name]});
+    rt::setattr(s[S::self], "material"_n, s[S::material]);
 }
 
-void store_composed(py::handle self, const py::handle* args) {
-    init_base(self, composed_init.cls, cross_section_init, {args[0], args[1], args[2]});
-    set(self, "material_2"_n, args[3]);
+BRIVET_SLOTS(ComposedInit, self, object_id, name, material, material_2);
+
+void store_composed(const py::handle* s) {
+    using S = ComposedInit;
+    init_base(s[S::self], composed_init.cls, cross_section_init, {s[S::object_id], s[S::name], s[S::material]});
+    rt::setattr(s[S::self], "material_2"_n, s[S::material_2]);
 }
 
-// super().__init__(object_id, name, material) from a concrete section.
-void section_base(const rt::Args& a) { init_base(a[0], a.owner(), cross_section_init, {a[1], a[2], a[3]}); }
+// super().__init__(object_id, name, material) from a concrete section whose
+// slots `S` names.
+template <class S>
+void section_base(const rt::Args& a) {
+    init_base(a[S::self], a.owner(), cross_section_init, {a[S::object_id], a[S::name], a[S::material]});
+}
+
+// ---------------------------------------------------------------- parametric sections
+
+BRIVET_SLOTS(RectangularInit, self, object_id, name, material, width, height);
+BRIVET_SLOTS(CircularInit, self, object_id, name, material, diameter);
+BRIVET_SLOTS(CircularHollowInit, self, object_id, name, material, diameter, thickness);
+BRIVET_SLOTS(CircularComposedInit, self, object_id, name, material, material_2, diameter, thickness);
+
+// super().__init__(object_id, name, material, material_2) from a section
+// of two materials whose slots `S` names.
+template <class S>
+void composed_base(const rt::Args& a) {
+    init_base(a[S::self], a.owner(), composed_init, {a[S::object_id], a[S::name], a[S::material], a[S::material_2]});
+}
+
+BRIVET_SLOTS(NumericalInit, self, object_id, name, material, A, Ay, Az, AL, AD, cYUCS, cZUCS, alpha, Iy, Iz, Wely, Welz,
+             Wply, Wplz, Mply_plus, Mply_min, Mplz_plus, Mplz_min, dy, dz, It, Iw, beta_y, beta_z);
+
+py::object numerical_init(const rt::Args& a) {
+    using S = NumericalInit;
+    section_base<S>(a);
+    store_each(a[S::self], a, S::A, kSectionProperties);
+    return py::none();
+}
+
+BRIVET_SLOTS(LibraryInit, self, object_id, name, material, section, profile);
 
 // ---------------------------------------------------------------- general sections
 
+BRIVET_SLOTS(ElementInit, self, name, element_type, points, material);
+
 py::object element_init(const rt::Args& a) {
-    py::handle self = a[0], type = a[2], material = a[4];
-    py::object types = get(self, "Type"_n);
-    if (rt::equal(type, get(types, "POLYGON"_n)) && material.is_none())
+    using S = ElementInit;
+    py::handle self = a[S::self], type = a[S::element_type], material = a[S::material];
+    py::object types = rt::getattr(self, "Type"_n);
+    if (rt::equal(type, rt::getattr(types, "POLYGON"_n)) && material.is_none())
         rt::raise(PyExc_ValueError, "GeneralCrossSectionElement of type Polygon should be assigned a material");
-    if (rt::equal(type, get(types, "OPENING"_n)) && !material.is_none())
+    if (rt::equal(type, rt::getattr(types, "OPENING"_n)) && !material.is_none())
         rt::raise(PyExc_ValueError, "GeneralCrossSectionElement of type Opening cannot have a material assigned");
-    store(a, 1, {"_name"_n, "_element_type"_n, "_points"_n, "_material"_n});
-    return none();
+    store(self, {{"_name"_n, a[S::name]},
+                 {"_element_type"_n, type},
+                 {"_points"_n, a[S::points]},
+                 {"_material"_n, material}});
+    return py::none();
 }
 
 void element_serialize(py::handle self, py::handle d) {
@@ -51,10 +93,13 @@ void element_serialize(py::handle self, py::handle d) {
                     {"material"_n, "_material"_n}});
 }
 
+BRIVET_SLOTS(GeneralInit, self, object_id, name, material, elements);
+
 }  // namespace
 
 void define_cross_sections(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object material = m.get("Material");
     py::object none_ = py::none();
@@ -63,25 +108,17 @@ void define_cross_sections(rt::Module& m) {
         rt::def_class(m, "CrossSection", {scia_object}, " Abstract base class of all cross sections. ",
                       [&](rt::ClassBody& c) {
                           c.method("__init__", {id_param(), name_param(), param("material", material)},
-                                   [](const rt::Args& a) {
-                                       py::handle args[] = {a[1], a[2], a[3]};
-                                       store_cross_section(a[0], args);
-                                       return none();
-                                   })
+                                   base_body<CrossSectionInit>(store_cross_section))
                               .abstract();
                       });
-    set_base(cross_section_init, cross_section);
-    cross_section_init.run = store_cross_section;
+    set_base(cross_section_init, cross_section, store_cross_section);
 
     rt::def_class(m, "RectangularCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
+        using S = RectangularInit;
         c.method("__init__",
-                 {id_param(), name_param(), param("material", material), param("width", t.float_),
-                  param("height", t.float_)},
-                 [](const rt::Args& a) {
-                     section_base(a);
-                     store(a, 4, {"width"_n, "height"_n});
-                     return none();
-                 })
+                 {id_param(), name_param(), param("material", material), param("width", b.float_),
+                  param("height", b.float_)},
+                 keeping<S, section_base<S>>({{"width"_n, S::width}, {"height"_n, S::height}}))
             .doc(factory("create_rectangular_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"width"_n}, {"height"_n}});
@@ -89,25 +126,18 @@ void define_cross_sections(rt::Module& m) {
     });
 
     rt::def_class(m, "CircularCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {id_param(), name_param(), param("material", material), param("diameter", t.float_)},
-                 [](const rt::Args& a) {
-                     section_base(a);
-                     store(a, 4, {"diameter"_n});
-                     return none();
-                 })
+        c.method("__init__", {id_param(), name_param(), param("material", material), param("diameter", b.float_)},
+                 keeping<CircularInit, section_base<CircularInit>>({{"diameter"_n, CircularInit::diameter}}))
             .doc(factory("create_circular_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) { write(self, d, {{"material"_n}, {"diameter"_n}}); });
     });
 
     rt::def_class(m, "CircularHollowCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
+        using S = CircularHollowInit;
         c.method("__init__",
-                 {id_param(), name_param(), param("material", material), param("diameter", t.float_),
-                  param("thickness", t.float_)},
-                 [](const rt::Args& a) {
-                     section_base(a);
-                     store(a, 4, {"diameter"_n, "thickness"_n});
-                     return none();
-                 })
+                 {id_param(), name_param(), param("material", material), param("diameter", b.float_),
+                  param("thickness", b.float_)},
+                 keeping<S, section_base<S>>({{"diameter"_n, S::diameter}, {"thickness"_n, S::thickness}}))
             .doc(factory("create_circular_hollow_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"diameter"_n}, {"thickness"_n}});
@@ -119,25 +149,17 @@ void define_cross_sections(rt::Module& m) {
         " Abstract base class of all cross sections, composed of two materials. ", [&](rt::ClassBody& c) {
             c.method("__init__",
                      {id_param(), name_param(), param("material", material), param("material_2", material)},
-                     [](const rt::Args& a) {
-                         py::handle args[] = {a[1], a[2], a[3], a[4]};
-                         store_composed(a[0], args);
-                         return none();
-                     })
+                     base_body<ComposedInit>(store_composed))
                 .abstract();
         });
-    set_base(composed_init, composed);
-    composed_init.run = store_composed;
+    set_base(composed_init, composed, store_composed);
 
     rt::def_class(m, "CircularComposedCrossSection", {composed}, nullptr, [&](rt::ClassBody& c) {
+        using S = CircularComposedInit;
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("material_2", material),
-                  param("diameter", t.float_), param("thickness", t.float_)},
-                 [](const rt::Args& a) {
-                     init_base(a[0], a.owner(), composed_init, {a[1], a[2], a[3], a[4]});
-                     store(a, 5, {"diameter"_n, "thickness"_n});
-                     return none();
-                 })
+                  param("diameter", b.float_), param("thickness", b.float_)},
+                 keeping<S, composed_base<S>>({{"diameter"_n, S::diameter}, {"thickness"_n, S::thickness}}))
             .doc(factory("create_circular_composed_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"material_2"_n}, {"diameter"_n}, {"thickness"_n}});
@@ -146,17 +168,12 @@ void define_cross_sections(rt::Module& m) {
 
     rt::def_class(m, "NumericalCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
         rt::Params params{id_param(), name_param(), param("material", material)};
-        for (const char* name : kSectionProperties) params.push_back(keyword(name, t.float_, none_));
-        c.method("__init__", std::move(params),
-                 [](const rt::Args& a) {
-                     section_base(a);
-                     for (std::size_t i = 0; i < 24; ++i) set(a[0], rt::interned(kSectionProperties[i]), a[4 + i]);
-                     return none();
-                 })
+        for (const char* name : kSectionProperties) params.push_back(keyword(name, b.float_, none_));
+        c.method("__init__", std::move(params), rt::slotted<NumericalInit>(numerical_init))
             .doc(factory("create_numerical_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}});
-            for (const char* name : kSectionProperties) write(self, d, {{rt::interned(name), {}, Out::Raw, When::Set}});
+            write_each(self, d, kSectionProperties, When::Set);
         });
     });
 
@@ -203,14 +220,11 @@ void define_cross_sections(rt::Module& m) {
              {"THQ", 156},
              {"VIRTUAL_JOIST", 160},
              {"MINUS_L", 1002}});
+        using S = LibraryInit;
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("section", section),
-                  param("profile", t.str_)},
-                 [](const rt::Args& a) {
-                     section_base(a);
-                     store(a, 4, {"section"_n, "profile"_n});
-                     return none();
-                 })
+                  param("profile", b.str)},
+                 keeping<S, section_base<S>>({{"section"_n, S::section}, {"profile"_n, S::profile}}))
             .doc(factory("create_library_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"section"_n, {}, Out::Value}, {"profile"_n}});
@@ -221,22 +235,18 @@ void define_cross_sections(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"POLYGON", 0}, {"OPENING", 1}});
         c.method("__init__",
                  {name_param(), param("element_type", type),
-                  param("points", of(t.Sequence, {of(t.Tuple, {t.float_, t.float_})})),
+                  param("points", rt::subscript(t.Sequence, {rt::subscript(t.Tuple, {b.float_, b.float_})})),
                   keyword("material", material, none_)},
-                 element_init)
+                 rt::slotted<ElementInit>(element_init))
             .doc(factory("create_general_cross_section_element").c_str());
-        serializer(c, element_serialize, t.dict_);
+        serializer(c, element_serialize, b.dict);
     });
 
     rt::def_class(m, "GeneralCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("material", material),
-                  param("elements", of(t.Sequence, {element}))},
-                 [](const rt::Args& a) {
-                     section_base(a);
-                     set(a[0], "_elements"_n, a[4]);
-                     return none();
-                 })
+                  param("elements", rt::subscript(t.Sequence, {element}))},
+                 keeping<GeneralInit, section_base<GeneralInit>>({{"_elements"_n, GeneralInit::elements}}))
             .doc(factory("create_general_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"elements"_n, "_elements"_n}});

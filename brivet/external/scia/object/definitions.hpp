@@ -25,12 +25,39 @@ void define_line_loads(rt::Module& m);         // LineLoad ... LineForceSurface 
 void define_point_loads(rt::Module& m);        // PointLoadNode, PointLoad, PointMomentNode     point_loads.cpp
 void define_surface_loads(rt::Module& m);      // SurfaceLoad, ThermalLoad, ThermalSurfaceLoad  surface_loads.cpp
 
-// The constructors that subclasses run through super().__init__.
+// The constructors that subclasses run through super().__init__, with the
+// parameters of each after self.
 extern BaseInit scia_object_init;    // (object_id, name)
 extern BaseInit cross_section_init;  // (object_id, name, material)
 extern BaseInit composed_init;       // (object_id, name, material, material_2)
-extern BaseInit line_support_init;   // (object_id, name, x, stiffness_x, function_x, ... origin): 25
+extern BaseInit line_support_init;   // (object_id, name, x, stiffness_x, function_x, ... rz ..., c_sys, c_def,
+                                     //  position_x1, position_x2, origin)
 extern BaseInit load_case_init;      // (object_id, name, description, action_type, load_group)
 extern BaseInit free_load_init;      // (object_id, name, load_case, direction, select, validity, load_type, c_sys)
+
+// super().__init__(object_id, name) to SciaObject, from a constructor whose
+// slots `Slots` names.
+template <class Slots>
+void init_object(const rt::Args& a) {
+    init_base(a[Slots::self], a.owner(), scia_object_init, {a[Slots::object_id], a[Slots::name]});
+}
+
+// No constructor of a base class to run (classes outside the SciaObject tree).
+template <class Slots>
+void no_base(const rt::Args&) {}
+
+// The body of an __init__ that runs `Base` (by default SciaObject's
+// constructor) and then keeps each argument in its attribute, in the order
+// given: self.<attr> = <argument in slot>. `Slots` names the parameters.
+template <class Slots, void (*Base)(const rt::Args&) = init_object<Slots>>
+rt::Body keeping(std::initializer_list<std::pair<py::handle, std::size_t>> kept) {
+    // The attribute names are interned strings that live as long as the process.
+    std::vector<std::pair<py::handle, std::size_t>> table(kept);
+    return rt::slotted<Slots>([table = std::move(table)](const rt::Args& a) {
+        Base(a);
+        for (const auto& [attr, slot] : table) rt::setattr(a[Slots::self], attr, a[slot]);
+        return py::none();
+    });
+}
 
 }  // namespace brivet::scia

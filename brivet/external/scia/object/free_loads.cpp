@@ -8,11 +8,25 @@ BaseInit free_load_init;
 
 namespace {
 
-// args: object_id, name, load_case, direction, select, validity, load_type, c_sys
-void store_free_load(py::handle self, const py::handle* args) {
-    init_base(self, free_load_init.cls, scia_object_init, {args[0], args[1]});
-    const py::handle names[] = {"_load_case"_n, "direction"_n, "_select"_n, "_validity"_n, "_load_type"_n, "_c_sys"_n};
-    for (std::size_t i = 0; i < 6; ++i) set(self, names[i], args[2 + i]);
+BRIVET_SLOTS(FreeLoadInit, self, object_id, name, load_case, direction, select, validity, load_type, c_sys);
+
+void store_free_load(const py::handle* s) {
+    using S = FreeLoadInit;
+    init_base(s[S::self], free_load_init.cls, scia_object_init, {s[S::object_id], s[S::name]});
+    store(s[S::self], {{"_load_case"_n, s[S::load_case]},
+                       {"direction"_n, s[S::direction]},
+                       {"_select"_n, s[S::select]},
+                       {"_validity"_n, s[S::validity]},
+                       {"_load_type"_n, s[S::load_type]},
+                       {"_c_sys"_n, s[S::c_sys]}});
+}
+
+// super().__init__(...) to FreeLoad from a free load whose slots `S` name.
+template <class S>
+void free_load_base(const rt::Args& a, py::handle select) {
+    init_base(a[S::self], a.owner(), free_load_init,
+              {a[S::object_id], a[S::name], a[S::load_case], a[S::direction], select, a[S::validity], a[S::load_type],
+               a[S::system]});
 }
 
 // The options every free load writes when they are set.
@@ -22,15 +36,19 @@ void put_options(py::handle self, py::handle d) {
                     {"c_sys"_n, "_c_sys"_n, Out::Value, When::Set}});
 }
 
-// Slots: 3 load_case, 4 point_1, 5 point_2, 6 direction, 7 magnitude_1,
-// 8 magnitude_2, 9 distribution, 10 validity, 11 load_type, 12 select,
-// 13 system, 14 location.
+BRIVET_SLOTS(FreeLineLoadInit, self, object_id, name, load_case, point_1, point_2, direction, magnitude_1, magnitude_2,
+             distribution, validity, load_type, select, system, location);
+
 py::object line_load_init(const rt::Args& a) {
-    py::handle self = a[0];
-    init_base(self, a.owner(), free_load_init, {a[1], a[2], a[3], a[6], a[12], a[10], a[11], a[13]});
-    store(a, {{"point_1"_n, 4}, {"point_2"_n, 5}, {"magnitude_1"_n, 7}, {"magnitude_2"_n, 8}, {"_distribution"_n, 9},
-              {"_location"_n, 14}});
-    return none();
+    using S = FreeLineLoadInit;
+    free_load_base<S>(a, a[S::select]);
+    store(a[S::self], {{"point_1"_n, a[S::point_1]},
+                       {"point_2"_n, a[S::point_2]},
+                       {"magnitude_1"_n, a[S::magnitude_1]},
+                       {"magnitude_2"_n, a[S::magnitude_2]},
+                       {"_distribution"_n, a[S::distribution]},
+                       {"_location"_n, a[S::location]}});
+    return py::none();
 }
 
 void line_load_properties(py::handle self, py::handle d) {
@@ -46,13 +64,14 @@ void line_load_properties(py::handle self, py::handle d) {
     put_options(self, d);
 }
 
-// Slots: 3 load_case, 4 direction, 5 magnitude, 6 position, 7 load_type,
-// 8 validity, 9 select, 10 system.
+BRIVET_SLOTS(FreePointLoadInit, self, object_id, name, load_case, direction, magnitude, position, load_type, validity,
+             select, system);
+
 py::object point_load_init(const rt::Args& a) {
-    py::handle self = a[0];
-    init_base(self, a.owner(), free_load_init, {a[1], a[2], a[3], a[4], a[9], a[8], a[7], a[10]});
-    store(a, 5, {"magnitude"_n, "position"_n});
-    return none();
+    using S = FreePointLoadInit;
+    free_load_base<S>(a, a[S::select]);
+    store(a[S::self], {{"magnitude"_n, a[S::magnitude]}, {"position"_n, a[S::position]}});
+    return py::none();
 }
 
 void point_load_properties(py::handle self, py::handle d) {
@@ -66,29 +85,47 @@ void point_load_properties(py::handle self, py::handle d) {
 
 py::handle surface_dir_x, surface_dir_y, surface_points;  // FreeSurfaceLoad.Distribution members
 
-// Slots: 3 load_case, 4 direction, 5 q1, 6 q2, 7 q3, 8 points, 9 distribution,
-// 10 load_type, 11 validity, 12 system, 13 location, 14 selection.
+BRIVET_SLOTS(FreeSurfaceLoadInit, self, object_id, name, load_case, direction, q1, q2, q3, points, distribution,
+             load_type, validity, system, location, selection);
+
 py::object surface_load_init(const rt::Args& a) {
-    py::handle self = a[0], points = a[8], distribution = a[9], selection = a[14];
+    using S = FreeSurfaceLoadInit;
+    py::handle self = a[S::self], points = a[S::points], distribution = a[S::distribution], selection = a[S::selection];
     if (!rt::truthy(points) || rt::length(points) < 3)
         rt::raise(PyExc_ValueError, "Polygon must have at least 3 points");
-    py::object select = get(get(self, "Select"_n), rt::truthy(selection) ? "SELECT"_n : "AUTO"_n);
-    init_base(self, a.owner(), free_load_init, {a[1], a[2], a[3], a[4], select, a[11], a[10], a[12]});
-    store(a, {{"q1"_n, 5}, {"_q2"_n, 6}, {"_q3"_n, 7}, {"_points"_n, 8}, {"_distribution"_n, 9}, {"_location"_n, 13},
-              {"_selection"_n, 14}});
-    py::object effective = get(self, "distribution"_n);
-    if (a[6].is_none() && (rt::equal(effective, surface_dir_x) || rt::equal(effective, surface_dir_y) ||
-                           rt::equal(effective, surface_points)))
+    py::object select = rt::getattr(rt::getattr(self, "Select"_n), rt::truthy(selection) ? "SELECT"_n : "AUTO"_n);
+    free_load_base<S>(a, select);
+    store(self, {{"q1"_n, a[S::q1]},
+                 {"_q2"_n, a[S::q2]},
+                 {"_q3"_n, a[S::q3]},
+                 {"_points"_n, points},
+                 {"_distribution"_n, distribution},
+                 {"_location"_n, a[S::location]},
+                 {"_selection"_n, selection}});
+    py::object effective = rt::getattr(self, "distribution"_n);
+    if (a[S::q2].is_none() && (rt::equal(effective, surface_dir_x) || rt::equal(effective, surface_dir_y) ||
+                               rt::equal(effective, surface_points)))
         value_error("q2 should be defined with distribution = ", distribution, ".");
-    if (a[7].is_none() && rt::equal(effective, surface_points))
+    if (a[S::q3].is_none() && rt::equal(effective, surface_points))
         value_error("q3 should be defined with distribution = ", distribution, ".");
-    return none();
+    return py::none();
 }
 
-// A new list of the stored items; an empty one for None or nothing stored.
-py::object list_or_empty(py::handle items) {
-    if (!rt::truthy(items)) return py::list();
-    return list_of(items);
+// A read-only property giving a new list of the items of self.<attr>; an
+// empty one for None or nothing stored.
+void list_or_empty_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
+    c.property(name, rt::slotted<SelfOnly>([attr](const rt::Args& a) -> py::object {
+                   py::object items = rt::getattr(a[SelfOnly::self], attr);
+                   if (!rt::truthy(items)) return py::list();
+                   return list_of(items);
+               }))
+        .returns(rt::borrow(annotation.ptr()));
+}
+
+py::object surface_distribution(const rt::Args& a) {
+    py::object stored = rt::getattr(a[SelfOnly::self], "_distribution"_n);
+    if (stored.is_none()) return py::reinterpret_borrow<py::object>(surface_points);
+    return stored;
 }
 
 void surface_load_properties(py::handle self, py::handle d) {
@@ -100,7 +137,7 @@ void surface_load_properties(py::handle self, py::handle d) {
                     {"q2"_n, "_q2"_n, Out::Raw, set},
                     {"q3"_n, "_q3"_n, Out::Raw, set},
                     {"load_type"_n, "_load_type"_n, Out::Value, set}});
-    if (!get(self, "_distribution"_n).is_none()) write(self, d, {{"distribution"_n, {}, Out::Value}});
+    if (!rt::getattr(self, "_distribution"_n).is_none()) write(self, d, {{"distribution"_n, {}, Out::Value}});
     write(self, d, {{"validity"_n, "_validity"_n, Out::Value, set},
                     {"selection"_n, "_selection"_n, Out::Ids, When::True},
                     {"c_sys"_n, "_c_sys"_n, Out::Value, set},
@@ -111,6 +148,7 @@ void surface_load_properties(py::handle self, py::handle d) {
 
 void define_free_loads(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object load_case = m.get("LoadCase");
     py::object none_ = py::none();
@@ -136,35 +174,29 @@ void define_free_loads(rt::Module& m) {
                      {id_param(), name_param(), param("load_case", load_case), param("direction", direction),
                       param("select", select), param("validity", validity, none_), param("load_type", type, none_),
                       param("c_sys", csys, none_)},
-                     [](const rt::Args& a) {
-                         py::handle args[8];
-                         for (std::size_t i = 0; i < 8; ++i) args[i] = a[1 + i];
-                         store_free_load(a[0], args);
-                         return none();
-                     })
+                     base_body<FreeLoadInit>(store_free_load))
                 .doc(factory({"create_free_point_load", "create_free_line_load", "create_free_surface_load"}).c_str())
                 .abstract();
             reader(c, "load_case", "_load_case"_n, load_case);
         });
-    set_base(free_load_init, free_load);
-    free_load_init.run = store_free_load;
+    set_base(free_load_init, free_load, store_free_load);
 
     // The member of value 0 of each option, fixed when the classes are made.
     py::object force = rt::call(type, {zero}), all = rt::call(validity, {zero}), automatic = rt::call(select, {zero}),
                global = rt::call(csys, {zero}), length = rt::call(location, {zero});
-    py::object pair = of(t.Tuple, {t.float_, t.float_});
+    py::object pair = rt::subscript(t.Tuple, {b.float_, b.float_});
 
     rt::def_class(m, "FreeLineLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
         py::object distribution = enumeration(c, "Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}});
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("point_1", pair),
-                  param("point_2", pair), param("direction", direction), param("magnitude_1", t.float_),
-                  param("magnitude_2", t.float_),
-                  param("distribution", distribution, get(distribution, "TRAPEZOIDAL"_n)),
+                  param("point_2", pair), param("direction", direction), param("magnitude_1", b.float_),
+                  param("magnitude_2", b.float_),
+                  param("distribution", distribution, rt::getattr(distribution, "TRAPEZOIDAL"_n)),
                   param("validity", validity, all), param("load_type", type, force),
                   param("select", select, automatic), param("system", csys, global),
                   param("location", location, length)},
-                 line_load_init)
+                 rt::slotted<FreeLineLoadInit>(line_load_init))
             .doc(factory("create_free_line_load").c_str());
         properties(c, line_load_properties);
     });
@@ -172,10 +204,10 @@ void define_free_loads(rt::Module& m) {
     rt::def_class(m, "FreePointLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("direction", direction),
-                  param("magnitude", t.float_), param("position", pair), param("load_type", type, force),
+                  param("magnitude", b.float_), param("position", pair), param("load_type", type, force),
                   param("validity", validity, all), param("select", select, automatic),
                   param("system", csys, global)},
-                 point_load_init)
+                 rt::slotted<FreePointLoadInit>(point_load_init))
             .doc(factory("create_free_point_load").c_str());
         properties(c, point_load_properties);
     });
@@ -184,33 +216,26 @@ void define_free_loads(rt::Module& m) {
     rt::def_class(m, "FreeSurfaceLoad", {free_load}, nullptr, [&](rt::ClassBody& c) {
         py::object distribution =
             enumeration(c, "Distribution", {{"UNIFORM", 0}, {"DIR_X", 1}, {"DIR_Y", 2}, {"POINTS", 3}});
-        surface_dir_x = get(distribution, "DIR_X"_n).release();
-        surface_dir_y = get(distribution, "DIR_Y"_n).release();
-        surface_points = get(distribution, "POINTS"_n).release();
-        py::object points = of(t.List, {pair});
-        py::object planes = of(t.List, {plane});
-        py::object optional_float = of(t.Optional, {t.float_});
+        surface_dir_x = constant(distribution, "DIR_X"_n);
+        surface_dir_y = constant(distribution, "DIR_Y"_n);
+        surface_points = constant(distribution, "POINTS"_n);
+        py::object points = rt::subscript(t.List, {pair});
+        py::object planes = rt::subscript(t.List, {plane});
+        py::object optional_float = rt::subscript(t.Optional, {b.float_});
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("direction", direction),
-                  param("q1", t.float_), param("q2", t.float_, none_), param("q3", t.float_, none_),
+                  param("q1", b.float_), param("q2", b.float_, none_), param("q3", b.float_, none_),
                   param("points", points, none_), param("distribution", distribution, none_),
                   param("load_type", type, none_), param("validity", validity, none_), param("system", csys, none_),
                   param("location", location, none_), param("selection", planes, none_)},
-                 surface_load_init)
+                 rt::slotted<FreeSurfaceLoadInit>(surface_load_init))
             .doc(factory("create_free_surface_load").c_str());
         reader(c, "q2", "_q2"_n, optional_float);
         reader(c, "q3", "_q3"_n, optional_float);
-        c.property("points", [](const rt::Args& a) { return list_or_empty(get(a[0], "_points"_n)); })
-            .returns(of(t.Optional, {points}));
-        c.property("distribution",
-                   [](const rt::Args& a) -> py::object {
-                       py::object stored = get(a[0], "_distribution"_n);
-                       if (stored.is_none()) return py::reinterpret_borrow<py::object>(surface_points);
-                       return stored;
-                   })
+        list_or_empty_reader(c, "points", "_points"_n, rt::subscript(t.Optional, {points}));
+        c.property("distribution", rt::slotted<SelfOnly>(surface_distribution))
             .returns(text("FreeSurfaceLoad.Distribution"));
-        c.property("selection", [](const rt::Args& a) { return list_or_empty(get(a[0], "_selection"_n)); })
-            .returns(of(t.Optional, {planes}));
+        list_or_empty_reader(c, "selection", "_selection"_n, rt::subscript(t.Optional, {planes}));
         properties(c, surface_load_properties);
     });
 }

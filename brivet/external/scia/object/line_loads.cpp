@@ -6,17 +6,10 @@ namespace brivet::scia {
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
 // ---------------------------------------------------------------- LineLoad
 
-py::object line_load_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_load_case"_n, "_beam"_n, "load_type"_n, "distribution"_n, "load_start"_n, "load_end"_n,
-                 "direction"_n, "c_sys"_n, "position_start"_n, "position_end"_n, "c_def"_n, "origin"_n, "ey"_n,
-                 "ez"_n});
-    return none();
-}
+BRIVET_SLOTS(LineLoadInit, self, object_id, name, load_case, beam, load_type, distribution, load_start, load_end,
+             direction, c_sys, position_start, position_end, c_def, origin, ey, ez);
 
 void line_load_properties(py::handle self, py::handle d) {
     write(self, d, {{"beam"_n, "_beam"_n, Out::Id},
@@ -39,41 +32,54 @@ void line_load_properties(py::handle self, py::handle d) {
 
 py::handle beam_moment_absolute, edge_moment_absolute;  // the CDef.ABSOLUTE of each moment class
 
-// Slots: 3 beam or edge, 4 load_case, 5 m1, 6 m2, 7 direction, 8 c_def,
-// 9 position_x1, 10 position_x2, 11 origin.
-void store_moment(const rt::Args& a, py::handle where) {
-    set(a[0], where, a[3]);
-    store(a, 4, {"_load_case"_n, "m1"_n, "m2"_n, "_direction"_n, "_c_def"_n, "_position_x1"_n, "_position_x2"_n,
-                 "_origin"_n});
+BRIVET_SLOTS(BeamMomentInit, self, object_id, name, beam, load_case, m1, m2, direction, c_def, position_x1,
+             position_x2, origin);
+BRIVET_SLOTS(EdgeMomentInit, self, object_id, name, edge, load_case, m1, m2, direction, c_def, position_x1,
+             position_x2, origin);
+
+// What both moments check and keep once the beam or edge is checked: `where`
+// is the attribute that keeps the beam or edge.
+template <class S>
+void moment(const rt::Args& a, py::handle absolute, py::handle where, py::handle beam_or_edge) {
+    check_positions(a[S::c_def], absolute, a[S::position_x1], a[S::position_x2]);
+    store(a[S::self], {{where, beam_or_edge},
+                       {"_load_case"_n, a[S::load_case]},
+                       {"m1"_n, a[S::m1]},
+                       {"m2"_n, a[S::m2]},
+                       {"_direction"_n, a[S::direction]},
+                       {"_c_def"_n, a[S::c_def]},
+                       {"_position_x1"_n, a[S::position_x1]},
+                       {"_position_x2"_n, a[S::position_x2]},
+                       {"_origin"_n, a[S::origin]}});
 }
 
 py::object beam_moment_init(const rt::Args& a) {
-    base(a);
-    check_positions(a[8], beam_moment_absolute, a[9], a[10]);
-    store_moment(a, "_beam"_n);
-    return none();
+    using S = BeamMomentInit;
+    init_object<S>(a);
+    moment<S>(a, beam_moment_absolute, "_beam"_n, a[S::beam]);
+    return py::none();
 }
 
 py::object edge_moment_init(const rt::Args& a) {
-    base(a);
-    check_edge(a[3]);
-    check_positions(a[8], edge_moment_absolute, a[9], a[10]);
-    store_moment(a, "_edge"_n);
-    return none();
+    using S = EdgeMomentInit;
+    init_object<S>(a);
+    check_edge(a[S::edge]);
+    moment<S>(a, edge_moment_absolute, "_edge"_n, a[S::edge]);
+    return py::none();
 }
 
 // The beam or edge first, then the moment's own keys.
 void moment_properties(py::handle self, py::handle d, const Field& where) {
     const When set = When::Set;
     write(self, d, {where,
-                          {"load_case"_n, "_load_case"_n, Out::Id},
-                          {"m1"_n},
-                          {"m2"_n, {}, Out::Raw, set},
-                          {"direction"_n, "_direction"_n, Out::Value, set},
-                          {"c_def"_n, "_c_def"_n, Out::Value, set},
-                          {"position_x1"_n, "_position_x1"_n, Out::Raw, set},
-                          {"position_x2"_n, "_position_x2"_n, Out::Raw, set},
-                          {"origin"_n, "_origin"_n, Out::Value, set}});
+                    {"load_case"_n, "_load_case"_n, Out::Id},
+                    {"m1"_n},
+                    {"m2"_n, {}, Out::Raw, set},
+                    {"direction"_n, "_direction"_n, Out::Value, set},
+                    {"c_def"_n, "_c_def"_n, Out::Value, set},
+                    {"position_x1"_n, "_position_x1"_n, Out::Raw, set},
+                    {"position_x2"_n, "_position_x2"_n, Out::Raw, set},
+                    {"origin"_n, "_origin"_n, Out::Value, set}});
 }
 
 void beam_moment_properties(py::handle self, py::handle d) {
@@ -94,21 +100,31 @@ struct ForceMembers {
     py::handle uniform, trapezoidal;
 } force;
 
-// Slots: 3 edge, 4 load_case, 5 p1, 6 p2, 7 direction, 8 location, 9 c_sys,
-// 10 c_def, 11 position_x1, 12 position_x2, 13 origin.
+BRIVET_SLOTS(ForceInit, self, object_id, name, edge, load_case, p1, p2, direction, location, c_sys, c_def, position_x1,
+             position_x2, origin);
+
 py::object force_init(const rt::Args& a) {
-    py::handle location = a[8], c_sys = a[9];
-    base(a);
-    check_edge(a[3], true);
-    check_positions(a[10], force.absolute, a[11], a[12]);
+    using S = ForceInit;
+    py::handle location = a[S::location], c_sys = a[S::c_sys];
+    init_object<S>(a);
+    check_edge(a[S::edge], true);
+    check_positions(a[S::c_def], force.absolute, a[S::position_x1], a[S::position_x2]);
     if (rt::equal(c_sys, force.local) && !rt::equal(location, force.length)) {
         py::str length = rt::format(force.length), shown = rt::format(c_sys);
-        rt::raise(PyExc_ValueError, rt::steal(PyUnicode_FromFormat("location must be %U with c_sys = %U.",
-                                                                   length.ptr(), shown.ptr())));
+        rt::raise(PyExc_ValueError, rt::format_text("location must be %U with c_sys = %U.", length.ptr(), shown.ptr()));
     }
-    store(a, {{"_edge"_n, 3}, {"_load_case"_n, 4}, {"direction"_n, 7}, {"p1"_n, 5}, {"p2"_n, 6}, {"_c_sys"_n, 9},
-              {"_location"_n, 8}, {"_c_def"_n, 10}, {"_position_x1"_n, 11}, {"_position_x2"_n, 12}, {"_origin"_n, 13}});
-    return none();
+    store(a[S::self], {{"_edge"_n, a[S::edge]},
+                       {"_load_case"_n, a[S::load_case]},
+                       {"direction"_n, a[S::direction]},
+                       {"p1"_n, a[S::p1]},
+                       {"p2"_n, a[S::p2]},
+                       {"_c_sys"_n, c_sys},
+                       {"_location"_n, location},
+                       {"_c_def"_n, a[S::c_def]},
+                       {"_position_x1"_n, a[S::position_x1]},
+                       {"_position_x2"_n, a[S::position_x2]},
+                       {"_origin"_n, a[S::origin]}});
+    return py::none();
 }
 
 void force_properties(py::handle self, py::handle d) {
@@ -126,17 +142,16 @@ void force_properties(py::handle self, py::handle d) {
                     {"origin"_n, "_origin"_n, Out::Value, set}});
 }
 
-// The stored value when it is true, else the fallback member.
-py::object or_member(py::handle self, py::handle attr, py::handle fallback) {
-    py::object value = get(self, attr);
-    if (rt::truthy(value)) return value;
-    return py::reinterpret_borrow<py::object>(fallback);
+py::object force_distribution(const rt::Args& a) {
+    bool uniform = rt::getattr(a[SelfOnly::self], "p2"_n).is_none();
+    return py::reinterpret_borrow<py::object>(uniform ? force.uniform : force.trapezoidal);
 }
 
 }  // namespace
 
 void define_line_loads(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object load_case = m.get("LoadCase");
     py::object beam = m.get("Beam");
@@ -150,51 +165,56 @@ void define_line_loads(rt::Module& m) {
         py::object distribution = enumeration(c, "Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}});
         py::object origin = origin_enum(c, Along::Beam);
         py::object type = enumeration(c, "Type", {{"FORCE", 0}, {"SELF_WEIGHT", 1}});
+        using S = LineLoadInit;
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
-                  param("load_type", type), param("distribution", distribution), param("load_start", t.float_),
-                  param("load_end", t.float_), param("direction", direction), param("c_sys", csys),
-                  param("position_start", t.float_), param("position_end", t.float_), param("c_def", cdef),
-                  param("origin", origin), param("ey", t.float_), param("ez", t.float_)},
-                 line_load_init)
+                  param("load_type", type), param("distribution", distribution), param("load_start", b.float_),
+                  param("load_end", b.float_), param("direction", direction), param("c_sys", csys),
+                  param("position_start", b.float_), param("position_end", b.float_), param("c_def", cdef),
+                  param("origin", origin), param("ey", b.float_), param("ez", b.float_)},
+                 keeping<S>({{"_load_case"_n, S::load_case},
+                             {"_beam"_n, S::beam},
+                             {"load_type"_n, S::load_type},
+                             {"distribution"_n, S::distribution},
+                             {"load_start"_n, S::load_start},
+                             {"load_end"_n, S::load_end},
+                             {"direction"_n, S::direction},
+                             {"c_sys"_n, S::c_sys},
+                             {"position_start"_n, S::position_start},
+                             {"position_end"_n, S::position_end},
+                             {"c_def"_n, S::c_def},
+                             {"origin"_n, S::origin},
+                             {"ey"_n, S::ey},
+                             {"ez"_n, S::ez}}))
             .doc(factory("create_line_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "load_case", "_load_case"_n, load_case);
         properties(c, line_load_properties);
     });
 
-    rt::def_class(m, "LineMomentOnBeam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        py::object cdef = cdef_enum(c, Along::Beam);
-        beam_moment_absolute = get(cdef, "ABSOLUTE"_n).release();
-        py::object direction = xyz_enum(c);
-        py::object origin = origin_enum(c, Along::Beam);
-        c.method("__init__",
-                 {id_param(), name_param(), param("beam", beam), param("load_case", load_case), param("m1", t.float_),
-                  param("m2", t.float_, none_), param("direction", direction, none_), param("c_def", cdef, none_),
-                  param("position_x1", t.float_, none_), param("position_x2", t.float_, none_),
-                  param("origin", origin, none_)},
-                 beam_moment_init)
-            .doc(factory("create_line_moment_on_beam", true).c_str());
-        properties(c, beam_moment_properties);
-    });
-
-    rt::def_class(m, "LineMomentOnPlane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        py::object cdef = cdef_enum(c, Along::PlaneEdge);
-        edge_moment_absolute = get(cdef, "ABSOLUTE"_n).release();
-        py::object direction = xyz_enum(c);
-        py::object origin = origin_enum(c, Along::PlaneEdge);
-        c.method("__init__",
-                 {id_param(), name_param(),
-                  param("edge", of(t.Union, {of(t.Tuple, {plane, t.int_}), text("InternalEdge")})),
-                  param("load_case", load_case), param("m1", t.float_), param("m2", t.float_, none_),
-                  param("direction", direction, none_), param("c_def", cdef, none_),
-                  param("position_x1", t.float_, none_), param("position_x2", t.float_, none_),
-                  param("origin", origin, none_)},
-                 edge_moment_init)
-            .doc(factory("create_line_moment_on_plane", true).c_str());
-        edge_plane_reader(c, plane);
-        properties(c, edge_moment_properties);
-    });
+    // The two line moments differ in what carries them: a beam, or a plane edge.
+    auto line_moment = [&](const char* name, Along along, rt::Param carrier, py::handle& absolute, rt::Body init,
+                           const char* method, Writer writer) {
+        rt::def_class(m, name, {scia_object}, nullptr, [&](rt::ClassBody& c) {
+            py::object cdef = cdef_enum(c, along);
+            absolute = constant(cdef, "ABSOLUTE"_n);
+            py::object direction = xyz_enum(c);
+            py::object origin = origin_enum(c, along);
+            c.method("__init__",
+                     {id_param(), name_param(), std::move(carrier), param("load_case", load_case),
+                      param("m1", b.float_), param("m2", b.float_, none_), param("direction", direction, none_),
+                      param("c_def", cdef, none_), param("position_x1", b.float_, none_),
+                      param("position_x2", b.float_, none_), param("origin", origin, none_)},
+                     std::move(init))
+                .doc(factory(method, true).c_str());
+            if (along == Along::PlaneEdge) edge_plane_reader(c, plane);
+            properties(c, writer);
+        });
+    };
+    line_moment("LineMomentOnBeam", Along::Beam, param("beam", beam), beam_moment_absolute,
+                rt::slotted<BeamMomentInit>(beam_moment_init), "create_line_moment_on_beam", beam_moment_properties);
+    line_moment("LineMomentOnPlane", Along::PlaneEdge, param("edge", edge_annotation(plane)), edge_moment_absolute,
+                rt::slotted<EdgeMomentInit>(edge_moment_init), "create_line_moment_on_plane", edge_moment_properties);
 
     rt::def_class(m, "LineForceSurface", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object csys = csys_enum(c);
@@ -203,41 +223,32 @@ void define_line_loads(rt::Module& m) {
         py::object location = enumeration(c, "Location", {{"LENGTH", 0}, {"PROJECTION", 1}});
         py::object cdef = cdef_enum(c, Along::PlaneEdge);
         py::object origin = origin_enum(c, Along::PlaneEdge);
-        force.absolute = get(cdef, "ABSOLUTE"_n).release();
-        force.relative = get(cdef, "RELATIVE"_n).release();
-        force.local = get(csys, "LOCAL"_n).release();
-        force.length = get(location, "LENGTH"_n).release();
-        force.from_start = get(origin, "FROM_START"_n).release();
-        force.uniform = get(distribution, "UNIFORM"_n).release();
-        force.trapezoidal = get(distribution, "TRAPEZOIDAL"_n).release();
-        py::object optional_float = of(t.Optional, {t.float_});
+        force.absolute = constant(cdef, "ABSOLUTE"_n);
+        force.relative = constant(cdef, "RELATIVE"_n);
+        force.local = constant(csys, "LOCAL"_n);
+        force.length = constant(location, "LENGTH"_n);
+        force.from_start = constant(origin, "FROM_START"_n);
+        force.uniform = constant(distribution, "UNIFORM"_n);
+        force.trapezoidal = constant(distribution, "TRAPEZOIDAL"_n);
+        py::object optional_float = rt::subscript(t.Optional, {b.float_});
         c.method("__init__",
-                 {id_param(), name_param(),
-                  param("edge", of(t.Union, {of(t.Tuple, {text("Plane"), t.int_}), text("InternalEdge")})),
-                  param("load_case", load_case), param("p1", t.float_), param("p2", t.float_, none_),
+                 {id_param(), name_param(), param("edge", edge_annotation(text("Plane"))),
+                  param("load_case", load_case), param("p1", b.float_), param("p2", b.float_, none_),
                   param("direction", direction, none_), param("location", location, none_),
-                  param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x1", t.float_, none_),
-                  param("position_x2", t.float_, none_), param("origin", origin, none_)},
-                 force_init)
+                  param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x1", b.float_, none_),
+                  param("position_x2", b.float_, none_), param("origin", origin, none_)},
+                 rt::slotted<ForceInit>(force_init))
             .doc(factory("create_line_load_on_plane").c_str());
         edge_plane_reader(c, plane);
         reader(c, "load_case", "_load_case"_n, load_case);
-        c.property("c_sys", [](const rt::Args& a) { return or_member(a[0], "_c_sys"_n, force.local); })
-            .returns(text("LineForceSurface.CSys"));
-        c.property("location", [](const rt::Args& a) { return or_member(a[0], "_location"_n, force.length); })
-            .returns(text("LineForceSurface.Location"));
-        c.property("distribution",
-                   [](const rt::Args& a) {
-                       bool uniform = get(a[0], "p2"_n).is_none();
-                       return py::reinterpret_borrow<py::object>(uniform ? force.uniform : force.trapezoidal);
-                   })
+        reader_or(c, "c_sys", "_c_sys"_n, force.local, text("LineForceSurface.CSys"));
+        reader_or(c, "location", "_location"_n, force.length, text("LineForceSurface.Location"));
+        c.property("distribution", rt::slotted<SelfOnly>(force_distribution))
             .returns(text("LineForceSurface.Distribution"));
-        c.property("c_def", [](const rt::Args& a) { return or_member(a[0], "_c_def"_n, force.relative); })
-            .returns(text("LineForceSurface.CDef"));
+        reader_or(c, "c_def", "_c_def"_n, force.relative, text("LineForceSurface.CDef"));
         reader(c, "position_x1", "_position_x1"_n, optional_float);
         reader(c, "position_x2", "_position_x2"_n, optional_float);
-        c.property("origin", [](const rt::Args& a) { return or_member(a[0], "_origin"_n, force.from_start); })
-            .returns(text("LineForceSurface.Origin"));
+        reader_or(c, "origin", "_origin"_n, force.from_start, text("LineForceSurface.Origin"));
         properties(c, force_properties);
     });
 }

@@ -8,28 +8,22 @@ BaseInit load_case_init;
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
 // `value in enumeration`, with the answer the kit has always given: a value
 // that is no enumeration member at all is refused with TypeError, whatever
 // the running interpreter's own membership test does.
 bool is_member(py::handle enumeration, py::handle value) {
-    int is_enum = PyObject_IsInstance(value.ptr(), shared().Enum.ptr());
-    if (is_enum < 0) rt::throw_current();
-    if (!is_enum) {
-        py::object value_type = get(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())), "__qualname__"_n);
-        py::object meta_type = get(reinterpret_cast<PyObject*>(Py_TYPE(enumeration.ptr())), "__qualname__"_n);
-        rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("unsupported operand type(s) for 'in': '%S' and '%S'",
-                                                                  value_type.ptr(), meta_type.ptr())));
+    if (!rt::is_instance(value, shared().Enum)) {
+        py::object value_type = rt::getattr(rt::borrow(Py_TYPE(value.ptr())), "__qualname__"_n);
+        py::object meta_type = rt::getattr(rt::borrow(Py_TYPE(enumeration.ptr())), "__qualname__"_n);
+        rt::raise(PyExc_TypeError, rt::format_text("unsupported operand type(s) for 'in': '%S' and '%S'",
+                                                   value_type.ptr(), meta_type.ptr()));
     }
-    int found = PyObject_IsInstance(value.ptr(), enumeration.ptr());
-    if (found < 0) rt::throw_current();
-    return found;
+    return rt::is_instance(value, enumeration);
 }
 
 // member.value, or None for None.
 py::object value_or_none(py::handle member) {
-    if (member.is_none()) return none();
+    if (member.is_none()) return py::none();
     return value_of(member);
 }
 
@@ -41,38 +35,41 @@ struct LoadGroupMembers {
     py::handle load_type_options;                          // LoadTypeOption
 } group;
 
+BRIVET_SLOTS(LoadGroupInit, self, object_id, name, load_option, relation, load_type);
+
 py::object load_group_init(const rt::Args& a) {
-    py::handle self = a[0], option = a[3], relation = a[4], load_type = a[5];
-    base(a);
-    set(self, "load_option"_n, option);
+    using S = LoadGroupInit;
+    py::handle self = a[S::self], option = a[S::load_option], relation = a[S::relation], load_type = a[S::load_type];
+    init_object<S>(a);
+    rt::setattr(self, "load_option"_n, option);
     if (rt::equal(option, group.permanent)) {
-        set(self, "_relation"_n, Py_None);
-        set(self, "_load_type"_n, Py_None);
+        rt::setattr(self, "_relation"_n, Py_None);
+        rt::setattr(self, "_load_type"_n, Py_None);
     } else if (rt::equal(option, group.variable)) {
         if (!is_member(group.relation_options, relation))
             value_error("Relation type '", relation, "' is not a valid option'");
-        set(self, "_relation"_n, relation);
+        rt::setattr(self, "_relation"_n, relation);
         if (!is_member(group.load_type_options, load_type))
             value_error("Load type '", load_type, "' is not a valid option'");
-        set(self, "_load_type"_n, load_type);
+        rt::setattr(self, "_load_type"_n, load_type);
     } else if (rt::equal(option, group.accidental)) {
-        set(self, "_relation"_n, group.exclusive);
-        set(self, "_load_type"_n, Py_None);
+        rt::setattr(self, "_relation"_n, group.exclusive);
+        rt::setattr(self, "_load_type"_n, Py_None);
     } else if (rt::equal(option, group.seismic)) {
         if (!rt::equal(relation, group.exclusive) && !rt::equal(relation, group.together))
             value_error("Relation type '", relation, "' is not valid in combination with load type 'seismic'");
-        set(self, "_relation"_n, relation);
-        set(self, "_load_type"_n, Py_None);
+        rt::setattr(self, "_relation"_n, relation);
+        rt::setattr(self, "_load_type"_n, Py_None);
     } else {
         value_error("Load option '", option, "' is currently not implemented");
     }
-    return none();
+    return py::none();
 }
 
 void load_group_properties(py::handle self, py::handle d) {
-    put(d, "relation"_n, value_or_none(get(self, "relation"_n)));
+    put(d, "relation"_n, value_or_none(rt::getattr(self, "relation"_n)));
     write(self, d, {{"load_option"_n, {}, Out::Value}});
-    put(d, "load_type"_n, value_or_none(get(self, "load_type"_n)));
+    put(d, "load_type"_n, value_or_none(rt::getattr(self, "load_type"_n)));
 }
 
 // ---------------------------------------------------------------- load cases
@@ -84,61 +81,76 @@ struct LoadCaseMembers {
     py::handle standard_specification;             // Specification.STANDARD
 } cases;
 
-// args: object_id, name, description, action_type, load_group
-void store_load_case(py::handle self, const py::handle* args) {
-    init_base(self, load_case_init.cls, scia_object_init, {args[0], args[1]});
-    set(self, "description"_n, args[2]);
-    set(self, "_load_group"_n, args[4]);
-    set(self, "action_type"_n, args[3]);
+BRIVET_SLOTS(LoadCaseInit, self, object_id, name, description, action_type, load_group);
+
+void store_load_case(const py::handle* s) {
+    using S = LoadCaseInit;
+    init_base(s[S::self], load_case_init.cls, scia_object_init, {s[S::object_id], s[S::name]});
+    store(s[S::self], {{"description"_n, s[S::description]},
+                       {"_load_group"_n, s[S::load_group]},
+                       {"action_type"_n, s[S::action_type]}});
 }
 
+// super().__init__(object_id, name, description, action, load_group) to
+// LoadCase from a load case whose slots `S` names.
+template <class S>
 void load_case_base(const rt::Args& a, py::handle action) {
-    init_base(a[0], a.owner(), load_case_init, {a[1], a[2], a[3], action, a[4]});
+    init_base(a[S::self], a.owner(), load_case_init,
+              {a[S::object_id], a[S::name], a[S::description], action, a[S::load_group]});
 }
+
+// The getter of a property that is always None.
+py::object nothing(const rt::Args&) { return py::none(); }
 
 [[noreturn]] void no_primary_effect() { rt::raise(PyExc_ValueError, "Primary effect must be a valid load case'"); }
 
-// Slots: 3 description, 4 load_group, 5 load_type, 6 direction, 7 primary_effect.
+BRIVET_SLOTS(PermanentLoadCaseInit, self, object_id, name, description, load_group, load_type, direction,
+             primary_effect);
+
 py::object permanent_init(const rt::Args& a) {
-    py::handle self = a[0], load_type = a[5];
-    load_case_base(a, cases.permanent_action);
-    set(self, "_load_type"_n, load_type);
+    using S = PermanentLoadCaseInit;
+    py::handle self = a[S::self], load_type = a[S::load_type];
+    load_case_base<S>(a, cases.permanent_action);
+    rt::setattr(self, "_load_type"_n, load_type);
     if (rt::equal(load_type, cases.self_weight)) {
-        set(self, "_direction"_n, a[6]);
-        set(self, "_primary_effect"_n, Py_None);
+        rt::setattr(self, "_direction"_n, a[S::direction]);
+        rt::setattr(self, "_primary_effect"_n, Py_None);
     } else if (rt::equal(load_type, cases.permanent_primary)) {
-        if (a[7].is_none()) no_primary_effect();
-        set(self, "_direction"_n, Py_None);
-        set(self, "_primary_effect"_n, a[7]);
+        if (a[S::primary_effect].is_none()) no_primary_effect();
+        rt::setattr(self, "_direction"_n, Py_None);
+        rt::setattr(self, "_primary_effect"_n, a[S::primary_effect]);
     } else {
-        set(self, "_direction"_n, Py_None);
-        set(self, "_primary_effect"_n, Py_None);
+        rt::setattr(self, "_direction"_n, Py_None);
+        rt::setattr(self, "_primary_effect"_n, Py_None);
     }
-    return none();
+    return py::none();
 }
 
-// Slots: 3 description, 4 load_group, 5 load_type, 6 specification,
-// 7 duration, 8 primary_effect, 9 master.
+BRIVET_SLOTS(VariableLoadCaseInit, self, object_id, name, description, load_group, load_type, specification, duration,
+             primary_effect, master);
+
 py::object variable_init(const rt::Args& a) {
-    py::handle self = a[0], load_type = a[5], specification = a[6], duration = a[7], primary = a[8];
-    load_case_base(a, cases.variable_action);
-    set(self, "_load_type"_n, load_type);
-    set(self, "_master"_n, a[9]);
-    set(self, "_primary_effect"_n, Py_None);
-    set(self, "_duration"_n, Py_None);
+    using S = VariableLoadCaseInit;
+    py::handle self = a[S::self], load_type = a[S::load_type], specification = a[S::specification],
+               duration = a[S::duration], primary = a[S::primary_effect];
+    load_case_base<S>(a, cases.variable_action);
+    rt::setattr(self, "_load_type"_n, load_type);
+    rt::setattr(self, "_master"_n, a[S::master]);
+    rt::setattr(self, "_primary_effect"_n, Py_None);
+    rt::setattr(self, "_duration"_n, Py_None);
     if (rt::equal(load_type, cases.variable_primary)) {
         if (primary.is_none()) no_primary_effect();
-        set(self, "_primary_effect"_n, primary);
-        set(self, "_specification"_n, cases.standard_specification);
+        rt::setattr(self, "_primary_effect"_n, primary);
+        rt::setattr(self, "_specification"_n, cases.standard_specification);
     } else {
         if (specification.is_none()) value_error("Specification '", specification, "' is not a valid option'");
-        set(self, "_specification"_n, specification);
+        rt::setattr(self, "_specification"_n, specification);
     }
     if (rt::equal(specification, cases.standard_specification)) {
         if (duration.is_none()) value_error("Duration '", duration, "' is not a valid option'");
-        set(self, "_duration"_n, duration);
+        rt::setattr(self, "_duration"_n, duration);
     }
-    return none();
+    return py::none();
 }
 
 void permanent_properties(py::handle self, py::handle d) {
@@ -165,27 +177,20 @@ void variable_properties(py::handle self, py::handle d) {
 
 // ---------------------------------------------------------------- combinations
 
-py::object combination_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"combination_type"_n, "_load_cases"_n, "_description"_n});
-    return none();
-}
+BRIVET_SLOTS(CombinationInit, self, object_id, name, combination_type, load_cases, description);
 
 py::object combination_load_cases(const rt::Args& a) {
-    return rt::steal(PyObject_CallOneArg(reinterpret_cast<PyObject*>(&PyDict_Type), get(a[0], "_load_cases"_n).ptr()));
+    return rt::call(rt::builtins().dict, {rt::getattr(a[SelfOnly::self], "_load_cases"_n)});
 }
 
 void combination_properties(py::handle self, py::handle d) {
     write(self, d, {{"combination_type"_n, {}, Out::Value}});
     py::list pairs;
-    py::object items = rt::call_method(get(self, "_load_cases"_n), "items"_n);
-    py::object iterator = rt::steal(PyObject_GetIter(items.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object item = rt::steal(next);
+    py::object items = rt::call_method(rt::getattr(self, "_load_cases"_n), "items"_n);
+    rt::for_each(items, [&](py::handle item) {
         std::vector<py::object> pair = rt::unpack(item, 2);
-        pairs.append(py::make_tuple(id_of(pair[0]), pair[1]));
-    }
-    if (PyErr_Occurred()) rt::throw_current();
+        rt::append(pairs, py::make_tuple(id_of(pair[0]), pair[1]));
+    });
     put(d, "load_cases"_n, pairs);
     write(self, d, {{"description"_n, "_description"_n, Out::Raw, When::Set}});
 }
@@ -202,10 +207,13 @@ py::object or_empty(py::handle items) {
     return py::reinterpret_borrow<py::object>(items);
 }
 
+BRIVET_SLOTS(ResultClassInit, self, object_id, name, combinations, nonlinear_combinations);
+
 py::object result_class_init(const rt::Args& a) {
-    py::handle self = a[0];
-    base(a);
-    py::object combinations = or_empty(a[3]), nonlinear = or_empty(a[4]);
+    using S = ResultClassInit;
+    py::handle self = a[S::self];
+    init_object<S>(a);
+    py::object combinations = or_empty(a[S::combinations]), nonlinear = or_empty(a[S::nonlinear_combinations]);
     if (!rt::truthy(combinations) && !rt::truthy(nonlinear))
         rt::raise(PyExc_ValueError,
                   "A result class should at least consist of 'combinations' or 'nonlinear_combinations'.");
@@ -213,9 +221,9 @@ py::object result_class_init(const rt::Args& a) {
         rt::raise(PyExc_ValueError, "A result class can only consist of a unique set of load combinations.");
     if (has_duplicates(nonlinear))
         rt::raise(PyExc_ValueError, "A result class can only consist of a unique set of nonlinear load combinations.");
-    set(self, "_combinations"_n, combinations);
-    set(self, "_nonlinear_combinations"_n, nonlinear);
-    return none();
+    rt::setattr(self, "_combinations"_n, combinations);
+    rt::setattr(self, "_nonlinear_combinations"_n, nonlinear);
+    return py::none();
 }
 
 void result_class_properties(py::handle self, py::handle d) {
@@ -227,6 +235,7 @@ void result_class_properties(py::handle self, py::handle d) {
 
 void define_load_cases(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object none_ = py::none();
 
@@ -248,21 +257,21 @@ void define_load_cases(rt::Module& m) {
                                             {"TEMPERATURE", 12, "Temperature"},
                                             {"RAIN_WATER", 20, "Rain water"},
                                             {"CONSTRUCTION_LOADS", 21, "Construction loads"}});
-        group.permanent = get(option, "PERMANENT"_n).release();
-        group.variable = get(option, "VARIABLE"_n).release();
-        group.accidental = get(option, "ACCIDENTAL"_n).release();
-        group.seismic = get(option, "SEISMIC"_n).release();
-        group.relation_options = relation.inc_ref();
-        group.exclusive = get(relation, "EXCLUSIVE"_n).release();
-        group.together = get(relation, "TOGETHER"_n).release();
-        group.load_type_options = load_type.inc_ref();
+        group.permanent = constant(option, "PERMANENT"_n);
+        group.variable = constant(option, "VARIABLE"_n);
+        group.accidental = constant(option, "ACCIDENTAL"_n);
+        group.seismic = constant(option, "SEISMIC"_n);
+        group.relation_options = held(relation);
+        group.exclusive = constant(relation, "EXCLUSIVE"_n);
+        group.together = constant(relation, "TOGETHER"_n);
+        group.load_type_options = held(load_type);
         c.method("__init__",
                  {id_param(), name_param(), param("load_option", option), param("relation", relation, none_),
                   param("load_type", load_type, none_)},
-                 load_group_init)
+                 rt::slotted<LoadGroupInit>(load_group_init))
             .doc(factory("create_load_group").c_str());
-        reader(c, "relation", "_relation"_n, of(t.Optional, {text("LoadGroup.RelationOption")}));
-        reader(c, "load_type", "_load_type"_n, of(t.Optional, {text("LoadGroup.LoadTypeOption")}));
+        reader(c, "relation", "_relation"_n, rt::subscript(t.Optional, {text("LoadGroup.RelationOption")}));
+        reader(c, "load_type", "_load_type"_n, rt::subscript(t.Optional, {text("LoadGroup.LoadTypeOption")}));
         properties(c, load_group_properties);
     });
 
@@ -283,73 +292,68 @@ void define_load_cases(rt::Module& m) {
                          {"POS_Y", 3, "+Y"},
                          {"NEG_X", 4, "-X"},
                          {"POS_X", 5, "+X"}});
-            cases.permanent_action = get(action, "PERMANENT"_n).release();
-            cases.variable_action = get(action, "VARIABLE"_n).release();
-            cases.self_weight = get(permanent, "SELF_WEIGHT"_n).release();
-            cases.permanent_primary = get(permanent, "PRIMARY_EFFECT"_n).release();
-            cases.variable_primary = get(variable, "PRIMARY_EFFECT"_n).release();
-            cases.standard_specification = get(specification, "STANDARD"_n).release();
+            cases.permanent_action = constant(action, "PERMANENT"_n);
+            cases.variable_action = constant(action, "VARIABLE"_n);
+            cases.self_weight = constant(permanent, "SELF_WEIGHT"_n);
+            cases.permanent_primary = constant(permanent, "PRIMARY_EFFECT"_n);
+            cases.variable_primary = constant(variable, "PRIMARY_EFFECT"_n);
+            cases.standard_specification = constant(specification, "STANDARD"_n);
 
             c.method("__init__",
-                     {id_param(), name_param(), param("description", t.str_), param("action_type", action),
+                     {id_param(), name_param(), param("description", b.str), param("action_type", action),
                       param("load_group", load_group)},
-                     [](const rt::Args& a) {
-                         py::handle args[] = {a[1], a[2], a[3], a[4], a[5]};
-                         store_load_case(a[0], args);
-                         return none();
-                     })
+                     base_body<LoadCaseInit>(store_load_case))
                 .abstract();
             reader(c, "load_group", "_load_group"_n, load_group);
-            auto nothing = [](const rt::Args&) { return none(); };
+            auto optional = [&](py::handle annotation) { return rt::subscript(t.Optional, {annotation}); };
             c.property("load_type", nothing)
-                .returns(of(t.Union, {text("LoadCase.PermanentLoadType"), text("LoadCase.VariableLoadType")}))
+                .returns(
+                    rt::subscript(t.Union, {text("LoadCase.PermanentLoadType"), text("LoadCase.VariableLoadType")}))
                 .abstract();
-            c.property("direction", nothing).returns(of(t.Optional, {text("LoadCase.Direction")})).abstract();
-            c.property("specification", nothing).returns(of(t.Optional, {text("LoadCase.Specification")})).abstract();
-            c.property("duration", nothing).returns(of(t.Optional, {text("LoadCase.Duration")})).abstract();
-            c.property("master", nothing).returns(of(t.Optional, {t.str_})).abstract();
-            c.property("primary_effect", nothing).returns(of(t.Optional, {text("LoadCase")})).abstract();
+            c.property("direction", nothing).returns(optional(text("LoadCase.Direction"))).abstract();
+            c.property("specification", nothing).returns(optional(text("LoadCase.Specification"))).abstract();
+            c.property("duration", nothing).returns(optional(text("LoadCase.Duration"))).abstract();
+            c.property("master", nothing).returns(optional(b.str)).abstract();
+            c.property("primary_effect", nothing).returns(optional(text("LoadCase"))).abstract();
         });
-    set_base(load_case_init, load_case);
-    load_case_init.run = store_load_case;
+    set_base(load_case_init, load_case, store_load_case);
 
-    py::object permanent = get(load_case, "PermanentLoadType"_n);
-    py::object variable = get(load_case, "VariableLoadType"_n);
-    py::object direction = get(load_case, "Direction"_n);
-    py::object specification = get(load_case, "Specification"_n);
-    py::object duration = get(load_case, "Duration"_n);
-    py::object primary_effect = of(t.Optional, {text("LoadCase")});
-    auto always_none = [](const rt::Args&) { return none(); };
+    py::object permanent = rt::getattr(load_case, "PermanentLoadType"_n);
+    py::object variable = rt::getattr(load_case, "VariableLoadType"_n);
+    py::object direction = rt::getattr(load_case, "Direction"_n);
+    py::object specification = rt::getattr(load_case, "Specification"_n);
+    py::object duration = rt::getattr(load_case, "Duration"_n);
+    py::object primary_effect = rt::subscript(t.Optional, {text("LoadCase")});
 
     rt::def_class(m, "PermanentLoadCase", {load_case}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {id_param(), name_param(), param("description", t.str_), param("load_group", load_group),
+                 {id_param(), name_param(), param("description", b.str), param("load_group", load_group),
                   param("load_type", permanent), param("direction", direction, none_),
                   param("primary_effect", load_case, none_)},
-                 permanent_init)
+                 rt::slotted<PermanentLoadCaseInit>(permanent_init))
             .doc(factory("create_permanent_load_case").c_str());
         reader(c, "load_type", "_load_type"_n, permanent);
-        reader(c, "direction", "_direction"_n, of(t.Optional, {direction}));
-        c.property("specification", always_none).returns(none_);
-        c.property("duration", always_none).returns(none_);
-        c.property("master", always_none).returns(none_);
+        reader(c, "direction", "_direction"_n, rt::subscript(t.Optional, {direction}));
+        c.property("specification", nothing).returns(none_);
+        c.property("duration", nothing).returns(none_);
+        c.property("master", nothing).returns(none_);
         reader(c, "primary_effect", "_primary_effect"_n, primary_effect);
         properties(c, permanent_properties);
     });
 
     rt::def_class(m, "VariableLoadCase", {load_case}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {id_param(), name_param(), param("description", t.str_), param("load_group", load_group),
+                 {id_param(), name_param(), param("description", b.str), param("load_group", load_group),
                   param("load_type", variable), param("specification", specification, none_),
                   param("duration", duration, none_), param("primary_effect", load_case, none_),
-                  param("master", t.str_, none_)},
-                 variable_init)
+                  param("master", b.str, none_)},
+                 rt::slotted<VariableLoadCaseInit>(variable_init))
             .doc(factory("create_variable_load_case").c_str());
         reader(c, "load_type", "_load_type"_n, variable);
-        reader(c, "master", "_master"_n, of(t.Optional, {t.str_}));
-        reader(c, "specification", "_specification"_n, of(t.Optional, {specification}));
-        reader(c, "duration", "_duration"_n, of(t.Optional, {duration}));
-        c.property("direction", always_none).returns(none_);
+        reader(c, "master", "_master"_n, rt::subscript(t.Optional, {b.str}));
+        reader(c, "specification", "_specification"_n, rt::subscript(t.Optional, {specification}));
+        reader(c, "duration", "_duration"_n, rt::subscript(t.Optional, {duration}));
+        c.property("direction", nothing).returns(none_);
         reader(c, "primary_effect", "_primary_effect"_n, primary_effect);
         properties(c, variable_properties);
     });
@@ -357,19 +361,23 @@ void define_load_cases(rt::Module& m) {
 
 void define_combinations(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
-    py::object load_cases = of(t.Dict, {m.get("LoadCase"), t.float_});
+    py::object load_cases = rt::subscript(t.Dict, {m.get("LoadCase"), b.float_});
     py::object none_ = py::none();
 
     auto combination = [&](const char* name, const char* method, std::initializer_list<Member> types) {
         return rt::def_class(m, name, {scia_object}, nullptr, [&](rt::ClassBody& c) {
             py::object type = enumeration(c, "Type", types);
+            using S = CombinationInit;
             c.method("__init__",
                      {id_param(), name_param(), param("combination_type", type), param("load_cases", load_cases),
-                      keyword("description", t.str_, none_)},
-                     combination_init)
+                      keyword("description", b.str, none_)},
+                     keeping<S>({{"combination_type"_n, S::combination_type},
+                                 {"_load_cases"_n, S::load_cases},
+                                 {"_description"_n, S::description}}))
                 .doc(factory(method).c_str());
-            c.property("load_cases", combination_load_cases).returns(load_cases);
+            c.property("load_cases", rt::slotted<SelfOnly>(combination_load_cases)).returns(load_cases);
             properties(c, combination_properties);
         });
     };
@@ -390,12 +398,12 @@ void define_combinations(rt::Module& m) {
                                        {{"ULTIMATE", 0}, {"SERVICEABILITY", 1}});
 
     rt::def_class(m, "ResultClass", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        py::object combinations = of(t.List, {linear});
-        py::object nonlinear_combinations = of(t.List, {nonlinear});
+        py::object combinations = rt::subscript(t.List, {linear});
+        py::object nonlinear_combinations = rt::subscript(t.List, {nonlinear});
         c.method("__init__",
                  {id_param(), name_param(), param("combinations", combinations),
                   param("nonlinear_combinations", nonlinear_combinations)},
-                 result_class_init)
+                 rt::slotted<ResultClassInit>(result_class_init))
             .doc(factory("create_result_class").c_str());
         list_reader(c, "combinations", "_combinations"_n, combinations);
         list_reader(c, "nonlinear_combinations", "_nonlinear_combinations"_n, nonlinear_combinations);

@@ -13,15 +13,13 @@ const char* const kMaterialDoc =
     "        :param name: name of the existing material.\n"
     "        ";
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
+// ---------------------------------------------------------------- Material
+
+BRIVET_SLOTS(MaterialInit, self, object_id, name);
 
 // ---------------------------------------------------------------- Layer
 
-py::object layer_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_comment"_n, "_structural_model_only"_n, "_current_used_activity"_n});
-    return none();
-}
+BRIVET_SLOTS(LayerInit, self, object_id, name, comment, structural_model_only, current_used_activity);
 
 void layer_properties(py::handle self, py::handle d) {
     write(self, d, {{"comment"_n, "_comment"_n, Out::Raw, When::Set},
@@ -31,11 +29,7 @@ void layer_properties(py::handle self, py::handle d) {
 
 // ---------------------------------------------------------------- NonLinearFunction
 
-py::object function_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"function_type"_n, "positive_end"_n, "negative_end"_n, "_impulse"_n});
-    return none();
-}
+BRIVET_SLOTS(NonLinearFunctionInit, self, object_id, name, function_type, positive_end, negative_end, impulse);
 
 void function_properties(py::handle self, py::handle d) {
     write(self, d, {{"function_type"_n, {}, Out::Value},
@@ -48,17 +42,29 @@ void function_properties(py::handle self, py::handle d) {
 
 py::handle c1z_nonlinear_function;  // Subsoil.C1z.NONLINEAR_FUNCTION
 
-// Parameter slots: 1 object_id, 2 name, 3 stiffness, 4 c1x, 5 c1y, 6 c1z,
-// 7 nonlinear_function, 8 c2x, 9 c2y, 10 is_drained,
-// 11 water_air_in_clay_subgrade, 12 specific_weight, 13 fi, 14 sigma_oc, 15 c, 16 cu.
+BRIVET_SLOTS(SubsoilInit, self, object_id, name, stiffness, c1x, c1y, c1z, nonlinear_function, c2x, c2y, is_drained,
+             water_air_in_clay_subgrade, specific_weight, fi, sigma_oc, c, cu);
+
 py::object subsoil_init(const rt::Args& a) {
-    if (rt::equal(a[6], c1z_nonlinear_function) && a[7].is_none())
+    using S = SubsoilInit;
+    if (rt::equal(a[S::c1z], c1z_nonlinear_function) && a[S::nonlinear_function].is_none())
         rt::raise(PyExc_ValueError, "nonlinear_function must be set with c1z = NONLINEAR_FUNCTION");
-    base(a);
-    store(a, {{"c1x"_n, 4}, {"c1y"_n, 5}, {"c1z"_n, 6}, {"stiffness"_n, 3}, {"_nonlinear_function"_n, 7}});
-    store(a, 8, {"c2x"_n, "c2y"_n, "is_drained"_n, "water_air_in_clay_subgrade"_n, "specific_weight"_n, "fi"_n,
-                 "sigma_oc"_n, "c"_n, "cu"_n});
-    return none();
+    init_object<S>(a);
+    store(a[S::self], {{"c1x"_n, a[S::c1x]},
+                       {"c1y"_n, a[S::c1y]},
+                       {"c1z"_n, a[S::c1z]},
+                       {"stiffness"_n, a[S::stiffness]},
+                       {"_nonlinear_function"_n, a[S::nonlinear_function]},
+                       {"c2x"_n, a[S::c2x]},
+                       {"c2y"_n, a[S::c2y]},
+                       {"is_drained"_n, a[S::is_drained]},
+                       {"water_air_in_clay_subgrade"_n, a[S::water_air_in_clay_subgrade]},
+                       {"specific_weight"_n, a[S::specific_weight]},
+                       {"fi"_n, a[S::fi]},
+                       {"sigma_oc"_n, a[S::sigma_oc]},
+                       {"c"_n, a[S::c]},
+                       {"cu"_n, a[S::cu]}});
+    return py::none();
 }
 
 void subsoil_properties(py::handle self, py::handle d) {
@@ -86,67 +92,76 @@ py::handle orthotropy_standard;  // Orthotropy._Type.STANDARD
 const char* const kCoefficients[] = {"D11", "D22", "D12", "D33", "D44", "D55",
                                      "d11", "d22", "d12", "d33", "kxy", "kyx"};
 
+BRIVET_SLOTS(OrthotropyInit, self, object_id, name, material, thickness, D11, D22, D12, D33, D44, D55, d11, d22, d12,
+             d33, kxy, kyx);
+
 py::object orthotropy_init(const rt::Args& a) {
-    py::handle self = a[0];
-    base(a);
-    set(self, "_type"_n, orthotropy_standard);
-    store(a, 3, {"_material"_n, "thickness"_n});
-    for (std::size_t i = 0; i < 12; ++i) set(self, rt::interned(kCoefficients[i]), a[5 + i]);
-    return none();
+    using S = OrthotropyInit;
+    py::handle self = a[S::self];
+    init_object<S>(a);
+    store(self, {{"_type"_n, orthotropy_standard}, {"_material"_n, a[S::material]}, {"thickness"_n, a[S::thickness]}});
+    store_each(self, a, S::D11, kCoefficients);
+    return py::none();
 }
 
 void orthotropy_properties(py::handle self, py::handle d) {
     write(self, d, {{"type"_n, "_type"_n, Out::Value}, {"material"_n, "_material"_n}, {"thickness"_n}});
-    for (const char* name : kCoefficients) {
-        py::handle key = rt::interned(name);
-        write(self, d, {{key, {}, Out::Raw, When::Set}});
-    }
+    write_each(self, d, kCoefficients, When::Set);
 }
 
 // ---------------------------------------------------------------- Selection
 
+BRIVET_SLOTS(SelectionInit, self, object_id, name, objects);
+
 py::object selection_init(const rt::Args& a) {
-    base(a);
-    if (rt::length(a[3]) == 0) rt::raise(PyExc_ValueError, "Selection must have at least 1 object");
-    set(a[0], "_objects"_n, a[3]);
-    return none();
+    using S = SelectionInit;
+    init_object<S>(a);
+    if (rt::length(a[S::objects]) == 0) rt::raise(PyExc_ValueError, "Selection must have at least 1 object");
+    rt::setattr(a[S::self], "_objects"_n, a[S::objects]);
+    return py::none();
 }
 
 }  // namespace
 
 void define_materials(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object none_ = py::none();
 
     rt::def_class(m, "Layer", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = LayerInit;
         c.method("__init__",
-                 {id_param(), name_param(), param("comment", t.str_, none_),
-                  param("structural_model_only", t.bool_, none_), param("current_used_activity", t.bool_, none_)},
-                 layer_init)
+                 {id_param(), name_param(), param("comment", b.str, none_),
+                  param("structural_model_only", b.bool_, none_), param("current_used_activity", b.bool_, none_)},
+                 keeping<S>({{"_comment"_n, S::comment},
+                             {"_structural_model_only"_n, S::structural_model_only},
+                             {"_current_used_activity"_n, S::current_used_activity}}))
             .doc(factory("create_layer").c_str());
         properties(c, layer_properties);
     });
 
     rt::def_class(m, "Material", {}, nullptr, [&](rt::ClassBody& c) {
+        using S = MaterialInit;
         c.method("__init__", {id_param(), name_param()},
-                 [](const rt::Args& a) {
-                     store(a, 1, {"object_id"_n, "name"_n});
-                     return none();
-                 })
+                 keeping<S, no_base<S>>({{"object_id"_n, S::object_id}, {"name"_n, S::name}}))
             .doc(kMaterialDoc);
         serializer(c, [](py::handle self, py::handle d) { write(self, d, {{"id"_n, "object_id"_n}, {"name"_n}}); },
-                   of(t.Dict, {t.str_, t.Any}));
+                   rt::subscript(t.Dict, {b.str, t.Any}));
     });
 
     py::object function = rt::def_class(m, "NonLinearFunction", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object type = enumeration(c, "Type", {{"TRANSLATION", 0}, {"ROTATION", 1}, {"NONLINEAR_SUBSOIL", 2}});
         py::object support = enumeration(c, "Support", {{"RIGID", 0}, {"FREE", 1}, {"FLEXIBLE", 2}});
-        py::object points = of(t.List, {of(t.Tuple, {t.float_, t.float_})});
+        py::object points = rt::subscript(t.List, {rt::subscript(t.Tuple, {b.float_, b.float_})});
+        using S = NonLinearFunctionInit;
         c.method("__init__",
                  {id_param(), name_param(), param("function_type", type), param("positive_end", support),
                   param("negative_end", support), param("impulse", points)},
-                 function_init)
+                 keeping<S>({{"function_type"_n, S::function_type},
+                             {"positive_end"_n, S::positive_end},
+                             {"negative_end"_n, S::negative_end},
+                             {"_impulse"_n, S::impulse}}))
             .doc(factory("create_nonlinear_function").c_str());
         list_reader(c, "impulse", "_impulse"_n, points);
         properties(c, function_properties);
@@ -154,33 +169,35 @@ void define_materials(rt::Module& m) {
 
     rt::def_class(m, "Subsoil", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object c1z = enumeration(c, "C1z", {{"FLEXIBLE", 0}, {"NONLINEAR_FUNCTION", 1}});
-        c1z_nonlinear_function = get(c1z, "NONLINEAR_FUNCTION"_n).release();
+        c1z_nonlinear_function = constant(c1z, "NONLINEAR_FUNCTION"_n);
         c.method("__init__",
-                 {id_param(), name_param(), param("stiffness", t.float_), param("c1x", t.float_, none_),
-                  param("c1y", t.float_, none_), param("c1z", c1z, none_),
-                  param("nonlinear_function", function, none_), param("c2x", t.float_, none_),
-                  param("c2y", t.float_, none_), param("is_drained", t.bool_, none_),
-                  param("water_air_in_clay_subgrade", t.bool_, none_), param("specific_weight", t.float_, none_),
-                  param("fi", t.float_, none_), param("sigma_oc", t.float_, none_), param("c", t.float_, none_),
-                  param("cu", t.float_, none_)},
-                 subsoil_init)
+                 {id_param(), name_param(), param("stiffness", b.float_), param("c1x", b.float_, none_),
+                  param("c1y", b.float_, none_), param("c1z", c1z, none_),
+                  param("nonlinear_function", function, none_), param("c2x", b.float_, none_),
+                  param("c2y", b.float_, none_), param("is_drained", b.bool_, none_),
+                  param("water_air_in_clay_subgrade", b.bool_, none_), param("specific_weight", b.float_, none_),
+                  param("fi", b.float_, none_), param("sigma_oc", b.float_, none_), param("c", b.float_, none_),
+                  param("cu", b.float_, none_)},
+                 rt::slotted<SubsoilInit>(subsoil_init))
             .doc(factory("create_subsoil").c_str());
-        reader(c, "nonlinear_function", "_nonlinear_function"_n, of(t.Optional, {function}));
+        reader(c, "nonlinear_function", "_nonlinear_function"_n, rt::subscript(t.Optional, {function}));
         properties(c, subsoil_properties);
     });
 
     rt::def_class(m, "Orthotropy", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object type = enumeration(c, "_Type", {{"STANDARD", 3}});
-        orthotropy_standard = get(type, "STANDARD"_n).release();
+        orthotropy_standard = constant(type, "STANDARD"_n);
         rt::Params params{id_param(), name_param(), param("material", m.get("Material")),
-                          param("thickness", t.float_)};
-        for (const char* name : kCoefficients) params.push_back(param(name, t.float_, none_));
-        c.method("__init__", std::move(params), orthotropy_init).doc(factory("create_orthotropy").c_str());
+                          param("thickness", b.float_)};
+        for (const char* name : kCoefficients) params.push_back(param(name, b.float_, none_));
+        c.method("__init__", std::move(params), rt::slotted<OrthotropyInit>(orthotropy_init))
+            .doc(factory("create_orthotropy").c_str());
         properties(c, orthotropy_properties);
     });
 
     rt::def_class(m, "Selection", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {id_param(), name_param(), param("objects", of(t.List, {t.dict_}))}, selection_init)
+        c.method("__init__", {id_param(), name_param(), param("objects", rt::subscript(t.List, {b.dict}))},
+                 rt::slotted<SelectionInit>(selection_init))
             .doc(factory("create_selection").c_str());
         properties(c, [](py::handle self, py::handle d) { write(self, d, {{"objects"_n, "_objects"_n}}); });
     });

@@ -6,31 +6,15 @@ namespace brivet::scia {
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
 // ---------------------------------------------------------------- Node, Beam, CrossLink
 
-py::object node_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"x"_n, "y"_n, "z"_n});
-    return none();
-}
+BRIVET_SLOTS(NodeInit, self, object_id, name, x, y, z);
 
 void node_properties(py::handle self, py::handle d) {
     write(self, d, {{"x"_n}, {"y"_n}, {"z"_n}});
 }
 
-py::object beam_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_begin_node"_n, "_end_node"_n, "_cross_section"_n, "_ez"_n, "lcs_rotation"_n, "_layer"_n});
-    return none();
-}
-
-py::object beam_ez(const rt::Args& a) {
-    py::object ez = get(a[0], "_ez"_n);
-    if (rt::truthy(ez)) return ez;
-    return py::float_(0.0);
-}
+BRIVET_SLOTS(BeamInit, self, object_id, name, begin_node, end_node, cross_section, ez, lcs_rotation, layer);
 
 void beam_properties(py::handle self, py::handle d) {
     write(self, d, {{"begin_node"_n, "_begin_node"_n, Out::Id},
@@ -41,11 +25,7 @@ void beam_properties(py::handle self, py::handle d) {
                     {"layer"_n, "_layer"_n, Out::Id, When::Set}});
 }
 
-py::object cross_link_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"beam_1"_n, "beam_2"_n});
-    return none();
-}
+BRIVET_SLOTS(CrossLinkInit, self, object_id, name, beam_1, beam_2);
 
 void cross_link_properties(py::handle self, py::handle d) {
     write(self, d, {{"beam_1"_n, {}, Out::Id}, {"beam_2"_n, {}, Out::Id}});
@@ -53,10 +33,7 @@ void cross_link_properties(py::handle self, py::handle d) {
 
 // ---------------------------------------------------------------- arbitrary profiles
 
-py::object span_init(const rt::Args& a) {
-    store(a, 1, {"length"_n, "type_of_css"_n, "_cross_section_start"_n, "_cross_section_end"_n, "alignment"_n});
-    return none();
-}
+BRIVET_SLOTS(SpanInit, self, length, type_of_css, cross_section_start, cross_section_end, alignment);
 
 void span_serialize(py::handle self, py::handle d) {
     write(self, d, {{"length"_n},
@@ -66,11 +43,7 @@ void span_serialize(py::handle self, py::handle d) {
                     {"alignment"_n, {}, Out::Value}});
 }
 
-py::object profile_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_beam"_n, "c_def"_n, "_cross_section"_n, "_spans"_n});
-    return none();
-}
+BRIVET_SLOTS(ArbitraryProfileInit, self, object_id, name, beam, c_def, cross_section, spans);
 
 void profile_properties(py::handle self, py::handle d) {
     write(self, d, {{"beam"_n, "_beam"_n, Out::Id},
@@ -81,64 +54,85 @@ void profile_properties(py::handle self, py::handle d) {
 
 // ---------------------------------------------------------------- HingeOnBeam
 
-// Slots: 3 beam, 4 position, 5-10 freedoms, 11-16 stiffnesses (ux, uy, uz, fix, fiy, fiz).
+BRIVET_SLOTS(HingeOnBeamInit, self, object_id, name, beam, position, freedom_ux, freedom_uy, freedom_uz, freedom_fix,
+             freedom_fiy, freedom_fiz, stiffness_ux, stiffness_uy, stiffness_uz, stiffness_fix, stiffness_fiy,
+             stiffness_fiz);
+
 py::object hinge_init(const rt::Args& a) {
-    py::handle self = a[0];
-    base(a);
-    store(a, 3, {"_beam"_n, "position"_n});
-    py::list freedom(6), stiffness(6);
-    for (std::size_t i = 0; i < 6; ++i) {
-        freedom[i] = a[5 + i];
-        stiffness[i] = a[11 + i];
-    }
-    set(self, "_freedom"_n, freedom);
-    set(self, "_stiffness"_n, stiffness);
-    return none();
+    using S = HingeOnBeamInit;
+    init_object<S>(a);
+    store(a[S::self], {{"_beam"_n, a[S::beam]}, {"position"_n, a[S::position]}});
+    py::list freedom, stiffness;
+    for (py::handle value : {a[S::freedom_ux], a[S::freedom_uy], a[S::freedom_uz], a[S::freedom_fix],
+                             a[S::freedom_fiy], a[S::freedom_fiz]})
+        rt::append(freedom, value);
+    for (py::handle value : {a[S::stiffness_ux], a[S::stiffness_uy], a[S::stiffness_uz], a[S::stiffness_fix],
+                             a[S::stiffness_fiy], a[S::stiffness_fiz]})
+        rt::append(stiffness, value);
+    store(a[S::self], {{"_freedom"_n, freedom}, {"_stiffness"_n, stiffness}});
+    return py::none();
 }
 
 void hinge_properties(py::handle self, py::handle d) {
     write(self, d, {{"beam"_n, "_beam"_n, Out::Id}, {"position"_n, {}, Out::Value}});
-    py::list freedom;
-    for (py::handle member : list_of(get(self, "_freedom"_n))) freedom.append(value_of(member));
-    put(d, "freedom"_n, freedom);
+    put(d, "freedom"_n, values_of(list_of(rt::getattr(self, "_freedom"_n))));
     write(self, d, {{"stiffness"_n, "_stiffness"_n, Out::List}});
 }
 
 const char* const kHingeDirections[] = {"ux", "uy", "uz", "fix", "fiy", "fiz"};
 
+// A read-only property giving tuple(self.<attr>), one item a direction of a
+// hinge.
+void per_direction_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
+    c.property(name, rt::slotted<SelfOnly>([attr](const rt::Args& a) {
+                   return rt::steal(PySequence_Tuple(rt::getattr(a[SelfOnly::self], attr).ptr()));
+               }),
+               nullptr, "ux, uy, uz, fix, fiy, fiz")
+        .returns(rt::borrow(annotation.ptr()));
+}
+
 }  // namespace
 
 void define_members(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object cross_section = m.get("CrossSection");
     py::object none_ = py::none();
 
     py::object node = rt::def_class(m, "Node", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = NodeInit;
         c.method("__init__",
-                 {id_param(), name_param(), param("x", t.float_), param("y", t.float_), param("z", t.float_)},
-                 node_init)
+                 {id_param(), name_param(), param("x", b.float_), param("y", b.float_), param("z", b.float_)},
+                 keeping<S>({{"x"_n, S::x}, {"y"_n, S::y}, {"z"_n, S::z}}))
             .doc(factory("create_node").c_str());
         properties(c, node_properties);
     });
 
     py::object beam = rt::def_class(m, "Beam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = BeamInit;
         c.method("__init__",
                  {id_param(), name_param(), param("begin_node", node), param("end_node", node),
-                  param("cross_section", cross_section), param("ez", t.float_, none_),
-                  param("lcs_rotation", t.float_, none_), param("layer", m.get("Layer"), none_)},
-                 beam_init)
+                  param("cross_section", cross_section), param("ez", b.float_, none_),
+                  param("lcs_rotation", b.float_, none_), param("layer", m.get("Layer"), none_)},
+                 keeping<S>({{"_begin_node"_n, S::begin_node},
+                             {"_end_node"_n, S::end_node},
+                             {"_cross_section"_n, S::cross_section},
+                             {"_ez"_n, S::ez},
+                             {"lcs_rotation"_n, S::lcs_rotation},
+                             {"_layer"_n, S::layer}}))
             .doc(factory("create_beam").c_str());
         reader(c, "begin_node", "_begin_node"_n, node);
         reader(c, "end_node", "_end_node"_n, node);
         reader(c, "cross_section", "_cross_section"_n, cross_section);
-        c.property("ez", beam_ez).returns(t.float_);
+        reader_or(c, "ez", "_ez"_n, held(py::float_(0.0)), b.float_);
         properties(c, beam_properties);
     });
 
     rt::def_class(m, "CrossLink", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = CrossLinkInit;
         c.method("__init__", {id_param(), name_param(), param("beam_1", beam), param("beam_2", beam)},
-                 cross_link_init)
+                 keeping<S>({{"beam_1"_n, S::beam_1}, {"beam_2"_n, S::beam_2}}))
             .doc(factory("create_cross_link").c_str());
         properties(c, cross_link_properties);
     });
@@ -165,24 +159,33 @@ void define_members(rt::Module& m) {
              {"TOP_RIGHT", 7, ""},
              {"BOTTOM_LEFT", 8, ""},
              {"BOTTOM_RIGHT", 9, ""}});
+        using S = SpanInit;
         c.method("__init__",
-                 {param("length", t.float_), param("type_of_css", type_of_css),
+                 {param("length", b.float_), param("type_of_css", type_of_css),
                   param("cross_section_start", cross_section), param("cross_section_end", cross_section),
                   param("alignment", alignment)},
-                 span_init)
+                 keeping<S, no_base<S>>({{"length"_n, S::length},
+                                         {"type_of_css"_n, S::type_of_css},
+                                         {"_cross_section_start"_n, S::cross_section_start},
+                                         {"_cross_section_end"_n, S::cross_section_end},
+                                         {"alignment"_n, S::alignment}}))
             .doc(factory("create_arbitrary_profile_span").c_str());
         reader(c, "cross_section_start", "_cross_section_start"_n, cross_section);
         reader(c, "cross_section_end", "_cross_section_end"_n, cross_section);
-        serializer(c, span_serialize, t.dict_);
+        serializer(c, span_serialize, b.dict);
     });
 
     rt::def_class(m, "ArbitraryProfile", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object c_def = enumeration(c, "CDef", {{"ABSOLUTE", 0, "absolute"}, {"RELATIVE", 1, "relative"}});
-        py::object spans = of(t.List, {span});
+        py::object spans = rt::subscript(t.List, {span});
+        using S = ArbitraryProfileInit;
         c.method("__init__",
                  {id_param(), name_param(), param("beam", beam), param("c_def", c_def),
                   param("cross_section", cross_section), param("spans", spans)},
-                 profile_init)
+                 keeping<S>({{"_beam"_n, S::beam},
+                             {"c_def"_n, S::c_def},
+                             {"_cross_section"_n, S::cross_section},
+                             {"_spans"_n, S::spans}}))
             .doc(factory("create_arbitrary_profile").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "cross_section", "_cross_section"_n, cross_section);
@@ -193,24 +196,20 @@ void define_members(rt::Module& m) {
     rt::def_class(m, "HingeOnBeam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object position = enumeration(c, "Position", {{"BEGIN", 0}, {"END", 1}, {"BOTH", 2}});
         py::object freedom = freedom_enum(c);
-        py::object free = get(freedom, "FREE"_n);
+        py::object free = rt::getattr(freedom, "FREE"_n);
         rt::Params params{id_param(), name_param(), param("beam", beam), param("position", position)};
         for (const char* d : kHingeDirections)
             params.push_back(param(("freedom_" + std::string(d)).c_str(), freedom, free));
         for (const char* d : kHingeDirections)
-            params.push_back(param(("stiffness_" + std::string(d)).c_str(), t.float_, py::float_(0.0)));
-        c.method("__init__", std::move(params), hinge_init).doc(factory("create_hinge_on_beam", true).c_str());
+            params.push_back(param(("stiffness_" + std::string(d)).c_str(), b.float_, py::float_(0.0)));
+        c.method("__init__", std::move(params), rt::slotted<HingeOnBeamInit>(hinge_init))
+            .doc(factory("create_hinge_on_beam", true).c_str());
         reader(c, "beam", "_beam"_n, beam);
         py::object named = text("HingeOnBeam.Freedom");
-        c.property(
-             "freedom", [](const rt::Args& a) { return rt::steal(PySequence_Tuple(get(a[0], "_freedom"_n).ptr())); },
-             nullptr, "ux, uy, uz, fix, fiy, fiz")
-            .returns(of(t.Tuple, {named, named, named, named, named, named}));
-        c.property(
-             "stiffness",
-             [](const rt::Args& a) { return rt::steal(PySequence_Tuple(get(a[0], "_stiffness"_n).ptr())); }, nullptr,
-             "ux, uy, uz, fix, fiy, fiz")
-            .returns(of(t.Tuple, {t.float_, t.float_, t.float_, t.float_, t.float_, t.float_}));
+        per_direction_reader(c, "freedom", "_freedom"_n,
+                             rt::subscript(t.Tuple, {named, named, named, named, named, named}));
+        per_direction_reader(c, "stiffness", "_stiffness"_n,
+                             rt::subscript(t.Tuple, {b.float_, b.float_, b.float_, b.float_, b.float_, b.float_}));
         properties(c, hinge_properties);
     });
 }

@@ -6,30 +6,33 @@ namespace brivet::scia {
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
 // ---------------------------------------------------------------- HingeOnPlane
 
 py::handle hinge_absolute;  // HingeOnPlane.CDef.ABSOLUTE
 
-// Slots: 3 edge, 4-11 freedom and stiffness of ux, uy, uz, fix, 12 c_def,
-// 13 position_x1, 14 position_x2, 15 origin.
+BRIVET_SLOTS(HingeOnPlaneInit, self, object_id, name, edge, ux, stiffness_ux, uy, stiffness_uy, uz, stiffness_uz, fix,
+             stiffness_fix, c_def, position_x1, position_x2, origin);
+
 py::object hinge_init(const rt::Args& a) {
-    base(a);
-    check_edge(a[3]);
-    check_positions(a[12], hinge_absolute, a[13], a[14]);
+    using S = HingeOnPlaneInit;
+    init_object<S>(a);
+    check_edge(a[S::edge]);
+    check_positions(a[S::c_def], hinge_absolute, a[S::position_x1], a[S::position_x2]);
     // The freedoms and stiffnesses come in pairs; they are kept freedoms first.
-    store(a, {{"_edge"_n, 3},
-              {"_ux"_n, 4},
-              {"_uy"_n, 6},
-              {"_uz"_n, 8},
-              {"_fix"_n, 10},
-              {"_stiffness_ux"_n, 5},
-              {"_stiffness_uy"_n, 7},
-              {"_stiffness_uz"_n, 9},
-              {"_stiffness_fix"_n, 11}});
-    store(a, 12, {"_c_def"_n, "_position_x1"_n, "_position_x2"_n, "_origin"_n});
-    return none();
+    store(a[S::self], {{"_edge"_n, a[S::edge]},
+                       {"_ux"_n, a[S::ux]},
+                       {"_uy"_n, a[S::uy]},
+                       {"_uz"_n, a[S::uz]},
+                       {"_fix"_n, a[S::fix]},
+                       {"_stiffness_ux"_n, a[S::stiffness_ux]},
+                       {"_stiffness_uy"_n, a[S::stiffness_uy]},
+                       {"_stiffness_uz"_n, a[S::stiffness_uz]},
+                       {"_stiffness_fix"_n, a[S::stiffness_fix]},
+                       {"_c_def"_n, a[S::c_def]},
+                       {"_position_x1"_n, a[S::position_x1]},
+                       {"_position_x2"_n, a[S::position_x2]},
+                       {"_origin"_n, a[S::origin]}});
+    return py::none();
 }
 
 void hinge_properties(py::handle self, py::handle d) {
@@ -53,20 +56,34 @@ void hinge_properties(py::handle self, py::handle d) {
 
 py::handle plane_orthotropic;  // Plane.FEMModel.ORTHOTROPIC
 
-// Slots: 3 thickness, 4 material, then keyword-only 5 plane_type, 6 layer,
-// 7 corner_nodes, 8 internal_nodes, 9 swap_orientation, 10 lcs_rotation,
-// 11 fem_model, 12 orthotropy, 13 center_node, 14 vertex_node, 15 axis.
+BRIVET_SLOTS(PlaneInit, self, object_id, name, thickness, material, plane_type, layer, corner_nodes, internal_nodes,
+             swap_orientation, lcs_rotation, fem_model, orthotropy, center_node, vertex_node, axis);
+
+// The given nodes, or a new empty list for none.
+py::object nodes_or_empty(py::handle nodes) {
+    return rt::truthy(nodes) ? py::reinterpret_borrow<py::object>(nodes) : py::list();
+}
+
 py::object plane_init(const rt::Args& a) {
-    py::handle self = a[0];
-    base(a);
-    if (a[12].is_none() && rt::equal(a[11], plane_orthotropic))
-        value_error("orthotropy must be defined when fem_model = ", a[11]);
-    store(a, {{"_layer"_n, 6}, {"material"_n, 4}, {"plane_type"_n, 5}, {"thickness"_n, 3}});
-    set(self, "_corner_nodes"_n, rt::truthy(a[7]) ? py::reinterpret_borrow<py::object>(a[7]) : py::list());
-    set(self, "_internal_nodes"_n, rt::truthy(a[8]) ? py::reinterpret_borrow<py::object>(a[8]) : py::list());
-    store(a, 9, {"_swap_orientation"_n, "_lcs_rotation"_n, "_fem_model"_n, "_orthotropy"_n, "_center_node"_n,
-                 "_vertex_node"_n, "_axis"_n});
-    return none();
+    using S = PlaneInit;
+    init_object<S>(a);
+    if (a[S::orthotropy].is_none() && rt::equal(a[S::fem_model], plane_orthotropic))
+        value_error("orthotropy must be defined when fem_model = ", a[S::fem_model]);
+    store(a[S::self], {{"_layer"_n, a[S::layer]},
+                       {"material"_n, a[S::material]},
+                       {"plane_type"_n, a[S::plane_type]},
+                       {"thickness"_n, a[S::thickness]}});
+    // Each list is tested when it is stored, after what comes before it.
+    rt::setattr(a[S::self], "_corner_nodes"_n, nodes_or_empty(a[S::corner_nodes]));
+    rt::setattr(a[S::self], "_internal_nodes"_n, nodes_or_empty(a[S::internal_nodes]));
+    store(a[S::self], {{"_swap_orientation"_n, a[S::swap_orientation]},
+                       {"_lcs_rotation"_n, a[S::lcs_rotation]},
+                       {"_fem_model"_n, a[S::fem_model]},
+                       {"_orthotropy"_n, a[S::orthotropy]},
+                       {"_center_node"_n, a[S::center_node]},
+                       {"_vertex_node"_n, a[S::vertex_node]},
+                       {"_axis"_n, a[S::axis]}});
+    return py::none();
 }
 
 void plane_properties(py::handle self, py::handle d) {
@@ -88,42 +105,48 @@ void plane_properties(py::handle self, py::handle d) {
 
 // ---------------------------------------------------------------- attached to a plane
 
+BRIVET_SLOTS(SurfaceSupportInit, self, object_id, name, plane, subsoil);
+BRIVET_SLOTS(OpenSlabInit, self, object_id, name, plane, corner_nodes);
+BRIVET_SLOTS(InternalEdgeInit, self, object_id, name, plane, node_1, node_2);
+
 py::object internal_edge_init(const rt::Args& a) {
-    py::handle plane = a[3];
-    base(a);
-    py::object corners = get(plane, "corner_nodes"_n), internal = get(plane, "internal_nodes"_n);
+    using S = InternalEdgeInit;
+    init_object<S>(a);
+    py::handle plane = a[S::plane];
+    py::object corners = rt::getattr(plane, "corner_nodes"_n), internal = rt::getattr(plane, "internal_nodes"_n);
     py::object nodes = rt::steal(PyNumber_Add(corners.ptr(), internal.ptr()));
-    if (!rt::contains(nodes, a[4]))
+    if (!rt::contains(nodes, a[S::node_1]))
         rt::raise(PyExc_ValueError, "Node 1 is not found as a corner or internal node of the plane");
-    if (!rt::contains(nodes, a[5]))
+    if (!rt::contains(nodes, a[S::node_2]))
         rt::raise(PyExc_ValueError, "Node 2 is not found as a corner or internal node of the plane");
-    store(a, 3, {"_plane"_n, "_node_1"_n, "_node_2"_n});
-    return none();
+    store(a[S::self], {{"_plane"_n, plane}, {"_node_1"_n, a[S::node_1]}, {"_node_2"_n, a[S::node_2]}});
+    return py::none();
 }
 
 }  // namespace
 
 void define_planes(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object node = m.get("Node");
     py::object none_ = py::none();
 
     rt::def_class(m, "HingeOnPlane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object c_def = cdef_enum(c, Along::PlaneEdge);
-        hinge_absolute = get(c_def, "ABSOLUTE"_n).release();
+        hinge_absolute = constant(c_def, "ABSOLUTE"_n);
         py::object freedom = freedom_enum(c);
         py::object origin = origin_enum(c, Along::PlaneEdge);
-        py::object edge = of(t.Union, {of(t.Tuple, {text("Plane"), t.int_}), text("InternalEdge")});
+        py::object edge = edge_annotation(text("Plane"));
         c.method("__init__",
                  {id_param(), name_param(), param("edge", edge), param("ux", freedom, none_),
-                  param("stiffness_ux", t.float_, none_), param("uy", freedom, none_),
-                  param("stiffness_uy", t.float_, none_), param("uz", freedom, none_),
-                  param("stiffness_uz", t.float_, none_), param("fix", freedom, none_),
-                  param("stiffness_fix", t.float_, none_), param("c_def", c_def, none_),
-                  param("position_x1", t.float_, none_), param("position_x2", t.float_, none_),
+                  param("stiffness_ux", b.float_, none_), param("uy", freedom, none_),
+                  param("stiffness_uy", b.float_, none_), param("uz", freedom, none_),
+                  param("stiffness_uz", b.float_, none_), param("fix", freedom, none_),
+                  param("stiffness_fix", b.float_, none_), param("c_def", c_def, none_),
+                  param("position_x1", b.float_, none_), param("position_x2", b.float_, none_),
                   param("origin", origin, none_)},
-                 hinge_init)
+                 rt::slotted<HingeOnPlaneInit>(hinge_init))
             .doc(factory("create_hinge_on_plane", true).c_str());
         edge_plane_reader(c, text("Plane"));
         properties(c, hinge_properties);
@@ -131,7 +154,7 @@ void define_planes(rt::Module& m) {
 
     rt::def_class(m, "Plane", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object fem_model = enumeration(c, "FEMModel", {{"ISOTROPIC", 0}, {"ORTHOTROPIC", 1}});
-        plane_orthotropic = get(fem_model, "ORTHOTROPIC"_n).release();
+        plane_orthotropic = constant(fem_model, "ORTHOTROPIC"_n);
         py::object type = enumeration(
             c, "Type",
             {{"PLATE", 0,
@@ -141,33 +164,21 @@ void define_planes(rt::Module& m) {
              {"SHELL", 2,
               "Shells are defined by border lines (i.e. border curves). The shape of the shell can be defined\n"
               "by four, three or two curves / straight lines."}});
-        py::object nodes = of(t.List, {node});
+        py::object nodes = rt::subscript(t.List, {node});
         c.method("__init__",
-                 {id_param(), name_param(), param("thickness", t.float_), param("material", m.get("Material")),
+                 {id_param(), name_param(), param("thickness", b.float_), param("material", m.get("Material")),
                   keyword("plane_type", type, none_), keyword("layer", m.get("Layer"), none_),
                   keyword("corner_nodes", nodes, none_), keyword("internal_nodes", nodes, none_),
-                  keyword("swap_orientation", t.bool_, none_), keyword("lcs_rotation", t.float_, none_),
+                  keyword("swap_orientation", b.bool_, none_), keyword("lcs_rotation", b.float_, none_),
                   keyword("fem_model", fem_model, none_), keyword("orthotropy", text("Orthotropy"), none_),
                   keyword("center_node", node, none_), keyword("vertex_node", node, none_),
-                  keyword("axis", of(t.Tuple, {t.float_, t.float_, t.float_}), none_)},
-                 plane_init)
+                  keyword("axis", rt::subscript(t.Tuple, {b.float_, b.float_, b.float_}), none_)},
+                 rt::slotted<PlaneInit>(plane_init))
             .doc(factory_two_lines("create_plane", "create_circular_plane").c_str());
         list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
         list_reader(c, "internal_nodes", "_internal_nodes"_n, nodes);
-        c.property("swap_orientation",
-                   [](const rt::Args& a) -> py::object {
-                       py::object swap = get(a[0], "_swap_orientation"_n);
-                       if (rt::truthy(swap)) return swap;
-                       return py::bool_(false);
-                   })
-            .returns(t.bool_);
-        c.property("lcs_rotation",
-                   [](const rt::Args& a) -> py::object {
-                       py::object rotation = get(a[0], "_lcs_rotation"_n);
-                       if (rt::truthy(rotation)) return rotation;
-                       return py::float_(0.0);
-                   })
-            .returns(t.float_);
+        reader_or(c, "swap_orientation", "_swap_orientation"_n, Py_False, b.bool_);
+        reader_or(c, "lcs_rotation", "_lcs_rotation"_n, held(py::float_(0.0)), b.float_);
         properties(c, plane_properties);
     });
 }
@@ -180,12 +191,9 @@ void define_plane_attachments(rt::Module& m) {
     py::object subsoil = m.get("Subsoil");
 
     rt::def_class(m, "SurfaceSupportSurface", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = SurfaceSupportInit;
         c.method("__init__", {id_param(), name_param(), param("plane", plane), param("subsoil", subsoil)},
-                 [](const rt::Args& a) {
-                     base(a);
-                     store(a, 3, {"_plane"_n, "_subsoil"_n});
-                     return none();
-                 })
+                 keeping<S>({{"_plane"_n, S::plane}, {"_subsoil"_n, S::subsoil}}))
             .doc(factory("create_surface_support").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "subsoil", "_subsoil"_n, subsoil);
@@ -195,13 +203,10 @@ void define_plane_attachments(rt::Module& m) {
     });
 
     rt::def_class(m, "OpenSlab", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        py::object nodes = of(t.List, {node});
+        py::object nodes = rt::subscript(t.List, {node});
+        using S = OpenSlabInit;
         c.method("__init__", {id_param(), name_param(), param("plane", plane), param("corner_nodes", nodes)},
-                 [](const rt::Args& a) {
-                     base(a);
-                     store(a, 3, {"_plane"_n, "_corner_nodes"_n});
-                     return none();
-                 })
+                 keeping<S>({{"_plane"_n, S::plane}, {"_corner_nodes"_n, S::corner_nodes}}))
             .doc(factory("create_open_slab").c_str());
         reader(c, "plane", "_plane"_n, plane);
         list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
@@ -213,7 +218,7 @@ void define_plane_attachments(rt::Module& m) {
     rt::def_class(m, "InternalEdge", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("plane", plane), param("node_1", node), param("node_2", node)},
-                 internal_edge_init)
+                 rt::slotted<InternalEdgeInit>(internal_edge_init))
             .doc(factory("create_internal_edge").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "node_1", "_node_1"_n, node);

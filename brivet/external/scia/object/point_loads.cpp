@@ -6,13 +6,8 @@ namespace brivet::scia {
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
-// Slots: 3 node, 4 load_case, 5 load, 6 direction, 7 c_sys, 8 angle (loads only).
-void store_node_load(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_node"_n, "_load_case"_n, "load"_n, "direction"_n, "c_sys"_n});
-}
+BRIVET_SLOTS(PointLoadNodeInit, self, object_id, name, node, load_case, load, direction, c_sys, angle);
+BRIVET_SLOTS(PointMomentNodeInit, self, object_id, name, node, load_case, load, direction, c_sys);
 
 void node_load_properties(py::handle self, py::handle d) {
     const When set = When::Set;
@@ -32,12 +27,8 @@ void node_moment_properties(py::handle self, py::handle d) {
                     {"c_sys"_n, {}, Out::Value}});
 }
 
-py::object point_load_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_load_case"_n, "_beam"_n, "direction"_n, "load_type"_n, "load_value"_n, "c_sys"_n, "c_def"_n,
-                 "position_x"_n, "origin"_n, "repeat"_n, "ey"_n, "ez"_n, "angle"_n});
-    return none();
-}
+BRIVET_SLOTS(PointLoadInit, self, object_id, name, load_case, beam, direction, load_type, load_value, c_sys, c_def,
+             position_x, origin, repeat, ey, ez, angle);
 
 void point_load_properties(py::handle self, py::handle d) {
     const When set = When::Set;
@@ -60,25 +51,28 @@ void point_load_properties(py::handle self, py::handle d) {
 
 void define_point_loads(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object load_case = m.get("LoadCase");
     py::object node = m.get("Node");
     py::object beam = m.get("Beam");
     py::object none_ = py::none();
-    py::object angle = of(t.Tuple, {t.float_, t.float_, t.float_});
+    py::object angle = rt::subscript(t.Tuple, {b.float_, b.float_, b.float_});
 
     rt::def_class(m, "PointLoadNode", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = PointLoadNodeInit;
         py::object csys = csys_enum(c);
         py::object direction = xyz_enum(c);
         c.method("__init__",
                  {id_param(), name_param(), param("node", node), param("load_case", load_case),
-                  param("load", t.float_), param("direction", direction, none_), param("c_sys", csys, none_),
+                  param("load", b.float_), param("direction", direction, none_), param("c_sys", csys, none_),
                   param("angle", angle, none_)},
-                 [](const rt::Args& a) {
-                     store_node_load(a);
-                     set(a[0], "angle"_n, a[8]);
-                     return none();
-                 })
+                 keeping<S>({{"_node"_n, S::node},
+                             {"_load_case"_n, S::load_case},
+                             {"load"_n, S::load},
+                             {"direction"_n, S::direction},
+                             {"c_sys"_n, S::c_sys},
+                             {"angle"_n, S::angle}}))
             .doc(factory("create_point_load_node").c_str());
         reader(c, "node", "_node"_n, node);
         reader(c, "load_case", "_load_case"_n, load_case);
@@ -92,13 +86,26 @@ void define_point_loads(rt::Module& m) {
         enumeration(c, "Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}});
         py::object origin = origin_enum(c, Along::Beam);
         py::object type = enumeration(c, "Type", {{"FORCE", 0}});
+        using S = PointLoadInit;
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
-                  param("direction", direction), param("load_type", type), param("load_value", t.float_),
-                  param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x", t.float_, none_),
-                  param("origin", origin, none_), param("repeat", t.int_, none_), param("ey", t.float_, none_),
-                  param("ez", t.float_, none_), keyword("angle", angle, none_)},
-                 point_load_init)
+                  param("direction", direction), param("load_type", type), param("load_value", b.float_),
+                  param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x", b.float_, none_),
+                  param("origin", origin, none_), param("repeat", b.int_, none_), param("ey", b.float_, none_),
+                  param("ez", b.float_, none_), keyword("angle", angle, none_)},
+                 keeping<S>({{"_load_case"_n, S::load_case},
+                             {"_beam"_n, S::beam},
+                             {"direction"_n, S::direction},
+                             {"load_type"_n, S::load_type},
+                             {"load_value"_n, S::load_value},
+                             {"c_sys"_n, S::c_sys},
+                             {"c_def"_n, S::c_def},
+                             {"position_x"_n, S::position_x},
+                             {"origin"_n, S::origin},
+                             {"repeat"_n, S::repeat},
+                             {"ey"_n, S::ey},
+                             {"ez"_n, S::ez},
+                             {"angle"_n, S::angle}}))
             .doc(factory("create_point_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "load_case", "_load_case"_n, load_case);
@@ -106,15 +113,17 @@ void define_point_loads(rt::Module& m) {
     });
 
     rt::def_class(m, "PointMomentNode", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = PointMomentNodeInit;
         py::object csys = csys_enum(c);
         py::object direction = xyz_enum(c);
         c.method("__init__",
                  {id_param(), name_param(), param("node", node), param("load_case", load_case),
-                  param("load", t.float_), param("direction", direction), param("c_sys", csys)},
-                 [](const rt::Args& a) {
-                     store_node_load(a);
-                     return none();
-                 })
+                  param("load", b.float_), param("direction", direction), param("c_sys", csys)},
+                 keeping<S>({{"_node"_n, S::node},
+                             {"_load_case"_n, S::load_case},
+                             {"load"_n, S::load},
+                             {"direction"_n, S::direction},
+                             {"c_sys"_n, S::c_sys}}))
             .doc(factory("create_point_moment_node", true).c_str());
         reader(c, "node", "_node"_n, node);
         reader(c, "load_case", "_load_case"_n, load_case);

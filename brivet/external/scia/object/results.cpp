@@ -6,13 +6,7 @@ namespace brivet::scia {
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
-py::object section_on_beam_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_beam"_n, "c_def"_n, "position_x"_n, "origin"_n, "repeat"_n, "delta_x"_n});
-    return none();
-}
+BRIVET_SLOTS(SectionOnBeamInit, self, object_id, name, beam, c_def, position_x, origin, repeat, delta_x);
 
 void section_on_beam_properties(py::handle self, py::handle d) {
     write(self, d, {{"beam"_n, "_beam"_n, Out::Id},
@@ -23,12 +17,8 @@ void section_on_beam_properties(py::handle self, py::handle d) {
                     {"delta_x"_n}});
 }
 
-py::object integration_strip_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_plane"_n, "point_1"_n, "point_2"_n, "width"_n, "_effective_width_geometry"_n,
-                 "_effective_width_definition"_n});
-    return none();
-}
+BRIVET_SLOTS(IntegrationStripInit, self, object_id, name, plane, point_1, point_2, width, effective_width_geometry,
+             effective_width_definition);
 
 void integration_strip_properties(py::handle self, py::handle d) {
     write(self, d, {{"effective_width_geometry"_n, "_effective_width_geometry"_n, Out::Value},
@@ -39,11 +29,7 @@ void integration_strip_properties(py::handle self, py::handle d) {
                     {"point_2"_n}});
 }
 
-py::object averaging_strip_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_plane"_n, "_type"_n, "point_1"_n, "width"_n, "length"_n, "angle"_n, "direction"_n});
-    return none();
-}
+BRIVET_SLOTS(AveragingStripInit, self, object_id, name, plane, strip_type, point_1, width, length, angle, direction);
 
 void averaging_strip_properties(py::handle self, py::handle d) {
     write(self, d, {{"plane"_n, "_plane"_n, Out::Id},
@@ -55,11 +41,7 @@ void averaging_strip_properties(py::handle self, py::handle d) {
                     {"direction"_n, {}, Out::Value}});
 }
 
-py::object section_on_plane_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"point_1"_n, "point_2"_n, "_draw"_n, "_direction_of_cut"_n});
-    return none();
-}
+BRIVET_SLOTS(SectionOnPlaneInit, self, object_id, name, point_1, point_2, draw, direction_of_cut);
 
 void section_on_plane_properties(py::handle self, py::handle d) {
     write(self, d, {{"point_1"_n},
@@ -71,15 +53,21 @@ void section_on_plane_properties(py::handle self, py::handle d) {
 }  // namespace
 
 void define_section_on_beam(rt::Module& m) {
-    const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object beam = m.get("Beam");
     rt::def_class(m, "SectionOnBeam", {m.get("SciaObject")}, nullptr, [&](rt::ClassBody& c) {
         py::object c_def = cdef_enum(c, Along::Beam);
         py::object origin = origin_enum(c, Along::Beam);
+        using S = SectionOnBeamInit;
         c.method("__init__",
-                 {id_param(), name_param(), param("beam", beam), param("c_def", c_def), param("position_x", t.float_),
-                  param("origin", origin), param("repeat", t.int_), param("delta_x", t.float_)},
-                 section_on_beam_init)
+                 {id_param(), name_param(), param("beam", beam), param("c_def", c_def), param("position_x", b.float_),
+                  param("origin", origin), param("repeat", b.int_), param("delta_x", b.float_)},
+                 keeping<S>({{"_beam"_n, S::beam},
+                             {"c_def"_n, S::c_def},
+                             {"position_x"_n, S::position_x},
+                             {"origin"_n, S::origin},
+                             {"repeat"_n, S::repeat},
+                             {"delta_x"_n, S::delta_x}}))
             .doc(factory("create_section_on_beam").c_str());
         reader(c, "beam", "_beam"_n, beam);
         properties(c, section_on_beam_properties);
@@ -88,9 +76,10 @@ void define_section_on_beam(rt::Module& m) {
 
 void define_strips(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object plane = m.get("Plane");
-    py::object point = of(t.Tuple, {t.float_, t.float_, t.float_});
+    py::object point = rt::subscript(t.Tuple, {b.float_, b.float_, b.float_});
     py::object none_ = py::none();
     py::object zero = py::int_(0);
 
@@ -98,11 +87,17 @@ void define_strips(rt::Module& m) {
         py::object geometry =
             enumeration(c, "_EffectiveWidthGeometry", {{"CONSTANT_SYMMETRIC", 0}, {"CONSTANT_ASYMMETRIC", 1}});
         py::object definition = enumeration(c, "_EffectiveWidthDefinition", {{"WIDTH", 0}, {"NUMBER_OF_THICKNESS", 1}});
+        using S = IntegrationStripInit;
         c.method("__init__",
                  {id_param(), name_param(), param("plane", plane), param("point_1", point), param("point_2", point),
-                  param("width", t.float_), param("effective_width_geometry", geometry, rt::call(geometry, {zero})),
+                  param("width", b.float_), param("effective_width_geometry", geometry, rt::call(geometry, {zero})),
                   param("effective_width_definition", definition, rt::call(definition, {zero}))},
-                 integration_strip_init)
+                 keeping<S>({{"_plane"_n, S::plane},
+                             {"point_1"_n, S::point_1},
+                             {"point_2"_n, S::point_2},
+                             {"width"_n, S::width},
+                             {"_effective_width_geometry"_n, S::effective_width_geometry},
+                             {"_effective_width_definition"_n, S::effective_width_definition}}))
             .doc(factory("create_integration_strip").c_str());
         reader(c, "plane", "_plane"_n, plane);
         properties(c, integration_strip_properties);
@@ -112,11 +107,18 @@ void define_strips(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"POINT", 1}});
         py::object direction =
             enumeration(c, "Direction", {{"LONGITUDINAL", 0}, {"PERPENDICULAR", 1}, {"BOTH", 2}, {"NONE", 3}});
+        using S = AveragingStripInit;
         c.method("__init__",
                  {id_param(), name_param(), param("plane", plane), param("strip_type", type), param("point_1", point),
-                  param("width", t.float_), param("length", t.float_), param("angle", t.float_),
+                  param("width", b.float_), param("length", b.float_), param("angle", b.float_),
                   param("direction", direction)},
-                 averaging_strip_init)
+                 keeping<S>({{"_plane"_n, S::plane},
+                             {"_type"_n, S::strip_type},
+                             {"point_1"_n, S::point_1},
+                             {"width"_n, S::width},
+                             {"length"_n, S::length},
+                             {"angle"_n, S::angle},
+                             {"direction"_n, S::direction}}))
             .doc(factory("create_averaging_strip").c_str());
         reader(c, "plane", "_plane"_n, plane);
         properties(c, averaging_strip_properties);
@@ -129,10 +131,14 @@ void define_strips(rt::Module& m) {
                      {"X_DIRECTION", 2},
                      {"Y_DIRECTION", 3},
                      {"Z_DIRECTION", 4}});
+        using S = SectionOnPlaneInit;
         c.method("__init__",
                  {id_param(), name_param(), param("point_1", point), param("point_2", point),
                   param("draw", text("SectionOnPlane.Draw"), none_), param("direction_of_cut", point, none_)},
-                 section_on_plane_init)
+                 keeping<S>({{"point_1"_n, S::point_1},
+                             {"point_2"_n, S::point_2},
+                             {"_draw"_n, S::draw},
+                             {"_direction_of_cut"_n, S::direction_of_cut}}))
             .doc(factory("create_section_on_plane").c_str());
         properties(c, section_on_plane_properties);
     });

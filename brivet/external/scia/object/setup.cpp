@@ -45,15 +45,12 @@ const char* const kSolverSetupDoc =
     "        ";
 
 // Settings of the whole model have the id 1 and an empty name.
+template <class S>
 void model_wide(const rt::Args& a) {
-    init_base(a[0], a.owner(), scia_object_init, {shared().one, ""_n});
+    init_base(a[S::self], a.owner(), scia_object_init, {shared().one, ""_n});
 }
 
-py::object project_init(const rt::Args& a) {
-    model_wide(a);
-    store(a, 1, {"name_"_n, "part"_n, "description"_n, "author"_n, "date"_n});
-    return none();
-}
+BRIVET_SLOTS(ProjectDataInit, self, name, part, description, author, date);
 
 void project_properties(py::handle self, py::handle d) {
     const When set = When::Set;
@@ -64,11 +61,7 @@ void project_properties(py::handle self, py::handle d) {
                     {"date"_n, {}, Out::Raw, set}});
 }
 
-py::object mesh_init(const rt::Args& a) {
-    model_wide(a);
-    store(a, 1, {"average_1d"_n, "average_2d"_n, "division_2d_1d"_n});
-    return none();
-}
+BRIVET_SLOTS(MeshSetupInit, self, average_1d, average_2d, division_2d_1d);
 
 void mesh_properties(py::handle self, py::handle d) {
     write(self, d, {{"division_2d_1d"_n}, {"average_2d"_n}, {"average_1d"_n}});
@@ -81,15 +74,22 @@ bool refused_word(py::handle value, const char* first, const char* second) {
            PyUnicode_CompareWithASCIIString(value.ptr(), second) != 0;
 }
 
+BRIVET_SLOTS(SolverSetupInit, self, neglect_shear_force_deformation, bending_theory, solver_type, number_of_sections,
+             reinforcement_coefficient);
+
 py::object solver_init(const rt::Args& a) {
-    model_wide(a);
-    if (refused_word(a[2], "mindlin", "kirchhoff"))
+    using S = SolverSetupInit;
+    model_wide<S>(a);
+    if (refused_word(a[S::bending_theory], "mindlin", "kirchhoff"))
         rt::raise(PyExc_ValueError, "'bending_theory' should be one of 'mindlin' | 'kirchhoff'");
-    if (refused_word(a[3], "direct", "iterative"))
+    if (refused_word(a[S::solver_type], "direct", "iterative"))
         rt::raise(PyExc_ValueError, "'solver_type' should be one of 'direct' | 'iterative'");
-    store(a, 1, {"neglect_shear_force_deformation"_n, "bending_theory"_n, "solver_type"_n, "number_of_sections"_n,
-                 "reinforcement_coefficient"_n});
-    return none();
+    store(a[S::self], {{"neglect_shear_force_deformation"_n, a[S::neglect_shear_force_deformation]},
+                       {"bending_theory"_n, a[S::bending_theory]},
+                       {"solver_type"_n, a[S::solver_type]},
+                       {"number_of_sections"_n, a[S::number_of_sections]},
+                       {"reinforcement_coefficient"_n, a[S::reinforcement_coefficient]}});
+    return py::none();
 }
 
 void solver_properties(py::handle self, py::handle d) {
@@ -107,51 +107,63 @@ const char* const kConcreteValues[] = {"thermal_expansion", "unit_mass",     "we
                                        "log_decrement",     "specific_heat", "thermal_conductivity",
                                        "fck"};
 
+BRIVET_SLOTS(ConcreteInit, self, object_id, name, part, thermal_expansion, unit_mass, wet_density, e_modulus, poisson,
+             g_modulus, log_decrement, specific_heat, thermal_conductivity, fck);
+
 py::object concrete_init(const rt::Args& a) {
-    py::handle self = a[0];
-    init_base(self, a.owner(), scia_object_init, {a[1], a[2]});
-    set(self, "_part"_n, a[3]);
-    for (std::size_t i = 0; i < 10; ++i) set(self, rt::interned(kConcreteValues[i]), a[4 + i]);
-    return none();
+    using S = ConcreteInit;
+    py::handle self = a[S::self];
+    init_object<S>(a);
+    rt::setattr(self, "_part"_n, a[S::part]);
+    store_each(self, a, S::thermal_expansion, kConcreteValues);
+    return py::none();
 }
 
 void concrete_properties(py::handle self, py::handle d) {
     write(self, d, {{"part"_n, "_part"_n, Out::Value}});
-    for (const char* name : kConcreteValues) write(self, d, {{rt::interned(name)}});
+    write_each(self, d, kConcreteValues, When::Always);
 }
 
 }  // namespace
 
 void define_setup(rt::Module& m) {
-    const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object none_ = py::none();
 
     rt::def_class(m, "ProjectData", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = ProjectDataInit;
         c.method("__init__",
-                 {keyword("name", t.str_, none_), keyword("part", t.str_, none_),
-                  keyword("description", t.str_, none_), keyword("author", t.str_, none_),
-                  keyword("date", t.str_, none_)},
-                 project_init)
+                 {keyword("name", b.str, none_), keyword("part", b.str, none_),
+                  keyword("description", b.str, none_), keyword("author", b.str, none_),
+                  keyword("date", b.str, none_)},
+                 keeping<S, model_wide<S>>({{"name_"_n, S::name},
+                                            {"part"_n, S::part},
+                                            {"description"_n, S::description},
+                                            {"author"_n, S::author},
+                                            {"date"_n, S::date}}))
             .doc(kProjectDataDoc);
         properties(c, project_properties);
     });
 
     rt::def_class(m, "MeshSetup", {scia_object}, nullptr, [&](rt::ClassBody& c) {
+        using S = MeshSetupInit;
         c.method("__init__",
-                 {keyword("average_1d", t.float_, py::float_(1.0)), keyword("average_2d", t.float_, py::float_(1.0)),
-                  keyword("division_2d_1d", t.int_, py::int_(50))},
-                 mesh_init)
+                 {keyword("average_1d", b.float_, py::float_(1.0)), keyword("average_2d", b.float_, py::float_(1.0)),
+                  keyword("division_2d_1d", b.int_, py::int_(50))},
+                 keeping<S, model_wide<S>>({{"average_1d"_n, S::average_1d},
+                                            {"average_2d"_n, S::average_2d},
+                                            {"division_2d_1d"_n, S::division_2d_1d}}))
             .doc(kMeshSetupDoc);
         properties(c, mesh_properties);
     });
 
     rt::def_class(m, "SolverSetup", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {keyword("neglect_shear_force_deformation", t.bool_, none_), keyword("bending_theory", t.str_, none_),
-                  keyword("solver_type", t.str_, none_), keyword("number_of_sections", t.float_, none_),
-                  keyword("reinforcement_coefficient", t.float_, none_)},
-                 solver_init)
+                 {keyword("neglect_shear_force_deformation", b.bool_, none_), keyword("bending_theory", b.str, none_),
+                  keyword("solver_type", b.str, none_), keyword("number_of_sections", b.float_, none_),
+                  keyword("reinforcement_coefficient", b.float_, none_)},
+                 rt::slotted<SolverSetupInit>(solver_init))
             .doc(kSolverSetupDoc);
         properties(c, solver_properties);
     });
@@ -160,9 +172,10 @@ void define_setup(rt::Module& m) {
         py::object part = enumeration(
             c, "ECPart", {{"GENERAL", 0, "concrete EN 1992-1-1"}, {"BRIDGES", 1, "concrete EN 1992-2"}});
         rt::Params params{id_param(), name_param(), param("part", part)};
-        for (std::size_t i = 0; i < 9; ++i) params.push_back(param(kConcreteValues[i], t.float_, none_));
-        params.push_back(keyword("fck", t.float_, none_));
-        c.method("__init__", std::move(params), concrete_init).doc(factory("update_concrete_material").c_str());
+        for (std::size_t i = 0; i < 9; ++i) params.push_back(param(kConcreteValues[i], b.float_, none_));
+        params.push_back(keyword("fck", b.float_, none_));
+        c.method("__init__", std::move(params), rt::slotted<ConcreteInit>(concrete_init))
+            .doc(factory("update_concrete_material").c_str());
         reader(c, "ec_part", "_part"_n, text("Concrete.ECPart"));
         properties(c, concrete_properties);
     });

@@ -23,11 +23,6 @@ void init_shared(rt::Module& m) {
     // Kept for the life of the process, like the module that uses them; a
     // load that runs again (after a failed one) makes a new set.
     auto* s = new Shared;
-    s->int_ = builtin("int");
-    s->float_ = builtin("float");
-    s->str_ = builtin("str");
-    s->bool_ = builtin("bool");
-    s->dict_ = builtin("dict");
     s->super = builtin("super");
     s->one = py::int_(1);
     s->Enum = m.get("Enum");
@@ -41,7 +36,7 @@ void init_shared(rt::Module& m) {
     s->Optional = m.get("Optional");
     s->Sequence = m.get("Sequence");
     s->enum_value = rt::item(rt::getattr(s->Enum, "__dict__"), "value");
-    s->object_class = rt::item(rt::getattr(rt::import("builtins").attr("object"), "__dict__"), "__class__");
+    s->object_class = rt::item(rt::getattr(rt::builtins().object, "__dict__"), "__class__");
     current = s;
 }
 
@@ -63,38 +58,30 @@ bool resolves_to(PyTypeObject* type, py::handle name, py::handle expected) {
 }  // namespace
 
 py::object value_of(py::handle member) {
-    if (resolves_to(Py_TYPE(member.ptr()), "value"_n, shared().enum_value)) return get(member, "_value_"_n);
-    return get(member, "value"_n);
+    if (resolves_to(Py_TYPE(member.ptr()), "value"_n, shared().enum_value)) return rt::getattr(member, "_value_"_n);
+    return rt::getattr(member, "value"_n);
 }
 
 py::object class_of(py::handle obj) {
     // Where object.__class__ is in place, it returns the object's type.
     if (resolves_to(Py_TYPE(obj.ptr()), "__class__"_n, shared().object_class))
         return rt::borrow(reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())));
-    return get(obj, "__class__"_n);
+    return rt::getattr(obj, "__class__"_n);
 }
 
 py::object id_of(py::handle obj) {
     // Where SciaObject.object_id is in place, it returns self._object_id.
-    if (resolves_to(Py_TYPE(obj.ptr()), "object_id"_n, shared().object_id)) return get(obj, "_object_id"_n);
-    return get(obj, "object_id"_n);
-}
-
-py::object of(py::handle form, std::initializer_list<py::handle> args) {
-    if (args.size() == 1) return rt::item(form, *args.begin());
-    py::tuple key(args.size());
-    std::size_t i = 0;
-    for (py::handle a : args) key[i++] = a;
-    return rt::item(form, key);
+    if (resolves_to(Py_TYPE(obj.ptr()), "object_id"_n, shared().object_id)) return rt::getattr(obj, "_object_id"_n);
+    return rt::getattr(obj, "object_id"_n);
 }
 
 namespace {
 
 rt::Param typed(rt::Param p, py::handle annotation) {
-    const Shared& s = shared();
+    const rt::Builtins& b = rt::builtins();
     p.annotation = py::reinterpret_borrow<py::object>(annotation);
-    if (annotation.is(s.float_)) p.convert = rt::Convert::Float;
-    else if (annotation.is(s.str_)) p.convert = rt::Convert::ExactStr;
+    if (annotation.is(b.float_)) p.convert = rt::Convert::Float;
+    else if (annotation.is(b.str)) p.convert = rt::Convert::ExactStr;
     return p;
 }
 
@@ -107,21 +94,34 @@ rt::Param param(const char* name, py::handle annotation, py::object default_valu
 rt::Param keyword(const char* name, py::handle annotation, py::object default_value) {
     return typed(rt::kwonly(name, std::move(default_value)), annotation);
 }
-rt::Param id_param() { return param("object_id", shared().int_); }
-rt::Param name_param() { return param("name", shared().str_); }
+rt::Param id_param() { return param("object_id", rt::builtins().int_); }
+rt::Param name_param() { return param("name", rt::builtins().str); }
 
-void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
+void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation, const char* doc) {
     // attr is an interned name that lives as long as the process.
-    c.property(name, [attr](const rt::Args& a) { return get(a[0], attr); }).returns(rt::borrow(annotation.ptr()));
+    c.property(name,
+               rt::slotted<SelfOnly>([attr](const rt::Args& a) { return rt::getattr(a[SelfOnly::self], attr); }),
+               nullptr, doc)
+        .returns(rt::borrow(annotation.ptr()));
 }
 
 void list_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
-    c.property(name, [attr](const rt::Args& a) { return list_of(get(a[0], attr)); })
+    c.property(name, rt::slotted<SelfOnly>(
+                         [attr](const rt::Args& a) { return list_of(rt::getattr(a[SelfOnly::self], attr)); }))
+        .returns(rt::borrow(annotation.ptr()));
+}
+
+void reader_or(rt::ClassBody& c, const char* name, py::handle attr, py::handle fallback, py::handle annotation) {
+    c.property(name, rt::slotted<SelfOnly>([attr, fallback](const rt::Args& a) {
+                   py::object value = rt::getattr(a[SelfOnly::self], attr);
+                   return rt::truthy(value) ? value : py::reinterpret_borrow<py::object>(fallback);
+               }))
         .returns(rt::borrow(annotation.ptr()));
 }
 
 void edge_plane_reader(rt::ClassBody& c, py::handle annotation) {
-    c.property("plane", [](const rt::Args& a) { return edge_plane(get(a[0], "_edge"_n)); })
+    c.property("plane", rt::slotted<SelfOnly>(
+                            [](const rt::Args& a) { return edge_plane(rt::getattr(a[SelfOnly::self], "_edge"_n)); }))
         .returns(rt::borrow(annotation.ptr()));
 }
 
@@ -135,13 +135,14 @@ py::object list_of(py::handle items) { return rt::steal(PySequence_List(items.pt
 
 py::object ids_of(py::handle items) {
     py::list ids;
-    py::object iterator = rt::steal(PyObject_GetIter(items.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object item = rt::steal(next);
-        ids.append(id_of(item));
-    }
-    if (PyErr_Occurred()) rt::throw_current();
+    rt::for_each(items, [&](py::handle item) { rt::append(ids, id_of(item)); });
     return ids;
+}
+
+py::object values_of(py::handle members) {
+    py::list values;
+    rt::for_each(members, [&](py::handle member) { rt::append(values, value_of(member)); });
+    return values;
 }
 
 py::object enumeration(rt::ClassBody& c, const char* name, std::initializer_list<Member> members) {
@@ -214,16 +215,11 @@ void add(py::handle dict, const Field& f, py::object value) {
 }  // namespace
 
 void write(py::handle self, py::handle dict, std::initializer_list<Field> fields) {
-    for (const Field& f : fields) add(dict, f, get(self, f.attr ? f.attr : f.key));
+    for (const Field& f : fields) add(dict, f, rt::getattr(self, f.attr ? f.attr : f.key));
 }
 
-void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names) {
-    std::size_t i = first;
-    for (py::handle name : names) set(a[0], name, a[i++]);
-}
-
-void store(const rt::Args& a, std::initializer_list<std::pair<py::handle, std::size_t>> names) {
-    for (const auto& [name, slot] : names) set(a[0], name, a[slot]);
+void store(py::handle self, std::initializer_list<std::pair<py::handle, py::handle>> items) {
+    for (const auto& [name, value] : items) rt::setattr(self, name, value);
 }
 
 namespace {
@@ -235,16 +231,20 @@ std::unordered_map<const PyObject*, Writer>& writers() {
     return *table;
 }
 
+// A method taking only self that returns the dictionary `writer` fills.
+rt::FunctionRef dictionary_method(rt::ClassBody& c, const char* name, Writer writer) {
+    return c.method(name, {}, rt::slotted<SelfOnly>([writer](const rt::Args& a) {
+                        py::object dict = rt::steal(PyDict_New());
+                        writer(a[SelfOnly::self], dict);
+                        return dict;
+                    }));
+}
+
 }  // namespace
 
 void properties(rt::ClassBody& c, Writer writer) {
-    rt::FunctionRef method = c.method("_serialize_properties", {},
-                                      [writer](const rt::Args& a) {
-                                          py::object dict = rt::steal(PyDict_New());
-                                          writer(a[0], dict);
-                                          return dict;
-                                      });
-    method.returns(shared().dict_);
+    rt::FunctionRef method = dictionary_method(c, "_serialize_properties", writer);
+    method.returns(rt::builtins().dict);
     // Kept for the life of the process with the class that holds it.
     writers()[method.function().inc_ref().ptr()] = writer;
 }
@@ -255,37 +255,35 @@ Writer writer_of(py::handle function) {
 }
 
 void serializer(rt::ClassBody& c, Writer writer, py::handle annotation) {
-    c.method("_serialize", {},
-             [writer](const rt::Args& a) {
-                 py::object dict = rt::steal(PyDict_New());
-                 writer(a[0], dict);
-                 return dict;
-             })
-        .returns(rt::borrow(annotation.ptr()));
+    dictionary_method(c, "_serialize", writer).returns(rt::borrow(annotation.ptr()));
 }
 
 void value_error(const char* prefix, py::handle value, const char* suffix) {
     py::str shown = rt::format(value);
-    rt::raise(PyExc_ValueError, rt::steal(PyUnicode_FromFormat("%s%U%s", prefix, shown.ptr(), suffix)));
+    rt::raise(PyExc_ValueError, rt::format_text("%s%U%s", prefix, shown.ptr(), suffix));
 }
 
 void check_edge(py::handle edge, bool only_with_corners) {
     if (!PyTuple_Check(edge.ptr())) return;
     py::object plane = rt::steal(PySequence_GetItem(edge.ptr(), 0));
-    if (only_with_corners && !rt::truthy(get(plane, "_corner_nodes"_n))) return;
+    if (only_with_corners && !rt::truthy(rt::getattr(plane, "_corner_nodes"_n))) return;
     py::object number = rt::steal(PySequence_GetItem(edge.ptr(), 1));
     py::object zero = py::int_(0);
     if (rt::compare(zero, number, Py_LT) &&
-        rt::compare(number, py::int_(rt::length(get(plane, "corner_nodes"_n))), Py_LE))
+        rt::compare(number, py::int_(rt::length(rt::getattr(plane, "corner_nodes"_n))), Py_LE))
         return;
-    Py_ssize_t count = rt::length(get(plane, "corner_nodes"_n));
-    rt::raise(PyExc_ValueError,
-              rt::steal(PyUnicode_FromFormat("edge must be between 1 and number of edges on plane (%zd).", count)));
+    Py_ssize_t count = rt::length(rt::getattr(plane, "corner_nodes"_n));
+    rt::raise(PyExc_ValueError, rt::format_text("edge must be between 1 and number of edges on plane (%zd).", count));
+}
+
+py::object edge_annotation(py::handle plane) {
+    const Shared& t = shared();
+    return rt::subscript(t.Union, {rt::subscript(t.Tuple, {plane, rt::builtins().int_}), text("InternalEdge")});
 }
 
 py::object edge_plane(py::handle edge) {
     if (PyTuple_Check(edge.ptr())) return rt::steal(PySequence_GetItem(edge.ptr(), 0));
-    return get(edge, "plane"_n);
+    return rt::getattr(edge, "plane"_n);
 }
 
 py::object edge_reference(py::handle edge) {
@@ -300,10 +298,7 @@ void check_positions(py::handle c_def, py::handle absolute, py::handle x1, py::h
         value_error("position_x1 and position_x2 must be set if c_def = ", c_def);
 }
 
-namespace {
-
-// Whether super(owner, type(self)) resolves __init__ to base's own.
-bool next_is(py::handle self, py::handle owner, const BaseInit& base) {
+bool base_is_next(py::handle self, py::handle owner, const BaseInit& base) {
     PyObject* mro = Py_TYPE(self.ptr())->tp_mro;
     if (!mro || !PyTuple_Check(mro)) return false;
     Py_ssize_t n = PyTuple_GET_SIZE(mro);
@@ -319,22 +314,19 @@ bool next_is(py::handle self, py::handle owner, const BaseInit& base) {
     return false;
 }
 
-}  // namespace
-
-void init_base(py::handle self, py::handle owner, const BaseInit& base, std::initializer_list<py::handle> args) {
-    if (next_is(self, owner, base)) {
-        base.run(self, args.begin());
-        return;
-    }
-    py::object parent = rt::call(shared().super, {owner, self});
-    rt::call_method(parent, "__init__"_n, args);
+void set_base(BaseInit& base, py::handle cls, void (*run)(const py::handle* slots)) {
+    base.cls = cls.inc_ref();
+    base.function = rt::item(rt::getattr(cls, "__dict__"_n), "__init__"_n).release();
+    base.run = run;
 }
 
-void set_base(BaseInit& base, py::handle cls) {
-    base.cls = cls.inc_ref();
-    PyObject* init = PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_dict, "__init__"_n.ptr());
-    if (!init) rt::raise(PyExc_SystemError, "a base class without its constructor");
-    base.function = py::handle(init).inc_ref();
+rt::Body base_body_of(void (*run)(const py::handle* slots)) {
+    return [run](const rt::Args& a) {
+        std::vector<py::handle> slots(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) slots[i] = a[i];
+        run(slots.data());
+        return py::none();
+    };
 }
 
 }  // namespace brivet::scia

@@ -1,6 +1,7 @@
 // What the class statements of brivet.external.scia.object share: interned
 // names, the annotation objects, parameter and enumeration declarations,
-// attribute access, and the chaining of constructors to their bases.
+// the dictionaries objects write, and the chaining of constructors to their
+// bases.
 #pragma once
 
 #include "brivet/runtime.hpp"
@@ -37,9 +38,9 @@ py::handle operator""_n() {
 // ---------------------------------------------------------------- load-time objects
 
 // The objects the class statements annotate with, taken once per load from
-// the builtins and from the module's own imports; held for the process.
+// the module's own imports; held for the process. The built-in types come
+// from rt::builtins().
 struct Shared {
-    py::object int_, float_, str_, bool_, dict_;
     py::object Enum, ABC, abstractmethod;
     py::object Dict, Tuple, List, Union, Any, Optional, Sequence;
     py::object super;
@@ -58,8 +59,6 @@ void set_object_id_descriptor(py::handle cls);
 const Shared& shared();
 void init_shared(rt::Module& m);
 
-// form[arg] for one argument, form[(arg, ...)] for several.
-py::object of(py::handle form, std::initializer_list<py::handle> args);
 inline py::object text(const char* s) { return py::str(s); }
 
 // ---------------------------------------------------------------- declarations
@@ -75,11 +74,17 @@ rt::Param keyword(const char* name, py::handle annotation, py::object default_va
 rt::Param id_param();
 rt::Param name_param();
 
+// The slot of a body that takes only self (a property's getter, _serialize).
+BRIVET_SLOTS(SelfOnly, self);
+
 // A read-only property `name` that returns self.<attr>, its result
 // annotated with `annotation`.
-void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation);
+void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation, const char* doc = nullptr);
 // The same returning a new list of the items of self.<attr> on every read.
 void list_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation);
+// The same returning self.<attr> when it is true, else `fallback` (held for
+// the process).
+void reader_or(rt::ClassBody& c, const char* name, py::handle attr, py::handle fallback, py::handle annotation);
 // The property `plane`: the plane of the edge stored in self._edge.
 void edge_plane_reader(rt::ClassBody& c, py::handle annotation);
 
@@ -112,23 +117,25 @@ py::object xyz_enum(rt::ClassBody& c, const char* name = "Direction");
 
 // ---------------------------------------------------------------- objects
 
-// obj.name and obj.name = value.
-inline py::object get(py::handle obj, py::handle name) { return rt::steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
-inline void set(py::handle obj, py::handle name, py::handle value) {
-    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
-}
 // member.value and obj.object_id, as the dictionaries write enumeration
 // members and references, and obj.__class__.
 py::object value_of(py::handle member);
 py::object id_of(py::handle obj);
 py::object class_of(py::handle obj);
+// `value` kept for the life of the process (a constant the module made).
+inline py::handle held(py::object value) { return value.release(); }
+// A member of an enumeration the module made, kept as a constant for the
+// life of the process.
+inline py::handle constant(py::handle enumeration, py::handle name) { return held(rt::getattr(enumeration, name)); }
+// dict[key] = value on a dictionary the module made.
 inline void put(py::handle dict, py::handle key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
-inline py::object none() { return py::none(); }
 // A new list of the items of an iterable, and of their object ids.
 py::object list_of(py::handle items);
 py::object ids_of(py::handle items);
+// A new list of member.value for the members an iterable gives.
+py::object values_of(py::handle members);
 
 // ---------------------------------------------------------------- writers
 
@@ -177,14 +184,27 @@ struct Field {
 // call runs (so a public attribute reassigned later is written as it stands).
 void write(py::handle self, py::handle dict, std::initializer_list<Field> fields);
 
-// self.<name> = a[first + i] for the i-th name, in order.
-void store(const rt::Args& a, std::size_t first, std::initializer_list<py::handle> names);
-// self.<name> = a[slot] for each pair, in order.
-void store(const rt::Args& a, std::initializer_list<std::pair<py::handle, std::size_t>> names);
+// self.<name> = value for each pair, in order.
+void store(py::handle self, std::initializer_list<std::pair<py::handle, py::handle>> items);
+
+// self.<names[i]> = a[first + i] for parameters made from the table `names`
+// in its order (so the load's check of the slot names confirms the slots).
+template <std::size_t N>
+void store_each(py::handle self, const rt::Args& a, std::size_t first, const char* const (&names)[N]) {
+    for (std::size_t i = 0; i < N; ++i) rt::setattr(self, rt::interned(names[i]), a[first + i]);
+}
+// Adds the attributes named in `names` to `dict` under their names, as they are.
+template <std::size_t N>
+void write_each(py::handle self, py::handle dict, const char* const (&names)[N], When when) {
+    for (const char* name : names) write(self, dict, {{rt::interned(name), {}, Out::Raw, when}});
+}
 
 // ValueError whose message is `prefix`, the text form of `value` (as an
 // f-string field shows it) and `suffix`.
 [[noreturn]] void value_error(const char* prefix, py::handle value, const char* suffix = "");
+
+// Union[Tuple[plane, int], "InternalEdge"]: how a plane edge is annotated.
+py::object edge_annotation(py::handle plane);
 
 // Plane edges, given as (plane, edge number) or as an internal edge.
 // For a pair: ValueError unless 0 < number <= len(plane.corner_nodes). With
@@ -205,17 +225,49 @@ void check_positions(py::handle c_def, py::handle absolute, py::handle x1, py::h
 struct BaseInit {
     py::handle cls;       // the class that defines it
     py::handle function;  // its __init__ as declared
-    // The body, for `self` and the arguments after self.
-    void (*run)(py::handle self, const py::handle* args);
+    // The body, given the arguments as the slots of its __init__ (self first),
+    // read through the slot names of that __init__.
+    void (*run)(const py::handle* slots);
 };
+
+// Whether super(owner, type(self)).__init__ is base's own constructor.
+bool base_is_next(py::handle self, py::handle owner, const BaseInit& base);
+
+namespace detail {
+template <std::size_t... I>
+void init_base(py::handle self, py::handle owner, const BaseInit& base, const py::handle* args,
+               std::index_sequence<I...>) {
+    if (base_is_next(self, owner, base)) {
+        const py::handle slots[] = {self, args[I]...};
+        base.run(slots);
+        return;
+    }
+    py::object parent = rt::call(shared().super, {owner, self});
+    rt::call_method(parent, "__init__"_n, {args[I]...});
+}
+}  // namespace detail
 
 // super(owner, self).__init__(*args): when the next class after `owner` in
 // the object's method order is `base` with its own constructor in place,
 // base.run is called directly; otherwise the method is looked up as super()
-// does (app code may put a class of its own in between).
-void init_base(py::handle self, py::handle owner, const BaseInit& base, std::initializer_list<py::handle> args);
+// does (app code may put a class of its own in between). The number of
+// arguments is fixed where the call is written, so the slots are laid out
+// without a loop.
+template <std::size_t N>
+void init_base(py::handle self, py::handle owner, const BaseInit& base, const py::handle (&args)[N]) {
+    detail::init_base(self, owner, base, args, std::make_index_sequence<N>());
+}
 
-// Records the class and constructor of `base` once its class exists.
-void set_base(BaseInit& base, py::handle cls);
+// Records the class, its constructor and the constructor's body once the
+// class exists.
+void set_base(BaseInit& base, py::handle cls, void (*run)(const py::handle* slots));
+
+// The body of a base class's own __init__, declared with the parameters that
+// `Slots` names: `run` with the bound arguments.
+rt::Body base_body_of(void (*run)(const py::handle* slots));
+template <class Slots>
+rt::Body base_body(void (*run)(const py::handle* slots)) {
+    return rt::slotted<Slots>(base_body_of(run));
+}
 
 }  // namespace brivet::scia

@@ -8,8 +8,6 @@ BaseInit line_support_init;
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
 // Whether any item of the sequence is not None.
 bool any_set(py::handle sequence) {
     py::object items = rt::steal(PySequence_Fast(sequence.ptr(), "expected a sequence"));
@@ -51,14 +49,14 @@ py::object per_direction(py::handle self, py::handle Direction::*attr, bool memb
     py::list values(6);
     bool any = false;
     for (std::size_t i = 0; i < 6; ++i) {
-        py::object value = get(self, directions()[i].*attr);
+        py::object value = rt::getattr(self, directions()[i].*attr);
         if (!value.is_none()) {
             any = true;
             if (members) value = value_of(value);
         }
         values[i] = value;
     }
-    if (!any) return none();
+    if (!any) return py::none();
     return values;
 }
 
@@ -71,14 +69,29 @@ py::handle line_rigid;         // LineSupport.Freedom.RIGID
 py::handle line_custom;        // LineSupport.Constraint.CUSTOM
 py::handle line_type_line;     // LineSupport.Type.LINE
 
-// args: object_id, name, then freedom, stiffness and function of x, y, z,
-// rx, ry, rz, then c_sys, c_def, position_x1, position_x2, origin.
-void store_line_support(py::handle self, const py::handle* args) {
-    init_base(self, line_support_init.cls, scia_object_init, {args[0], args[1]});
+// The slots of the six directions' parameters (freedom, stiffness and, where
+// there are any, function) in a constructor whose slots `S` names.
+template <class S>
+constexpr std::size_t freedom_slots[] = {S::x, S::y, S::z, S::rx, S::ry, S::rz};
+template <class S>
+constexpr std::size_t stiffness_slots[] = {S::stiffness_x,  S::stiffness_y,  S::stiffness_z,
+                                           S::stiffness_rx, S::stiffness_ry, S::stiffness_rz};
+template <class S>
+constexpr std::size_t function_slots[] = {S::function_x,  S::function_y,  S::function_z,
+                                          S::function_rx, S::function_ry, S::function_rz};
+
+BRIVET_SLOTS(LineSupportInit, self, object_id, name, x, stiffness_x, function_x, y, stiffness_y, function_y, z,
+             stiffness_z, function_z, rx, stiffness_rx, function_rx, ry, stiffness_ry, function_ry, rz, stiffness_rz,
+             function_rz, c_sys, c_def, position_x1, position_x2, origin);
+
+void store_line_support(const py::handle* s) {
+    using S = LineSupportInit;
+    py::handle self = s[S::self];
+    init_base(self, line_support_init.cls, scia_object_init, {s[S::object_id], s[S::name]});
     const std::vector<Direction>& dirs = directions();
-    auto freedom = [&](std::size_t d) { return args[2 + 3 * d]; };
-    auto stiffness = [&](std::size_t d) { return args[3 + 3 * d]; };
-    auto function = [&](std::size_t d) { return args[4 + 3 * d]; };
+    auto freedom = [&](std::size_t d) { return s[freedom_slots<S>[d]]; };
+    auto stiffness = [&](std::size_t d) { return s[stiffness_slots<S>[d]]; };
+    auto function = [&](std::size_t d) { return s[function_slots<S>[d]]; };
     for (std::size_t d = 3; d < 6; ++d)
         if (rt::truthy(freedom(d)) && !rt::contains(rotation_freedoms, freedom(d)))
             rt::raise(PyExc_ValueError, dirs[d].rotation_refused);
@@ -88,17 +101,33 @@ void store_line_support(py::handle self, const py::handle* args) {
     for (std::size_t d = 0; d < 6; ++d)
         if (function(d).is_none() && rt::equal(freedom(d), line_nonlinear))
             value_error(dirs[d].function_missing.c_str(), freedom(d));
-    for (std::size_t d = 0; d < 6; ++d) set(self, dirs[d].freedom, freedom(d));
-    for (std::size_t d = 0; d < 6; ++d) set(self, dirs[d].stiffness, stiffness(d));
-    for (std::size_t d = 0; d < 6; ++d) set(self, dirs[d].function, function(d));
-    const py::handle placement[] = {"c_sys"_n, "c_def"_n, "position_x1"_n, "position_x2"_n, "origin"_n};
-    for (std::size_t i = 0; i < 5; ++i) set(self, placement[i], args[20 + i]);
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, dirs[d].freedom, freedom(d));
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, dirs[d].stiffness, stiffness(d));
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, dirs[d].function, function(d));
+    store(self, {{"c_sys"_n, s[S::c_sys]},
+                 {"c_def"_n, s[S::c_def]},
+                 {"position_x1"_n, s[S::position_x1]},
+                 {"position_x2"_n, s[S::position_x2]},
+                 {"origin"_n, s[S::origin]}});
+}
+
+// super().__init__(...) to LineSupport from a line support whose slots `S`
+// names; `function(d)` is the function given for direction d.
+template <class S, class Function>
+void line_support_base(const rt::Args& a, Function function) {
+    auto freedom = [&](std::size_t d) { return a[freedom_slots<S>[d]]; };
+    auto stiffness = [&](std::size_t d) { return a[stiffness_slots<S>[d]]; };
+    init_base(a[S::self], a.owner(), line_support_init,
+              {a[S::object_id], a[S::name], freedom(0), stiffness(0), function(0), freedom(1), stiffness(1),
+               function(1), freedom(2), stiffness(2), function(2), freedom(3), stiffness(3), function(3), freedom(4),
+               stiffness(4), function(4), freedom(5), stiffness(5), function(5), a[S::c_sys], a[S::c_def],
+               a[S::position_x1], a[S::position_x2], a[S::origin]});
 }
 
 py::object line_freedom(const rt::Args& a) {
     py::tuple freedom(6);
     for (std::size_t d = 0; d < 6; ++d) {
-        py::object value = get(a[0], directions()[d].freedom);
+        py::object value = rt::getattr(a[SelfOnly::self], directions()[d].freedom);
         freedom[d] = rt::truthy(value) ? value : py::reinterpret_borrow<py::object>(line_rigid);
     }
     return freedom;
@@ -106,7 +135,7 @@ py::object line_freedom(const rt::Args& a) {
 
 py::object line_stiffness(const rt::Args& a) {
     py::tuple stiffness(6);
-    for (std::size_t d = 0; d < 6; ++d) stiffness[d] = get(a[0], directions()[d].stiffness);
+    for (std::size_t d = 0; d < 6; ++d) stiffness[d] = rt::getattr(a[SelfOnly::self], directions()[d].stiffness);
     return stiffness;
 }
 
@@ -121,95 +150,100 @@ void put_placement(py::handle self, py::handle d, bool with_extent) {
                     {"origin"_n, {}, Out::Value, set}});
 }
 
-// Slots: 3 beam, 4-21 freedom, stiffness, function of x ... rz, 22 c_sys,
-// 23 extent, 24 c_def, 25 position_x1, 26 position_x2, 27 origin.
+// The stiffnesses both line supports write when any is set.
+void put_stiffness(py::handle self, py::handle d) {
+    py::object stiffness = rt::getattr(self, "stiffness"_n);
+    if (any_set(stiffness)) put(d, "stiffness"_n, stiffness);
+}
+
+BRIVET_SLOTS(LineSupportLineInit, self, object_id, name, beam, x, stiffness_x, function_x, y, stiffness_y, function_y,
+             z, stiffness_z, function_z, rx, stiffness_rx, function_rx, ry, stiffness_ry, function_ry, rz,
+             stiffness_rz, function_rz, c_sys, extent, c_def, position_x1, position_x2, origin);
+
 py::object line_on_beam_init(const rt::Args& a) {
-    py::handle self = a[0];
-    init_base(self, a.owner(), line_support_init,
-              {a[1], a[2], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15], a[16],
-               a[17], a[18], a[19], a[20], a[21], a[22], a[24], a[25], a[26], a[27]});
-    store(a, {{"_beam"_n, 3}, {"extent"_n, 23}});
-    return none();
+    using S = LineSupportLineInit;
+    line_support_base<S>(a, [&](std::size_t d) { return a[function_slots<S>[d]]; });
+    store(a[S::self], {{"_beam"_n, a[S::beam]}, {"extent"_n, a[S::extent]}});
+    return py::none();
 }
 
 void line_on_beam_properties(py::handle self, py::handle d) {
     write(self, d, {{"beam"_n, "_beam"_n, Out::Id}});
-    py::list freedom;
-    for (py::handle member : get(self, "freedom"_n)) freedom.append(value_of(member));
-    put(d, "freedom"_n, freedom);
-    py::object stiffness = get(self, "stiffness"_n);
-    if (any_set(stiffness)) put(d, "stiffness"_n, stiffness);
+    put(d, "freedom"_n, values_of(rt::getattr(self, "freedom"_n)));
+    put_stiffness(self, d);
     for (const Direction& dir : directions()) write(self, d, {{dir.function_key, {}, Out::Id, When::Set}});
     put_placement(self, d, true);
 }
 
-// Slots: 3 edge, 4-15 freedom and stiffness of x ... rz, 16 c_sys, 17 c_def,
-// 18 position_x1, 19 position_x2, 20 origin.
+BRIVET_SLOTS(LineSupportSurfaceInit, self, object_id, name, edge, x, stiffness_x, y, stiffness_y, z, stiffness_z, rx,
+             stiffness_rx, ry, stiffness_ry, rz, stiffness_rz, c_sys, c_def, position_x1, position_x2, origin);
+
 py::object line_on_edge_init(const rt::Args& a) {
-    py::handle self = a[0];
-    py::handle n = Py_None;
-    init_base(self, a.owner(), line_support_init,
-              {a[1], a[2], a[4], a[5], n, a[6], a[7], n, a[8], a[9], n, a[10], a[11], n, a[12], a[13], n, a[14],
-               a[15], n, a[16], a[17], a[18], a[19], a[20]});
-    check_edge(a[3]);
-    check_positions(a[17], get(get(self, "CDef"_n), "ABSOLUTE"_n), a[18], a[19]);
-    set(self, "_edge"_n, a[3]);
-    return none();
+    using S = LineSupportSurfaceInit;
+    py::handle self = a[S::self];
+    line_support_base<S>(a, [](std::size_t) { return py::handle(Py_None); });
+    check_edge(a[S::edge]);
+    check_positions(a[S::c_def], rt::getattr(rt::getattr(self, "CDef"_n), "ABSOLUTE"_n), a[S::position_x1],
+                    a[S::position_x2]);
+    rt::setattr(self, "_edge"_n, a[S::edge]);
+    return py::none();
 }
 
 void line_on_edge_properties(py::handle self, py::handle d) {
     write(self, d, {{"edge"_n, "_edge"_n, Out::Edge}});
     py::object freedom = per_direction(self, &Direction::freedom, true);
     if (!freedom.is_none()) put(d, "freedom"_n, freedom);
-    py::object stiffness = get(self, "stiffness"_n);
-    if (any_set(stiffness)) put(d, "stiffness"_n, stiffness);
+    put_stiffness(self, d);
     put_placement(self, d, false);
 }
 
 // ---------------------------------------------------------------- point supports
 
-py::object point_support_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_node"_n, "spring_type"_n, "freedom"_n, "stiffness"_n});
-    store(a, {{"default_size"_n, 8}, {"c_sys"_n, 7}, {"_angle"_n, 9}});
-    return none();
-}
+BRIVET_SLOTS(PointSupportInit, self, object_id, name, node, spring_type, freedom, stiffness, c_sys, default_size,
+             angle);
 
 void point_support_properties(py::handle self, py::handle d) {
     write(self, d,
           {{"node"_n, "_node"_n, Out::Id}, {"constraint"_n, {}, Out::Value}, {"spring_type"_n, {}, Out::Value}});
-    py::object freedom = list_of(get(self, "freedom"_n));
-    Py_ssize_t n = PyList_GET_SIZE(freedom.ptr());
-    py::object values = rt::steal(PyTuple_New(n));
-    for (Py_ssize_t i = 0; i < n; ++i)
-        PyTuple_SET_ITEM(values.ptr(), i, value_of(PyList_GET_ITEM(freedom.ptr(), i)).release().ptr());
-    put(d, "freedom"_n, values);
+    py::object values = values_of(list_of(rt::getattr(self, "freedom"_n)));
+    put(d, "freedom"_n, rt::steal(PyList_AsTuple(values.ptr())));
     write(self, d, {{"stiffness"_n},
                     {"default_size"_n},
                     {"c_sys"_n, {}, Out::Value},
                     {"angle"_n, "_angle"_n, Out::Raw, When::True}});
 }
 
-// Slots: 3 beam, 4-15 freedom and stiffness of x ... rz, 16 default_size,
-// 17 c_sys, 18 c_def, 19 position_x, 20 origin, 21 repeat, 22 delta_x.
+BRIVET_SLOTS(PointSupportLineInit, self, object_id, name, beam, x, stiffness_x, y, stiffness_y, z, stiffness_z, rx,
+             stiffness_rx, ry, stiffness_ry, rz, stiffness_rz, default_size, c_sys, c_def, position_x, origin, repeat,
+             delta_x);
+
 py::object point_on_beam_init(const rt::Args& a) {
-    py::handle self = a[0];
-    base(a);
-    py::object flexible = get(get(self, "Freedom"_n), "FLEXIBLE"_n);
+    using S = PointSupportLineInit;
+    py::handle self = a[S::self];
+    init_object<S>(a);
+    auto freedom = [&](std::size_t d) { return a[freedom_slots<S>[d]]; };
+    auto stiffness = [&](std::size_t d) { return a[stiffness_slots<S>[d]]; };
+    py::object flexible = rt::getattr(rt::getattr(self, "Freedom"_n), "FLEXIBLE"_n);
     for (std::size_t d = 0; d < 6; ++d)
-        if (a[5 + 2 * d].is_none() && rt::equal(a[4 + 2 * d], flexible))
-            value_error(directions()[d].stiffness_missing.c_str(), a[4 + 2 * d]);
-    py::handle repeat = a[21];
+        if (stiffness(d).is_none() && rt::equal(freedom(d), flexible))
+            value_error(directions()[d].stiffness_missing.c_str(), freedom(d));
+    py::handle repeat = a[S::repeat];
     py::object one = py::int_(1);
     if (!repeat.is_none() && rt::compare(repeat, one, Py_LT))
         rt::raise(PyExc_ValueError, "repeat must be higher than 0");
-    if (!repeat.is_none() && rt::compare(repeat, one, Py_GT) && a[22].is_none())
+    if (!repeat.is_none() && rt::compare(repeat, one, Py_GT) && a[S::delta_x].is_none())
         rt::raise(PyExc_ValueError, "delta_x must be defined when repeat is higher than 1");
-    set(self, "_beam"_n, a[3]);
-    for (std::size_t d = 0; d < 6; ++d) set(self, directions()[d].freedom, a[4 + 2 * d]);
-    for (std::size_t d = 0; d < 6; ++d) set(self, directions()[d].stiffness, a[5 + 2 * d]);
-    store(a, 16, {"_default_size"_n, "_c_sys"_n, "_c_def"_n, "_position_x"_n, "_origin"_n, "_repeat"_n, "_delta_x"_n});
-    return none();
+    rt::setattr(self, "_beam"_n, a[S::beam]);
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, directions()[d].freedom, freedom(d));
+    for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, directions()[d].stiffness, stiffness(d));
+    store(self, {{"_default_size"_n, a[S::default_size]},
+                 {"_c_sys"_n, a[S::c_sys]},
+                 {"_c_def"_n, a[S::c_def]},
+                 {"_position_x"_n, a[S::position_x]},
+                 {"_origin"_n, a[S::origin]},
+                 {"_repeat"_n, a[S::repeat]},
+                 {"_delta_x"_n, a[S::delta_x]}});
+    return py::none();
 }
 
 void point_on_beam_properties(py::handle self, py::handle d) {
@@ -230,13 +264,19 @@ void point_on_beam_properties(py::handle self, py::handle d) {
 
 // ---------------------------------------------------------------- RigidArm
 
+BRIVET_SLOTS(RigidArmInit, self, object_id, name, master_node, slave_node, hinge_on_master, hinge_on_slave);
+
 py::object rigid_arm_init(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object name = py::reinterpret_borrow<py::object>(a[2]);
-    if (name.is_none()) name = rt::steal(PyUnicode_Concat(py::str("N").ptr(), rt::format(a[1]).ptr()));
-    init_base(self, a.owner(), scia_object_init, {a[1], name});
-    store(a, 3, {"_master_node"_n, "_slave_node"_n, "hinge_on_master"_n, "hinge_on_slave"_n});
-    return none();
+    using S = RigidArmInit;
+    py::handle self = a[S::self];
+    py::object name = py::reinterpret_borrow<py::object>(a[S::name]);
+    if (name.is_none()) name = rt::format_text("N%U", rt::format(a[S::object_id]).ptr());
+    init_base(self, a.owner(), scia_object_init, {a[S::object_id], name});
+    store(self, {{"_master_node"_n, a[S::master_node]},
+                 {"_slave_node"_n, a[S::slave_node]},
+                 {"hinge_on_master"_n, a[S::hinge_on_master]},
+                 {"hinge_on_slave"_n, a[S::hinge_on_slave]}});
+    return py::none();
 }
 
 void rigid_arm_properties(py::handle self, py::handle d) {
@@ -249,19 +289,32 @@ void rigid_arm_properties(py::handle self, py::handle d) {
 // The freedom, stiffness and (with functions) function parameters of the
 // six directions; freedoms annotated with `freedom`.
 void direction_params(rt::Params& params, py::handle freedom, py::handle function) {
-    const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     for (const char* d : kDirections) {
         std::string n(d);
         params.push_back(param(d, freedom, py::none()));
-        params.push_back(param(("stiffness_" + n).c_str(), t.float_, py::none()));
+        params.push_back(param(("stiffness_" + n).c_str(), b.float_, py::none()));
         if (function) params.push_back(param(("function_" + n).c_str(), function, py::none()));
     }
+}
+
+// The placement parameters of a line support: c_sys, extent (where given),
+// c_def, position_x1, position_x2, origin.
+void placement_params(rt::Params& params, py::handle csys, py::handle extent, py::handle cdef, py::handle origin) {
+    const rt::Builtins& b = rt::builtins();
+    py::object none_ = py::none();
+    params.push_back(param("c_sys", csys, none_));
+    if (extent) params.push_back(param("extent", extent, none_));
+    params.push_back(param("c_def", cdef, none_));
+    params.push_back(param("position_x1", b.float_, none_));
+    params.push_back(param("position_x2", b.float_, none_));
+    params.push_back(param("origin", origin, none_));
 }
 
 py::object members(py::handle enumeration, std::initializer_list<const char*> names) {
     py::tuple t(names.size());
     std::size_t i = 0;
-    for (const char* n : names) t[i++] = get(enumeration, rt::interned(n));
+    for (const char* n : names) t[i++] = rt::getattr(enumeration, rt::interned(n));
     return t;
 }
 
@@ -269,6 +322,7 @@ py::object members(py::handle enumeration, std::initializer_list<const char*> na
 
 void define_line_supports(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object function = m.get("NonLinearFunction");
     py::object none_ = py::none();
@@ -278,9 +332,9 @@ void define_line_supports(rt::Module& m) {
         m, "LineSupport", {scia_object}, " Abstract base class of all line supports. ", [&](rt::ClassBody& c) {
             py::object constraint =
                 enumeration(c, "Constraint", {{"FIXED", 0}, {"HINGED", 1}, {"SLIDING", 2}, {"CUSTOM", 3}});
-            line_custom = get(constraint, "CUSTOM"_n).release();
+            line_custom = constant(constraint, "CUSTOM"_n);
             type = enumeration(c, "Type", {{"LINE", 0}, {"FOUNDATION_STRIP", 1}, {"WALL", 2}});
-            line_type_line = get(type, "LINE"_n).release();
+            line_type_line = constant(type, "LINE"_n);
             freedom = enumeration(c, "Freedom",
                                   {{"FREE", 0},
                                    {"RIGID", 1},
@@ -293,8 +347,8 @@ void define_line_supports(rt::Module& m) {
             rotation_freedoms = members(freedom, {"FREE", "RIGID", "FLEXIBLE", "NONLINEAR"}).release();
             stiffness_needed =
                 members(freedom, {"FLEXIBLE", "FLEXIBLE_PRESS_ONLY", "FLEXIBLE_TENSION_ONLY", "NONLINEAR"}).release();
-            line_nonlinear = get(freedom, "NONLINEAR"_n).release();
-            line_rigid = get(freedom, "RIGID"_n).release();
+            line_nonlinear = constant(freedom, "NONLINEAR"_n);
+            line_rigid = constant(freedom, "RIGID"_n);
             csys = csys_enum(c);
             cdef = cdef_enum(c, Along::Beam);
             extent = enumeration(c, "Extent",
@@ -303,50 +357,33 @@ void define_line_supports(rt::Module& m) {
 
             rt::Params params{id_param(), name_param()};
             direction_params(params, freedom, function);
-            params.push_back(param("c_sys", csys, none_));
-            params.push_back(param("c_def", cdef, none_));
-            params.push_back(param("position_x1", t.float_, none_));
-            params.push_back(param("position_x2", t.float_, none_));
-            params.push_back(param("origin", origin, none_));
-            c.method("__init__", std::move(params),
-                     [](const rt::Args& a) {
-                         py::handle args[25];
-                         for (std::size_t i = 0; i < 25; ++i) args[i] = a[1 + i];
-                         store_line_support(a[0], args);
-                         return none();
-                     })
-                .abstract();
+            placement_params(params, csys, py::handle(), cdef, origin);
+            c.method("__init__", std::move(params), base_body<LineSupportInit>(store_line_support)).abstract();
 
             py::object freedom_text = text("LineSupport.Freedom");
-            py::object optional_float = of(t.Optional, {t.float_});
+            py::object optional_float = rt::subscript(t.Optional, {b.float_});
             c.property("constraint", [](const rt::Args&) { return py::reinterpret_borrow<py::object>(line_custom); })
                 .returns(text("LineSupport.Constraint"));
-            c.property("freedom", line_freedom)
-                .returns(of(t.Tuple, {freedom_text, freedom_text, freedom_text, freedom_text, freedom_text,
-                                      freedom_text}));
-            c.property("stiffness", line_stiffness)
-                .returns(of(t.Tuple, {optional_float, optional_float, optional_float, optional_float,
-                                      optional_float, optional_float}));
-            py::object optional_function = of(t.Optional, {function});
+            c.property("freedom", rt::slotted<SelfOnly>(line_freedom))
+                .returns(rt::subscript(t.Tuple, {freedom_text, freedom_text, freedom_text, freedom_text,
+                                                 freedom_text, freedom_text}));
+            c.property("stiffness", rt::slotted<SelfOnly>(line_stiffness))
+                .returns(rt::subscript(t.Tuple, {optional_float, optional_float, optional_float, optional_float,
+                                                 optional_float, optional_float}));
+            py::object optional_function = rt::subscript(t.Optional, {function});
             for (const Direction& dir : directions()) {
                 std::string key = py::str(dir.function_key).cast<std::string>();
                 reader(c, key.c_str(), dir.function, optional_function);
             }
         });
-    set_base(line_support_init, line_support);
-    line_support_init.run = store_line_support;
+    set_base(line_support_init, line_support, store_line_support);
 
     py::object beam = m.get("Beam");
     rt::def_class(m, "LineSupportLine", {line_support}, nullptr, [&](rt::ClassBody& c) {
         rt::Params params{id_param(), name_param(), param("beam", beam)};
         direction_params(params, freedom, function);
-        params.push_back(param("c_sys", csys, none_));
-        params.push_back(param("extent", extent, none_));
-        params.push_back(param("c_def", cdef, none_));
-        params.push_back(param("position_x1", t.float_, none_));
-        params.push_back(param("position_x2", t.float_, none_));
-        params.push_back(param("origin", origin, none_));
-        c.method("__init__", std::move(params), line_on_beam_init)
+        placement_params(params, csys, extent, cdef, origin);
+        c.method("__init__", std::move(params), rt::slotted<LineSupportLineInit>(line_on_beam_init))
             .doc(factory("create_line_support_on_beam").c_str());
         reader(c, "beam", "_beam"_n, beam);
         c.property("spring_type", [](const rt::Args&) { return py::reinterpret_borrow<py::object>(line_type_line); })
@@ -356,15 +393,10 @@ void define_line_supports(rt::Module& m) {
 
     py::object plane = m.get("Plane");
     rt::def_class(m, "LineSupportSurface", {line_support}, nullptr, [&](rt::ClassBody& c) {
-        rt::Params params{id_param(), name_param(),
-                          param("edge", of(t.Union, {of(t.Tuple, {plane, t.int_}), text("InternalEdge")}))};
+        rt::Params params{id_param(), name_param(), param("edge", edge_annotation(plane))};
         direction_params(params, freedom, py::handle());
-        params.push_back(param("c_sys", csys, none_));
-        params.push_back(param("c_def", cdef, none_));
-        params.push_back(param("position_x1", t.float_, none_));
-        params.push_back(param("position_x2", t.float_, none_));
-        params.push_back(param("origin", origin, none_));
-        c.method("__init__", std::move(params), line_on_edge_init)
+        placement_params(params, csys, py::handle(), cdef, origin);
+        c.method("__init__", std::move(params), rt::slotted<LineSupportSurfaceInit>(line_on_edge_init))
             .doc(factory("create_line_support_on_plane").c_str());
         edge_plane_reader(c, plane);
         properties(c, line_on_edge_properties);
@@ -373,6 +405,7 @@ void define_line_supports(rt::Module& m) {
 
 void define_point_supports(rt::Module& m) {
     const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object node = m.get("Node");
     py::object beam = m.get("Beam");
@@ -383,17 +416,26 @@ void define_point_supports(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"STANDARD", 0}, {"PAD_FOUNDATION", 1}, {"COLUMN", 2}});
         py::object freedom = freedom_enum(c);
         py::object csys = csys_enum(c);
+        using S = PointSupportInit;
         c.method("__init__",
                  {id_param(), name_param(), param("node", node), param("spring_type", type),
-                  param("freedom", of(t.Tuple, {freedom, freedom, freedom, freedom, freedom, freedom})),
-                  param("stiffness", of(t.Tuple, {t.float_, t.float_, t.float_, t.float_, t.float_, t.float_})),
-                  param("c_sys", csys), param("default_size", t.float_, py::float_(0.2)),
-                  param("angle", of(t.Tuple, {t.float_, t.float_, t.float_}), none_)},
-                 point_support_init)
+                  param("freedom", rt::subscript(t.Tuple, {freedom, freedom, freedom, freedom, freedom, freedom})),
+                  param("stiffness",
+                        rt::subscript(t.Tuple, {b.float_, b.float_, b.float_, b.float_, b.float_, b.float_})),
+                  param("c_sys", csys), param("default_size", b.float_, py::float_(0.2)),
+                  param("angle", rt::subscript(t.Tuple, {b.float_, b.float_, b.float_}), none_)},
+                 keeping<S>({{"_node"_n, S::node},
+                             {"spring_type"_n, S::spring_type},
+                             {"freedom"_n, S::freedom},
+                             {"stiffness"_n, S::stiffness},
+                             {"default_size"_n, S::default_size},
+                             {"c_sys"_n, S::c_sys},
+                             {"_angle"_n, S::angle}}))
             .doc(factory("create_point_support").c_str());
         reader(c, "node", "_node"_n, node);
-        c.property("constraint",
-                   [](const rt::Args& a) { return get(get(a[0], "Constraint"_n), "CUSTOM"_n); })
+        c.property("constraint", rt::slotted<SelfOnly>([](const rt::Args& a) {
+                       return rt::getattr(rt::getattr(a[SelfOnly::self], "Constraint"_n), "CUSTOM"_n);
+                   }))
             .returns(text("PointSupport.Constraint"));
         properties(c, point_support_properties);
     });
@@ -405,14 +447,14 @@ void define_point_supports(rt::Module& m) {
         origin_enum(c, Along::Beam);
         rt::Params params{id_param(), name_param(), param("beam", beam)};
         direction_params(params, text("PointSupportLine.Freedom"), py::handle());
-        params.push_back(param("default_size", t.float_, none_));
+        params.push_back(param("default_size", b.float_, none_));
         params.push_back(param("c_sys", text("PointSupportLine.CSys"), none_));
         params.push_back(param("c_def", text("PointSupportLine.CDef"), none_));
-        params.push_back(param("position_x", t.float_, none_));
+        params.push_back(param("position_x", b.float_, none_));
         params.push_back(param("origin", text("PointSupportLine.Origin"), none_));
-        params.push_back(param("repeat", t.int_, none_));
-        params.push_back(param("delta_x", t.float_, none_));
-        c.method("__init__", std::move(params), point_on_beam_init)
+        params.push_back(param("repeat", b.int_, none_));
+        params.push_back(param("delta_x", b.float_, none_));
+        c.method("__init__", std::move(params), rt::slotted<PointSupportLineInit>(point_on_beam_init))
             .doc(factory("create_point_support_on_beam").c_str());
         properties(c, point_on_beam_properties);
     });
@@ -420,8 +462,8 @@ void define_point_supports(rt::Module& m) {
     rt::def_class(m, "RigidArm", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("master_node", node), param("slave_node", node),
-                  param("hinge_on_master", t.bool_), param("hinge_on_slave", t.bool_)},
-                 rigid_arm_init)
+                  param("hinge_on_master", b.bool_), param("hinge_on_slave", b.bool_)},
+                 rt::slotted<RigidArmInit>(rigid_arm_init))
             .doc(factory("create_rigid_arm").c_str());
         reader(c, "master_node", "_master_node"_n, node);
         reader(c, "slave_node", "_slave_node"_n, node);

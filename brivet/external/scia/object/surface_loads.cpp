@@ -6,13 +6,8 @@ namespace brivet::scia {
 
 namespace {
 
-void base(const rt::Args& a) { init_base(a[0], a.owner(), scia_object_init, {a[1], a[2]}); }
-
-py::object surface_load_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_load_case"_n, "_plane"_n, "direction"_n, "load_type"_n, "load_value"_n, "c_sys"_n, "location"_n});
-    return none();
-}
+BRIVET_SLOTS(SurfaceLoadInit, self, object_id, name, load_case, plane, direction, load_type, load_value, c_sys,
+             location);
 
 void surface_load_properties(py::handle self, py::handle d) {
     write(self, d, {{"plane"_n, "_plane"_n, Out::Id},
@@ -24,16 +19,8 @@ void surface_load_properties(py::handle self, py::handle d) {
                     {"location"_n, {}, Out::Value}});
 }
 
-// Slots: 3 load_case, 4 beam, 5 distribution, 6 delta, 7 left_delta,
-// 8 right_delta, 9 top_delta, 10 bottom_delta, 11 position_start,
-// 12 position_end, 13 c_def, 14 origin.
-py::object thermal_load_init(const rt::Args& a) {
-    base(a);
-    store(a, 3, {"_load_case"_n, "_beam"_n, "distribution"_n, "delta"_n, "left_delta"_n, "right_delta"_n,
-                 "top_delta"_n, "bottom_delta"_n});
-    store(a, {{"c_def"_n, 13}, {"position_start"_n, 11}, {"position_end"_n, 12}, {"origin"_n, 14}});
-    return none();
-}
+BRIVET_SLOTS(ThermalLoadInit, self, object_id, name, load_case, beam, distribution, delta, left_delta, right_delta,
+             top_delta, bottom_delta, position_start, position_end, c_def, origin);
 
 void thermal_load_properties(py::handle self, py::handle d) {
     write(self, d, {{"beam"_n, "_beam"_n, Out::Id},
@@ -52,18 +39,25 @@ void thermal_load_properties(py::handle self, py::handle d) {
 
 py::handle thermal_constant, thermal_linear;  // ThermalSurfaceLoad.Distribution
 
+BRIVET_SLOTS(ThermalSurfaceInit, self, object_id, name, load_case, plane, delta, top_delta, bottom_delta);
+
 py::object thermal_surface_init(const rt::Args& a) {
-    py::handle self = a[0], delta = a[5], top = a[6], bottom = a[7];
-    base(a);
-    store(a, 3, {"_load_case"_n, "_plane"_n, "delta"_n, "top_delta"_n, "bottom_delta"_n});
+    using S = ThermalSurfaceInit;
+    py::handle self = a[S::self], delta = a[S::delta], top = a[S::top_delta], bottom = a[S::bottom_delta];
+    init_object<S>(a);
+    store(a[S::self], {{"_load_case"_n, a[S::load_case]},
+                       {"_plane"_n, a[S::plane]},
+                       {"delta"_n, a[S::delta]},
+                       {"top_delta"_n, a[S::top_delta]},
+                       {"bottom_delta"_n, a[S::bottom_delta]}});
     if (!delta.is_none()) {
-        set(self, "_distribution"_n, thermal_constant);
+        rt::setattr(self, "_distribution"_n, thermal_constant);
     } else if (top.is_none() || bottom.is_none()) {
         rt::raise(PyExc_ValueError, "top_delta and bottom_delta must be defined if delta = None");
     } else {
-        set(self, "_distribution"_n, thermal_linear);
+        rt::setattr(self, "_distribution"_n, thermal_linear);
     }
-    return none();
+    return py::none();
 }
 
 void thermal_surface_properties(py::handle self, py::handle d) {
@@ -77,7 +71,7 @@ void thermal_surface_properties(py::handle self, py::handle d) {
 }  // namespace
 
 void define_surface_loads(rt::Module& m) {
-    const Shared& t = shared();
+    const rt::Builtins& b = rt::builtins();
     py::object scia_object = m.get("SciaObject");
     py::object load_case = m.get("LoadCase");
     py::object beam = m.get("Beam");
@@ -89,11 +83,18 @@ void define_surface_loads(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"FORCE", 0}, {"SELF_WEIGHT", 1}});
         py::object csys = csys_enum(c);
         py::object location = enumeration(c, "Location", {{"LENGTH", 0}, {"PROJECTION", 1}});
+        using S = SurfaceLoadInit;
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("plane", plane),
-                  param("direction", direction), param("load_type", type), param("load_value", t.float_),
+                  param("direction", direction), param("load_type", type), param("load_value", b.float_),
                   param("c_sys", csys), param("location", location)},
-                 surface_load_init)
+                 keeping<S>({{"_load_case"_n, S::load_case},
+                             {"_plane"_n, S::plane},
+                             {"direction"_n, S::direction},
+                             {"load_type"_n, S::load_type},
+                             {"load_value"_n, S::load_value},
+                             {"c_sys"_n, S::c_sys},
+                             {"location"_n, S::location}}))
             .doc(factory("create_surface_load").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "load_case", "_load_case"_n, load_case);
@@ -104,13 +105,25 @@ void define_surface_loads(rt::Module& m) {
         py::object distribution = enumeration(c, "Distribution", {{"CONSTANT", 0}, {"LINEAR", 1}});
         py::object cdef = cdef_enum(c, Along::Beam);
         py::object origin = origin_enum(c, Along::Beam);
+        using S = ThermalLoadInit;
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
-                  param("distribution", distribution), param("delta", t.float_), param("left_delta", t.float_),
-                  param("right_delta", t.float_), param("top_delta", t.float_), param("bottom_delta", t.float_),
-                  param("position_start", t.float_), param("position_end", t.float_), param("c_def", cdef),
+                  param("distribution", distribution), param("delta", b.float_), param("left_delta", b.float_),
+                  param("right_delta", b.float_), param("top_delta", b.float_), param("bottom_delta", b.float_),
+                  param("position_start", b.float_), param("position_end", b.float_), param("c_def", cdef),
                   param("origin", origin)},
-                 thermal_load_init)
+                 keeping<S>({{"_load_case"_n, S::load_case},
+                             {"_beam"_n, S::beam},
+                             {"distribution"_n, S::distribution},
+                             {"delta"_n, S::delta},
+                             {"left_delta"_n, S::left_delta},
+                             {"right_delta"_n, S::right_delta},
+                             {"top_delta"_n, S::top_delta},
+                             {"bottom_delta"_n, S::bottom_delta},
+                             {"c_def"_n, S::c_def},
+                             {"position_start"_n, S::position_start},
+                             {"position_end"_n, S::position_end},
+                             {"origin"_n, S::origin}}))
             .doc(factory("create_thermal_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "load_case", "_load_case"_n, load_case);
@@ -119,13 +132,13 @@ void define_surface_loads(rt::Module& m) {
 
     rt::def_class(m, "ThermalSurfaceLoad", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object distribution = enumeration(c, "Distribution", {{"CONSTANT", 0}, {"LINEAR", 1}});
-        thermal_constant = get(distribution, "CONSTANT"_n).release();
-        thermal_linear = get(distribution, "LINEAR"_n).release();
+        thermal_constant = constant(distribution, "CONSTANT"_n);
+        thermal_linear = constant(distribution, "LINEAR"_n);
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("plane", plane),
-                  param("delta", t.float_, none_), param("top_delta", t.float_, none_),
-                  param("bottom_delta", t.float_, none_)},
-                 thermal_surface_init)
+                  param("delta", b.float_, none_), param("top_delta", b.float_, none_),
+                  param("bottom_delta", b.float_, none_)},
+                 rt::slotted<ThermalSurfaceInit>(thermal_surface_init))
             .doc(factory("create_thermal_surface_load").c_str());
         properties(c, thermal_surface_properties);
     });
