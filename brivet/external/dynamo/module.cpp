@@ -51,7 +51,7 @@ py::object file_generate(const rt::Args& a) {
 }
 
 [[noreturn]] void no_node(py::handle name) {
-    rt::raise(PyExc_ValueError, py::str(py::str("Could not find Node with name '") + rt::str(name) + py::str("'")));
+    rt::raise(PyExc_ValueError, rt::format_text("Could not find Node with name '%S'", name.ptr()));
 }
 
 BRIVET_SLOTS(FileGetNodeId, self, name);
@@ -116,7 +116,7 @@ py::object get_dynamo_result(const rt::Args& a) {
         rt::call_method(element, "clear");
     }
     if (result.is_none())
-        rt::raise(PyExc_ValueError, py::str(py::str("Could not find output Node with id '") + rt::str(id) + py::str("'")));
+        rt::raise(PyExc_ValueError, rt::format_text("Could not find output Node with id '%S'", id.ptr()));
     rt::call_method(file, "seek", {position});
     return result;
 }

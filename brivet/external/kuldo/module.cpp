@@ -239,15 +239,16 @@ BRIVET_SLOTS(GetResult, self, load_case, as_file);
 
 py::object get_result(const rt::Args& a) {
     py::str case_text = rt::str(a[GetResult::load_case]);
-    py::object name = py::str("summary_") + case_text + py::str(".json");
+    py::object name = rt::format_text("summary_%U.json", case_text.ptr());
     try {
         return zip_entry(a[GetResult::self], name, a[GetResult::as_file]);
     } catch (py::error_already_set& error) {
         if (!is_key_error(error)) throw;
     }
-    rt::raise(PyExc_ValueError, py::str(py::str("Could not find results for load case/combination ") + case_text +
-                                        py::str(". Perform a 'WriteResultsAction' on the desired load cases to make "
-                                                "it available here.")));
+    rt::raise(PyExc_ValueError, rt::format_text("Could not find results for load case/combination %U. Perform a "
+                                                "'WriteResultsAction' on the desired load cases to make it available "
+                                                "here.",
+                                                case_text.ptr()));
 }
 
 void define_actions(rt::Module& m) {

@@ -178,7 +178,7 @@ py::object create_request_body(const rt::Args& a) {
         int present = PyDict_Contains(tags.ptr(), identifier.ptr());
         if (present < 0) rt::throw_current();
         if (present)
-            rt::raise(a.global("WordFileError"), py::str(py::str("There are two equal tags: ") + rt::str(identifier)));
+            rt::raise(a.global("WordFileError"), rt::format_text("There are two equal tags: %S", identifier.ptr()));
         // What a component's hook gives is merged as dict.update merges it (a mapping or pairs).
         rt::call_method(tags, "update", {rt::call_method(component, "_serialize")});
     });

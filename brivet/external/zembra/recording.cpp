@@ -55,8 +55,13 @@ void define_container(rt::ClassBody& c, const py::object& element) {
      }).returns(types.int_);
 }
 
+namespace {
+BRIVET_SLOTS(Getter, self);
+}  // namespace
+
 rt::Body getter_of(const char* attribute) {
-    return [name = rt::interned(attribute)](const rt::Args& a) { return rt::getattr(a[0], name); };
+    return rt::slotted<Getter>(
+        [name = rt::interned(attribute)](const rt::Args& a) { return rt::getattr(a[Getter::self], name); });
 }
 
 py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
@@ -196,7 +201,7 @@ py::object unique_name(py::handle objects, py::handle name, py::handle id, const
     py::list names;
     rt::for_each(objects, [&](py::handle existing) { names.append(rt::getattr(existing, KEY("name"))); });
     bool taken = rt::contains(names, chosen);
-    if (taken) model_error(rt::steal(PyUnicode_FromFormat("%s%U' already exists", taken_prefix, chosen.ptr())));
+    if (taken) model_error(rt::format_text("%s%U' already exists", taken_prefix, chosen.ptr()));
     return chosen;
 }
 

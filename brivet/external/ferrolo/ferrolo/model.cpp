@@ -43,7 +43,7 @@ py::object name_or(py::handle name, py::object fallback) {
 }
 
 // The default name of a kind followed by the id: "R1", "M 1", "S1".
-py::object numbered(const char* prefix, py::handle id) { return py::str(prefix) + rt::str(id); }
+py::object numbered(const char* prefix, py::handle id) { return rt::format_text("%s%S", prefix, id.ptr()); }
 
 py::object reference(const rt::Args& a, py::handle target, const char* kind) {
     return rt::call(a.global("_ReferenceElement"), {rt::getattr(target, "id"), a.global(kind)});

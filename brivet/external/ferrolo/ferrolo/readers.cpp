@@ -44,8 +44,8 @@ const char* const kWholeInitDoc =
     ":raises ParsingError: if the file is not valid XML.";
 
 [[noreturn]] void no_section(const rt::Args& a, py::handle id) {
-    py::object message = py::str("section with id '") + rt::str(id) + py::str("' is not available in the result file.");
-    rt::raise(a.global("ParsingError"), message);
+    rt::raise(a.global("ParsingError"),
+              rt::format_text("section with id '%S' is not available in the result file.", id.ptr()));
 }
 
 // ---------------------------------------------------------------- streaming

@@ -356,7 +356,7 @@ py::object walk_sections(const rt::Args& a) {
     py::object walk_object = rt::steal(capsule);
     py::object step = rt::make_closure(a, "next_section", {}, next_section,
                                        {py::reinterpret_borrow<py::object>(a[WalkSections::self]), state, walk_object});
-    py::object end_marker = rt::steal(PyBaseObject_Type.tp_alloc(&PyBaseObject_Type, 0));
+    py::object end_marker = rt::call(rt::builtins().object);
     return rt::steal(PyCallIter_New(step.ptr(), end_marker.ptr()));
 }
 
