@@ -13,26 +13,16 @@ namespace {
 
 // TypeError "Expected <expected>, got <type of value>".
 [[noreturn]] void expected(const char* name, py::handle value) {
-    rt::raise(PyExc_TypeError,
-              rt::steal(PyUnicode_FromFormat("Expected %.16s, got %.200s", name, Py_TYPE(value.ptr())->tp_name)));
+    rt::raise(PyExc_TypeError, rt::format_text("Expected %.16s, got %.200s", name, Py_TYPE(value.ptr())->tp_name));
 }
 
 // Calls `visit` for the items of an iterable until it returns true; whether it did.
 bool find_first(py::handle iterable, const std::function<bool(py::handle)>& visit) {
     py::object iterator = rt::steal(PyObject_GetIter(iterable.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object item = rt::steal(next);
+    py::object item;
+    while (rt::next(iterator, item))
         if (visit(item)) return true;
-    }
-    if (PyErr_Occurred()) rt::throw_current();
     return false;
-}
-
-void for_each(py::handle iterable, const std::function<void(py::handle)>& visit) {
-    find_first(iterable, [&](py::handle item) {
-        visit(item);
-        return false;
-    });
 }
 
 py::str without_dashes(py::handle text) {
@@ -42,26 +32,33 @@ py::str without_dashes(py::handle text) {
 
 // ---------------------------------------------------------------- graph file
 
+BRIVET_SLOTS(FileInit, self, file);
+
 py::object file_init(const rt::Args& a) {
-    py::object content = rt::call_method(a[1], "getvalue_binary");
-    a[0].attr("_data") = rt::call(a.global("json").attr("loads"), {content});
+    py::object content = rt::call_method(a[FileInit::file], "getvalue_binary");
+    rt::setattr(a[FileInit::self], "_data", rt::call_method(a.global("json"), "loads", {content}));
     return py::none();
 }
 
+BRIVET_SLOTS(FileGenerate, self);
+
 py::object file_generate(const rt::Args& a) {
     static py::handle by_indent = rt::kwnames({"indent"});
-    py::object text = rt::call(a.global("json").attr("dumps"), {a[0].attr("_data")}, by_indent, {py::int_(2)});
+    py::object dumps = rt::getattr(a.global("json"), "dumps");
+    py::object text = rt::call(dumps, {rt::getattr(a[FileGenerate::self], "_data")}, by_indent, {py::int_(2)});
     py::object data = rt::call_method(text, "encode", {rt::interned("utf-8")});
     return rt::call_method(a.global("File"), "from_data", {data});
 }
 
 [[noreturn]] void no_node(py::handle name) {
-    rt::raise(PyExc_ValueError, py::str(py::str("Could not find Node with name '") + rt::str(name) + py::str("'")));
+    rt::raise(PyExc_ValueError, rt::format_text("Could not find Node with name '%S'", name.ptr()));
 }
 
+BRIVET_SLOTS(FileGetNodeId, self, name);
+
 py::object file_get_node_id(const rt::Args& a) {
-    py::handle name = a[1];
-    py::object views = rt::item(rt::item(a[0].attr("_data"), "View"), "NodeViews");
+    py::handle name = a[FileGetNodeId::name];
+    py::object views = rt::item(rt::item(rt::getattr(a[FileGetNodeId::self], "_data"), "View"), "NodeViews");
     py::object found;
     bool named = find_first(views, [&](py::handle view) {
         if (!rt::equal(rt::item(view, "Name"), name)) return false;
@@ -73,10 +70,12 @@ py::object file_get_node_id(const rt::Args& a) {
     return found;
 }
 
+BRIVET_SLOTS(FileUpdate, self, name, value);
+
 py::object file_update(const rt::Args& a) {
-    py::handle self = a[0], name = a[1], value = a[2];
+    py::handle self = a[FileUpdate::self], name = a[FileUpdate::name], value = a[FileUpdate::value];
     py::object id = rt::call_method(self, "get_node_id", {name});
-    py::object nodes = rt::item(self.attr("_data"), "Nodes");
+    py::object nodes = rt::item(rt::getattr(self, "_data"), "Nodes");
     bool updated = find_first(nodes, [&](py::handle node) {
         if (!rt::equal(rt::item(node, "Id"), id)) return false;
         if (PyObject_SetItem(node.ptr(), rt::interned("InputValue").ptr(), value.ptr()) < 0) rt::throw_current();
@@ -91,19 +90,21 @@ py::object file_update(const rt::Args& a) {
 // The "value" of the first "output0" of the first "Node" whose guid, without
 // dashes, equals `id_`. Only nodes that were compared and did not match are
 // cleared, so the matching node's output is always still there.
+BRIVET_SLOTS(GetDynamoResult, file, id__);
+
 py::object get_dynamo_result(const rt::Args& a) {
     static py::handle by_events = rt::kwnames({"events"});
-    py::handle file = a[0], id = a[1];
+    py::handle file = a[GetDynamoResult::file], id = a[GetDynamoResult::id__];
     py::object position = rt::call_method(file, "tell");
     rt::call_method(file, "seek", {py::int_(0)});
     py::object events = py::make_tuple(rt::interned("end"));
-    py::object parse = rt::call(a.global("ET").attr("iterparse"), {file}, by_events, {events});
+    py::object parse = rt::call(rt::getattr(a.global("ET"), "iterparse"), {file}, by_events, {events});
     py::object result = py::none();
     py::object iterator = rt::steal(PyObject_GetIter(parse.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object reported = rt::steal(next);
+    py::object reported;
+    while (rt::next(iterator, reported)) {
         py::object element = rt::unpack(reported, 2)[1];
-        py::object tag = element.attr("tag");
+        py::object tag = rt::getattr(element, "tag");
         if (!PyUnicode_Check(tag.ptr()) || PyUnicode_CompareWithASCIIString(tag.ptr(), "Node") != 0) continue;
         py::object guid = rt::call_method(element, "get", {rt::interned("guid")});
         bool match = rt::equal(without_dashes(guid), id);
@@ -114,9 +115,8 @@ py::object get_dynamo_result(const rt::Args& a) {
         }
         rt::call_method(element, "clear");
     }
-    if (PyErr_Occurred()) rt::throw_current();
     if (result.is_none())
-        rt::raise(PyExc_ValueError, py::str(py::str("Could not find output Node with id '") + rt::str(id) + py::str("'")));
+        rt::raise(PyExc_ValueError, rt::format_text("Could not find output Node with id '%S'", id.ptr()));
     rt::call_method(file, "seek", {position});
     return result;
 }
@@ -142,7 +142,7 @@ struct Conversion {
             data = rt::steal(PyBytes_FromObject(data.ptr()));
         }
         if (!dyn::is_packed(static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))))
-            rt::raise(a.global("struct").attr("error"), "unpack requires a buffer of 4 bytes");
+            rt::raise(rt::getattr(a.global("struct"), "error"), "unpack requires a buffer of 4 bytes");
         return py::reinterpret_steal<py::bytes>(data.release());
     }
 
@@ -162,8 +162,8 @@ struct Conversion {
         std::vector<dyn::Rgba> colours = read(entry, "TriangleVertexColors", dyn::read_colours);
         std::size_t n_triangles = vertices.size() / 3;
 
-        py::object colour = trimesh.attr("visual").attr("color");
-        py::object face_colours = rt::call(colour.attr("vertex_to_face_color"),
+        py::object colour = rt::getattr(rt::getattr(trimesh, "visual"), "color");
+        py::object face_colours = rt::call(rt::getattr(colour, "vertex_to_face_color"),
                                            {dyn::colour_array(colours, colours.size()), dyn::triangle_array(n_triangles)});
         std::vector<dyn::Rgba> per_triangle = dyn::read_colour_rows(face_colours);
         if (per_triangle.size() != n_triangles) rt::raise(PyExc_ValueError, "one colour per triangle expected");
@@ -178,12 +178,14 @@ struct Conversion {
             py::list factor;
             for (std::uint8_t channel : {c.r, c.g, c.b, c.a}) factor.append(py::float_(channel / 255.0));
             py::object material =
-                rt::call(trimesh.attr("visual").attr("material").attr("PBRMaterial"), {}, material_names,
+                rt::call(rt::getattr(rt::getattr(rt::getattr(trimesh, "visual"), "material"), "PBRMaterial"), {},
+                         material_names,
                          {rt::interned(c.a < 255 ? "BLEND" : "OPAQUE"), Py_True, factor});
-            py::object visual = rt::call(trimesh.attr("visual").attr("TextureVisuals"), {}, visual_names, {material});
+            py::object visual =
+                rt::call(rt::getattr(rt::getattr(trimesh, "visual"), "TextureVisuals"), {}, visual_names, {material});
             std::size_t n_vertices = 3 * group.triangles.size();
-            visual.attr("uv") = rt::call(np.attr("zeros"), {py::make_tuple(n_vertices, 2)});
-            add(rt::call(trimesh.attr("Trimesh"), {}, mesh_names,
+            rt::setattr(visual, "uv", rt::call_method(np, "zeros", {py::make_tuple(n_vertices, 2)}));
+            add(rt::call(rt::getattr(trimesh, "Trimesh"), {}, mesh_names,
                          {dyn::triangle_vertex_array(vertices, group.triangles), dyn::triangle_array(group.triangles.size()),
                           dyn::triangle_vertex_array(normals, group.triangles), visual}));
         }
@@ -205,14 +207,14 @@ struct Conversion {
 
         static py::handle line_names = rt::kwnames({"points"});
         static py::handle path_names = rt::kwnames({"entities", "vertices", "colors"});
-        py::object line = trimesh.attr("path").attr("entities").attr("Line");
+        py::object line = rt::getattr(rt::getattr(rt::getattr(trimesh, "path"), "entities"), "Line");
         py::list entities;
         std::vector<dyn::Rgba> strip_colours;
         for (const dyn::Strip& strip : strips) {
             entities.append(rt::call(line, {}, line_names, {dyn::index_range(strip.first, strip.count)}));
             strip_colours.push_back(colours[strip.first]);
         }
-        add(rt::call(trimesh.attr("path").attr("Path3D"), {}, path_names,
+        add(rt::call(rt::getattr(rt::getattr(trimesh, "path"), "Path3D"), {}, path_names,
                      {entities, dyn::vertex_array(vertices, 0, vertices.size()),
                       dyn::colour_array(strip_colours, strip_colours.size())}));
     }
@@ -225,7 +227,7 @@ struct Conversion {
             rt::raise(PyExc_ValueError, "Fewer point colours (" + std::to_string(colours.size()) + ") than points (" +
                                             std::to_string(vertices.size()) + ")");
         static py::handle names = rt::kwnames({"vertices", "colors"});
-        add(rt::call(trimesh.attr("points").attr("PointCloud"), {}, names,
+        add(rt::call(rt::getattr(rt::getattr(trimesh, "points"), "PointCloud"), {}, names,
                      {dyn::vertex_array(vertices, 0, vertices.size()), dyn::colour_array(colours, vertices.size())}));
     }
 
@@ -237,31 +239,35 @@ struct Conversion {
     }
 };
 
+BRIVET_SLOTS(ConvertGeometryToGlb, file, filter);
+
 py::object convert_geometry_to_glb(const rt::Args& a) {
-    py::handle file = a[0], filter = a[1];
+    py::handle file = a[ConvertGeometryToGlb::file], filter = a[ConvertGeometryToGlb::filter];
     rt::SilencedLogger silenced(a.global("trimesh_logger"));
     py::object trimesh = a.global("trimesh");
-    Conversion conversion{a, rt::call(trimesh.attr("Scene")), a.global("base64").attr("b64decode"), trimesh};
+    py::object scene = rt::call_method(trimesh, "Scene");
+    Conversion conversion{a, scene, rt::getattr(a.global("base64"), "b64decode"), trimesh};
 
     py::object content = rt::call_method(file, "getvalue_binary");
-    py::object document = rt::call(a.global("json").attr("loads"), {content});
+    py::object document = rt::call_method(a.global("json"), "loads", {content});
     if (!document.is_none() && !PyList_Check(document.ptr())) expected("list", document);
     py::object wanted;
     if (!filter.is_none()) wanted = rt::steal(PySet_New(filter.ptr()));
     bool filtering = wanted && PySet_GET_SIZE(wanted.ptr()) > 0;
 
-    for_each(document, [&](py::handle item) {
+    rt::for_each(document, [&](py::handle item) {
         if (filtering) {
             py::str id = without_dashes(rt::item(item, "Id"));
             int kept = PySet_Contains(wanted.ptr(), id.ptr());
             if (kept < 0) rt::throw_current();
             if (!kept) return;
         }
-        for_each(rt::item(item, "GeometryEntries"), [&](py::handle entry) { conversion.add_entry(entry); });
+        rt::for_each(rt::item(item, "GeometryEntries"), [&](py::handle entry) { conversion.add_entry(entry); });
     });
 
     py::object result = rt::call(a.global("File"));
-    py::object glb = rt::call(trimesh.attr("exchange").attr("gltf").attr("export_glb"), {conversion.scene});
+    py::object gltf = rt::getattr(rt::getattr(trimesh, "exchange"), "gltf");
+    py::object glb = rt::call_method(gltf, "export_glb", {conversion.scene});
     rt::with(rt::call_method(result, "open_binary"), [&](py::handle stream) { rt::call_method(stream, "write", {glb}); });
     return result;
 }
@@ -278,9 +284,9 @@ void body(rt::Module& m) {
     m.from_import("typing", {"Any", "BinaryIO", "List", "Tuple", "Dict"});
     m.from_import("brivet.core", {"File"});
     m.all({"convert_geometry_to_glb", "DynamoFile", "get_dynamo_result"});
-    m.set("trimesh_logger", m.get("logging").attr("getLogger")("trimesh"));
+    m.set("trimesh_logger", rt::call_method(m.get("logging"), "getLogger", {py::str("trimesh")}));
 
-    py::object str_type = rt::borrow(&PyUnicode_Type);
+    const py::object& str_type = rt::builtins().str;
     py::object file_type = m.get("File");
 
     rt::def_class(m, "DynamoFile", {},
@@ -292,19 +298,20 @@ void body(rt::Module& m) {
                   "    input_file = dynamo_file.generate()\n"
                   "    output_id = dynamo_file.get_node_id(\"Area\")",
                   [&](rt::ClassBody& c) {
-                      c.method("__init__", {rt::arg("file").annot(file_type)}, file_init)
+                      c.method("__init__", {rt::arg("file").annot(file_type)}, rt::slotted<FileInit>(file_init))
                           .doc(":param file: Dynamo input file (.dyn).")
                           .returns(py::none());
-                      c.method("generate", {}, file_generate)
+                      c.method("generate", {}, rt::slotted<FileGenerate>(file_generate))
                           .doc("Generate the (updated) Dynamo input file.")
                           .returns(file_type);
                       c.method("update", {rt::arg("name").annot(str_type).as_str(), rt::arg("value").annot(m.get("Any"))},
-                               file_update)
+                               rt::slotted<FileUpdate>(file_update))
                           .doc("Update the value of an input node with specified name.\n\n"
                                ":param name: Name of the input node.\n"
                                ":param value: New input value.")
                           .returns(py::none());
-                      c.method("get_node_id", {rt::arg("name").annot(str_type).as_str()}, file_get_node_id)
+                      c.method("get_node_id", {rt::arg("name").annot(str_type).as_str()},
+                               rt::slotted<FileGetNodeId>(file_get_node_id))
                           .doc("Retrieve the unique node id by name.\n\n"
                                ":param name: Name of the node.")
                           .returns(str_type);
@@ -312,7 +319,7 @@ void body(rt::Module& m) {
 
     rt::def_function(m, "get_dynamo_result",
                      {rt::arg("file").annot(m.get("BinaryIO")), rt::arg("id_").annot(str_type).as_str()},
-                     get_dynamo_result)
+                     rt::slotted<GetDynamoResult>(get_dynamo_result))
         .doc("Extract results from a Dynamo output file (.xml) by means of a node 'id', which can be obtained by\n"
              "calling :meth:`DynamoFile.get_node_id`.\n\n"
              "Example::\n\n"
@@ -323,8 +330,9 @@ void body(rt::Module& m) {
         .returns(str_type);
 
     rt::def_function(m, "convert_geometry_to_glb",
-                     {rt::arg("file").annot(file_type), rt::arg("filter", py::none()).annot(m.get("List")[str_type])},
-                     convert_geometry_to_glb)
+                     {rt::arg("file").annot(file_type),
+                      rt::arg("filter", py::none()).annot(rt::subscript(m.get("List"), {str_type}))},
+                     rt::slotted<ConvertGeometryToGlb>(convert_geometry_to_glb))
         .doc("Convert a Dynamo geometry file (.json) to a GLB file, which can directly be used in a GeometryResult.\n"
              "Specific geometric objects can be filtered by id, obtained by calling :meth:`DynamoFile.get_node_id`.\n\n"
              "Example::\n\n"

@@ -33,6 +33,12 @@ class _OpenObject:
         return f"{type(self).__name__}({inner})"
 
 
+def _store_fields(obj, values):
+    """Sets the attributes named in ``obj._fields`` from a constructor's arguments (``id`` from ``id_``)."""
+    for field in obj._fields:
+        setattr(obj, field, values["id_" if field == "id" else field])
+
+
 class _ReferenceElement(_OpenObject):
     """A reference by id to an object of the kind that the class ``kind`` names."""
     _fields = ("id", "type_name")
@@ -287,9 +293,7 @@ class MatConcreteEc2(MatConcrete):
     def __init__(self, id_, name, e_modulus, g_modulus, poisson, unit_mass, specific_heat, thermal_expansion,
                  thermal_conductivity, is_default, order_in_code, thermal_state, fck, stone_diameter,
                  cement_class, aggregate_type, diagram_type, silica_fume, plain_concrete_diagram, dep_params):
-        values = locals()
-        for field in self._fields:
-            setattr(self, field, values["id_" if field == "id" else field])
+        _store_fields(self, locals())
 
 
 class MatReinforcementEc2(MatReinforcement):
@@ -299,9 +303,7 @@ class MatReinforcementEc2(MatReinforcement):
     def __init__(self, id_, name, e_modulus, g_modulus, poisson, unit_mass, specific_heat, thermal_expansion,
                  thermal_conductivity, is_default, order_in_code, thermal_state, bar_surface, fyk, ftk_by_fyk,
                  epsuk, ftk, class_, type_, fabrication, diagram_type):
-        values = locals()
-        for field in self._fields:
-            setattr(self, field, values["id_" if field == "id" else field])
+        _store_fields(self, locals())
 
 
 # ---------------------------------------------------------------------------------------------

@@ -44,31 +44,34 @@ py::str json_string(py::handle value) {
     return to_text(brivet::generic::json_string(copy));
 }
 
+BRIVET_SLOTS(Init, self, files, executable_key, output_filenames);
+
 py::object init(const rt::Args& a) {
-    py::handle self = a[0], files = a[1], key = a[2], output_filenames = a[3];
+    py::handle self = a[Init::self], files = a[Init::files], key = a[Init::executable_key],
+               output_filenames = a[Init::output_filenames];
     if (files.is_none() && key.is_none() && output_filenames.is_none())
         rt::raise(PyExc_ValueError, "Invalid call: should define `files`, `executable_key` or `output_filenames`");
     static py::handle by_version = rt::kwnames({"version"});
     rt::call_method(rt::super(a), rt::interned("__init__"), {rt::interned("generic")}, by_version, {py::int_(1)});
-    self.attr("_files") = rt::truthy(files) ? py::reinterpret_borrow<py::object>(files) : py::list();
-    self.attr("_executable_key") = rt::truthy(key) ? py::reinterpret_borrow<py::object>(key) : py::str("");
-    self.attr("_output_filenames") =
-        rt::truthy(output_filenames) ? py::reinterpret_borrow<py::object>(output_filenames) : py::list();
+    rt::setattr(self, "_files", rt::truthy(files) ? py::reinterpret_borrow<py::object>(files) : py::list());
+    rt::setattr(self, "_executable_key", rt::truthy(key) ? py::reinterpret_borrow<py::object>(key) : py::str(""));
+    rt::setattr(self, "_output_filenames",
+                rt::truthy(output_filenames) ? py::reinterpret_borrow<py::object>(output_filenames) : py::list());
     return py::none();
 }
 
 // One input file: `{"filename": <name>, "body": "<Base64>"}`. A stream opened
 // from a File is closed afterwards, whatever happens; an app's BytesIO stays open.
-void write_file_entry(const rt::Args& a, py::handle write, py::handle item, bool first) {
+void write_file_entry(const rt::Args& a, py::handle self, py::handle w, py::handle write, py::handle item,
+                      bool first) {
     static py::handle by_encoding = rt::kwnames({"base64_encoding"});
-    py::handle self = a[0], w = a[1];
     std::vector<py::object> pair = rt::unpack(item, 2);
     py::object stream;
     bool opened = false;
-    if (py::isinstance(pair[1], a.global("File"))) {
+    if (rt::is_instance(pair[1], a.global("File"))) {
         stream = rt::call_method(pair[1], "open_binary");
         opened = true;
-    } else if (py::isinstance(pair[1], a.global("BytesIO"))) {
+    } else if (rt::is_instance(pair[1], a.global("BytesIO"))) {
         stream = pair[1];
     } else {
         rt::raise(PyExc_NotImplementedError);
@@ -86,41 +89,41 @@ void write_file_entry(const rt::Args& a, py::handle write, py::handle item, bool
     if (opened) rt::call_method(stream, "close");
 }
 
+BRIVET_SLOTS(WriteJobContent, self, w);
+
 py::object write_job_content(const rt::Args& a) {
-    py::handle self = a[0];
-    py::object write = rt::getattr(a[1], "write");
+    py::handle self = a[WriteJobContent::self], w = a[WriteJobContent::w];
+    py::object write = rt::getattr(w, "write");
     rt::call(write, {rt::interned("\"files\": [")});
-    py::object files = self.attr("_files");
-    py::object iterator = rt::steal(PyObject_GetIter(files.ptr()));
     bool first = true;
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object item = rt::steal(next);
-        write_file_entry(a, write, item, first);
+    rt::for_each(rt::getattr(self, "_files"), [&](py::handle item) {
+        write_file_entry(a, self, w, write, item, first);
         first = false;
-    }
-    if (PyErr_Occurred()) rt::throw_current();
+    });
     rt::call(write, {rt::interned("], ")});
-    py::object names = rt::call(a.global("json").attr("dumps"), {self.attr("_output_filenames")});
+    py::object dumps = rt::getattr(a.global("json"), "dumps");
+    py::object names = rt::call(dumps, {rt::getattr(self, "_output_filenames")});
     rt::call(write, {py::str("\"output_filenames\": ") + names});
     rt::call(write, {rt::interned(", ")});
-    rt::call(write, {py::str("\"executable_key\": ") + json_string(self.attr("_executable_key"))});
+    rt::call(write, {py::str("\"executable_key\": ") + json_string(rt::getattr(self, "_executable_key"))});
     return py::none();
 }
 
+BRIVET_SLOTS(GetOutputFile, self, filename, as_file);
+
 py::object get_output_file(const rt::Args& a) {
-    py::handle self = a[0], filename = a[1], as_file = a[2];
+    py::handle self = a[GetOutputFile::self], filename = a[GetOutputFile::filename],
+               as_file = a[GetOutputFile::as_file];
     py::object content = rt::call_method(self, "_get_result_content");
-    py::object entries = rt::item(content, "files");
-    py::object iterator = rt::steal(PyObject_GetIter(entries.ptr()));
+    py::object iterator = rt::steal(PyObject_GetIter(rt::item(content, "files").ptr()));
     py::object body = py::none();
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object entry = rt::steal(next);
+    py::object entry;
+    while (rt::next(iterator, entry)) {
         if (rt::equal(filename, rt::item(entry, "filename"))) {
             body = rt::call(a.global("_get_file_body"), {rt::item(entry, "body")});
             break;
         }
     }
-    if (PyErr_Occurred()) rt::throw_current();
     if (body.is_none()) return py::none();
     if (!rt::truthy(as_file)) return body;
     return rt::call_method(a.global("File"), "from_data", {rt::call_method(body, "getvalue")});
@@ -135,10 +138,10 @@ void body(rt::Module& m) {
     m.from_import("brivet.errors", {"ExecutionError", "LicenseError"});
     m.all({"GenericAnalysis"});
 
-    py::object str_type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyUnicode_Type));
-    py::object bool_type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyBool_Type));
-    py::object stream_or_file = m.get("Union")[py::make_tuple(m.get("BytesIO"), m.get("File"))];
-    py::object file_list = m.get("List")[m.get("Tuple")[py::make_tuple(str_type, stream_or_file)]];
+    const py::object& str_type = rt::builtins().str;
+    const py::object& bool_type = rt::builtins().bool_;
+    py::object stream_or_file = rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")});
+    py::object file_list = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {str_type, stream_or_file})});
 
     // Worker message -> (message raised, error class), looked up by the whole text.
     py::dict errors;
@@ -154,23 +157,25 @@ void body(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("files", py::none()).annot(file_list),
                   rt::arg("executable_key", py::none()).annot(str_type).as_str(),
-                  rt::arg("output_filenames", py::none()).annot(m.get("List")[str_type])},
-                 init)
+                  rt::arg("output_filenames", py::none()).annot(rt::subscript(m.get("List"), {str_type}))},
+                 rt::slotted<Init>(init))
             .doc(":param files: input files as pairs of a file name and its content, placed in the executable's\n"
                  "    working directory on the worker.\n"
                  ":param executable_key: key of the executable in the worker's configuration file.\n"
                  ":param output_filenames: names of the files to return, with extension, relative to the\n"
                  "    executable's working directory.")
             .returns(py::none());
-        c.method("_write_job_content", {rt::arg("w").annot(m.get("TextIO"))}, write_job_content).returns(py::none());
+        c.method("_write_job_content", {rt::arg("w").annot(m.get("TextIO"))},
+                 rt::slotted<WriteJobContent>(write_job_content))
+            .returns(py::none());
         c.method("get_output_file",
                  {rt::arg("filename").annot(str_type).as_str(), rt::kwonly("as_file", py::bool_(false)).annot(bool_type)},
-                 get_output_file)
+                 rt::slotted<GetOutputFile>(get_output_file))
             .doc("Returns an output file of the analysis; call :meth:`execute` first.\n\n"
                  ":param filename: name of the output file, with extension.\n"
                  ":param as_file: return as BytesIO (default) or File\n"
                  ":returns: the file, or None when the worker did not return a file of that name.")
-            .returns(m.get("Optional")[stream_or_file]);
+            .returns(rt::subscript(m.get("Optional"), {stream_or_file}));
         c.method("_handle_execution_error", {rt::arg("message").annot(str_type).as_str()},
                  [errors](const rt::Args& a) -> py::object {
                      py::object pair = rt::dict_get(errors, a[1], py::make_tuple("", py::none()));

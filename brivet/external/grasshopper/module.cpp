@@ -37,16 +37,20 @@ py::str concat(py::handle left, py::handle right) {
     return py::reinterpret_steal<py::str>(rt::steal(PyUnicode_Concat(left.ptr(), right.ptr())).release());
 }
 
+BRIVET_SLOTS(TreeInit, self, name);
+
 py::object tree_init(const rt::Args& a) {
     py::dict data;
-    data["ParamName"] = a[1];
+    data["ParamName"] = a[TreeInit::name];
     data["InnerTree"] = py::dict();
-    a[0].attr("data") = data;
+    rt::setattr(a[TreeInit::self], "data", data);
     return py::none();
 }
 
+BRIVET_SLOTS(TreeAppend, self, path, items);
+
 py::object tree_append(const rt::Args& a) {
-    py::handle self = a[0], path = a[1], items = a[2];
+    py::handle self = a[TreeAppend::self], path = a[TreeAppend::path], items = a[TreeAppend::items];
     py::str key("");
     rt::for_each(path, [&](py::handle element) {
         py::str text = rt::str(element);
@@ -58,15 +62,17 @@ py::object tree_append(const rt::Args& a) {
         wrapped["data"] = item;
         branch.append(wrapped);
     });
-    py::object inner = rt::item(self.attr("data"), "InnerTree");
+    py::object inner = rt::item(rt::getattr(self, "data"), "InnerTree");
     if (PyObject_SetItem(inner.ptr(), key.ptr(), branch.ptr()) < 0) rt::throw_current();
     return py::none();
 }
 
 // Every maximal run of decimal digits, as integers, left to right (the
 // regular expression \d+ and int()).
+BRIVET_SLOTS(IndexOfBranch, branch_input);
+
 py::object index_of_branch(const rt::Args& a) {
-    py::handle text = a[0];
+    py::handle text = a[IndexOfBranch::branch_input];
     if (text.is_none()) rt::raise(PyExc_TypeError, "expected string or bytes-like object, got 'NoneType'");
     py::list indices;
     Py_ssize_t length = PyUnicode_GET_LENGTH(text.ptr());
@@ -85,8 +91,10 @@ py::object index_of_branch(const rt::Args& a) {
     return indices;
 }
 
+BRIVET_SLOTS(ConvertDictToGhTrees, d);
+
 py::object convert_dict_to_gh_trees(const rt::Args& a) {
-    py::handle d = a[0];
+    py::handle d = a[ConvertDictToGhTrees::d];
     py::object data_tree = a.global("_DataTree");
     py::object index = a.global("_index_of_branch");
     py::list trees;
@@ -123,32 +131,39 @@ py::object convert_dict_to_gh_trees(const rt::Args& a) {
     return trees;
 }
 
+BRIVET_SLOTS(AnalysisInit, self, script, input_parameters);
+
 py::object analysis_init(const rt::Args& a) {
     static py::handle names = rt::kwnames({"queue_name", "version"});
-    py::handle self = a[0], script = a[1], parameters = a[2];
+    py::handle self = a[AnalysisInit::self], script = a[AnalysisInit::script],
+               parameters = a[AnalysisInit::input_parameters];
     rt::call_method(rt::super(a), rt::interned("__init__"), {}, names, {rt::interned("grasshopper"), py::int_(1)});
-    self.attr("script") = script;
+    rt::setattr(self, "script", script);
     py::object given = rt::truthy(parameters) ? py::reinterpret_borrow<py::object>(parameters) : py::dict();
-    self.attr("_input_trees") = rt::call(a.global("_convert_dict_to_gh_trees"), {given});
+    rt::setattr(self, "_input_trees", rt::call(a.global("_convert_dict_to_gh_trees"), {given}));
     return py::none();
 }
 
+BRIVET_SLOTS(GenerateJobContent, self);
+
 py::object generate_job_content(const rt::Args& a) {
     static py::handle names = rt::kwnames({"algo", "pointer", "values"});
-    py::handle self = a[0];
-    py::object script = rt::call_method(self.attr("script"), "getvalue_binary");
-    py::object encoded = rt::call(a.global("base64").attr("b64encode"), {script});
+    py::handle self = a[GenerateJobContent::self];
+    py::object script = rt::call_method(rt::getattr(self, "script"), "getvalue_binary");
+    py::object encoded = rt::call_method(a.global("base64"), "b64encode", {script});
     py::object algo = rt::call_method(encoded, "decode", {rt::interned("utf-8")});
     py::list values;
-    rt::for_each(self.attr("_input_trees"), [&](py::handle tree) { values.append(tree.attr("data")); });
+    rt::for_each(rt::getattr(self, "_input_trees"),
+                 [&](py::handle tree) { values.append(rt::getattr(tree, "data")); });
     return rt::call(a.global("_JobContent"), {}, names, {algo, Py_None, values});
 }
 
+BRIVET_SLOTS(GetOutput, self);
+
 py::object get_output(const rt::Args& a) {
-    py::object output = rt::item(rt::call_method(a[0], "_get_result_content"), "output");
+    py::object output = rt::item(rt::call_method(a[GetOutput::self], "_get_result_content"), "output");
     if (!output.is_none() && !PyDict_CheckExact(output.ptr()))
-        rt::raise(PyExc_TypeError, rt::steal(PyUnicode_FromFormat("Expected %.16s, got %.200s", "dict",
-                                                                   Py_TYPE(output.ptr())->tp_name)));
+        rt::raise(PyExc_TypeError, rt::format_text("Expected dict, got %.200s", Py_TYPE(output.ptr())->tp_name));
     return output;
 }
 
@@ -160,34 +175,37 @@ void body(rt::Module& m) {
     m.from_import("brivet.core", {"File"});
     m.all({"GrasshopperAnalysis"});
 
-    py::object str_type = rt::borrow(&PyUnicode_Type);
-    py::object list_type = rt::borrow(&PyList_Type);
-    py::object dict_type = rt::borrow(&PyDict_Type);
+    const rt::Builtins& types = rt::builtins();
+    const py::object &str_type = types.str, &list_type = types.list, &dict_type = types.dict;
 
     rt::def_class(m, "_DataTree", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("name").annot(str_type).as_str()}, tree_init).returns(py::none());
+        c.method("__init__", {rt::arg("name").annot(str_type).as_str()}, rt::slotted<TreeInit>(tree_init))
+            .returns(py::none());
         c.method("append", {rt::arg("path").annot(list_type).as_list(), rt::arg("items").annot(list_type).as_list()},
-                 tree_append)
+                 rt::slotted<TreeAppend>(tree_append))
             .returns(py::none());
     });
-    rt::def_function(m, "_index_of_branch", {rt::arg("branch_input").annot(str_type).as_str()}, index_of_branch)
-        .returns(m.get("List")[rt::borrow(&PyLong_Type)]);
+    rt::def_function(m, "_index_of_branch", {rt::arg("branch_input").annot(str_type).as_str()},
+                     rt::slotted<IndexOfBranch>(index_of_branch))
+        .returns(rt::subscript(m.get("List"), {types.int_}));
     rt::def_function(m, "_convert_dict_to_gh_trees", {rt::arg("d").annot(dict_type).as_dict()},
-                     convert_dict_to_gh_trees)
-        .returns(m.get("List")[m.get("_DataTree")]);
+                     rt::slotted<ConvertDictToGhTrees>(convert_dict_to_gh_trees))
+        .returns(rt::subscript(m.get("List"), {m.get("_DataTree")}));
 
+    py::object parameters = rt::subscript(m.get("Dict"), {str_type, m.get("Any")});
     rt::def_class(m, "GrasshopperAnalysis", {m.get("ExternalProgram")}, kClassDoc, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::kwonly("script").annot(m.get("File")),
-                  rt::kwonly("input_parameters", py::none()).annot(m.get("Dict")[py::make_tuple(str_type, m.get("Any"))])},
-                 analysis_init)
+                  rt::kwonly("input_parameters", py::none()).annot(parameters)},
+                 rt::slotted<AnalysisInit>(analysis_init))
             .doc(":param script: the Grasshopper script (.gh file).\n"
                  ":param input_parameters: values for the Hops parameters of the script, by parameter name.")
             .returns(py::none());
-        c.method("_generate_job_content", {}, generate_job_content).returns(m.get("_JobContent"));
-        c.method("get_output", {}, get_output)
+        c.method("_generate_job_content", {}, rt::slotted<GenerateJobContent>(generate_job_content))
+            .returns(m.get("_JobContent"));
+        c.method("get_output", {}, rt::slotted<GetOutput>(get_output))
             .doc("Returns the output of the Grasshopper script; call :meth:`execute` first.")
-            .returns(m.get("Dict")[py::make_tuple(str_type, m.get("Any"))]);
+            .returns(parameters);
     });
 }
 

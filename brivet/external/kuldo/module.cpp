@@ -35,13 +35,13 @@ const char* const kInputFileError =
 
 // base64.b64encode(data).decode()
 py::object base64_text(const rt::Args& a, py::handle data) {
-    py::object encoded = rt::call(a.global("base64").attr("b64encode"), {data});
+    py::object encoded = rt::call_method(a.global("base64"), "b64encode", {data});
     return rt::call_method(encoded, "decode", {rt::interned("utf-8")});
 }
 
 // The Base64 text of the UTF-8 of json.dumps(value).
 py::object json_body(const rt::Args& a, py::handle value) {
-    py::object text = rt::call(a.global("json").attr("dumps"), {value});
+    py::object text = rt::call_method(a.global("json"), "dumps", {value});
     return base64_text(a, rt::call_method(text, "encode", {rt::interned("utf-8")}));
 }
 
@@ -57,8 +57,10 @@ bool is_key_error(const py::error_already_set& error) { return error.matches(PyE
 
 // ---------------------------------------------------------------- actions
 
+BRIVET_SLOTS(ActionInit, self, id__);
+
 py::object action_init(const rt::Args& a) {
-    a[0].attr("_id") = a[1];
+    rt::setattr(a[ActionInit::self], "_id", a[ActionInit::id__]);
     return py::none();
 }
 
@@ -68,114 +70,130 @@ void call_base_init(const rt::Args& a, long id) {
     rt::call_method(rt::super(a), rt::interned("__init__"), {py::int_(id)});
 }
 
+// loading_type.value of an action.
+py::object loading_type_value(py::handle self) { return rt::getattr(rt::getattr(self, "loading_type"), "value"); }
+
+BRIVET_SLOTS(EnergyInit, self, load_cases, loading_type, goal, accuracy);
+
 py::object energy_init(const rt::Args& a) {
+    using S = EnergyInit;
     call_base_init(a, 0);
-    a[0].attr("load_cases") = a[1];
-    a[0].attr("loading_type") = a[2];
-    a[0].attr("goal") = a[3];
-    a[0].attr("accuracy") = a[4];
+    rt::setattr(a[S::self], "load_cases", a[S::load_cases]);
+    rt::setattr(a[S::self], "loading_type", a[S::loading_type]);
+    rt::setattr(a[S::self], "goal", a[S::goal]);
+    rt::setattr(a[S::self], "accuracy", a[S::accuracy]);
     return py::none();
 }
 
+BRIVET_SLOTS(Config, self);
+
 py::object energy_config(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[Config::self];
     py::dict config;
-    config["goal"] = self.attr("goal");
-    config["accuracy"] = self.attr("accuracy");
-    config["loads"] = self.attr("load_cases");
-    config["loadingType"] = self.attr("loading_type").attr("value");
+    config["goal"] = rt::getattr(self, "goal");
+    config["accuracy"] = rt::getattr(self, "accuracy");
+    config["loads"] = rt::getattr(self, "load_cases");
+    config["loadingType"] = loading_type_value(self);
     return config;
 }
 
+BRIVET_SLOTS(CopyInit, self, copy_from_to, loading_type, factor);
+
 py::object copy_init(const rt::Args& a) {
+    using S = CopyInit;
     call_base_init(a, 5);
-    a[0].attr("factor") = a[3];
-    a[0].attr("copy_from_to") = a[1];
-    a[0].attr("loading_type") = a[2];
+    rt::setattr(a[S::self], "factor", a[S::factor]);
+    rt::setattr(a[S::self], "copy_from_to", a[S::copy_from_to]);
+    rt::setattr(a[S::self], "loading_type", a[S::loading_type]);
     return py::none();
 }
 
 // The element at `index` of every pair of `pairs`, in order.
 py::list pair_elements(py::handle pairs, std::size_t index) {
     py::list elements;
-    py::object iterator = rt::steal(PyObject_GetIter(pairs.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object pair = rt::steal(next);
-        elements.append(rt::unpack(pair, 2)[index]);
-    }
-    if (PyErr_Occurred()) rt::throw_current();
+    rt::for_each(pairs, [&](py::handle pair) { elements.append(rt::unpack(pair, 2)[index]); });
     return elements;
 }
 
 py::object copy_config(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[Config::self];
     py::dict config;
-    config["Factor"] = self.attr("factor");
-    config["SlsLoads"] = pair_elements(self.attr("copy_from_to"), 0);
-    config["UlsLoads"] = pair_elements(self.attr("copy_from_to"), 1);
-    config["loadingType"] = self.attr("loading_type").attr("value");
+    config["Factor"] = rt::getattr(self, "factor");
+    config["SlsLoads"] = pair_elements(rt::getattr(self, "copy_from_to"), 0);
+    config["UlsLoads"] = pair_elements(rt::getattr(self, "copy_from_to"), 1);
+    config["loadingType"] = loading_type_value(self);
     return config;
 }
 
+BRIVET_SLOTS(WriteResultsInit, self, load_cases, loading_type);
+
 py::object write_results_init(const rt::Args& a) {
+    using S = WriteResultsInit;
     call_base_init(a, 4);
-    a[0].attr("load_cases") = a[1];
-    a[0].attr("loading_type") = a[2];
+    rt::setattr(a[S::self], "load_cases", a[S::load_cases]);
+    rt::setattr(a[S::self], "loading_type", a[S::loading_type]);
     return py::none();
 }
 
 py::object write_results_config(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[Config::self];
     py::dict config;
     config["FilenamePrefix"] = py::str("summary");
-    config["LoadingType"] = self.attr("loading_type").attr("value");
-    py::object load_cases = self.attr("load_cases");
+    config["LoadingType"] = loading_type_value(self);
+    py::object load_cases = rt::getattr(self, "load_cases");
     if (rt::truthy(load_cases)) config["Loads"] = load_cases;
     return config;
 }
 
 // ---------------------------------------------------------------- analysis
 
+BRIVET_SLOTS(AnalysisInit, self, rfx_file, actions);
+
 py::object analysis_init(const rt::Args& a) {
     rt::call_method(rt::super(a), rt::interned("__init__"), {rt::interned("kuldo"), py::int_(1)});
-    a[0].attr("_rfx_file") = a[1];
-    a[0].attr("_actions") = a[2];
+    rt::setattr(a[AnalysisInit::self], "_rfx_file", a[AnalysisInit::rfx_file]);
+    rt::setattr(a[AnalysisInit::self], "_actions", a[AnalysisInit::actions]);
     return py::none();
 }
 
+BRIVET_SLOTS(GenerateJobContent, self);
+
 py::object generate_job_content(const rt::Args& a) {
     static py::handle names = rt::kwnames({"model", "kuldo_configs", "actions"});
-    py::handle self = a[0];
-    py::object rfx_file = self.attr("_rfx_file");
-    py::object model_bytes = py::isinstance(rfx_file, a.global("BytesIO")) ? rt::call_method(rfx_file, "getvalue")
-                                                                            : rt::call_method(rfx_file, "getvalue_binary");
+    py::handle self = a[GenerateJobContent::self];
+    py::object rfx_file = rt::getattr(self, "_rfx_file");
+    bool stream = rt::is_instance(rfx_file, a.global("BytesIO"));
+    py::object model_bytes = rt::call_method(rfx_file, stream ? "getvalue" : "getvalue_binary");
     py::dict model = file_record(py::str("input.rfx"), "rfx", base64_text(a, model_bytes));
 
     // The actions are taken once, so that any iterable gives configurations
     // and action types alike.
     // The list is this function's own: nothing else can change it.
-    py::list actions = py::reinterpret_steal<py::list>(rt::steal(PySequence_List(self.attr("_actions").ptr())).release());
+    py::list actions =
+        py::reinterpret_steal<py::list>(rt::steal(PySequence_List(rt::getattr(self, "_actions").ptr())).release());
     py::list configs, ids;
     for (std::size_t p = 0; p < actions.size(); ++p) {
         py::str filename("config" + std::to_string(p + 1) + ".json");
-        configs.append(file_record(filename, "json", json_body(a, actions[p].attr("_config"))));
+        configs.append(file_record(filename, "json", json_body(a, rt::getattr(actions[p], "_config"))));
     }
-    for (std::size_t p = 0; p < actions.size(); ++p) ids.append(actions[p].attr("_id"));
+    for (std::size_t p = 0; p < actions.size(); ++p) ids.append(rt::getattr(actions[p], "_id"));
     py::dict action_list = file_record(py::str("actions.json"), "json", json_body(a, ids));
     return rt::call(a.global("_JobContent"), {}, names, {model, configs, action_list});
 }
 
-py::object handle_execution_error(const rt::Args& a, py::handle table) {
-    py::object pair = rt::dict_get(table, a[1], py::make_tuple("", py::none()));
+py::object handle_execution_error(py::handle message, py::handle table) {
+    py::object pair = rt::dict_get(table, message, py::make_tuple("", py::none()));
     std::vector<py::object> mapped = rt::unpack(pair, 2);
     if (!mapped[1].is_none()) rt::raise(rt::call(mapped[1], {mapped[0]}));
     return py::none();
 }
 
+BRIVET_SLOTS(ResultArchive, self);
+
 py::object result_archive(const rt::Args& a) {
     py::object body;
     try {
-        py::object content = rt::call_method(a[0], "_get_result_content");
+        py::object content = rt::call_method(a[ResultArchive::self], "_get_result_content");
         py::object model = rt::item(content, "model");
         body = rt::call(a.global("_get_file_body"), {rt::item(model, "body")});
     } catch (py::error_already_set& error) {
@@ -186,8 +204,10 @@ py::object result_archive(const rt::Args& a) {
     return body;
 }
 
+BRIVET_SLOTS(FileFromZip, self, file_name, as_file);
+
 py::object file_from_zip(const rt::Args& a) {
-    py::handle self = a[0], file_name = a[1], as_file = a[2];
+    py::handle self = a[FileFromZip::self], file_name = a[FileFromZip::file_name], as_file = a[FileFromZip::as_file];
     py::object archive = rt::call_method(self, "_get_kuldo_result_content");
     py::object content;
     rt::with(rt::call(a.global("ZipFile"), {archive}), [&](py::handle zip) {
@@ -204,43 +224,47 @@ py::object zip_entry(py::handle self, py::handle name, py::handle as_file) {
     return rt::call_method(self, rt::interned("_get_file_from_zip"), {name}, by_as_file, {as_file});
 }
 
+BRIVET_SLOTS(GetModel, self, as_file);
+
 py::object get_model(const rt::Args& a) {
     try {
-        return zip_entry(a[0], rt::interned("results.rfx"), a[1]);
+        return zip_entry(a[GetModel::self], rt::interned("results.rfx"), a[GetModel::as_file]);
     } catch (py::error_already_set& error) {
         if (!is_key_error(error)) throw;
     }
     rt::raise(a.global("ExecutionError"), "Could not find model within the result file");
 }
 
+BRIVET_SLOTS(GetResult, self, load_case, as_file);
+
 py::object get_result(const rt::Args& a) {
-    py::str case_text = rt::str(a[1]);
-    py::object name = py::str("summary_") + case_text + py::str(".json");
+    py::str case_text = rt::str(a[GetResult::load_case]);
+    py::object name = rt::format_text("summary_%U.json", case_text.ptr());
     try {
-        return zip_entry(a[0], name, a[2]);
+        return zip_entry(a[GetResult::self], name, a[GetResult::as_file]);
     } catch (py::error_already_set& error) {
         if (!is_key_error(error)) throw;
     }
-    rt::raise(PyExc_ValueError, py::str(py::str("Could not find results for load case/combination ") + case_text +
-                                        py::str(". Perform a 'WriteResultsAction' on the desired load cases to make "
-                                                "it available here.")));
+    rt::raise(PyExc_ValueError, rt::format_text("Could not find results for load case/combination %U. Perform a "
+                                                "'WriteResultsAction' on the desired load cases to make it available "
+                                                "here.",
+                                                case_text.ptr()));
 }
 
-void declare_actions(rt::Module& m) {
-    py::object int_type = rt::borrow(&PyLong_Type);
-    py::object float_type = rt::borrow(&PyFloat_Type);
-    py::object dict_type = rt::borrow(&PyDict_Type);
-    py::object property = rt::import("builtins").attr("property");
+void define_actions(rt::Module& m) {
+    const rt::Builtins& types = rt::builtins();
+    const py::object &int_type = types.int_, &float_type = types.float_, &dict_type = types.dict;
 
     py::object loading_type =
         rt::def_enum(m, "LoadingType", m.get("Enum"), nullptr, {{"LOAD_CASE", 1}, {"LOAD_COMBINATION", 2}});
-    py::object load_case = loading_type.attr("LOAD_CASE");
-    py::object int_list = m.get("List")[int_type];
+    py::object load_case = rt::getattr(loading_type, "LOAD_CASE");
+    py::object int_list = rt::subscript(m.get("List"), {int_type});
 
     rt::def_class(m, "KULDOAction", {m.get("ABC")}, " Abstract base class of all KULDO action objects. ",
                   [&](rt::ClassBody& c) {
-                      c.method("__init__", {rt::arg("id_").annot(int_type)}, action_init).returns(py::none());
-                      c.method("_config", {}, abstract_config).returns(dict_type).abstract().decorate(property);
+                      c.method("__init__", {rt::arg("id_").annot(int_type)}, rt::slotted<ActionInit>(action_init))
+                          .returns(py::none());
+                      c.property("_config", abstract_config).returns(dict_type).abstract();
                   });
     py::object action = m.get("KULDOAction");
 
@@ -248,7 +272,7 @@ void declare_actions(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("load_cases").annot(int_list), rt::arg("loading_type", load_case).annot(loading_type),
                   rt::kwonly("goal").annot(float_type).as_float(), rt::kwonly("accuracy").annot(float_type).as_float()},
-                 energy_init)
+                 rt::slotted<EnergyInit>(energy_init))
             .doc("Iterative analysis, a series of KULDO analyses, that solves for the magnitude of the first nodal load\n"
                  "of each listed load case or combination, so that the energy at that node approximately equals the\n"
                  "goal. The iteration ends when the change in displacement at that node falls below the accuracy.\n\n"
@@ -258,15 +282,16 @@ void declare_actions(rt::Module& m) {
                  ":param accuracy: change in displacement [m] of the node of the first nodal load at which the\n"
                  "    iteration returns successfully; a lower accuracy means more iterations as a rule.")
             .returns(py::none());
-        c.method("_config", {}, energy_config).returns(dict_type).decorate(property);
+        c.property("_config", rt::slotted<Config>(energy_config)).returns(dict_type);
     });
 
+    py::object pairs = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {int_type, int_type})});
     rt::def_class(m, "CopyNodalLoadAction", {action}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("copy_from_to").annot(m.get("List")[m.get("Tuple")[py::make_tuple(int_type, int_type)]]),
+                 {rt::arg("copy_from_to").annot(pairs),
                   rt::arg("loading_type", load_case).annot(loading_type),
                   rt::kwonly("factor", py::float_(1.0)).annot(float_type).as_float()},
-                 copy_init)
+                 rt::slotted<CopyInit>(copy_init))
             .doc("Copies the nodal load of one load case or combination to another, multiplying its magnitude by a\n"
                  "factor. Only the first nodal load of each case is copied from and to; other loads are ignored. At\n"
                  "least one nodal load must exist in both the copy-from and the copy-to case.\n\n"
@@ -274,29 +299,28 @@ void declare_actions(rt::Module& m) {
                  ":param loading_type: whether the numbers name load cases or load combinations.\n"
                  ":param factor: factor applied to the magnitude of the nodal load.")
             .returns(py::none());
-        c.method("_config", {}, copy_config).returns(dict_type).decorate(property);
+        c.property("_config", rt::slotted<Config>(copy_config)).returns(dict_type);
     });
 
     rt::def_class(m, "WriteResultsAction", {action}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("load_cases", py::none()).annot(int_list),
                   rt::arg("loading_type", load_case).annot(loading_type)},
-                 write_results_init)
+                 rt::slotted<WriteResultsInit>(write_results_init))
             .doc("Writes all nodal deformations (X, Y, Z) and member internal forces (Location, My, Mz, Fy, Fz) of the\n"
                  "model in its current state for each listed load case or combination, to be read with\n"
                  ":meth:`KULDOAnalysis.get_result`.\n\n"
                  ":param load_cases: numbers of the load cases or combinations; None for all of them.\n"
                  ":param loading_type: whether the numbers name load cases or load combinations.")
             .returns(py::none());
-        c.method("_config", {}, write_results_config).returns(dict_type).decorate(property);
+        c.property("_config", rt::slotted<Config>(write_results_config)).returns(dict_type);
     });
 }
 
-void declare_analysis(rt::Module& m) {
-    py::object str_type = rt::borrow(&PyUnicode_Type);
-    py::object bool_type = rt::borrow(&PyBool_Type);
-    py::object int_type = rt::borrow(&PyLong_Type);
-    py::object stream_or_file = m.get("Union")[py::make_tuple(m.get("BytesIO"), m.get("File"))];
+void define_analysis(rt::Module& m) {
+    const rt::Builtins& types = rt::builtins();
+    const py::object &str_type = types.str, &bool_type = types.bool_, &int_type = types.int_;
+    py::object stream_or_file = rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")});
 
     py::object execution_error = m.get("ExecutionError");
     py::dict errors;
@@ -309,30 +333,35 @@ void declare_analysis(rt::Module& m) {
     const char* const as_file_doc = ":param as_file: Return as BytesIO (default) or File ::version(v13.5.0)";
     rt::def_class(m, "KULDOAnalysis", {m.get("ExternalProgram")}, kAnalysisDoc, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("rfx_file").annot(stream_or_file), rt::arg("actions").annot(m.get("List")[m.get("KULDOAction")])},
-                 analysis_init)
+                 {rt::arg("rfx_file").annot(stream_or_file),
+                  rt::arg("actions").annot(rt::subscript(m.get("List"), {m.get("KULDOAction")}))},
+                 rt::slotted<AnalysisInit>(analysis_init))
             .doc(":param rfx_file: the KULDO model (.rfx).\n"
                  ":param actions: the actions, performed in this order.")
             .returns(py::none());
-        c.method("_generate_job_content", {}, generate_job_content).returns(m.get("_JobContent"));
+        c.method("_generate_job_content", {}, rt::slotted<GenerateJobContent>(generate_job_content))
+            .returns(m.get("_JobContent"));
         c.method("_handle_execution_error", {rt::arg("message").annot(str_type).as_str()},
-                 [errors](const rt::Args& a) { return handle_execution_error(a, errors); })
+                 [errors](const rt::Args& a) { return handle_execution_error(a[1], errors); })
             .returns(py::none());
-        c.method("get_model", {rt::kwonly("as_file", py::bool_(false)).annot(bool_type)}, get_model)
+        c.method("get_model", {rt::kwonly("as_file", py::bool_(false)).annot(bool_type)},
+                 rt::slotted<GetModel>(get_model))
             .doc((std::string("Returns the model after all actions; call :meth:`execute` first.\n\n") + as_file_doc).c_str())
             .returns(stream_or_file);
         c.method("get_result",
                  {rt::arg("load_case").annot(int_type), rt::kwonly("as_file", py::bool_(false)).annot(bool_type)},
-                 get_result)
+                 rt::slotted<GetResult>(get_result))
             .doc((std::string("Returns the results of a load case or combination that a WriteResultsAction wrote;\n"
                               "call :meth:`execute` first.\n\n"
                               ":param load_case: number of the load case or combination.\n") +
                   as_file_doc)
                      .c_str())
             .returns(stream_or_file);
-        c.method("_get_kuldo_result_content", {}, result_archive).returns(m.get("BytesIO"));
-        c.method("_get_file_from_zip", {rt::arg("file_name").annot(str_type).as_str(), rt::kwonly("as_file").annot(bool_type)},
-                 file_from_zip)
+        c.method("_get_kuldo_result_content", {}, rt::slotted<ResultArchive>(result_archive))
+            .returns(m.get("BytesIO"));
+        c.method("_get_file_from_zip",
+                 {rt::arg("file_name").annot(str_type).as_str(), rt::kwonly("as_file").annot(bool_type)},
+                 rt::slotted<FileFromZip>(file_from_zip))
             .returns(stream_or_file);
     });
 }
@@ -350,8 +379,8 @@ void body(rt::Module& m) {
     m.from_import("brivet.errors", {"ExecutionError"});
     m.all({"CopyNodalLoadAction", "EnergyOptimizationAction", "LoadingType", "KULDOAction", "KULDOAnalysis",
            "WriteResultsAction"});
-    declare_actions(m);
-    declare_analysis(m);
+    define_actions(m);
+    define_analysis(m);
 }
 
 }  // namespace

@@ -20,17 +20,21 @@ const char* const kClassDoc =
     "Errors that the calculation can raise:\n\n"
     "- :class:`brivet.errors.ExecutionError`: the general error; its message says more.";
 
+BRIVET_SLOTS(Init, self, input_file);
+
 py::object init(const rt::Args& a) {
     static py::handle by_version = rt::kwnames({"version"});
     rt::call_method(rt::super(a), rt::interned("__init__"), {rt::interned("quistel")}, by_version, {py::int_(1)});
-    a[0].attr("input_file") = a[1];
+    rt::setattr(a[Init::self], "input_file", a[Init::input_file]);
     return py::none();
 }
 
+BRIVET_SLOTS(WriteJobContent, self, w);
+
 py::object write_job_content(const rt::Args& a) {
     static py::handle by_encoding = rt::kwnames({"base64_encoding"});
-    py::handle self = a[0], w = a[1];
-    py::object stream = rt::call_method(self.attr("input_file"), "open_binary");
+    py::handle self = a[WriteJobContent::self], w = a[WriteJobContent::w];
+    py::object stream = rt::call_method(rt::getattr(self, "input_file"), "open_binary");
     rt::with(stream, [&](py::handle r) {
         rt::call_method(w, "write", {rt::interned("\"body\": \"")});
         rt::call_method(self, rt::interned("_write_file_content_to_file"), {w, r}, by_encoding, {Py_True});
@@ -39,15 +43,20 @@ py::object write_job_content(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(GetOutputFile, self, extension);
+
 py::object get_output_file(const rt::Args& a) {
-    py::object content = rt::call_method(a[0], "_get_result_content");
-    py::object body = rt::call(a.global("_get_dseries_file_body"), {content, a[1]});
+    py::object content = rt::call_method(a[GetOutputFile::self], "_get_result_content");
+    py::object body = rt::call(a.global("_get_dseries_file_body"), {content, a[GetOutputFile::extension]});
     if (body.is_none()) return py::none();
     return rt::call_method(a.global("File"), "from_data", {rt::call_method(body, "getvalue")});
 }
 
+BRIVET_SLOTS(HandleExecutionError, self, message);
+
 py::object handle_execution_error(const rt::Args& a) {
-    py::object pair = rt::call_method(a.global("_dseries_exception_map"), "get", {a[1], py::make_tuple("", py::none())});
+    py::object pair = rt::call_method(a.global("_dseries_exception_map"), "get",
+                                      {a[HandleExecutionError::message], py::make_tuple("", py::none())});
     std::vector<py::object> mapped = rt::unpack(pair, 2);
     if (!mapped[1].is_none()) rt::raise(rt::call(mapped[1], {mapped[0]}));
     return py::none();
@@ -59,21 +68,24 @@ void body(rt::Module& m) {
     m.from_relative("external_program", {"ExternalProgram", "_dseries_exception_map", "_get_dseries_file_body"});
     m.all({"QuistelAnalysis"});
 
-    py::object str_type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyUnicode_Type));
+    const py::object& str_type = rt::builtins().str;
     py::object file = m.get("File");
 
     rt::def_class(m, "QuistelAnalysis", {m.get("ExternalProgram")}, kClassDoc, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("input_file").annot(file)}, init)
+        c.method("__init__", {rt::arg("input_file").annot(file)}, rt::slotted<Init>(init))
             .doc(":param input_file: D-Stability input file (.stix).")
             .returns(py::none());
-        c.method("_write_job_content", {rt::arg("w").annot(m.get("TextIO"))}, write_job_content).returns(py::none());
+        c.method("_write_job_content", {rt::arg("w").annot(m.get("TextIO"))},
+                 rt::slotted<WriteJobContent>(write_job_content))
+            .returns(py::none());
         c.method("get_output_file", {rt::arg("extension", py::str(".stix")).annot(str_type).as_str()},
-                 get_output_file)
+                 rt::slotted<GetOutputFile>(get_output_file))
             .doc("Returns an output file of the analysis; call :meth:`execute` first.\n\n"
                  ":param extension: extension of the file to return.\n"
                  ":returns: the file, or None when the worker returned no file with that extension.")
-            .returns(m.get("Optional")[file]);
-        c.method("_handle_execution_error", {rt::arg("message").annot(str_type).as_str()}, handle_execution_error)
+            .returns(rt::subscript(m.get("Optional"), {file}));
+        c.method("_handle_execution_error", {rt::arg("message").annot(str_type).as_str()},
+                 rt::slotted<HandleExecutionError>(handle_execution_error))
             .returns(py::none());
     });
 }

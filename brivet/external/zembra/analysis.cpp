@@ -21,19 +21,24 @@ const char* const kAnalysisDoc =
     "Errors that the calculation can raise:\n\n"
     "- :class:`brivet.errors.ExecutionError`: the general error; its message says more.";
 
+BRIVET_SLOTS(AnalysisInit, self, model, return_results, return_model, report_template);
+
 py::object analysis_init(const rt::Args& a) {
+    using S = AnalysisInit;
     static py::handle names = rt::kwnames({"queue_name", "version"});
     rt::call_method(rt::super(a), KEY("__init__"), {}, names, {KEY("zembra"), py::int_(1)});
-    py::handle self = a[0];
-    set_attributes(self, {{KEY("_model"), a[1]},
-                          {KEY("_return_results"), a[2]},
-                          {KEY("_return_model"), a[3]},
-                          {KEY("_report_template"), a[4]}});
+    py::handle self = a[S::self];
+    rt::setattr(self, KEY("_model"), a[S::model]);
+    rt::setattr(self, KEY("_return_results"), a[S::return_results]);
+    rt::setattr(self, KEY("_return_model"), a[S::return_model]);
+    rt::setattr(self, KEY("_report_template"), a[S::report_template]);
     return py::none();
 }
 
+BRIVET_SLOTS(SelfOnly, self);
+
 py::object generate_job_content(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     bool results = rt::truthy(rt::getattr(self, KEY("_return_results")));
     bool model_file = rt::truthy(rt::getattr(self, KEY("_return_model")));
     if (!results && !model_file)
@@ -50,10 +55,9 @@ py::object generate_job_content(const rt::Args& a) {
     py::object template_text;
     py::object report_template = rt::getattr(self, KEY("_report_template"));
     if (rt::truthy(report_template)) {
-        int stream = PyObject_IsInstance(report_template.ptr(), a.global("BytesIO").ptr());
-        if (stream < 0) rt::throw_current();
+        bool stream = rt::is_instance(report_template, a.global("BytesIO"));
         py::object data = rt::call_method(report_template, stream ? KEY("getvalue") : KEY("getvalue_binary"));
-        py::object encoded = rt::call(a.global("base64").attr("b64encode"), {data});
+        py::object encoded = rt::call_method(a.global("base64"), KEY("b64encode"), {data});
         template_text = rt::call_method(encoded, KEY("decode"));
     }
 
@@ -68,23 +72,24 @@ py::object generate_job_content(const rt::Args& a) {
 }
 
 py::object get_results(const rt::Args& a) {
-    py::object content = rt::call_method(a[0], KEY("_get_result_content"));
+    py::object content = rt::call_method(a[SelfOnly::self], KEY("_get_result_content"));
     py::dict results;
-    for (py::handle entry : rt::call_method(content, KEY("items"))) {
+    rt::for_each(rt::call_method(content, KEY("items")), [&](py::handle entry) {
         std::vector<py::object> pair = rt::unpack(entry, 2);
-        if (rt::equal(pair[0], KEY("ModelFile")) || rt::equal(pair[0], KEY("ResultFile"))) continue;
+        if (rt::equal(pair[0], KEY("ModelFile")) || rt::equal(pair[0], KEY("ResultFile"))) return;
         if (PyDict_SetItem(results.ptr(), pair[0].ptr(), pair[1].ptr()) < 0) rt::throw_current();
-    }
+    });
     return results;
 }
 
 // get_model_file and get_result_file: the file under `key` of the worker's
 // result when `flag` was set at construction.
-py::object result_file(const rt::Args& a, py::handle flag, py::handle key, const char* unavailable) {
-    if (!rt::truthy(rt::getattr(a[0], flag))) rt::raise(PyExc_ValueError, unavailable);
-    py::object content = rt::call_method(a[0], KEY("_get_result_content"));
+py::object result_file(const rt::Args& a, py::handle self, py::handle as_file, py::handle flag, py::handle key,
+                       const char* unavailable) {
+    if (!rt::truthy(rt::getattr(self, flag))) rt::raise(PyExc_ValueError, unavailable);
+    py::object content = rt::call_method(self, KEY("_get_result_content"));
     py::object body = rt::call(a.global("_get_file_body"), {rt::item(content, key)});
-    if (rt::truthy(body) && rt::truthy(a[1]))
+    if (rt::truthy(body) && rt::truthy(as_file))
         return rt::call_method(a.global("File"), KEY("from_data"), {rt::call_method(body, KEY("getvalue"))});
     return body;
 }
@@ -92,32 +97,33 @@ py::object result_file(const rt::Args& a, py::handle flag, py::handle key, const
 }  // namespace
 
 void define_analysis(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& types = rt::builtins();
     py::object stream_or_file = rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")});
     py::object optional_file = rt::subscript(m.get("Optional"), {stream_or_file});
     const char* const as_file_doc = ":param as_file: return as BytesIO (default) or File.";
 
     rt::def_class(m, "ZembraAnalysis", {m.get("ExternalProgram")}, kAnalysisDoc, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("model").annot("Model"), rt::kwonly("return_results", py::bool_(true)).annot(t.bool_),
-                  rt::kwonly("return_model", py::bool_(false)).annot(t.bool_),
+                 {rt::arg("model").annot("Model"), rt::kwonly("return_results", py::bool_(true)).annot(types.bool_),
+                  rt::kwonly("return_model", py::bool_(false)).annot(types.bool_),
                   rt::kwonly("report_template", py::none()).annot(stream_or_file)},
-                 analysis_init)
+                 rt::slotted<AnalysisInit>(analysis_init))
             .doc(":param model: the model to analyse.\n"
                  ":param return_results: if True, an analysis is run and the results and the result file are "
                  "returned.\n"
                  ":param return_model: if True, the model file is returned.\n"
                  ":param report_template: optional report template that is added to the model file.")
-            .returns(t.none);
-        c.method("_generate_job_content", {}, generate_job_content).returns(m.get("_JobContent"));
-        c.method("get_results", {}, get_results)
+            .returns(py::none());
+        c.method("_generate_job_content", {}, rt::slotted<SelfOnly>(generate_job_content))
+            .returns(m.get("_JobContent"));
+        c.method("get_results", {}, rt::slotted<SelfOnly>(get_results))
             .doc("Retrieve the results (only when return_results is True); :meth:`execute` must be called first.\n\n"
                  "The results are a dictionary with the entries \"Forces\", \"Displacements\" and \"Sections\", each "
                  "a dictionary.")
-            .returns(t.dict_);
-        c.method("get_model_file", {rt::kwonly("as_file", py::bool_(false)).annot(t.bool_)},
+            .returns(types.dict);
+        c.method("get_model_file", {rt::kwonly("as_file", py::bool_(false)).annot(types.bool_)},
                  [](const rt::Args& a) {
-                     return result_file(a, KEY("_return_model"), KEY("ModelFile"),
+                     return result_file(a, a[0], a[1], KEY("_return_model"), KEY("ModelFile"),
                                         "The model is not available when return_model = False");
                  })
             .doc((std::string("Retrieve the model file (only when return_model is True); :meth:`execute` must be "
@@ -125,9 +131,9 @@ void define_analysis(rt::Module& m) {
                   as_file_doc)
                      .c_str())
             .returns(optional_file);
-        c.method("get_result_file", {rt::kwonly("as_file", py::bool_(false)).annot(t.bool_)},
+        c.method("get_result_file", {rt::kwonly("as_file", py::bool_(false)).annot(types.bool_)},
                  [](const rt::Args& a) {
-                     return result_file(a, KEY("_return_results"), KEY("ResultFile"),
+                     return result_file(a, a[0], a[1], KEY("_return_results"), KEY("ResultFile"),
                                         "The result file is not available when return_results = False");
                  })
             .doc((std::string("Retrieve the result file (only when return_results is True); :meth:`execute` must "

@@ -23,14 +23,20 @@ py::object zero_ellipse() {
                    {KEY("EndAlfa"), zero}});
 }
 
+BRIVET_SLOTS(LineInterfaceInit, self);
+
 py::object line_interface_init(const rt::Args& a) {
     rt::call_method(rt::super(a), KEY("__init__"));
-    set_attributes(a[0], {{KEY("_members"), py::dict()}});
+    rt::setattr(a[LineInterfaceInit::self], KEY("_members"), py::dict());
     return py::none();
 }
 
+BRIVET_SLOTS(CreateLine, self, start_node, end_node, circle_arc);
+
 py::object create_line(const rt::Args& a) {
-    py::handle self = a[0], start_node = a[1], end_node = a[2], circle_arc = a[3];
+    using S = CreateLine;
+    py::handle self = a[S::self], start_node = a[S::start_node], end_node = a[S::end_node],
+               circle_arc = a[S::circle_arc];
     bool arc = rt::truthy(circle_arc);
     py::object start = id_of(start_node);
     py::object end = id_of(end_node);
@@ -43,8 +49,12 @@ py::object create_line(const rt::Args& a) {
                           {{KEY("_interface"), self}, {KEY("_node1"), start_node}, {KEY("_node2"), end_node}});
 }
 
+BRIVET_SLOTS(DefineAsBeam, self, line, material, css_start, css_end, local_z_reference);
+
 py::object define_as_beam(const rt::Args& a) {
-    py::handle self = a[0], line = a[1], material = a[2], css_start = a[3], css_end = a[4], local_z = a[5];
+    using S = DefineAsBeam;
+    py::handle self = a[S::self], line = a[S::line], material = a[S::material], css_start = a[S::css_start],
+               css_end = a[S::css_end], local_z = a[S::local_z_reference];
     py::object material_id = id_of(material);
     py::object start_id = id_of(css_start);
     py::object end_id = rt::truthy(css_end) ? id_of(css_end) : start_id;
@@ -64,25 +74,34 @@ py::object define_as_beam(const rt::Args& a) {
     return member;
 }
 
+BRIVET_SLOTS(SplitByNumber, self, line, n);
+
 py::object split_by_number(const rt::Args& a) {
-    py::object parameters = record({{KEY("N"), a[2]}, {KEY("LineIndex"), id_of(a[1])}});
-    add_function(instructions_of(a[0]), KEY("SplitByN"), parameters);
+    using S = SplitByNumber;
+    py::object parameters = record({{KEY("N"), a[S::n]}, {KEY("LineIndex"), id_of(a[S::line])}});
+    add_function(instructions_of(a[S::self]), KEY("SplitByN"), parameters);
     return py::none();
 }
 
+BRIVET_SLOTS(SetReference, self, line, reference);
+
 py::object set_reference(const rt::Args& a) {
-    int vector = PyObject_IsInstance(a[2].ptr(), refs().reference_vector);
-    if (vector < 0) rt::throw_current();
-    if (!vector) model_error("reference must be of type 'vector'");
-    py::object parameters = record({{KEY("ReferenceIndex"), id_of(a[2])}, {KEY("LineIndex"), id_of(a[1])}});
-    add_property(instructions_of(a[0]), KEY("Reference"), parameters);
+    using S = SetReference;
+    if (!rt::is_instance(a[S::reference], refs().reference_vector)) model_error("reference must be of type 'vector'");
+    py::object reference_id = id_of(a[S::reference]);
+    py::object parameters = record({{KEY("ReferenceIndex"), reference_id}, {KEY("LineIndex"), id_of(a[S::line])}});
+    add_property(instructions_of(a[S::self]), KEY("Reference"), parameters);
     return py::none();
 }
 
 // ------------------------------------------------------------ domains
 
+BRIVET_SLOTS(CreateDomain, self, lines, surface_type, thickness, material);
+
 py::object create_domain(const rt::Args& a) {
-    py::handle self = a[0], lines = a[1], surface_type = a[2], thickness = a[3], material = a[4];
+    using S = CreateDomain;
+    py::handle self = a[S::self], lines = a[S::lines], surface_type = a[S::surface_type], thickness = a[S::thickness],
+               material = a[S::material];
     py::list line_ids = ids_of(lines);
     py::object type = value_of(surface_type);
     py::object material_id = id_of(material);
@@ -100,20 +119,24 @@ py::object create_domain(const rt::Args& a) {
     return create_counted(self, KEY("Add"), parameters, refs().domain, {{KEY("_interface"), self}});
 }
 
+BRIVET_SLOTS(GenerateMesh, self, domains, mesh_geometry, mesh_size, mesh_type, fit_to_point_loads, fit_to_line_loads,
+             fit_to_surface_loads, quad_mesh_quality);
+
 py::object generate_mesh(const rt::Args& a) {
-    // Slots: self, domains, mesh_geometry, mesh_size, mesh_type, the three fits, quad_mesh_quality.
-    py::handle quality = a[8];
+    using S = GenerateMesh;
+    py::handle quality = a[S::quad_mesh_quality];
     if (!rt::compare(py::int_(1), quality, Py_LE) || !rt::compare(quality, py::int_(6), Py_LE))
         model_error("'quad_mesh_quality' must be in range 1-6");
-    py::object mesh_type = value_of(a[4]);
+    py::object mesh_type = value_of(a[S::mesh_type]);
+    const py::handle given_fits[3] = {a[S::fit_to_point_loads], a[S::fit_to_line_loads], a[S::fit_to_surface_loads]};
     py::object fits[3][2];
     for (int i = 0; i < 3; ++i) {
-        py::handle fit = a[5 + i];
+        py::handle fit = given_fits[i];
         fits[i][0] = py::int_(fit.is_none() ? 0 : 1);
         fits[i][1] = py::reinterpret_borrow<py::object>(rt::truthy(fit) ? fit : zero_float());
     }
-    py::object geometry = value_of(a[2]);
-    py::object mesh = record({{KEY("MeshSize"), a[3]},
+    py::object geometry = value_of(a[S::mesh_geometry]);
+    py::object mesh = record({{KEY("MeshSize"), a[S::mesh_size]},
                               {KEY("MeshType"), mesh_type},
                               {KEY("IsFitToPointLoad"), fits[0][0]},
                               {KEY("FitToPointLoadValue"), fits[0][1]},
@@ -123,8 +146,8 @@ py::object generate_mesh(const rt::Args& a) {
                               {KEY("FitToSurfaceLoadValue"), fits[2][1]},
                               {KEY("MeshGeometryType"), geometry},
                               {KEY("QuadMeshQuality"), quality}});
-    py::list domain_ids = ids_of(a[1]);
-    add_function(instructions_of(a[0]), KEY("GenerateMeshOnSelectedDomains"),
+    py::list domain_ids = ids_of(a[S::domains]);
+    add_function(instructions_of(a[S::self]), KEY("GenerateMeshOnSelectedDomains"),
                  record({{KEY("MeshParameters"), mesh}, {KEY("DomainIds"), domain_ids}}));
     return py::none();
 }
@@ -140,32 +163,34 @@ bool is_one_of(py::handle value, std::initializer_list<py::handle> members) {
     return false;
 }
 
+BRIVET_SLOTS(SetEccentricity, self, domain, eccentricity_type, ecc_1, p1, ecc_2, p2, ecc_3, p3);
+
 py::object set_eccentricity(const rt::Args& a, const EccentricityTypes& types) {
-    // Slots: self, domain, eccentricity_type, ecc_1, p1, ecc_2, p2, ecc_3, p3.
-    py::handle type = a[2];
+    using S = SetEccentricity;
+    py::handle type = a[S::eccentricity_type];
     auto require = [&](std::size_t slot, const char* name) {
         if (!a[slot].is_none()) return;
         py::str member_name = rt::format(rt::getattr(type, KEY("name")));
-        model_error(rt::steal(PyUnicode_FromFormat("'%s' must be set for eccentricity_type = %U", name, member_name.ptr())));
+        model_error(rt::format_text("'%s' must be set for eccentricity_type = %U", name, member_name.ptr()));
     };
-    if (is_one_of(type, {types.constant, types.one_way, types.two_way})) require(3, "ecc_1");
+    if (is_one_of(type, {types.constant, types.one_way, types.two_way})) require(S::ecc_1, "ecc_1");
     if (is_one_of(type, {types.one_way, types.two_way})) {
-        require(5, "ecc_2");
-        require(4, "p1");
-        require(6, "p2");
+        require(S::ecc_2, "ecc_2");
+        require(S::p1, "p1");
+        require(S::p2, "p2");
     }
     if (is_one_of(type, {types.two_way})) {
-        require(7, "ecc_3");
-        require(8, "p3");
+        require(S::ecc_3, "ecc_3");
+        require(S::p3, "p3");
     }
-    py::object index = id_of(a[1]);
+    py::object index = id_of(a[S::domain]);
     py::object type_value = value_of(type);
     auto eccentricity = [&](std::size_t slot) {
         return py::reinterpret_borrow<py::object>(rt::truthy(a[slot]) ? a[slot] : zero_float());
     };
     auto position = [&](std::size_t slot) { return rt::truthy(a[slot]) ? triple_record(a[slot]) : zero_point(); };
-    py::object exc1 = eccentricity(3), exc2 = eccentricity(5), exc3 = eccentricity(7);
-    py::object p1 = position(4), p2 = position(6), p3 = position(8);
+    py::object exc1 = eccentricity(S::ecc_1), exc2 = eccentricity(S::ecc_2), exc3 = eccentricity(S::ecc_3);
+    py::object p1 = position(S::p1), p2 = position(S::p2), p3 = position(S::p3);
     py::object values = record({{KEY("ExcentricityType"), type_value},
                                 {KEY("exc1"), exc1},
                                 {KEY("exc2"), exc2},
@@ -174,16 +199,18 @@ py::object set_eccentricity(const rt::Args& a, const EccentricityTypes& types) {
                                 {KEY("P2"), p2},
                                 {KEY("P3"), p3},
                                 {KEY("GroupID"), py::int_(0)}});
-    add_function(instructions_of(a[0]), KEY("SetExcentricity"),
+    add_function(instructions_of(a[S::self]), KEY("SetExcentricity"),
                  record({{KEY("Index"), index}, {KEY("DomainExcentricity"), values}}));
     return py::none();
 }
 
 // ------------------------------------------------------------ node supports
 
+BRIVET_SLOTS(NodeSupportInterfaceInit, self, lines);
+
 py::object node_support_interface_init(const rt::Args& a) {
     rt::call_method(rt::super(a), KEY("__init__"));
-    set_attributes(a[0], {{KEY("_lines"), a[1]}});
+    rt::setattr(a[NodeSupportInterfaceInit::self], KEY("_lines"), a[NodeSupportInterfaceInit::lines]);
     return py::none();
 }
 
@@ -200,43 +227,56 @@ bool matches(PyObject* entry, PyObject* node) {
 
 // The one member whose line starts or ends at the node: the end points of
 // the members in table order, counted in one pass.
+BRIVET_SLOTS(FindNodeMember, self, node);
+
 py::object find_node_member(const rt::Args& a) {
-    py::handle node = a[1];
-    py::object table = rt::getattr(rt::getattr(a[0], KEY("_lines")), KEY("_members"));
-    py::object members = rt::steal(PySequence_List(rt::call_method(table, KEY("values")).ptr()));
+    py::handle node = a[FindNodeMember::node];
+    py::object members = members_of(rt::getattr(a[FindNodeMember::self], KEY("_lines")));
     std::size_t count = 0;
     py::object found;
-    for (py::handle member : members) {
+    rt::for_each(members, [&](py::handle member) {
         py::object line = rt::getattr(member, KEY("_line"));
         for (py::handle end_name : {KEY("_node1"), KEY("_node2")}) {
             py::object end = rt::getattr(line, end_name);
             if (matches(end.ptr(), node.ptr()) && count++ == 0) found = py::reinterpret_borrow<py::object>(member);
         }
-    }
+    });
     if (count == 0) model_error("node is not part of a member (line)");
     if (count > 1) model_error("cannot create a nodal support on a node that is part of 2 or more members");
     return found;
 }
 
+BRIVET_SLOTS(CreateNodeSupport, self, node, stiffness_x, stiffness_y, stiffness_z, stiffness_xx, stiffness_yy,
+             stiffness_zz, resistance_x, resistance_y, resistance_z, resistance_xx, resistance_yy, resistance_zz,
+             non_linearity_x, non_linearity_y, non_linearity_z, non_linearity_xx, non_linearity_yy, non_linearity_zz);
+
 py::object create_node_support(const rt::Args& a) {
-    // Slots: self, node, stiffness x..zz (2-7), resistance x..zz (8-13), non-linearity x..zz (14-19).
-    py::handle self = a[0], node = a[1];
+    using S = CreateNodeSupport;
+    py::handle self = a[S::self], node = a[S::node];
     py::object member = rt::call_method(self, KEY("_find_node_member"), {node});
     py::object type = rt::getattr(member, KEY("_type"));
     if (rt::compare(type, refs().beam, Py_NE) && rt::compare(type, refs().rib, Py_NE))
         model_error("node is not part of a member of one of following types: (beam, rib)");
     static const py::handle axes[] = {KEY("x"), KEY("y"), KEY("z"), KEY("xx"), KEY("yy"), KEY("zz")};
-    auto six = [&](std::size_t first, bool values) {
+    // {"x": ..., ..., "zz": ...} of six arguments, or of their values.
+    auto six = [&](std::initializer_list<py::handle> given, bool values) {
         py::object result = rt::steal(PyDict_New());
-        for (std::size_t i = 0; i < 6; ++i) {
-            py::object value = values ? value_of(a[first + i]) : py::reinterpret_borrow<py::object>(a[first + i]);
-            if (PyDict_SetItem(result.ptr(), axes[i].ptr(), value.ptr()) < 0) rt::throw_current();
+        std::size_t i = 0;
+        for (py::handle argument : given) {
+            py::object value = values ? value_of(argument) : py::reinterpret_borrow<py::object>(argument);
+            if (PyDict_SetItem(result.ptr(), axes[i++].ptr(), value.ptr()) < 0) rt::throw_current();
         }
         return result;
     };
-    py::object stiffnesses = six(2, false);
-    py::object non_linearity = six(14, true);
-    py::object resistances = six(8, false);
+    py::object stiffnesses = six({a[S::stiffness_x], a[S::stiffness_y], a[S::stiffness_z], a[S::stiffness_xx],
+                                  a[S::stiffness_yy], a[S::stiffness_zz]},
+                                 false);
+    py::object non_linearity = six({a[S::non_linearity_x], a[S::non_linearity_y], a[S::non_linearity_z],
+                                    a[S::non_linearity_xx], a[S::non_linearity_yy], a[S::non_linearity_zz]},
+                                   true);
+    py::object resistances = six({a[S::resistance_x], a[S::resistance_y], a[S::resistance_z], a[S::resistance_xx],
+                                  a[S::resistance_yy], a[S::resistance_zz]},
+                                 false);
     py::object node_id = id_of(node);
     py::object beam_id = id_of(member);
     py::object parameters = record({{KEY("Stiffnesses"), stiffnesses},
@@ -273,6 +313,7 @@ const char* const kNodeSupportDoc =
 
 void define_member_interfaces(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& builtin = rt::builtins();
     Refs& r = refs();
     py::object none = py::none();
     py::object base = m.get("_Interface");
@@ -281,12 +322,12 @@ void define_member_interfaces(rt::Module& m) {
     py::object list = m.get("List");
 
     py::object lines = rt::def_class(m, "LineInterface", {base}, interface_doc("lines").c_str(), [&](rt::ClassBody& c) {
-        def_container(c, line);
-        c.method("__init__", {}, line_interface_init).returns(t.none);
+        define_container(c, line);
+        c.method("__init__", {}, rt::slotted<LineInterfaceInit>(line_interface_init)).returns(py::none());
         c.method("create",
                  {rt::arg("start_node").annot(node), rt::arg("end_node").annot(node),
                   rt::arg("circle_arc", none).annot(m.get("CircleArc"))},
-                 create_line)
+                 rt::slotted<CreateLine>(create_line))
             .doc("Create a line between a start node and an end node.\n\n"
                  ":param start_node: start node of the line.\n"
                  ":param end_node: end node of the line.\n"
@@ -296,7 +337,7 @@ void define_member_interfaces(rt::Module& m) {
                  {rt::arg("line").annot(line), rt::arg("material").annot(material),
                   rt::arg("css_start").annot(cross_section), rt::arg("css_end", none).annot(cross_section),
                   rt::kwonly("local_z_reference", none).annot(m.get("Reference"))},
-                 define_as_beam)
+                 rt::slotted<DefineAsBeam>(define_as_beam))
             .doc("Define a line as a beam.\n\n"
                  ":param line: the line to define as a beam.\n"
                  ":param material: material of the beam.\n"
@@ -305,75 +346,79 @@ void define_member_interfaces(rt::Module& m) {
                  ":param local_z_reference: reference for the local z-axis of the beam, which must be a reference\n"
                  "    vector (default: automatic).")
             .returns(member);
-        c.method("split_by_number", {rt::arg("line").annot(line), rt::arg("n").annot(t.int_)}, split_by_number)
+        c.method("split_by_number", {rt::arg("line").annot(line), rt::arg("n").annot(builtin.int_)},
+                 rt::slotted<SplitByNumber>(split_by_number))
             .doc("Split a line into n equal parts.\n\n"
                  ":param line: the line to split.\n"
                  ":param n: number of parts after the split.")
-            .returns(t.none);
+            .returns(py::none());
         c.method("_set_reference", {rt::arg("line").annot(line), rt::arg("reference").annot(m.get("Reference"))},
-                 set_reference)
-            .returns(t.none);
+                 rt::slotted<SetReference>(set_reference))
+            .returns(py::none());
     });
 
-    py::object eccentricity = domain.attr("EccentricityType");
-    EccentricityTypes types{keep(eccentricity.attr("CONSTANT")), keep(eccentricity.attr("ONE_WAY")),
-                            keep(eccentricity.attr("TWO_WAY"))};
+    py::object eccentricity = rt::getattr(domain, "EccentricityType");
+    EccentricityTypes types{keep(rt::getattr(eccentricity, "CONSTANT")), keep(rt::getattr(eccentricity, "ONE_WAY")),
+                            keep(rt::getattr(eccentricity, "TWO_WAY"))};
     rt::def_class(m, "DomainInterface", {base}, interface_doc("domains").c_str(), [&](rt::ClassBody& c) {
-        def_container(c, domain);
+        define_container(c, domain);
         c.method("create",
                  {rt::arg("lines").annot(rt::subscript(list, {line})),
-                  rt::kwonly("surface_type").annot(domain.attr("SurfaceType")),
-                  rt::kwonly("thickness").annot(t.float_).as_float(), rt::kwonly("material").annot(material)},
-                 create_domain)
+                  rt::kwonly("surface_type").annot(rt::getattr(domain, "SurfaceType")),
+                  rt::kwonly("thickness").annot(builtin.float_).as_float(), rt::kwonly("material").annot(material)},
+                 rt::slotted<CreateDomain>(create_domain))
             .doc("Create a domain (surface) from lines, which must form a closed loop.\n\n"
                  ":param lines: the lines that bound the domain.\n"
                  ":param surface_type: finite element surface type.\n"
                  ":param thickness: thickness [m] of the surface.\n"
                  ":param material: material of the surface.")
             .returns(domain);
-        py::object mesh_type = domain.attr("MeshType");
+        py::object mesh_type = rt::getattr(domain, "MeshType");
         c.method("generate_mesh_on_domains",
                  {rt::arg("domains").annot(rt::subscript(list, {domain})),
-                  rt::arg("mesh_geometry").annot(domain.attr("MeshGeometry")),
-                  rt::arg("mesh_size").annot(t.float_).as_float(),
-                  rt::kwonly("mesh_type", mesh_type.attr("UNIFORM")).annot(mesh_type),
-                  rt::kwonly("fit_to_point_loads", none).annot(t.float_),
-                  rt::kwonly("fit_to_line_loads", none).annot(t.float_),
-                  rt::kwonly("fit_to_surface_loads", none).annot(t.float_),
-                  rt::kwonly("quad_mesh_quality", py::int_(2)).annot(t.int_)},
-                 generate_mesh)
+                  rt::arg("mesh_geometry").annot(rt::getattr(domain, "MeshGeometry")),
+                  rt::arg("mesh_size").annot(builtin.float_).as_float(),
+                  rt::kwonly("mesh_type", rt::getattr(mesh_type, "UNIFORM")).annot(mesh_type),
+                  rt::kwonly("fit_to_point_loads", none).annot(builtin.float_),
+                  rt::kwonly("fit_to_line_loads", none).annot(builtin.float_),
+                  rt::kwonly("fit_to_surface_loads", none).annot(builtin.float_),
+                  rt::kwonly("quad_mesh_quality", py::int_(2)).annot(builtin.int_)},
+                 rt::slotted<GenerateMesh>(generate_mesh))
             .doc((std::string("Generate a mesh on one or more domains.\n\n"
                               ":param domains: domains to generate the mesh on.\n") +
                   kMeshParametersDoc)
                      .c_str())
-            .returns(t.none);
+            .returns(py::none());
         c.method("set_eccentricity",
                  {rt::arg("domain").annot(domain), rt::arg("eccentricity_type").annot(eccentricity),
-                  rt::kwonly("ecc_1", none).annot(t.float_), rt::kwonly("p1", none).annot(t.triple),
-                  rt::kwonly("ecc_2", none).annot(t.float_), rt::kwonly("p2", none).annot(t.triple),
-                  rt::kwonly("ecc_3", none).annot(t.float_), rt::kwonly("p3", none).annot(t.triple)},
-                 [types](const rt::Args& a) { return set_eccentricity(a, types); })
+                  rt::kwonly("ecc_1", none).annot(builtin.float_), rt::kwonly("p1", none).annot(t.triple),
+                  rt::kwonly("ecc_2", none).annot(builtin.float_), rt::kwonly("p2", none).annot(t.triple),
+                  rt::kwonly("ecc_3", none).annot(builtin.float_), rt::kwonly("p3", none).annot(t.triple)},
+                 rt::slotted<SetEccentricity>([types](const rt::Args& a) { return set_eccentricity(a, types); }))
             .doc((std::string("Set the eccentricity of a domain.\n\n"
                               ":param domain: the domain to set the eccentricity of.\n") +
                   kEccentricityParametersDoc)
                      .c_str())
-            .returns(t.none);
+            .returns(py::none());
     });
 
-    py::object non_linearity = held(r.line_support).attr("NonLinearity");
-    py::object linear = non_linearity.attr("LINEAR");
+    py::object non_linearity = rt::getattr(held(r.line_support), "NonLinearity");
+    py::object linear = rt::getattr(non_linearity, "LINEAR");
     py::object float_zero = py::float_(0.0);
     rt::def_class(m, "NodeSupportInterface", {base}, interface_doc("node_supports").c_str(), [&](rt::ClassBody& c) {
-        def_container(c, node_support);
-        c.method("__init__", {rt::arg("lines").annot(lines)}, node_support_interface_init);
-        c.method("_find_node_member", {rt::arg("node").annot(node)}, find_node_member).returns(member);
+        define_container(c, node_support);
+        c.method("__init__", {rt::arg("lines").annot(lines)},
+                 rt::slotted<NodeSupportInterfaceInit>(node_support_interface_init));
+        c.method("_find_node_member", {rt::arg("node").annot(node)}, rt::slotted<FindNodeMember>(find_node_member))
+            .returns(member);
         rt::Params params{rt::arg("node").annot(node)};
         for (const char* group : {"stiffness", "resistance"})
             for (const char* axis : {"x", "y", "z", "xx", "yy", "zz"})
-                params.push_back(rt::kwonly(std::string(group) + "_" + axis, float_zero).annot(t.float_).as_float());
+                params.push_back(
+                    rt::kwonly(std::string(group) + "_" + axis, float_zero).annot(builtin.float_).as_float());
         for (const char* axis : {"x", "y", "z", "xx", "yy", "zz"})
             params.push_back(rt::kwonly(std::string("non_linearity_") + axis, linear).annot(non_linearity));
-        c.method("create_relative_to_member", std::move(params), create_node_support)
+        c.method("create_relative_to_member", std::move(params), rt::slotted<CreateNodeSupport>(create_node_support))
             .doc(kNodeSupportDoc)
             .returns(node_support);
     });

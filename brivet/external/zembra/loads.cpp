@@ -6,59 +6,65 @@ namespace brivet::zembra {
 
 namespace {
 
-// {"x": ..., "y": ..., "z": ...} of three consecutive slots, or of their values.
-py::object three(const rt::Args& a, std::size_t first, bool values = false) {
-    auto at = [&](std::size_t i) {
-        return values ? value_of(a[first + i]) : py::reinterpret_borrow<py::object>(a[first + i]);
+// {"x": ..., "y": ..., "z": ...} of three arguments, or of their values.
+py::object three(py::handle x, py::handle y, py::handle z, bool values = false) {
+    auto at = [&](py::handle argument) {
+        return values ? value_of(argument) : py::reinterpret_borrow<py::object>(argument);
     };
-    py::object x = at(0), y = at(1), z = at(2);
-    return record({{KEY("x"), x}, {KEY("y"), y}, {KEY("z"), z}});
+    py::object vx = at(x), vy = at(y), vz = at(z);
+    return record({{KEY("x"), vx}, {KEY("y"), vy}, {KEY("z"), vz}});
 }
 
+BRIVET_SLOTS(CreateLineSupport, self, member, k_x, k_y, k_z, non_linearity_x, non_linearity_y, non_linearity_z,
+             resistance_fx, resistance_fy, resistance_fz);
+
 py::object create_line_support(const rt::Args& a) {
-    // Slots: self, member, k_x, k_y, k_z, non_linearity x..z (5-7), resistance_fx..fz (8-10).
-    py::handle member = a[1];
+    using S = CreateLineSupport;
+    py::handle member = a[S::member];
     if (rt::compare(rt::getattr(member, KEY("_type")), refs().beam, Py_NE)) model_error("member must be of type 'beam'");
     py::object beam_id = id_of(member);
-    py::object stiffnesses = three(a, 2);
-    py::object non_linearity = three(a, 5, true);
-    py::object resistances = three(a, 8);
+    py::object stiffnesses = three(a[S::k_x], a[S::k_y], a[S::k_z]);
+    py::object non_linearity = three(a[S::non_linearity_x], a[S::non_linearity_y], a[S::non_linearity_z], true);
+    py::object resistances = three(a[S::resistance_fx], a[S::resistance_fy], a[S::resistance_fz]);
     py::object parameters = record({{KEY("BeamId"), beam_id},
                                     {KEY("StiffnessesXYZ"), stiffnesses},
                                     {KEY("NonLinearityXYZ"), non_linearity},
                                     {KEY("ResistancesXYZ"), resistances}});
-    return create_counted(a[0], KEY("AddBeamElasticFoundation"), parameters, refs().line_support);
+    return create_counted(a[S::self], KEY("AddBeamElasticFoundation"), parameters, refs().line_support);
 }
 
+BRIVET_SLOTS(CreateLoadCase, self, name);
+
 py::object create_load_case(const rt::Args& a) {
-    return create_named(a[0], a[1], "Load case with name '", KEY("Add"), [](py::handle name) {
+    auto parameters = [](py::handle name) {
         return record({{KEY("Name"), name}, {KEY("LoadCaseType"), py::int_(0)}});
-    }, refs().load_case);
+    };
+    return create_named(a[CreateLoadCase::self], a[CreateLoadCase::name], "Load case with name '", KEY("Add"),
+                        parameters, refs().load_case);
 }
 
 // ------------------------------------------------------------ loads
 
-py::object create_beam_self_weight(const rt::Args& a) {
-    py::object line_id = id_of(a[2]);
-    py::object load_case_id = id_of(a[1]);
-    py::object parameters = record({{KEY("LineId"), line_id}, {KEY("LoadCaseId"), load_case_id}});
-    return create_counted(a[0], KEY("AddBeamSelfWeight"), parameters, refs().load);
+// A self-weight load: the instruction `function` with the load case's id and
+// the loaded object's id under `object_key`.
+py::object create_self_weight(py::handle self, py::handle load_case, py::handle object, py::handle function,
+                              py::handle object_key) {
+    py::object object_id = id_of(object);
+    py::object load_case_id = id_of(load_case);
+    py::object parameters = record({{object_key, object_id}, {KEY("LoadCaseId"), load_case_id}});
+    return create_counted(self, function, parameters, refs().load);
 }
 
-py::object create_domain_self_weight(const rt::Args& a) {
-    py::object domain_id = id_of(a[2]);
-    py::object load_case_id = id_of(a[1]);
-    py::object parameters = record({{KEY("DomainId"), domain_id}, {KEY("LoadCaseId"), load_case_id}});
-    return create_counted(a[0], KEY("AddDomainSelfWeight"), parameters, refs().load);
-}
+BRIVET_SLOTS(CreateDomainConstant, self, load_case, domain, load, distribution_type, system);
 
 py::object create_domain_constant(const rt::Args& a) {
-    // Slots: self, load_case, domain, load, distribution_type, system.
-    py::object load_case_id = id_of(a[1]);
-    py::object domain_id = id_of(a[2]);
-    py::object qx = item(a[3], 0), qy = item(a[3], 1), qz = item(a[3], 2);
-    py::object distribution = value_of(a[4]);
-    py::object system = value_of(a[5]);
+    using S = CreateDomainConstant;
+    py::object load_case_id = id_of(a[S::load_case]);
+    py::object domain_id = id_of(a[S::domain]);
+    py::handle load = a[S::load];
+    py::object qx = item(load, 0), qy = item(load, 1), qz = item(load, 2);
+    py::object distribution = value_of(a[S::distribution_type]);
+    py::object system = value_of(a[S::system]);
     py::object data = record({{KEY("LoadCaseId"), load_case_id},
                               {KEY("DomainId"), domain_id},
                               {KEY("qx"), qx},
@@ -66,26 +72,31 @@ py::object create_domain_constant(const rt::Args& a) {
                               {KEY("qz"), qz},
                               {KEY("DistributionType"), distribution},
                               {KEY("SystemGLR"), system}});
-    return create_counted(a[0], KEY("AddDomainConstant"), record({{KEY("Data"), data}}), refs().load);
+    return create_counted(a[S::self], KEY("AddDomainConstant"), record({{KEY("Data"), data}}), refs().load);
 }
 
 struct Axes {
     py::handle x, y, z;
 };
 
+BRIVET_SLOTS(CreateDomainLinear, self, load_case, domain, load, component, point_1, point_2, point_3,
+             distribution_type, load_on_hole);
+
 py::object create_domain_linear(const rt::Args& a, const Axes& axes) {
-    // Slots: self, load_case, domain, load, component, point_1, point_2, point_3, distribution_type, load_on_hole.
-    py::handle component = a[4];
+    using S = CreateDomainLinear;
+    py::handle component = a[S::component];
     if (!rt::equal(component, axes.x) && !rt::equal(component, axes.y) && !rt::equal(component, axes.z))
         model_error("'component' must be one of (X, Y, Z)");
-    py::object load_case_id = id_of(a[1]);
-    py::object domain_id = id_of(a[2]);
-    py::object distribution = value_of(a[8]);
+    py::object load_case_id = id_of(a[S::load_case]);
+    py::object domain_id = id_of(a[S::domain]);
+    py::object distribution = value_of(a[S::distribution_type]);
     py::object component_value = value_of(component);
+    // The magnitudes at the three points, then the three points.
+    const py::handle rows[4] = {a[S::load], a[S::point_1], a[S::point_2], a[S::point_3]};
     py::object entries[4][3];
     for (std::size_t row = 0; row < 4; ++row)
-        for (Py_ssize_t i = 0; i < 3; ++i) entries[row][i] = item(a[row == 0 ? 3 : 4 + row], i);
-    py::object window = py::int_(rt::truthy(a[9]) ? 0 : 1);
+        for (Py_ssize_t i = 0; i < 3; ++i) entries[row][i] = item(rows[row], i);
+    py::object window = py::int_(rt::truthy(a[S::load_on_hole]) ? 0 : 1);
     py::object data = record({{KEY("LoadCaseId"), load_case_id},
                               {KEY("DomainId"), domain_id},
                               {KEY("DistributionType"), distribution},
@@ -104,29 +115,37 @@ py::object create_domain_linear(const rt::Args& a, const Axes& axes) {
                               {KEY("y3"), entries[3][1]},
                               {KEY("z3"), entries[3][2]},
                               {KEY("WindowLoad"), window}});
-    return create_counted(a[0], KEY("AddDomainLinear"), record({{KEY("Data"), data}}), refs().load);
+    return create_counted(a[S::self], KEY("AddDomainLinear"), record({{KEY("Data"), data}}), refs().load);
 }
 
 // ------------------------------------------------------------ combinations and sections
 
+BRIVET_SLOTS(CreateLoadCombination, self, combination_type, load_case_factors, name);
+
 py::object create_load_combination(const rt::Args& a) {
-    // Slots: self, combination_type, load_case_factors, name.
-    return create_named(a[0], a[3], "Load combination with name '", KEY("Add"), [&](py::handle name) {
-        py::object type = value_of(a[1]);
-        py::object factors = rt::steal(PySequence_List(rt::call_method(a[2], KEY("values")).ptr()));
+    using S = CreateLoadCombination;
+    auto parameters = [&](py::handle name) {
+        py::handle factors_given = a[S::load_case_factors];
+        py::object type = value_of(a[S::combination_type]);
+        py::object factors = rt::steal(PySequence_List(rt::call_method(factors_given, KEY("values")).ptr()));
         py::list ids;
-        for (py::handle load_case : rt::call_method(a[2], KEY("keys"))) ids.append(id_of(load_case));
+        rt::for_each(rt::call_method(factors_given, KEY("keys")),
+                     [&](py::handle load_case) { ids.append(id_of(load_case)); });
         return record(
             {{KEY("Name"), name}, {KEY("CombinationType"), type}, {KEY("Factors"), factors}, {KEY("LoadCaseIds"), ids}});
-    }, refs().load_combination);
+    };
+    return create_named(a[S::self], a[S::name], "Load combination with name '", KEY("Add"), parameters,
+                        refs().load_combination);
 }
 
+BRIVET_SLOTS(CreateSection, self, start_point, end_point, normal_vector, name);
+
 py::object create_section(const rt::Args& a) {
-    // Slots: self, start_point, end_point, normal_vector, name.
-    return create_named(a[0], a[4], "Section with name '", KEY("Add"), [&](py::handle name) {
-        py::object start = triple_record(a[1]);
-        py::object normal = triple_record(a[3]);
-        py::object end = triple_record(a[2]);
+    using S = CreateSection;
+    auto parameters = [&](py::handle name) {
+        py::object start = triple_record(a[S::start_point]);
+        py::object normal = triple_record(a[S::normal_vector]);
+        py::object end = triple_record(a[S::end_point]);
         py::object zero = py::int_(0), one = py::int_(1);
         py::object block = record({{KEY("AnalysisType"), zero},
                                    {KEY("CombinationType"), zero},
@@ -152,13 +171,16 @@ py::object create_section(const rt::Args& a) {
                                      {KEY("DiagOnBothSide"), zero},
                                      {KEY("DiagInPlane"), zero}});
         return record({{KEY("Section"), section}});
-    }, refs().section, {{KEY("_interface"), a[0]}});
+    };
+    return create_named(a[S::self], a[S::name], "Section with name '", KEY("Add"), parameters, refs().section,
+                        {{KEY("_interface"), a[S::self]}});
 }
 
 }  // namespace
 
 void define_load_interfaces(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& types = rt::builtins();
     Refs& r = refs();
     py::object none = py::none();
     py::object float_zero = py::float_(0.0);
@@ -166,17 +188,17 @@ void define_load_interfaces(rt::Module& m) {
     py::object load_case = held(r.load_case), domain = held(r.domain), load = held(r.load);
     py::object member = held(r.member), line_support = held(r.line_support), section = held(r.section);
 
-    py::object non_linearity = line_support.attr("NonLinearity");
-    py::object linear = non_linearity.attr("LINEAR");
+    py::object non_linearity = rt::getattr(line_support, "NonLinearity");
+    py::object linear = rt::getattr(non_linearity, "LINEAR");
     rt::def_class(m, "LineSupportInterface", {base}, interface_doc("line_supports").c_str(), [&](rt::ClassBody& c) {
-        def_container(c, line_support);
+        define_container(c, line_support);
         rt::Params params{rt::arg("member").annot(member)};
-        for (const char* k : {"k_x", "k_y", "k_z"}) params.push_back(rt::arg(k).annot(t.float_).as_float());
+        for (const char* k : {"k_x", "k_y", "k_z"}) params.push_back(rt::arg(k).annot(types.float_).as_float());
         for (const char* axis : {"x", "y", "z"})
             params.push_back(rt::kwonly(std::string("non_linearity_") + axis, linear).annot(non_linearity));
         for (const char* axis : {"x", "y", "z"})
-            params.push_back(rt::kwonly(std::string("resistance_f") + axis, float_zero).annot(t.float_).as_float());
-        c.method("create_on_member", std::move(params), create_line_support)
+            params.push_back(rt::kwonly(std::string("resistance_f") + axis, float_zero).annot(types.float_).as_float());
+        c.method("create_on_member", std::move(params), rt::slotted<CreateLineSupport>(create_line_support))
             .doc("Create a line support (elastic foundation) on a member of type beam, in its local coordinate "
                  "system.\n\n"
                  ":param member: the member (beam) to support.\n"
@@ -193,25 +215,26 @@ void define_load_interfaces(rt::Module& m) {
     });
 
     rt::def_class(m, "LoadCaseInterface", {base}, interface_doc("load_cases").c_str(), [&](rt::ClassBody& c) {
-        def_container(c, load_case);
-        c.method("create", {rt::arg("name", none).annot(t.str_).as_str()}, create_load_case)
+        define_container(c, load_case);
+        c.method("create", {rt::arg("name", none).annot(types.str).as_str()},
+                 rt::slotted<CreateLoadCase>(create_load_case))
             .doc("Create a load case.\n\n:param name: name of the load case (default: auto).")
             .returns(load_case);
     });
 
-    py::object axis = load.attr("Axis");
-    Axes axes{keep(axis.attr("X")), keep(axis.attr("Y")), keep(axis.attr("Z"))};
+    py::object axis = rt::getattr(load, "Axis");
+    Axes axes{keep(rt::getattr(axis, "X")), keep(rt::getattr(axis, "Y")), keep(rt::getattr(axis, "Z"))};
     rt::def_class(m, "LoadInterface", {base}, interface_doc("loads").c_str(), [&](rt::ClassBody& c) {
-        def_container(c, load);
-        py::object distribution = load.attr("DistributionType");
+        define_container(c, load);
+        py::object distribution = rt::getattr(load, "DistributionType");
         c.method("create_domain_linear",
                  {rt::arg("load_case").annot(load_case), rt::arg("domain").annot(domain),
                   rt::arg("load").annot(t.triple), rt::kwonly("component").annot(axis),
                   rt::kwonly("point_1").annot(t.triple), rt::kwonly("point_2").annot(t.triple),
                   rt::kwonly("point_3").annot(t.triple),
-                  rt::kwonly("distribution_type", distribution.attr("GLOBAL")).annot(distribution),
-                  rt::kwonly("load_on_hole", py::bool_(false)).annot(t.bool_)},
-                 [axes](const rt::Args& a) { return create_domain_linear(a, axes); })
+                  rt::kwonly("distribution_type", rt::getattr(distribution, "GLOBAL")).annot(distribution),
+                  rt::kwonly("load_on_hole", py::bool_(false)).annot(types.bool_)},
+                 rt::slotted<CreateDomainLinear>([axes](const rt::Args& a) { return create_domain_linear(a, axes); }))
             .doc("Create a linearly distributed load on a domain, given by its magnitude at three reference "
                  "points.\n\n"
                  ":param load_case: load case to add the load to.\n"
@@ -224,14 +247,14 @@ void define_load_interfaces(rt::Module& m) {
                  ":param distribution_type: distribution type (default: global).\n"
                  ":param load_on_hole: apply load on hole (default: False -> loads disappear on holes).")
             .returns(load);
-        py::object surface = load.attr("SurfaceDistributionType");
-        py::object system = load.attr("System");
+        py::object surface = rt::getattr(load, "SurfaceDistributionType");
+        py::object system = rt::getattr(load, "System");
         c.method("create_domain_constant",
                  {rt::arg("load_case").annot(load_case), rt::arg("domain").annot(domain),
                   rt::arg("load").annot(t.triple),
-                  rt::kwonly("distribution_type", surface.attr("SURFACE")).annot(surface),
-                  rt::kwonly("system", system.attr("GLOBAL")).annot(system)},
-                 create_domain_constant)
+                  rt::kwonly("distribution_type", rt::getattr(surface, "SURFACE")).annot(surface),
+                  rt::kwonly("system", rt::getattr(system, "GLOBAL")).annot(system)},
+                 rt::slotted<CreateDomainConstant>(create_domain_constant))
             .doc("Create a constant distributed load on a domain.\n\n"
                  ":param load_case: load case to add the load to.\n"
                  ":param domain: domain that carries the load.\n"
@@ -240,13 +263,17 @@ void define_load_interfaces(rt::Module& m) {
                  ":param system: coordinate system of the components (default: global).")
             .returns(load);
         c.method("create_domain_self_weight", {rt::arg("load_case").annot(load_case), rt::arg("domain").annot(domain)},
-                 create_domain_self_weight)
+                 [](const rt::Args& a) {
+                     return create_self_weight(a[0], a[1], a[2], KEY("AddDomainSelfWeight"), KEY("DomainId"));
+                 })
             .doc("Create a self-weight load on a domain.\n\n"
                  ":param load_case: load case to add the load to.\n"
                  ":param domain: the domain.")
             .returns(load);
         c.method("create_beam_self_weight", {rt::arg("load_case").annot(load_case), rt::arg("member").annot(member)},
-                 create_beam_self_weight)
+                 [](const rt::Args& a) {
+                     return create_self_weight(a[0], a[1], a[2], KEY("AddBeamSelfWeight"), KEY("LineId"));
+                 })
             .doc("Create a self-weight load on a member (beam).\n\n"
                  ":param load_case: load case to add the load to.\n"
                  ":param member: the member.")
@@ -256,12 +283,12 @@ void define_load_interfaces(rt::Module& m) {
     py::object combination = held(r.load_combination);
     rt::def_class(m, "LoadCombinationInterface", {base}, interface_doc("load_combinations").c_str(),
                   [&](rt::ClassBody& c) {
-                      def_container(c, combination);
+                      define_container(c, combination);
                       c.method("create",
-                               {rt::arg("combination_type").annot(combination.attr("Type")),
-                                rt::arg("load_case_factors").annot(rt::subscript(m.get("Dict"), {load_case, t.float_})),
-                                rt::kwonly("name", none).annot(t.str_).as_str()},
-                               create_load_combination)
+                               {rt::arg("combination_type").annot(rt::getattr(combination, "Type")),
+                                rt::arg("load_case_factors").annot(rt::subscript(m.get("Dict"), {load_case, types.float_})),
+                                rt::kwonly("name", none).annot(types.str).as_str()},
+                               rt::slotted<CreateLoadCombination>(create_load_combination))
                           .doc("Create a load combination.\n\n"
                                ":param combination_type: load combination type.\n"
                                ":param load_case_factors: factorized load cases {load_case: factor}.\n"
@@ -270,11 +297,11 @@ void define_load_interfaces(rt::Module& m) {
                   });
 
     rt::def_class(m, "SectionInterface", {base}, interface_doc("sections").c_str(), [&](rt::ClassBody& c) {
-        def_container(c, section);
+        define_container(c, section);
         c.method("create",
                  {rt::arg("start_point").annot(t.triple), rt::arg("end_point").annot(t.triple),
-                  rt::arg("normal_vector").annot(t.triple), rt::kwonly("name", none).annot(t.str_).as_str()},
-                 create_section)
+                  rt::arg("normal_vector").annot(t.triple), rt::kwonly("name", none).annot(types.str).as_str()},
+                 rt::slotted<CreateSection>(create_section))
             .doc("Create a section (a segment given by coordinates) on which results can be obtained.\n\n"
                  ":param start_point: (x, y, z) position [m] of the start point of the section.\n"
                  ":param end_point: (x, y, z) position [m] of the end point of the section.\n"

@@ -8,57 +8,83 @@ namespace {
 
 // ------------------------------------------------------------ result requests
 
+BRIVET_SLOTS(ResultInterfaceInit, self, nodes, node_supports, lines, sections);
+
 py::object result_interface_init(const rt::Args& a) {
-    py::handle self = a[0];
-    set_attributes(self, {{KEY("_nodes"), a[1]},
-                          {KEY("_node_supports"), a[2]},
-                          {KEY("_lines"), a[3]},
-                          {KEY("_sections"), a[4]},
-                          {KEY("_force_instructions"), rt::call(refs().instruction_list)},
-                          {KEY("_displacement_instructions"), rt::call(refs().instruction_list)}});
+    using S = ResultInterfaceInit;
+    py::handle self = a[S::self];
+    py::object forces = rt::call(refs().instruction_list);
+    py::object displacements = rt::call(refs().instruction_list);
+    rt::setattr(self, KEY("_nodes"), a[S::nodes]);
+    rt::setattr(self, KEY("_node_supports"), a[S::node_supports]);
+    rt::setattr(self, KEY("_lines"), a[S::lines]);
+    rt::setattr(self, KEY("_sections"), a[S::sections]);
+    rt::setattr(self, KEY("_force_instructions"), forces);
+    rt::setattr(self, KEY("_displacement_instructions"), displacements);
     return py::none();
 }
 
-// What a request names: its list, its two instruction names and the key of
-// the object's id.
+// A request of results per object: the method, its parameter of objects, its
+// list, its two instruction names, the key of the object's id and its
+// documentation; None selects the objects of the interface under `everything`,
+// taken at the time of the call.
 struct Request {
+    const char* method;
+    const char* objects;
     const char* list;
     const char* by_load_case;
     const char* by_load_combination;
     const char* key;
+    const char* everything;
+    const char* doc;
 };
 
-// One instruction per selected object; None selects `everything()`, taken at
-// the time of the call.
-py::object request(const rt::Args& a, const Request& r, const std::function<py::object(py::handle self)>& everything) {
-    py::handle self = a[0];
-    py::object selection = a[1].is_none() ? everything(self) : py::reinterpret_borrow<py::object>(a[1]);
-    py::handle name = rt::truthy(a[2]) ? rt::interned(r.by_load_case) : rt::interned(r.by_load_combination);
+const Request kRequests[] = {
+    {"nodal_displacements", "nodes", "_displacement_instructions", "NodalDisplacementByLoadCaseId",
+     "NodalDisplacementByLoadCombinationId", "NodeId", "_nodes",
+     "Request the displacements of nodes.\n\n"
+     ":param nodes: the nodes (default: None, all nodes).\n"
+     ":param by_load_case: True for the results on all load cases, False on all load combinations."},
+    {"nodal_support_forces", "node_supports", "_force_instructions", "NodalSupportForceByLoadCaseId",
+     "NodalSupportForceByLoadCombinationId", "NodalSupportId", "_node_supports",
+     "Request the forces of node supports.\n\n"
+     ":param node_supports: the node supports (default: None, all node supports).\n"
+     ":param by_load_case: True for the results on all load cases, False on all load combinations."},
+    {"line_forces", "members", "_force_instructions", "LineForcesByLoadCaseId", "LineForcesByLoadCombinationId",
+     "LineId", nullptr,
+     "Request the line forces of members.\n\n"
+     ":param members: the members (default: None, all members).\n"
+     ":param by_load_case: True for the results on all load cases, False on all load combinations."},
+};
+
+// One instruction per selected object; None selects all objects of the kind
+// (all members for line forces).
+py::object request(py::handle self, py::handle objects, py::handle by_load_case, const Request& r) {
+    py::object selection;
+    if (!objects.is_none())
+        selection = py::reinterpret_borrow<py::object>(objects);
+    else if (r.everything)
+        selection = rt::steal(PySequence_List(rt::getattr(self, r.everything).ptr()));
+    else
+        selection = members_of(rt::getattr(self, KEY("_lines")));
+    py::handle name = rt::truthy(by_load_case) ? rt::interned(r.by_load_case) : rt::interned(r.by_load_combination);
     py::handle key = rt::interned(r.key);
     py::object instructions = rt::getattr(self, r.list);
-    for (py::handle object : selection) add_function(instructions, name, record({{key, id_of(object)}}));
+    rt::for_each(selection,
+                 [&](py::handle object) { add_function(instructions, name, record({{key, id_of(object)}})); });
     return py::none();
 }
 
-py::object interface_objects(py::handle self, const char* interface) {
-    return rt::steal(PySequence_List(rt::getattr(self, interface).ptr()));
-}
-
-py::object all_members(py::handle self) {
-    py::object members = rt::getattr(rt::getattr(self, KEY("_lines")), KEY("_members"));
-    return rt::steal(PySequence_List(rt::call_method(members, KEY("values")).ptr()));
-}
-
-// Slots: self, sections, cases, chain_index. Grouped by load combination.
-py::object section_request(const rt::Args& a, py::handle name) {
-    py::handle self = a[0], chain_index = a[3];
+// One instruction per section and load combination, grouped by load combination.
+py::object section_request(py::handle self, py::handle given_sections, py::handle cases, py::handle chain_index,
+                           py::handle name) {
     py::object sections = rt::getattr(self, KEY("_sections"));
-    py::object selection =
-        a[1].is_none() ? rt::steal(PySequence_List(sections.ptr())) : py::reinterpret_borrow<py::object>(a[1]);
+    py::object selection = given_sections.is_none() ? rt::steal(PySequence_List(sections.ptr()))
+                                                    : py::reinterpret_borrow<py::object>(given_sections);
     py::object instructions = instructions_of(sections);
     py::object one = py::int_(1), zero = py::int_(0);
-    for (py::handle combination : a[2]) {
-        for (py::handle section : selection) {
+    rt::for_each(cases, [&](py::handle combination) {
+        rt::for_each(selection, [&](py::handle section) {
             py::object index = id_of(section);
             py::object combination_id = id_of(combination);
             add_function(instructions, name,
@@ -67,13 +93,15 @@ py::object section_request(const rt::Args& a, py::handle name) {
                                  {KEY("LoadCombinationId"), combination_id},
                                  {KEY("LoadLevelOrModeShapeOrTimeStep"), one},
                                  {KEY("AnalysisType"), zero}}));
-        }
-    }
+        });
+    });
     return py::none();
 }
 
+BRIVET_SLOTS(SelfOnly, self);
+
 py::object serialize_results(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object forces = serialize_instructions(rt::getattr(self, KEY("_force_instructions")));
     py::object displacements = serialize_instructions(rt::getattr(self, KEY("_displacement_instructions")));
     py::object sections = rt::call_method(rt::getattr(self, KEY("_sections")), KEY("_serialize"));
@@ -144,8 +172,7 @@ const char* const kModelDoc =
     "    analysis.execute(timeout=60)\n"
     "    results = analysis.get_results()";
 
-py::object model_init(const rt::Args& a, const std::vector<py::object>& classes) {
-    py::handle self = a[0];
+py::object model_init(py::handle self, const std::vector<py::object>& classes) {
     for (std::size_t i = 0; i < std::size(kParts); ++i) {
         py::object interface;
         if (i == kNodeSupports) {  // node supports read the model's lines
@@ -156,7 +183,7 @@ py::object model_init(const rt::Args& a, const std::vector<py::object>& classes)
         } else {
             interface = rt::call(classes[i]);
         }
-        if (PyObject_SetAttrString(self.ptr(), kParts[i].attribute, interface.ptr()) < 0) rt::throw_current();
+        rt::setattr(self, kParts[i].attribute, interface);
     }
     return py::none();
 }
@@ -165,7 +192,7 @@ py::object model_init(const rt::Args& a, const std::vector<py::object>& classes)
 // instructions with one linear analysis added, so serialising leaves the
 // model as it was and every serialisation asks for one analysis.
 py::object serialize_model(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object result = rt::steal(PyDict_New());
     for (std::size_t i = 0; i < std::size(kParts); ++i) {
         const Part& part = kParts[i];
@@ -186,7 +213,7 @@ py::object serialize_model(const rt::Args& a) {
 }  // namespace
 
 void define_model(rt::Module& m) {
-    const Annotations& t = annotations();
+    const rt::Builtins& types = rt::builtins();
     Refs& r = refs();
     py::object none = py::none();
     py::object true_ = py::bool_(true);
@@ -197,97 +224,71 @@ void define_model(rt::Module& m) {
                  {rt::arg("nodes").annot(m.get("NodeInterface")),
                   rt::arg("node_supports").annot(m.get("NodeSupportInterface")),
                   rt::arg("lines").annot(m.get("LineInterface")), rt::arg("sections").annot(m.get("SectionInterface"))},
-                 result_interface_init)
-            .returns(t.none);
-        c.method("nodal_displacements",
-                 {rt::arg("nodes", none).annot(rt::subscript(list, {held(r.node)})),
-                  rt::kwonly("by_load_case", true_).annot(t.bool_)},
-                 [](const rt::Args& a) {
-                     static const Request r{"_displacement_instructions", "NodalDisplacementByLoadCaseId",
-                                            "NodalDisplacementByLoadCombinationId", "NodeId"};
-                     return request(a, r, [](py::handle self) { return interface_objects(self, "_nodes"); });
-                 })
-            .doc("Request the displacements of nodes.\n\n"
-                 ":param nodes: the nodes (default: None, all nodes).\n"
-                 ":param by_load_case: True for the results on all load cases, False on all load combinations.")
-            .returns(t.none);
-        c.method("nodal_support_forces",
-                 {rt::arg("node_supports", none).annot(rt::subscript(list, {held(r.node_support)})),
-                  rt::kwonly("by_load_case", true_).annot(t.bool_)},
-                 [](const rt::Args& a) {
-                     static const Request r{"_force_instructions", "NodalSupportForceByLoadCaseId",
-                                            "NodalSupportForceByLoadCombinationId", "NodalSupportId"};
-                     return request(a, r, [](py::handle self) { return interface_objects(self, "_node_supports"); });
-                 })
-            .doc("Request the forces of node supports.\n\n"
-                 ":param node_supports: the node supports (default: None, all node supports).\n"
-                 ":param by_load_case: True for the results on all load cases, False on all load combinations.")
-            .returns(t.none);
-        c.method("line_forces",
-                 {rt::arg("members", none).annot(rt::subscript(list, {held(r.member)})),
-                  rt::kwonly("by_load_case", true_).annot(t.bool_)},
-                 [](const rt::Args& a) {
-                     static const Request r{"_force_instructions", "LineForcesByLoadCaseId",
-                                            "LineForcesByLoadCombinationId", "LineId"};
-                     return request(a, r, all_members);
-                 })
-            .doc("Request the line forces of members.\n\n"
-                 ":param members: the members (default: None, all members).\n"
-                 ":param by_load_case: True for the results on all load cases, False on all load combinations.")
-            .returns(t.none);
+                 rt::slotted<ResultInterfaceInit>(result_interface_init))
+            .returns(py::none());
+        const py::object kinds[] = {held(r.node), held(r.node_support), held(r.member)};  // as kRequests
+        for (std::size_t i = 0; i < std::size(kRequests); ++i) {
+            const Request* made = &kRequests[i];
+            c.method(made->method,
+                     {rt::arg(made->objects, none).annot(rt::subscript(list, {kinds[i]})),
+                      rt::kwonly("by_load_case", true_).annot(types.bool_)},
+                     [made](const rt::Args& a) { return request(a[0], a[1], a[2], *made); })
+                .doc(made->doc)
+                .returns(py::none());
+        }
         rt::Params section_params{rt::arg("sections").annot(rt::subscript(list, {held(r.section)})),
                                   rt::arg("cases").annot(rt::subscript(list, {held(r.load_combination)})),
-                                  rt::arg("chain_index", py::int_(1)).annot(t.int_)};
+                                  rt::arg("chain_index", py::int_(1)).annot(types.int_)};
         const char* const section_doc =
             ":param sections: the sections (None: all sections).\n"
             ":param cases: the load combinations.\n"
             ":param chain_index: index of the segment chain (default: 1).";
         c.method("section_surface_forces", section_params,
                  [](const rt::Args& a) {
-                     return section_request(a, KEY("GetSegmentChainSurfaceForcesByLoadCombinationId"));
+                     return section_request(a[0], a[1], a[2], a[3],
+                                            KEY("GetSegmentChainSurfaceForcesByLoadCombinationId"));
                  })
             .doc((std::string("Request the surface forces of a section chain for load combinations.\n\n") + section_doc)
                      .c_str())
-            .returns(t.none);
+            .returns(py::none());
         c.method("section_surface_stresses", section_params,
                  [](const rt::Args& a) {
-                     return section_request(a, KEY("GetSegmentChainSurfaceStressesByLoadCombinationId"));
+                     return section_request(a[0], a[1], a[2], a[3],
+                                            KEY("GetSegmentChainSurfaceStressesByLoadCombinationId"));
                  })
             .doc((std::string("Request the surface stresses of a section chain for load combinations.\n\n") +
                   section_doc)
                      .c_str())
-            .returns(t.none);
-        c.method("_serialize", {}, serialize_results).returns(t.dict_);
+            .returns(py::none());
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_results)).returns(types.dict);
     });
 
     rt::def_class(m, "_CalculationInterface", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {}, [](const rt::Args& a) {
-             set_attributes(a[0], {{KEY("instructions"), rt::call(refs().instruction_list)}});
+             rt::setattr(a[0], KEY("instructions"), rt::call(refs().instruction_list));
              return py::none();
-         }).returns(t.none);
+         }).returns(py::none());
         c.method("create_linear_analysis", {}, [](const rt::Args& a) {
              add_function(rt::getattr(a[0], KEY("instructions")), KEY("LinearAnalysis"), linear_analysis());
              return py::none();
-         }).returns(t.none);
+         }).returns(py::none());
         c.method("_serialize", {}, [](const rt::Args& a) {
              return serialize_instructions(rt::getattr(a[0], KEY("instructions")));
-         }).returns(t.dict_);
+         }).returns(types.dict);
     });
 
     std::vector<py::object> classes;
     for (const Part& part : kParts) classes.push_back(m.get(part.cls));
     rt::def_class(m, "Model", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {}, [classes](const rt::Args& a) { return model_init(a, classes); })
+        c.method("__init__", {}, [classes](const rt::Args& a) { return model_init(a[0], classes); })
             .doc(kModelDoc)
-            .returns(t.none);
+            .returns(py::none());
         for (std::size_t i = 0; i < std::size(kParts); ++i) {
             const Part& part = kParts[i];
-            if (!part.property) continue;
-            const char* attribute = part.attribute;
-            def_property(c, part.property, [attribute](const rt::Args& a) { return rt::getattr(a[0], attribute); },
-                         classes[i], part.doc);
+            if (part.property)
+                c.property(part.property, getter_of(part.attribute), nullptr, part.doc).returns(classes[i]);
         }
-        c.method("_serialize", {}, serialize_model).returns(t.dict_);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_model)).returns(types.dict);
     });
 }
 

@@ -6,73 +6,115 @@ namespace brivet::zembra {
 
 namespace {
 
-py::object getter(const rt::Args& a, py::handle attribute) { return rt::getattr(a[0], attribute); }
-
 // Constructor (id_, name) and property `name` of the named objects.
-void def_named(rt::ClassBody& c, const char* name_doc) {
-    const Annotations& t = annotations();
-    c.method("__init__", {rt::arg("id_").annot(t.int_), rt::arg("name").annot(t.str_).as_str()}, [](const rt::Args& a) {
-        set_attributes(a[0], {{KEY("_id"), a[1]}, {KEY("_name"), a[2]}});
-        return py::none();
-    });
-    def_property(c, "name", [](const rt::Args& a) { return getter(a, KEY("_name")); }, t.str_, name_doc);
+void define_named(rt::ClassBody& c, const char* name_doc) {
+    const rt::Builtins& types = rt::builtins();
+    c.method("__init__", {rt::arg("id_").annot(types.int_), rt::arg("name").annot(types.str).as_str()},
+             [](const rt::Args& a) {
+                 rt::setattr(a[0], KEY("_id"), a[1]);
+                 rt::setattr(a[0], KEY("_name"), a[2]);
+                 return py::none();
+             });
+    c.property("name", getter_of("_name"), nullptr, name_doc).returns(types.str);
 }
+
+BRIVET_SLOTS(NodeInit, self, id__, x, y, z);
 
 py::object node_init(const rt::Args& a) {
-    py::handle self = a[0];
-    set_attributes(self, {{KEY("_id"), a[1]}, {KEY("_x"), a[2]}, {KEY("_y"), a[3]}, {KEY("_z"), a[4]}});
+    using S = NodeInit;
+    py::handle self = a[S::self];
+    rt::setattr(self, KEY("_id"), a[S::id__]);
+    rt::setattr(self, KEY("_x"), a[S::x]);
+    rt::setattr(self, KEY("_y"), a[S::y]);
+    rt::setattr(self, KEY("_z"), a[S::z]);
     return py::none();
 }
+
+BRIVET_SLOTS(LineInit, self, id__, interface, node1, node2);
 
 py::object line_init(const rt::Args& a) {
-    py::handle self = a[0];
-    set_attributes(self, {{KEY("_id"), a[1]}, {KEY("_interface"), a[2]}, {KEY("_node1"), a[3]}, {KEY("_node2"), a[4]}});
+    using S = LineInit;
+    py::handle self = a[S::self];
+    rt::setattr(self, KEY("_id"), a[S::id__]);
+    rt::setattr(self, KEY("_interface"), a[S::interface]);
+    rt::setattr(self, KEY("_node1"), a[S::node1]);
+    rt::setattr(self, KEY("_node2"), a[S::node2]);
     return py::none();
 }
+
+// The interface that made the object.
+py::object interface_of(py::handle self) { return rt::getattr(self, KEY("_interface")); }
+
+BRIVET_SLOTS(LineDefineAsBeam, self, material, css_start, css_end, local_z_reference);
 
 py::object line_define_as_beam(const rt::Args& a) {
+    using S = LineDefineAsBeam;
     static py::handle names = rt::kwnames({"local_z_reference"});
-    py::object interface = rt::getattr(a[0], KEY("_interface"));
-    return rt::call_method(interface, KEY("define_as_beam"), {a[0], a[1], a[2], a[3]}, names, {a[4]});
+    return rt::call_method(interface_of(a[S::self]), KEY("define_as_beam"),
+                           {a[S::self], a[S::material], a[S::css_start], a[S::css_end]}, names,
+                           {a[S::local_z_reference]});
 }
+
+BRIVET_SLOTS(LineSplitByNumber, self, n);
 
 py::object line_split_by_number(const rt::Args& a) {
-    py::object interface = rt::getattr(a[0], KEY("_interface"));
-    rt::call_method(interface, KEY("split_by_number"), {a[0], a[1]});
+    rt::call_method(interface_of(a[LineSplitByNumber::self]), KEY("split_by_number"),
+                    {a[LineSplitByNumber::self], a[LineSplitByNumber::n]});
     return py::none();
 }
+
+BRIVET_SLOTS(MemberInit, self, line, type__);
 
 py::object member_init(const rt::Args& a) {
-    py::handle self = a[0];
-    set_attributes(self, {{KEY("_id"), id_of(a[1])}, {KEY("_line"), a[1]}, {KEY("_type"), a[2]}});
+    py::handle self = a[MemberInit::self], line = a[MemberInit::line];
+    rt::setattr(self, KEY("_id"), id_of(line));
+    rt::setattr(self, KEY("_line"), line);
+    rt::setattr(self, KEY("_type"), a[MemberInit::type__]);
     return py::none();
 }
+
+BRIVET_SLOTS(DomainInit, self, id__, interface);
 
 py::object domain_init(const rt::Args& a) {
-    set_attributes(a[0], {{KEY("_id"), a[1]}, {KEY("_interface"), a[2]}});
+    rt::setattr(a[DomainInit::self], KEY("_id"), a[DomainInit::id__]);
+    rt::setattr(a[DomainInit::self], KEY("_interface"), a[DomainInit::interface]);
     return py::none();
 }
+
+BRIVET_SLOTS(DomainGenerateMesh, self, mesh_geometry, mesh_size, mesh_type, fit_to_point_loads, fit_to_line_loads,
+             fit_to_surface_loads, quad_mesh_quality);
 
 py::object domain_generate_mesh(const rt::Args& a) {
+    using S = DomainGenerateMesh;
     static py::handle names = rt::kwnames(
         {"mesh_type", "fit_to_point_loads", "fit_to_line_loads", "fit_to_surface_loads", "quad_mesh_quality"});
-    py::object interface = rt::getattr(a[0], KEY("_interface"));
+    py::object interface = interface_of(a[S::self]);
     py::list domains;
-    domains.append(a[0]);
-    rt::call_method(interface, KEY("generate_mesh_on_domains"), {domains, a[1], a[2]}, names,
-                    {a[3], a[4], a[5], a[6], a[7]});
+    domains.append(a[S::self]);
+    rt::call_method(interface, KEY("generate_mesh_on_domains"), {domains, a[S::mesh_geometry], a[S::mesh_size]}, names,
+                    {a[S::mesh_type], a[S::fit_to_point_loads], a[S::fit_to_line_loads], a[S::fit_to_surface_loads],
+                     a[S::quad_mesh_quality]});
     return py::none();
 }
+
+BRIVET_SLOTS(DomainSetEccentricity, self, eccentricity_type, ecc_1, p1, ecc_2, p2, ecc_3, p3);
 
 py::object domain_set_eccentricity(const rt::Args& a) {
+    using S = DomainSetEccentricity;
     static py::handle names = rt::kwnames({"ecc_1", "p1", "ecc_2", "p2", "ecc_3", "p3"});
-    py::object interface = rt::getattr(a[0], KEY("_interface"));
-    rt::call_method(interface, KEY("set_eccentricity"), {a[0], a[1]}, names, {a[2], a[3], a[4], a[5], a[6], a[7]});
+    rt::call_method(interface_of(a[S::self]), KEY("set_eccentricity"), {a[S::self], a[S::eccentricity_type]}, names,
+                    {a[S::ecc_1], a[S::p1], a[S::ecc_2], a[S::p2], a[S::ecc_3], a[S::p3]});
     return py::none();
 }
 
+BRIVET_SLOTS(SectionInit, self, id__, interface, name);
+
 py::object section_init(const rt::Args& a) {
-    set_attributes(a[0], {{KEY("_id"), a[1]}, {KEY("_interface"), a[2]}, {KEY("_name"), a[3]}});
+    using S = SectionInit;
+    py::handle self = a[S::self];
+    rt::setattr(self, KEY("_id"), a[S::id__]);
+    rt::setattr(self, KEY("_interface"), a[S::interface]);
+    rt::setattr(self, KEY("_name"), a[S::name]);
     return py::none();
 }
 
@@ -107,6 +149,7 @@ const char* const kEccentricityParametersDoc =
 
 void define_objects(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& types = rt::builtins();
     Refs& r = refs();
     py::object object = m.get("Object");
     py::object none = py::none();
@@ -120,59 +163,59 @@ void define_objects(rt::Module& m) {
                   {"EURO_CODE_B", 17},   {"EURO_CODE_PL", 18},      {"EURO_CODE_DK", 19}, {"EURO_CODE_S", 20},
                   {"US", 21},            {"CA_NBCC", 22},           {"CA_ONTARIO", 23},   {"CA_BRIDGE", 24},
                   {"EURO_CODE_SK", 25}});
-        def_named(c, "Name of the material.");
+        define_named(c, "Name of the material.");
     }));
 
     py::object node = rt::def_class(m, "Node", {object}, kObjectDoc, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("id_").annot(t.int_), rt::arg("x").annot(t.float_).as_float(),
-                  rt::arg("y").annot(t.float_).as_float(), rt::arg("z").annot(t.float_).as_float()},
-                 node_init);
-        def_property(c, "x", [](const rt::Args& a) { return getter(a, KEY("_x")); }, t.float_, "X-coordinate [m].");
-        def_property(c, "y", [](const rt::Args& a) { return getter(a, KEY("_y")); }, t.float_, "Y-coordinate [m].");
-        def_property(c, "z", [](const rt::Args& a) { return getter(a, KEY("_z")); }, t.float_, "Z-coordinate [m].");
+                 {rt::arg("id_").annot(types.int_), rt::arg("x").annot(types.float_).as_float(),
+                  rt::arg("y").annot(types.float_).as_float(), rt::arg("z").annot(types.float_).as_float()},
+                 rt::slotted<NodeInit>(node_init));
+        c.property("x", getter_of("_x"), nullptr, "X-coordinate [m].").returns(types.float_);
+        c.property("y", getter_of("_y"), nullptr, "Y-coordinate [m].").returns(types.float_);
+        c.property("z", getter_of("_z"), nullptr, "Z-coordinate [m].").returns(types.float_);
     });
     r.node = keep(node);
 
     py::object cross_section = rt::def_class(m, "CrossSection", {object}, kObjectDoc, [&](rt::ClassBody& c) {
         def_enum(c, "Process", " Manufacturing process. ",
                  {{"OTHER", 0}, {"ROLLED", 1}, {"WELDED", 2}, {"COLD_FORMED", 3}});
-        def_named(c, "Name of the cross-section.");
+        define_named(c, "Name of the cross-section.");
     });
     r.cross_section = keep(cross_section);
 
     py::object line = rt::def_class(m, "Line", {object}, kObjectDoc, [&](rt::ClassBody& c) {
         def_enum(c, "_GeomType", nullptr, {{"STRAIGHT_LINE", 0}, {"CIRCLE_ARC", 1}});
         c.method("__init__",
-                 {rt::arg("id_").annot(t.int_), rt::arg("interface").annot("LineInterface"),
+                 {rt::arg("id_").annot(types.int_), rt::arg("interface").annot("LineInterface"),
                   rt::arg("node1").annot(node), rt::arg("node2").annot(node)},
-                 line_init);
-        def_property(c, "start_node", [](const rt::Args& a) { return getter(a, KEY("_node1")); }, node,
-                     "Start node of the line.");
-        def_property(c, "end_node", [](const rt::Args& a) { return getter(a, KEY("_node2")); }, node,
-                     "End node of the line.");
+                 rt::slotted<LineInit>(line_init));
+        c.property("start_node", getter_of("_node1"), nullptr, "Start node of the line.").returns(node);
+        c.property("end_node", getter_of("_node2"), nullptr, "End node of the line.").returns(node);
         c.method("define_as_beam",
                  {rt::arg("material").annot(held(r.material)), rt::arg("css_start").annot(cross_section),
                   rt::arg("css_end", none).annot(cross_section),
                   rt::kwonly("local_z_reference", none).annot(m.get("Reference"))},
-                 line_define_as_beam)
+                 rt::slotted<LineDefineAsBeam>(line_define_as_beam))
             .doc(kDefineAsBeamDoc)
             .returns("Member");
-        c.method("split_by_number", {rt::arg("n").annot(t.int_)}, line_split_by_number)
+        c.method("split_by_number", {rt::arg("n").annot(types.int_)},
+                 rt::slotted<LineSplitByNumber>(line_split_by_number))
             .doc("Split the line into n equal parts.\n\n:param n: number of parts after the split.")
-            .returns(t.none);
+            .returns(py::none());
     });
     r.line = keep(line);
 
     r.member = keep(rt::def_class(m, "Member", {object}, kObjectDoc, [&](rt::ClassBody& c) {
         py::object auto_value = m.get("auto");
         py::object kinds = rt::def_class(c, "_Type", {m.get("Enum")}, nullptr, [&](rt::ClassBody& e) {
-            e.attr("BEAM", auto_value());
-            e.attr("RIB", auto_value());
+            e.attr("BEAM", rt::call(auto_value));
+            e.attr("RIB", rt::call(auto_value));
         });
-        r.beam = keep(kinds.attr("BEAM"));
-        r.rib = keep(kinds.attr("RIB"));
-        c.method("__init__", {rt::arg("line").annot(line), rt::arg("type_").annot(kinds)}, member_init);
+        r.beam = keep(rt::getattr(kinds, "BEAM"));
+        r.rib = keep(rt::getattr(kinds, "RIB"));
+        c.method("__init__", {rt::arg("line").annot(line), rt::arg("type_").annot(kinds)},
+                 rt::slotted<MemberInit>(member_init));
     }));
 
     r.domain = keep(rt::def_class(m, "Domain", {object}, kObjectDoc, [&](rt::ClassBody& c) {
@@ -184,26 +227,26 @@ void define_objects(rt::Module& m) {
         py::object eccentricity = def_enum(
             c, "EccentricityType", " Type of eccentricity. ",
             {{"CONSTANT", 1}, {"ONE_WAY", 2}, {"TWO_WAY", 3}, {"TOP_ALIGNED", 4}, {"BOTTOM_ALIGNED", 5}});
-        c.method("__init__", {rt::arg("id_").annot(t.int_), rt::arg("interface").annot("DomainInterface")},
-                 domain_init);
+        c.method("__init__", {rt::arg("id_").annot(types.int_), rt::arg("interface").annot("DomainInterface")},
+                 rt::slotted<DomainInit>(domain_init));
         c.method("generate_mesh",
-                 {rt::arg("mesh_geometry").annot(mesh_geometry), rt::arg("mesh_size").annot(t.float_).as_float(),
-                  rt::kwonly("mesh_type", mesh_type.attr("UNIFORM")).annot(mesh_type),
-                  rt::kwonly("fit_to_point_loads", none).annot(t.float_),
-                  rt::kwonly("fit_to_line_loads", none).annot(t.float_),
-                  rt::kwonly("fit_to_surface_loads", none).annot(t.float_),
-                  rt::kwonly("quad_mesh_quality", py::int_(2)).annot(t.int_)},
-                 domain_generate_mesh)
+                 {rt::arg("mesh_geometry").annot(mesh_geometry), rt::arg("mesh_size").annot(types.float_).as_float(),
+                  rt::kwonly("mesh_type", rt::getattr(mesh_type, "UNIFORM")).annot(mesh_type),
+                  rt::kwonly("fit_to_point_loads", none).annot(types.float_),
+                  rt::kwonly("fit_to_line_loads", none).annot(types.float_),
+                  rt::kwonly("fit_to_surface_loads", none).annot(types.float_),
+                  rt::kwonly("quad_mesh_quality", py::int_(2)).annot(types.int_)},
+                 rt::slotted<DomainGenerateMesh>(domain_generate_mesh))
             .doc((std::string("Generate a mesh on the domain.\n\n") + kMeshParametersDoc).c_str())
-            .returns(t.none);
+            .returns(py::none());
         c.method("set_eccentricity",
-                 {rt::arg("eccentricity_type").annot(eccentricity), rt::kwonly("ecc_1", none).annot(t.float_),
-                  rt::kwonly("p1", none).annot(t.triple), rt::kwonly("ecc_2", none).annot(t.float_),
-                  rt::kwonly("p2", none).annot(t.triple), rt::kwonly("ecc_3", none).annot(t.float_),
+                 {rt::arg("eccentricity_type").annot(eccentricity), rt::kwonly("ecc_1", none).annot(types.float_),
+                  rt::kwonly("p1", none).annot(t.triple), rt::kwonly("ecc_2", none).annot(types.float_),
+                  rt::kwonly("p2", none).annot(t.triple), rt::kwonly("ecc_3", none).annot(types.float_),
                   rt::kwonly("p3", none).annot(t.triple)},
-                 domain_set_eccentricity)
+                 rt::slotted<DomainSetEccentricity>(domain_set_eccentricity))
             .doc((std::string("Set the eccentricity of the domain.\n\n") + kEccentricityParametersDoc).c_str())
-            .returns(t.none);
+            .returns(py::none());
     }));
 
     r.node_support = keep(rt::def_class(m, "NodeSupport", {object}, kObjectDoc, [](rt::ClassBody&) {}));
@@ -215,7 +258,7 @@ void define_objects(rt::Module& m) {
 
     r.load_case = keep(rt::def_class(m, "LoadCase", {object}, kObjectDoc, [&](rt::ClassBody& c) {
         def_enum(c, "_Type", nullptr, {{"STANDARD", 0}});
-        def_named(c, "Name of the load case.");
+        define_named(c, "Name of the load case.");
     }));
 
     r.load = keep(rt::def_class(m, "Load", {object}, kObjectDoc, [&](rt::ClassBody& c) {
@@ -234,7 +277,7 @@ void define_objects(rt::Module& m) {
                   {"ULS_A", 9},   {"ULS_B", 10},      {"ULS_ALL_AB", 11}, {"ULS_A1", 12}, {"ULS_A2", 13},
                   {"ULS_A3", 14}, {"ULS_A4", 15},     {"ULS_A5", 16},   {"ULS_A6", 17}, {"ULS_A7", 18},
                   {"ULS_A8", 19}});
-        def_named(c, "Name of the load combination.");
+        define_named(c, "Name of the load combination.");
     }));
 
     rt::def_class(m, "_Calculation", {object}, kObjectDoc, [&](rt::ClassBody& c) {
@@ -249,11 +292,10 @@ void define_objects(rt::Module& m) {
     r.section = keep(rt::def_class(m, "Section", {object}, kObjectDoc, [&](rt::ClassBody& c) {
         def_enum(c, "_Type", nullptr, {{"PLANE", 0}, {"SEGMENT", 1}});
         c.method("__init__",
-                 {rt::arg("id_").annot(t.int_), rt::arg("interface").annot("SectionInterface"),
-                  rt::arg("name").annot(t.str_).as_str()},
-                 section_init);
-        def_property(c, "name", [](const rt::Args& a) { return getter(a, KEY("_name")); }, t.str_,
-                     "Name of the section.");
+                 {rt::arg("id_").annot(types.int_), rt::arg("interface").annot("SectionInterface"),
+                  rt::arg("name").annot(types.str).as_str()},
+                 rt::slotted<SectionInit>(section_init));
+        c.property("name", getter_of("_name"), nullptr, "Name of the section.").returns(types.str);
     }));
 }
 

@@ -8,22 +8,31 @@ namespace {
 
 // ------------------------------------------------------------ _Point3D
 
+BRIVET_SLOTS(PointInit, self, x, y, z);
+
 py::object point_init(const rt::Args& a) {
-    py::handle self = a[0];
-    set_attributes(self, {{KEY("x"), a[1]}, {KEY("y"), a[2]}, {KEY("z"), a[3]}});
+    py::handle self = a[PointInit::self];
+    rt::setattr(self, KEY("x"), a[PointInit::x]);
+    rt::setattr(self, KEY("y"), a[PointInit::y]);
+    rt::setattr(self, KEY("z"), a[PointInit::z]);
     return py::none();
 }
 
+BRIVET_SLOTS(PointFromTuple, cls, xyz);
+
 py::object point_from_tuple(const rt::Args& a) {
-    py::handle xyz = a[1];
+    py::handle xyz = a[PointFromTuple::xyz];
     py::object x = item(xyz, 0);
     py::object y = item(xyz, 1);
     py::object z = item(xyz, 2);
-    return rt::call(a[0], {x, y, z});
+    return rt::call(a[PointFromTuple::cls], {x, y, z});
 }
 
+// A method without parameters of its own.
+BRIVET_SLOTS(SelfOnly, self);
+
 py::object point_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object x = rt::getattr(self, KEY("x"));
     py::object y = rt::getattr(self, KEY("y"));
     py::object z = rt::getattr(self, KEY("z"));
@@ -39,14 +48,18 @@ const char* const kCircleArcDoc =
     ":param normal_vector: (x, y, z) components [m] of the normal vector of the plane of the arc.\n"
     ":param alpha: signed angle [rad] of the arc, positive counterclockwise, measured from the start point.";
 
+BRIVET_SLOTS(ArcInit, self, center, normal_vector, alpha);
+
 py::object arc_init(const rt::Args& a) {
-    py::handle self = a[0];
-    set_attributes(self, {{KEY("center"), a[1]}, {KEY("normal_vector"), a[2]}, {KEY("alpha"), a[3]}});
+    py::handle self = a[ArcInit::self];
+    rt::setattr(self, KEY("center"), a[ArcInit::center]);
+    rt::setattr(self, KEY("normal_vector"), a[ArcInit::normal_vector]);
+    rt::setattr(self, KEY("alpha"), a[ArcInit::alpha]);
     return py::none();
 }
 
 py::object arc_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object center = triple_record(rt::getattr(self, KEY("center")));
     py::object normal = triple_record(rt::getattr(self, KEY("normal_vector")));
     py::object alpha = rt::getattr(self, KEY("alpha"));
@@ -56,75 +69,112 @@ py::object arc_serialize(const rt::Args& a) {
 // ------------------------------------------------------------ _InstructionList
 
 py::object instructions_init(const rt::Args& a) {
-    set_attributes(a[0], {{KEY("_functions"), py::list()}, {KEY("_properties"), py::list()}});
+    rt::setattr(a[SelfOnly::self], KEY("_functions"), py::list());
+    rt::setattr(a[SelfOnly::self], KEY("_properties"), py::list());
     return py::none();
 }
 
-py::object instructions_add(const rt::Args& a, py::handle list_name) {
-    py::object pair = rt::steal(PyTuple_Pack(2, a[1].ptr(), a[2].ptr()));
-    rt::append(rt::getattr(a[0], list_name), pair);
+// add_function and add_property: (name, value) appended to the list `list_name`.
+py::object instructions_add(py::handle self, py::handle name, py::handle value, py::handle list_name) {
+    py::object pair = rt::steal(PyTuple_Pack(2, name.ptr(), value.ptr()));
+    rt::append(rt::getattr(self, list_name), pair);
     return py::none();
 }
 
 // ------------------------------------------------------------ Object and references
 
+BRIVET_SLOTS(ObjectInit, self, id__);
+
 py::object object_init(const rt::Args& a) {
-    set_attributes(a[0], {{KEY("_id"), a[1]}});
+    rt::setattr(a[ObjectInit::self], KEY("_id"), a[ObjectInit::id__]);
     return py::none();
 }
 
 // The payload of a reference kind: a _ReferenceData with this reference in
 // its own slot and placeholders in the others.
-py::object reference_payload(const rt::Args& a, py::handle slot_keyword) {
-    py::object data = rt::call(refs().reference_data, {}, slot_keyword, {a[0]});
+py::object reference_payload(py::handle self, py::handle slot_keyword) {
+    py::object data = rt::call(refs().reference_data, {}, slot_keyword, {self});
     return rt::call_method(data, KEY("serialize"));
 }
 
+// A reference kind: its constructor (the id, then the kind's own values,
+// stored under their parameter names) and its payload under `slot`.
 void define_kind(rt::Module& m, const char* name, py::handle reference, const char* type_member, rt::Params params,
                  rt::Body init, const char* slot, PyObject*& kept) {
-    const Annotations& t = annotations();
     py::handle slot_keyword = rt::kwnames({slot});
-    params.insert(params.begin(), rt::arg("id_").annot(t.int_));
+    params.insert(params.begin(), rt::arg("id_").annot(rt::builtins().int_));
     py::object kind = rt::def_class(m, name, {reference}, nullptr, [&](rt::ClassBody& c) {
-        c.attr("_type", reference.attr("_Type").attr(type_member));
+        c.attr("_type", rt::getattr(rt::getattr(reference, "_Type"), type_member));
         c.method("__init__", std::move(params), std::move(init));
-        c.method("_serialize", {}, [slot_keyword](const rt::Args& a) { return reference_payload(a, slot_keyword); }).returns(t.dict_);
+        c.method("_serialize", {},
+                 [slot_keyword](const rt::Args& a) { return reference_payload(a[0], slot_keyword); })
+            .returns(rt::builtins().dict);
     });
     kept = keep(kind);
 }
 
-// Stores the kind's own arguments after the id.
-rt::Body store_after_id(std::initializer_list<const char*> names) {
-    std::vector<py::handle> fields;
-    for (const char* name : names) fields.push_back(rt::interned(name));
-    return [fields](const rt::Args& a) {
-        object_init(a);
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (PyObject_SetAttr(a[0].ptr(), fields[i].ptr(), a[i + 2].ptr()) < 0) rt::throw_current();
-        return py::none();
-    };
+BRIVET_SLOTS(ReferencePointInit, self, id__, x, y, z);
+
+py::object reference_point_init(const rt::Args& a) {
+    using S = ReferencePointInit;
+    rt::setattr(a[S::self], KEY("_id"), a[S::id__]);
+    rt::setattr(a[S::self], KEY("x"), a[S::x]);
+    rt::setattr(a[S::self], KEY("y"), a[S::y]);
+    rt::setattr(a[S::self], KEY("z"), a[S::z]);
+    return py::none();
 }
 
+// _ReferenceVector and _ReferenceAxis.
+BRIVET_SLOTS(TwoPointInit, self, id__, point_1, point_2);
+
+py::object two_point_init(const rt::Args& a) {
+    using S = TwoPointInit;
+    rt::setattr(a[S::self], KEY("_id"), a[S::id__]);
+    rt::setattr(a[S::self], KEY("point_1"), a[S::point_1]);
+    rt::setattr(a[S::self], KEY("point_2"), a[S::point_2]);
+    return py::none();
+}
+
+BRIVET_SLOTS(ReferencePlaneInit, self, id__, point_1, point_2, point_3);
+
+py::object reference_plane_init(const rt::Args& a) {
+    using S = ReferencePlaneInit;
+    rt::setattr(a[S::self], KEY("_id"), a[S::id__]);
+    rt::setattr(a[S::self], KEY("point_1"), a[S::point_1]);
+    rt::setattr(a[S::self], KEY("point_2"), a[S::point_2]);
+    rt::setattr(a[S::self], KEY("point_3"), a[S::point_3]);
+    return py::none();
+}
+
+BRIVET_SLOTS(ReferenceAngleInit, self, id__, angle);
+
+py::object reference_angle_init(const rt::Args& a) {
+    rt::setattr(a[ReferenceAngleInit::self], KEY("_id"), a[ReferenceAngleInit::id__]);
+    rt::setattr(a[ReferenceAngleInit::self], KEY("angle"), a[ReferenceAngleInit::angle]);
+    return py::none();
+}
+
+BRIVET_SLOTS(DataInit, self, point, vector, axis, plane, angle);
+
 py::object data_init(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[DataInit::self];
     const Refs& r = refs();
     py::handle zero = zero_float();
     py::object origin = py::make_tuple(zero, zero, zero);
     py::object id = py::int_(0);
-    auto slot = [&](std::size_t i, const char* name, const std::function<py::object()>& placeholder) {
-        py::object value = rt::truthy(a[i]) ? py::reinterpret_borrow<py::object>(a[i]) : placeholder();
-        if (PyObject_SetAttrString(self.ptr(), name, value.ptr()) < 0) rt::throw_current();
+    auto slot = [&](py::handle given, const char* name, const std::function<py::object()>& placeholder) {
+        rt::setattr(self, name, rt::truthy(given) ? py::reinterpret_borrow<py::object>(given) : placeholder());
     };
-    slot(1, "point", [&] { return rt::call(r.reference_point, {id, zero, zero, zero}); });
-    slot(2, "vector", [&] { return rt::call(r.reference_vector, {id, origin, origin}); });
-    slot(3, "axis", [&] { return rt::call(r.reference_axis, {id, origin, origin}); });
-    slot(4, "plane", [&] { return rt::call(r.reference_plane, {id, origin, origin, origin}); });
-    slot(5, "angle", [&] { return rt::call(r.reference_angle, {id, zero}); });
+    slot(a[DataInit::point], "point", [&] { return rt::call(r.reference_point, {id, zero, zero, zero}); });
+    slot(a[DataInit::vector], "vector", [&] { return rt::call(r.reference_vector, {id, origin, origin}); });
+    slot(a[DataInit::axis], "axis", [&] { return rt::call(r.reference_axis, {id, origin, origin}); });
+    slot(a[DataInit::plane], "plane", [&] { return rt::call(r.reference_plane, {id, origin, origin, origin}); });
+    slot(a[DataInit::angle], "angle", [&] { return rt::call(r.reference_angle, {id, zero}); });
     return py::none();
 }
 
 py::object data_serialize(const rt::Args& a) {
-    py::handle self = a[0];
+    py::handle self = a[SelfOnly::self];
     py::object point = rt::getattr(self, KEY("point"));
     py::object p = point_record(rt::getattr(point, KEY("x")), rt::getattr(point, KEY("y")), rt::getattr(point, KEY("z")));
     auto two_points = [&](const char* slot) {
@@ -152,70 +202,68 @@ py::object data_serialize(const rt::Args& a) {
 
 void define_primitives(rt::Module& m) {
     const Annotations& t = annotations();
+    const rt::Builtins& types = rt::builtins();
+    const py::object& f = types.float_;
     Refs& r = refs();
 
     rt::def_class(m, "_Point3D", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {rt::arg("x").annot(t.float_).as_float(), rt::arg("y").annot(t.float_).as_float(),
-                  rt::arg("z").annot(t.float_).as_float()},
-                 point_init);
-        c.class_method("from_tuple", {rt::arg("xyz").annot(t.triple)}, point_from_tuple).returns("_Point3D");
-        c.method("serialize", {}, point_serialize).returns(t.dict_);
+                 {rt::arg("x").annot(f).as_float(), rt::arg("y").annot(f).as_float(), rt::arg("z").annot(f).as_float()},
+                 rt::slotted<PointInit>(point_init));
+        c.class_method("from_tuple", {rt::arg("xyz").annot(t.triple)}, rt::slotted<PointFromTuple>(point_from_tuple))
+            .returns("_Point3D");
+        c.method("serialize", {}, rt::slotted<SelfOnly>(point_serialize)).returns(types.dict);
     });
 
     rt::def_class(m, "CircleArc", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("center").annot(t.triple), rt::arg("normal_vector").annot(t.triple),
-                  rt::arg("alpha").annot(t.float_).as_float()},
-                 arc_init)
+                  rt::arg("alpha").annot(f).as_float()},
+                 rt::slotted<ArcInit>(arc_init))
             .doc(kCircleArcDoc);
-        c.method("_serialize", {}, arc_serialize).returns(t.dict_);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(arc_serialize)).returns(types.dict);
     });
 
     r.instruction_list = keep(rt::def_class(m, "_InstructionList", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {}, instructions_init).returns(t.none);
-        c.method("add_function", {rt::arg("name").annot(t.str_).as_str(), rt::arg("parameters").annot(t.dict_).as_dict()},
-                 [](const rt::Args& a) { return instructions_add(a, KEY("_functions")); })
-            .returns(t.none);
-        c.method("add_property", {rt::arg("name").annot(t.str_).as_str(), rt::arg("value").annot(t.any)},
-                 [](const rt::Args& a) { return instructions_add(a, KEY("_properties")); })
-            .returns(t.none);
-        c.method("serialize", {}, [](const rt::Args& a) { return serialize_instructions(a[0]); }).returns(t.dict_);
+        c.method("__init__", {}, rt::slotted<SelfOnly>(instructions_init)).returns(py::none());
+        c.method("add_function",
+                 {rt::arg("name").annot(types.str).as_str(), rt::arg("parameters").annot(types.dict).as_dict()},
+                 [](const rt::Args& a) { return instructions_add(a[0], a[1], a[2], KEY("_functions")); })
+            .returns(py::none());
+        c.method("add_property", {rt::arg("name").annot(types.str).as_str(), rt::arg("value").annot(t.any)},
+                 [](const rt::Args& a) { return instructions_add(a[0], a[1], a[2], KEY("_properties")); })
+            .returns(py::none());
+        c.method("serialize", {}, [](const rt::Args& a) { return serialize_instructions(a[0]); })
+            .returns(types.dict);
     }));
 
-    py::object object = rt::def_class(m, "Object", {m.get("ABC")},
-                                      "Abstract base class of all Zembra objects. Do not use this __init__ directly.",
-                                      [&](rt::ClassBody& c) {
-                                          c.method("__init__", {rt::arg("id_").annot(t.int_)}, object_init);
-                                          def_property(c, "id", [](const rt::Args& a) {
-                                              return rt::getattr(a[0], KEY("_id"));
-                                          }, t.int_, " Object id. ");
-                                      });
+    const char* const object_doc = "Abstract base class of all Zembra objects. Do not use this __init__ directly.";
+    py::object object = rt::def_class(m, "Object", {m.get("ABC")}, object_doc, [&](rt::ClassBody& c) {
+        c.method("__init__", {rt::arg("id_").annot(types.int_)}, rt::slotted<ObjectInit>(object_init));
+        c.property("id", getter_of("_id"), nullptr, " Object id. ").returns(types.int_);
+    });
 
-    py::handle property = reinterpret_cast<PyObject*>(&PyProperty_Type);
     py::object reference = rt::def_class(m, "Reference", {object, m.get("ABC")}, kObjectDoc, [&](rt::ClassBody& c) {
         py::object kinds =
             def_enum(c, "_Type", nullptr, {{"POINT", 1}, {"VECTOR", 2}, {"AXIS", 3}, {"PLANE", 4}, {"ANGLE", 5}});
-        c.method("_type", {}, not_implemented).returns(kinds).abstract().decorate(property);
-        c.method("_serialize", {}, not_implemented).returns(t.dict_).abstract();
+        c.property("_type", not_implemented).returns(kinds).abstract();
+        c.method("_serialize", {}, not_implemented).returns(types.dict).abstract();
     });
 
-    const auto& f = t.float_;
+    rt::Params two_points{rt::arg("point_1").annot(t.triple), rt::arg("point_2").annot(t.triple)};
     define_kind(m, "_ReferencePoint", reference, "POINT",
                 {rt::arg("x").annot(f).as_float(), rt::arg("y").annot(f).as_float(), rt::arg("z").annot(f).as_float()},
-                store_after_id({"x", "y", "z"}), "point", r.reference_point);
-    define_kind(m, "_ReferenceVector", reference, "VECTOR",
-                {rt::arg("point_1").annot(t.triple), rt::arg("point_2").annot(t.triple)},
-                store_after_id({"point_1", "point_2"}), "vector", r.reference_vector);
-    define_kind(m, "_ReferenceAxis", reference, "AXIS",
-                {rt::arg("point_1").annot(t.triple), rt::arg("point_2").annot(t.triple)},
-                store_after_id({"point_1", "point_2"}), "axis", r.reference_axis);
+                rt::slotted<ReferencePointInit>(reference_point_init), "point", r.reference_point);
+    define_kind(m, "_ReferenceVector", reference, "VECTOR", two_points, rt::slotted<TwoPointInit>(two_point_init),
+                "vector", r.reference_vector);
+    define_kind(m, "_ReferenceAxis", reference, "AXIS", two_points, rt::slotted<TwoPointInit>(two_point_init), "axis",
+                r.reference_axis);
     define_kind(m, "_ReferencePlane", reference, "PLANE",
                 {rt::arg("point_1").annot(t.triple), rt::arg("point_2").annot(t.triple),
                  rt::arg("point_3").annot(t.triple)},
-                store_after_id({"point_1", "point_2", "point_3"}), "plane", r.reference_plane);
+                rt::slotted<ReferencePlaneInit>(reference_plane_init), "plane", r.reference_plane);
     define_kind(m, "_ReferenceAngle", reference, "ANGLE", {rt::arg("angle").annot(f).as_float()},
-                store_after_id({"angle"}), "angle", r.reference_angle);
+                rt::slotted<ReferenceAngleInit>(reference_angle_init), "angle", r.reference_angle);
 
     r.reference_data = keep(rt::def_class(m, "_ReferenceData", {}, nullptr, [&](rt::ClassBody& c) {
         py::object none = py::none();
@@ -225,8 +273,8 @@ void define_primitives(rt::Module& m) {
                   rt::arg("axis", none).annot(m.get("_ReferenceAxis")),
                   rt::arg("plane", none).annot(m.get("_ReferencePlane")),
                   rt::arg("angle", none).annot(m.get("_ReferenceAngle"))},
-                 data_init);
-        c.method("serialize", {}, data_serialize).returns(t.dict_);
+                 rt::slotted<DataInit>(data_init));
+        c.method("serialize", {}, rt::slotted<SelfOnly>(data_serialize)).returns(types.dict);
     }));
 }
 

@@ -27,44 +27,41 @@ const Annotations& annotations() { return *the_annotations; }
 
 void make_annotations(rt::Module& m) {
     auto* a = new Annotations();  // lives as long as the process
-    py::dict builtins = py::reinterpret_borrow<py::dict>(PyEval_GetBuiltins());
-    a->float_ = builtins["float"];
-    a->int_ = builtins["int"];
-    a->bool_ = builtins["bool"];
-    a->str_ = builtins["str"];
-    a->dict_ = builtins["dict"];
-    a->object_ = builtins["object"];
+    const py::object& float_type = rt::builtins().float_;
     a->any = m.get("Any");
-    a->none = py::none();
-    a->triple = rt::subscript(m.get("Tuple"), {a->float_, a->float_, a->float_});
+    a->triple = rt::subscript(m.get("Tuple"), {float_type, float_type, float_type});
     the_annotations = a;
-}
-
-void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc) {
-    c.property(name, std::move(getter), nullptr, doc);
-    c.get(name).attr("fget").attr("__annotations__")["return"] = returns;
 }
 
 py::object def_enum(rt::ClassBody& c, const char* name, const char* doc,
                     std::initializer_list<rt::EnumMember> members) {
-    return rt::def_enum(c, name, c.globals()["Enum"], doc, members);
+    return rt::def_enum(c, name, rt::item(c.globals(), "Enum"), doc, members);
 }
 
-void def_container(rt::ClassBody& c, const py::object& element) {
-    const Annotations& t = annotations();
-    c.method("__contains__", {rt::arg("o").annot(t.object_)}, [](const rt::Args& a) {
+void define_container(rt::ClassBody& c, const py::object& element) {
+    const rt::Builtins& types = rt::builtins();
+    c.method("__contains__", {rt::arg("o").annot(types.object)}, [](const rt::Args& a) {
          bool found = rt::contains(objects_of(a[0]), a[1]);
-         return py::object(py::bool_(found == 1));
-     }).returns(t.bool_);
-    c.method("__getitem__", {rt::arg("i").annot(t.int_)}, [](const rt::Args& a) {
-         return rt::steal(PyObject_GetItem(objects_of(a[0]).ptr(), a[1].ptr()));
+         return py::object(py::bool_(found));
+     }).returns(types.bool_);
+    c.method("__getitem__", {rt::arg("i").annot(types.int_)}, [](const rt::Args& a) {
+         return rt::item(objects_of(a[0]), a[1]);
      }).returns(element);
     c.method("__iter__", {}, [](const rt::Args& a) {
          return rt::steal(PyObject_GetIter(objects_of(a[0]).ptr()));
-     }).returns(rt::subscript(c.globals()["Iterator"], {element}));
+     }).returns(rt::subscript(rt::item(c.globals(), "Iterator"), {element}));
     c.method("__len__", {}, [](const rt::Args& a) {
          return py::object(py::int_(rt::length(objects_of(a[0]))));
-     }).returns(t.int_);
+     }).returns(types.int_);
+}
+
+namespace {
+BRIVET_SLOTS(Getter, self);
+}  // namespace
+
+rt::Body getter_of(const char* attribute) {
+    return rt::slotted<Getter>(
+        [name = rt::interned(attribute)](const rt::Args& a) { return rt::getattr(a[Getter::self], name); });
 }
 
 py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
@@ -100,7 +97,7 @@ py::object value_of(py::handle member) { return rt::getattr(member, KEY("value")
 
 py::list ids_of(py::handle objects) {
     py::list ids;
-    for (py::handle object : objects) ids.append(id_of(object));
+    rt::for_each(objects, [&](py::handle object) { ids.append(id_of(object)); });
     return ids;
 }
 
@@ -125,6 +122,11 @@ py::object zero_point() { return rt::steal(PyDict_Copy(the_refs.zero_point)); }
 py::object instructions_of(py::handle interface) { return rt::getattr(interface, KEY("_instructions")); }
 
 py::object objects_of(py::handle interface) { return rt::getattr(interface, KEY("_objects")); }
+
+py::object members_of(py::handle lines) {
+    py::object table = rt::getattr(lines, KEY("_members"));
+    return rt::steal(PySequence_List(rt::call_method(table, KEY("values")).ptr()));
+}
 
 namespace {
 
@@ -165,15 +167,11 @@ py::object next_id(py::handle objects) {
     return rt::steal(PyLong_FromSize_t(static_cast<std::size_t>(rt::length(objects)) + 1));
 }
 
-void set_attributes(py::handle object, Pairs attributes) {
-    for (const auto& [name, value] : attributes)
-        if (PyObject_SetAttr(object.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
-py::object new_object(PyObject* cls, Pairs attributes) {
+py::object new_object(PyObject* cls, Pairs attributes, Pairs more) {
     auto* type = reinterpret_cast<PyTypeObject*>(cls);
     py::object object = rt::steal(type->tp_new(type, the_refs.no_arguments, nullptr));
-    set_attributes(object, attributes);
+    for (Pairs pairs : {attributes, more})
+        for (const auto& [name, value] : pairs) rt::setattr(object, name, value);
     return object;
 }
 
@@ -181,8 +179,7 @@ py::object create_counted(py::handle interface, py::handle function, py::handle 
                           Pairs attributes) {
     py::object objects = objects_of(interface);
     add_function(instructions_of(interface), function, parameters);
-    py::object created = new_object(cls, {{KEY("_id"), next_id(objects)}});
-    set_attributes(created, attributes);
+    py::object created = new_object(cls, {{KEY("_id"), next_id(objects)}}, attributes);
     rt::append(objects, created);
     return created;
 }
@@ -194,8 +191,7 @@ py::object create_named(py::handle interface, py::handle name, const char* taken
     py::object id = next_id(objects);
     py::object chosen = unique_name(objects, name, id, taken_prefix);
     add_function(instructions_of(interface), function, parameters(chosen));
-    py::object created = new_object(cls, {{KEY("_id"), id}, {KEY("_name"), chosen}});
-    set_attributes(created, attributes);
+    py::object created = new_object(cls, {{KEY("_id"), id}, {KEY("_name"), chosen}}, attributes);
     rt::append(objects, created);
     return created;
 }
@@ -203,9 +199,9 @@ py::object create_named(py::handle interface, py::handle name, const char* taken
 py::object unique_name(py::handle objects, py::handle name, py::handle id, const char* taken_prefix) {
     py::object chosen = rt::truthy(name) ? py::reinterpret_borrow<py::object>(name) : py::object(rt::str(id));
     py::list names;
-    for (py::handle existing : objects) names.append(rt::getattr(existing, KEY("name")));
+    rt::for_each(objects, [&](py::handle existing) { names.append(rt::getattr(existing, KEY("name"))); });
     bool taken = rt::contains(names, chosen);
-    if (taken) model_error(rt::steal(PyUnicode_FromFormat("%s%U' already exists", taken_prefix, chosen.ptr())));
+    if (taken) model_error(rt::format_text("%s%U' already exists", taken_prefix, chosen.ptr()));
     return chosen;
 }
 

@@ -61,23 +61,25 @@ PyObject* keep(py::handle value);
 // The module's namespace and the shared values of Refs, kept at load.
 void keep_values(rt::Module& m);
 
-// Annotations used by many declarations, made once while the module loads.
+// The module's own annotations used by many declarations, made once while the
+// module loads (the built-in types come from rt::builtins()).
 struct Annotations {
-    py::object float_, int_, bool_, str_, dict_, object_, any, none;
+    py::object any;     // Any
     py::object triple;  // Tuple[float, float, float]
 };
 const Annotations& annotations();
 void make_annotations(rt::Module& m);
 
-// Read-only property whose getter is annotated with `returns`.
-void def_property(rt::ClassBody& c, const char* name, rt::Body getter, py::handle returns, const char* doc = nullptr);
 // An enumeration nested in a class body: members with their values in order
 // (a repeated value makes an alias of the earlier member).
 py::object def_enum(rt::ClassBody& c, const char* name, const char* doc,
                     std::initializer_list<rt::EnumMember> members);
 // The four container operations of a creation interface over `_objects`,
 // annotated with the interface's own element class.
-void def_container(rt::ClassBody& c, const py::object& element);
+void define_container(rt::ClassBody& c, const py::object& element);
+
+// A property getter that returns self.<attribute>.
+rt::Body getter_of(const char* attribute);
 
 // The body of an abstract operation: NotImplementedError without a message.
 py::object not_implemented(const rt::Args& a);
@@ -118,6 +120,8 @@ py::object zero_point();
 // self.<name> of an interface.
 py::object instructions_of(py::handle interface);
 py::object objects_of(py::handle interface);
+// list(lines._members.values()): the members of a line interface, in the order they were defined.
+py::object members_of(py::handle lines);
 // Appends the instruction (name, parameters) to an instruction list.
 void add_function(py::handle instructions, py::handle name, py::handle parameters);
 void add_property(py::handle instructions, py::handle name, py::handle value);
@@ -125,10 +129,10 @@ void add_property(py::handle instructions, py::handle name, py::handle value);
 py::object serialize_instructions(py::handle instructions);
 // The id rule: the number of objects an interface holds, plus one.
 py::object next_id(py::handle objects);
-// An instance of one of the module's classes with its attributes set, made
-// without running its constructor (the interfaces make their own objects).
-py::object new_object(PyObject* cls, Pairs attributes);
-void set_attributes(py::handle object, Pairs attributes);
+// An instance of one of the module's classes with its attributes set (those
+// of `attributes`, then those of `more`), made without running its
+// constructor (the interfaces make their own objects).
+py::object new_object(PyObject* cls, Pairs attributes, Pairs more = {});
 // The name of a named creation: `name` when it is non-empty, else the id as
 // decimal text; ModelError "<kind prefix><name>' already exists" when an
 // object of `objects` carries it already.

@@ -9,9 +9,11 @@ namespace {
 
 const char* const kMaterialDoc = "Reinforcement material, as made by :meth:`OpenModel.create_matreinforcement_ec2`.";
 
+BRIVET_SLOTS(MemberInit, self, rcs, check_section);
+
 py::object member_init(const rt::Args& a) {
-    a[0].attr("_rcs") = a[1];
-    a[0].attr("_check_section") = a[2];
+    rt::setattr(a[MemberInit::self], "_rcs", a[MemberInit::rcs]);
+    rt::setattr(a[MemberInit::self], "_check_section", a[MemberInit::check_section]);
     return py::none();
 }
 
@@ -21,28 +23,44 @@ py::object listed(py::handle self, const char* owner, const char* name) {
     return rt::steal(PySequence_List(held.ptr()));
 }
 
+BRIVET_SLOTS(CreateBar, self, coordinates, diameter, material);
+
 py::object create_bar(const rt::Args& a) {
-    rt::call_method(rt::getattr(a[0], "_rcs"), "create_bar", {a[1], a[2], a[3]});
+    using S = CreateBar;
+    rt::call_method(rt::getattr(a[S::self], "_rcs"), "create_bar", {a[S::coordinates], a[S::diameter], a[S::material]});
     return py::none();
 }
+
+BRIVET_SLOTS(CreateBarLayer, self, origin, diameter, material, number_of_bars, delta_y, delta_z);
 
 py::object create_bar_layer(const rt::Args& a) {
+    using S = CreateBarLayer;
     static py::handle names = rt::kwnames({"origin", "diameter", "material", "number_of_bars", "delta_y", "delta_z"});
-    rt::call_method(rt::getattr(a[0], "_rcs"), rt::interned("create_bar_layer"), {}, names,
-                    {a[1], a[2], a[3], a[4], a[5], a[6]});
+    rt::call_method(rt::getattr(a[S::self], "_rcs"), rt::interned("create_bar_layer"), {}, names,
+                    {a[S::origin], a[S::diameter], a[S::material], a[S::number_of_bars], a[S::delta_y], a[S::delta_z]});
     return py::none();
 }
 
+BRIVET_SLOTS(CreateStirrup, self, points, diameter, material, distance, shear_check, torsion_check,
+             mandrel_diameter_factor, anchorage_length);
+
+// The reinforced cross-section's create_stirrup takes the same parameters, in this order.
 py::object create_stirrup(const rt::Args& a) {
-    call_slots(rt::getattr(rt::getattr(a[0], "_rcs"), "create_stirrup"), a, 1, 8);
+    py::object create = rt::getattr(rt::getattr(a[CreateStirrup::self], "_rcs"), "create_stirrup");
+    call_slots(create, a, CreateStirrup::points, a.size());
     return py::none();
 }
+
+BRIVET_SLOTS(CreateExtreme, self, description, accidental, fatigue, frequent, fundamental, characteristic,
+             quasi_permanent);
 
 py::object create_extreme(const rt::Args& a) {
+    using S = CreateExtreme;
     static py::handle names = rt::kwnames(
         {"description", "accidental", "fatigue", "frequent", "fundamental", "characteristic", "quasi_permanent"});
-    rt::call_method(rt::getattr(a[0], "_check_section"), rt::interned("create_extreme"), {}, names,
-                    {a[1], a[2], a[3], a[4], a[5], a[6], a[7]});
+    rt::call_method(rt::getattr(a[S::self], "_check_section"), rt::interned("create_extreme"), {}, names,
+                    {a[S::description], a[S::accidental], a[S::fatigue], a[S::frequent], a[S::fundamental],
+                     a[S::characteristic], a[S::quasi_permanent]});
     return py::none();
 }
 
@@ -54,9 +72,8 @@ std::string made_by(const char* operation) {
 }  // namespace
 
 void define_members(rt::Module& m) {
-    py::object float_type = rt::borrow(&PyFloat_Type);
-    py::object str_type = rt::borrow(&PyUnicode_Type);
-    py::object bool_type = rt::borrow(&PyBool_Type);
+    const rt::Builtins& types = rt::builtins();
+    const py::object &float_type = types.float_, &bool_type = types.bool_;
     py::object list = m.get("List");
     py::object point = rt::subscript(m.get("Tuple"), {float_type, float_type});
     py::object material = m.get("MatReinforcement");
@@ -64,15 +81,18 @@ void define_members(rt::Module& m) {
     py::object member = rt::def_class(m, "Member", {}, " Base class of all member types. ", [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("rcs").annot(m.get("ReinforcedCrossSection")), rt::arg("check_section").annot(m.get("CheckSection"))},
-                 member_init)
+                 rt::slotted<MemberInit>(member_init))
             .returns(py::none());
-        c.property("bars", [](const rt::Args& a) { return listed(a[0], "_rcs", "bars"); }).returns(rt::subscript(list, {m.get("ReinforcedBar")}));
-        c.property("stirrups", [](const rt::Args& a) { return listed(a[0], "_rcs", "stirrups"); }).returns(rt::subscript(list, {m.get("Stirrup")}));
-        c.property("extremes", [](const rt::Args& a) { return listed(a[0], "_check_section", "extremes"); }).returns(rt::subscript(list, {m.get("CheckSectionExtreme")}));
+        c.property("bars", [](const rt::Args& a) { return listed(a[0], "_rcs", "bars"); })
+            .returns(rt::subscript(list, {m.get("ReinforcedBar")}));
+        c.property("stirrups", [](const rt::Args& a) { return listed(a[0], "_rcs", "stirrups"); })
+            .returns(rt::subscript(list, {m.get("Stirrup")}));
+        c.property("extremes", [](const rt::Args& a) { return listed(a[0], "_check_section", "extremes"); })
+            .returns(rt::subscript(list, {m.get("CheckSectionExtreme")}));
         c.method("create_bar",
                  {rt::arg("coordinates").annot(point), rt::arg("diameter").annot(float_type).as_float(),
                   rt::arg("material").annot(material)},
-                 create_bar)
+                 rt::slotted<CreateBar>(create_bar))
             .doc((std::string(" Create a reinforced bar on the reinforced cross-section.\n\n"
                               ":param coordinates: (X, Y) coordinate of the bar [m].\n"
                               ":param diameter: Diameter of the bar [m].\n"
@@ -82,9 +102,9 @@ void define_members(rt::Module& m) {
             .returns(py::none());
         c.method("create_bar_layer",
                  {rt::kwonly("origin").annot(point), rt::kwonly("diameter").annot(float_type).as_float(),
-                  rt::kwonly("material").annot(material), rt::kwonly("number_of_bars").annot(rt::borrow(&PyLong_Type)),
+                  rt::kwonly("material").annot(material), rt::kwonly("number_of_bars").annot(types.int_),
                   rt::kwonly("delta_y", py::none()).annot(float_type), rt::kwonly("delta_z", py::none()).annot(float_type)},
-                 create_bar_layer)
+                 rt::slotted<CreateBarLayer>(create_bar_layer))
             .doc((std::string(" Create multiple reinforced bars on the reinforced cross-section, positioned on a line.\n\n"
                               ":param origin: Origin point (Y, Z) [m].\n"
                               ":param diameter: Diameter of the bar [m].\n"
@@ -103,7 +123,7 @@ void define_members(rt::Module& m) {
                   rt::arg("torsion_check", py::none()).annot(bool_type),
                   rt::arg("mandrel_diameter_factor", py::none()).annot(float_type),
                   rt::arg("anchorage_length", py::none()).annot(float_type)},
-                 create_stirrup)
+                 rt::slotted<CreateStirrup>(create_stirrup))
             .doc((std::string(" Create a stirrup on the reinforced cross-section.\n\n"
                               ":param points: Sequence of (X, Y) coordinates [m] of the stirrup vertices, connected by "
                               "straight line segments.\n"
@@ -120,14 +140,14 @@ void define_members(rt::Module& m) {
                      .c_str())
             .returns(py::none());
         c.method("create_extreme",
-                 {rt::kwonly("description", py::none()).annot(str_type).as_str(),
+                 {rt::kwonly("description", py::none()).annot(types.str).as_str(),
                   rt::kwonly("accidental", py::none()).annot(m.get("LoadingULS")),
                   rt::kwonly("fatigue", py::none()).annot(m.get("FatigueLoading")),
                   rt::kwonly("frequent", py::none()).annot(m.get("LoadingSLS")),
                   rt::kwonly("fundamental", py::none()).annot(m.get("LoadingULS")),
                   rt::kwonly("characteristic", py::none()).annot(m.get("LoadingSLS")),
                   rt::kwonly("quasi_permanent", py::none()).annot(m.get("LoadingSLS"))},
-                 create_extreme)
+                 rt::slotted<CreateExtreme>(create_extreme))
             .doc(" Create an extreme case with corresponding internal forces on the beam for checking.\n\n"
                  ":param description: Description of the extreme (default: '{section_name} - E {i}'). "
                  "::version(v14.6.0)\n"

@@ -10,10 +10,10 @@ namespace brivet::ferrolo {
 
 py::object multiply(py::handle a, py::handle b) { return rt::steal(PyNumber_Multiply(a.ptr(), b.ptr())); }
 
-py::object call_slots(py::handle callable, const rt::Args& a, std::size_t first, std::size_t count,
+py::object call_slots(py::handle callable, const rt::Args& a, std::size_t first, std::size_t end,
                       py::handle keywords) {
-    py::tuple positional(count);
-    for (std::size_t i = 0; i < count; ++i) positional[i] = a[first + i];
+    py::tuple positional(end - first);
+    for (std::size_t i = first; i < end; ++i) positional[i - first] = a[i];
     return rt::steal(PyObject_Call(callable.ptr(), positional.ptr(), keywords ? keywords.ptr() : nullptr));
 }
 

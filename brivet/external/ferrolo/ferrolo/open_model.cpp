@@ -81,57 +81,46 @@ std::string material_doc(const char* kind, const char* own) {
            own;
 }
 
-py::object open_model_init(const rt::Args& a) {
-    rt::call_method(rt::super(a), rt::interned("__init__"), {a[1], a[2]});
-    return py::none();
-}
-
-// self.<method>(*slots[1:]) and its result.
+// self.<method>(*arguments after self) and its result: the operation of
+// _Model that `Slots` also names, so both parameter lists are the same.
+template <class Slots>
 rt::Body forward(const char* method) {
-    return [method](const rt::Args& a) { return call_slots(rt::getattr(a[0], method), a, 1, a.size() - 1); };
+    return rt::slotted<Slots>([method](const rt::Args& a) {
+        return call_slots(rt::getattr(a[Slots::self], method), a, Slots::self + 1, a.size());
+    });
 }
 
 py::object create_parameter(const rt::Args& a) {
-    py::object parameters = rt::steal(PyDict_Copy(a[4].ptr()));
-    return call_slots(rt::getattr(a[0], "_create_cross_section_parameter"), a, 1, 3, parameters);
-}
-
-py::object add_member_data(const rt::Args& a) {
-    call_slots(rt::getattr(a[0], "_add_member_data_ec2"), a, 1, 8);
-    return py::none();
+    using S = CreateParameter;
+    py::object parameters = rt::steal(PyDict_Copy(a[S::parameters].ptr()));
+    return call_slots(rt::getattr(a[S::self], "_create_cross_section_parameter"), a, S::cross_section_type,
+                      S::parameters, parameters);
 }
 
 }  // namespace
 
 void define_open_model(rt::Module& m) {
-    py::object str_type = rt::borrow(&PyUnicode_Type);
-    py::object float_type = rt::borrow(&PyFloat_Type);
-    auto name_param = [&](const char* name) { return rt::arg(name, py::none()).annot(str_type).as_str(); };
-
     rt::def_class(m, "OpenModel", {m.get("_Model")}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__",
-                 {rt::kwonly("project_data", py::none()).annot(m.get("ProjectData")),
-                  rt::kwonly("code_settings", py::none()).annot(m.get("CodeSettings"))},
-                 open_model_init)
-            .doc(kOpenModelInitDoc)
-            .returns(py::none());
-        c.method("create_matconcrete_ec2", concrete_parameters(m, true), forward("_create_matconcrete_ec2"))
+        define_face_init(c, m, kOpenModelInitDoc);
+        c.method("create_matconcrete_ec2", concrete_parameters(m, true),
+                 forward<CreateConcrete>("_create_matconcrete_ec2"))
             .doc(material_doc("concrete", kConcreteDoc).c_str())
             .returns(m.get("MatConcreteEc2"));
         c.method("create_matreinforcement_ec2", reinforcement_parameters(m, true),
-                 forward("_create_matreinforcement_ec2"))
+                 forward<CreateReinforcement>("_create_matreinforcement_ec2"))
             .doc(material_doc("reinforcement", kReinforcementDoc).c_str())
             .returns(m.get("MatReinforcementEc2"));
-        c.method("create_cross_section_component", {name_param("name")}, forward("_create_cross_section_component"))
+        c.method("create_cross_section_component", {optional_text("name")},
+                 forward<CreateComponent>("_create_cross_section_component"))
             .doc("Create a cross-section defined by one or more components, which are added on the returned\n"
                  "object through its create_component.\n\n"
                  ":param name: Name of the cross-section (default: empty).")
             .returns(m.get("CrossSectionComponent"));
         c.method("create_cross_section_parameter",
                  {rt::arg("cross_section_type").annot(m.get("CrossSectionType")),
-                  rt::arg("material").annot(m.get("MatConcrete")), name_param("name"),
+                  rt::arg("material").annot(m.get("MatConcrete")), optional_text("name"),
                   rt::varkw("parameters").annot(m.get("Any"))},
-                 create_parameter)
+                 rt::slotted<CreateParameter>(create_parameter))
             .doc("Create a cross-section defined by parameters.\n\n"
                  ":param cross_section_type: Type of cross-section.\n"
                  ":param material: Concrete material, as made by :meth:`create_matconcrete_ec2`.\n"
@@ -156,21 +145,22 @@ void define_open_model(rt::Module& m) {
                  "    e.g. a RECT section of Width=2.0 and Height=2.0.")
             .returns(m.get("CrossSectionParameter"));
         c.method("create_reinforced_cross_section",
-                 {rt::arg("cross_section").annot(m.get("CrossSection")), name_param("name")},
-                 forward("_create_reinforced_cross_section"))
+                 {rt::arg("cross_section").annot(m.get("CrossSection")), optional_text("name")},
+                 forward<CreateReinforced>("_create_reinforced_cross_section"))
             .doc("Create a reinforced cross-section.\n\n"
                  ":param cross_section: Cross-section, as made by :meth:`create_cross_section_parameter` or\n"
                  "    :meth:`create_cross_section_component`.\n"
                  ":param name: Name of the reinforced cross-section (default: R followed by its id).")
             .returns(m.get("ReinforcedCrossSection"));
-        c.method("create_check_member1d", {name_param("name")}, forward("_create_check_member1d"))
+        c.method("create_check_member1d", {optional_text("name")},
+                 forward<CreateCheckMember>("_create_check_member1d"))
             .doc("Create a 1D member check, to be used in :meth:`add_check_section` and :meth:`add_member_data_ec2`.\n\n"
                  ":param name: Name of the member (default: 'M ' followed by its id).")
             .returns(m.get("CheckMember1D"));
         c.method("add_check_section",
                  {rt::arg("check_member").annot(m.get("CheckMember")),
-                  rt::arg("reinf_section").annot(m.get("ReinforcedCrossSection")), name_param("description")},
-                 forward("_add_check_section"))
+                  rt::arg("reinf_section").annot(m.get("ReinforcedCrossSection")), optional_text("description")},
+                 forward<AddCheckSection>("_add_check_section"))
             .doc("Add a single section check on the given check member; :meth:`add_member_data_ec2` must be called\n"
                  "for that member afterwards.\n\n"
                  ":param check_member: Check member, as made by :meth:`create_check_member1d`.\n"
@@ -178,15 +168,13 @@ void define_open_model(rt::Module& m) {
                  "    :meth:`create_reinforced_cross_section`.\n"
                  ":param description: Description or name of the section (default: S followed by its id).")
             .returns(m.get("CheckSection"));
-        c.method("add_member_data_ec2",
-                 {rt::arg("member").annot(m.get("CheckMember")), rt::arg("member_type").annot(m.get("MemberType")),
-                  rt::arg("two_way_slab_type").annot(m.get("TwoWaySlabType")),
-                  rt::kwonly("calculation_setup", py::none()).annot(m.get("CalculationSetup")),
-                  rt::kwonly("coeff_kx_for_wmax", py::none()).annot(float_type),
-                  rt::kwonly("exposure_class_data", py::none()).annot(m.get("ExposureClassesDataEc2")),
-                  rt::kwonly("creep_coefficient", py::none()).annot(float_type),
-                  rt::kwonly("relative_humidity", py::none()).annot(float_type)},
-                 add_member_data)
+        // The result of the forwarded call is dropped: this operation returns None.
+        c.method("add_member_data_ec2", member_data_parameters(m, true),
+                 rt::slotted<AddMemberData>([](const rt::Args& a) {
+                     call_slots(rt::getattr(a[AddMemberData::self], "_add_member_data_ec2"), a, AddMemberData::member,
+                                a.size());
+                     return py::none();
+                 }))
             .doc("Add EC2 concrete member data to the model.\n\n"
                  ":param member: Check member, as made by :meth:`create_check_member1d` and added to a check section\n"
                  "    through :meth:`add_check_section` before.\n"

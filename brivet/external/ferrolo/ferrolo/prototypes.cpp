@@ -11,27 +11,35 @@ py::object does_nothing(const rt::Args&) { return py::none(); }
 
 py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
 
+BRIVET_SLOTS(RectInit, self, width, height);
+
 py::object rect_init(const rt::Args& a) {
-    a[0].attr("_width") = a[1];
-    a[0].attr("_height") = a[2];
+    rt::setattr(a[RectInit::self], "_width", a[RectInit::width]);
+    rt::setattr(a[RectInit::self], "_height", a[RectInit::height]);
     return py::none();
 }
+
+BRIVET_SLOTS(RectParameters, self);
 
 py::object rect_parameters(const rt::Args& a) {
     py::dict parameters;
-    parameters["Width"] = rt::getattr(a[0], "_width");
-    parameters["Height"] = rt::getattr(a[0], "_height");
+    parameters["Width"] = rt::getattr(a[RectParameters::self], "_width");
+    parameters["Height"] = rt::getattr(a[RectParameters::self], "_height");
     return parameters;
 }
 
+BRIVET_SLOTS(ShapeInit, self, outline, openings);
+
 py::object shape_init(const rt::Args& a) {
-    a[0].attr("_outline") = a[1];
-    a[0].attr("_openings") = a[2];
+    rt::setattr(a[ShapeInit::self], "_outline", a[ShapeInit::outline]);
+    rt::setattr(a[ShapeInit::self], "_openings", a[ShapeInit::openings]);
     return py::none();
 }
 
+BRIVET_SLOTS(Prototype2dInit, self, thickness);
+
 py::object prototype_2d_init(const rt::Args& a) {
-    a[0].attr("_thickness") = a[1];
+    rt::setattr(a[Prototype2dInit::self], "_thickness", a[Prototype2dInit::thickness]);
     return py::none();
 }
 
@@ -39,39 +47,43 @@ py::object section_type(const rt::Args& a, const char* member) {
     return rt::getattr(a.global("CrossSectionType"), member);
 }
 
+// The abstract properties `_type` and `_parameters` of the prototype bases.
+void abstract_members(rt::ClassBody& c, const py::object& section_type_class) {
+    c.property("_type", not_implemented).returns(section_type_class).abstract();
+    c.property("_parameters", not_implemented).returns(rt::builtins().dict).abstract();
+}
+
 }  // namespace
 
 void define_prototypes(rt::Module& m) {
-    py::object float_type = rt::borrow(&PyFloat_Type);
-    py::object dict_type = rt::borrow(&PyDict_Type);
+    const py::object &float_type = rt::builtins().float_, &dict_type = rt::builtins().dict;
     py::object section_type_class = m.get("CrossSectionType");
     py::object abc = m.get("ABC");
 
     py::object base = rt::def_class(m, "_SectionPrototype", {abc}, " Abstract base class of all section prototypes. ",
                                     [&](rt::ClassBody& c) {
                                         c.method("__init__", {}, does_nothing).returns(py::none()).abstract();
-                                        c.property("_type", not_implemented).returns(section_type_class).abstract();
-                                        c.property("_parameters", not_implemented).returns(dict_type).abstract();
+                                        abstract_members(c, section_type_class);
                                     });
 
     py::object base_1d = rt::def_class(m, "SectionPrototype1D", {base, abc},
                                        " Abstract base class of all 1D (beam-like) section prototypes. ",
                                        [&](rt::ClassBody& c) {
                                            c.method("__init__", {}, not_implemented).returns(py::none()).abstract();
-                                           c.property("_type", not_implemented).returns(section_type_class).abstract();
-                                           c.property("_parameters", not_implemented).returns(dict_type).abstract();
+                                           abstract_members(c, section_type_class);
                                        });
 
     rt::def_class(m, "RectSection", {base_1d}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("width").annot(float_type).as_float(), rt::arg("height").annot(float_type).as_float()},
-                 rect_init)
+        c.method("__init__",
+                 {rt::arg("width").annot(float_type).as_float(), rt::arg("height").annot(float_type).as_float()},
+                 rt::slotted<RectInit>(rect_init))
             .doc("Rectangular section.\n\n"
                  "The origin is located in the centroid of this section.\n\n"
                  ":param width: Width of the section [m].\n"
                  ":param height: Height of the section [m].")
             .returns(py::none());
         c.property("_type", [](const rt::Args& a) { return section_type(a, "RECT"); }).returns(section_type_class);
-        c.property("_parameters", rect_parameters).returns(dict_type);
+        c.property("_parameters", rt::slotted<RectParameters>(rect_parameters)).returns(dict_type);
     });
 
     py::object vertex = rt::subscript(m.get("Tuple"), {float_type, float_type});
@@ -80,7 +92,7 @@ void define_prototypes(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("outline").annot(outline_type),
                   rt::kwonly("openings", py::none()).annot(rt::subscript(m.get("Sequence"), {outline_type}))},
-                 shape_init)
+                 rt::slotted<ShapeInit>(shape_init))
             .doc("General cross-section, defined by a set of coordinates.\n\n"
                  ":param outline: Vertices (y, z) [m] which define the outline of the section (minimum of 3). The\n"
                  "    outline is closed automatically: the first vertex need not be repeated.\n"
@@ -93,11 +105,11 @@ void define_prototypes(rt::Module& m) {
 
     rt::def_class(m, "_SectionPrototype2D", {base, abc},
                   " Abstract base class of all 2D (plate-like) section prototypes. ", [&](rt::ClassBody& c) {
-                      c.method("__init__", {rt::arg("thickness").annot(float_type).as_float()}, prototype_2d_init)
+                      c.method("__init__", {rt::arg("thickness").annot(float_type).as_float()},
+                               rt::slotted<Prototype2dInit>(prototype_2d_init))
                           .returns(py::none())
                           .abstract();
-                      c.property("_type", not_implemented).returns(section_type_class).abstract();
-                      c.property("_parameters", not_implemented).returns(dict_type).abstract();
+                      abstract_members(c, section_type_class);
                   });
 }
 

@@ -43,45 +43,50 @@ const char* const kWholeInitDoc =
     ":meth:`FerroloAnalysis.get_output_file`).\n\n"
     ":raises ParsingError: if the file is not valid XML.";
 
-const char* const kSection = "SectionConcreteCheckResult";
-
 [[noreturn]] void no_section(const rt::Args& a, py::handle id) {
-    py::object message = py::str("section with id '") + rt::str(id) + py::str("' is not available in the result file.");
-    rt::raise(a.global("ParsingError"), message);
+    rt::raise(a.global("ParsingError"),
+              rt::format_text("section with id '%S' is not available in the result file.", id.ptr()));
 }
 
 // ---------------------------------------------------------------- streaming
 
+// __init__ of both readers.
+BRIVET_SLOTS(ReaderInit, self, xml_file);
+
 py::object streaming_init(const rt::Args& a) {
-    a[0].attr("_file") = a[1];
-    a[0].attr("_pos") = rt::call_method(a[1], "tell");
+    rt::setattr(a[ReaderInit::self], "_file", a[ReaderInit::xml_file]);
+    rt::setattr(a[ReaderInit::self], "_pos", rt::call_method(a[ReaderInit::xml_file], "tell"));
     return py::none();
 }
 
+BRIVET_SLOTS(SectionResult, self, id__);
+
 py::object section_result(const rt::Args& a) {
-    py::handle self = a[0], id = a[1];
+    py::handle self = a[SectionResult::self], id = a[SectionResult::id__];
     py::object sections = rt::call_method(self, "section_results");
     py::object iterator = rt::steal(PyObject_GetIter(sections.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object section = rt::steal(next);
+    py::object section;
+    while (rt::next(iterator, section)) {
         if (rt::equal(rt::getattr(section, "id_"), id)) {
             rt::call_method(self, "_reset_file");
             return section;
         }
     }
-    if (PyErr_Occurred()) rt::throw_current();
     no_section(a, id);
 }
 
+BRIVET_SLOTS(ResetFile, self);
+
 py::object reset_file(const rt::Args& a) {
-    rt::call_method(rt::getattr(a[0], "_file"), "seek", {rt::getattr(a[0], "_pos")});
+    py::object file = rt::getattr(a[ResetFile::self], "_file");
+    rt::call_method(file, "seek", {rt::getattr(a[ResetFile::self], "_pos")});
     return py::none();
 }
 
 // ---------------------------------------------------------------- whole document
 
 py::object whole_init(const rt::Args& a) {
-    py::object document = rt::call_method(a[1], "getvalue");
+    py::object document = rt::call_method(a[ReaderInit::xml_file], "getvalue");
     py::object root;
     try {
         root = parse_whole(a, document);
@@ -89,7 +94,7 @@ py::object whole_init(const rt::Args& a) {
         raise_with_cause(a.global("ParsingError"), py::str("Provided 'xml_file' is not a valid XML file."),
                          parse_error(a, error));
     }
-    a[0].attr("_root") = root;
+    rt::setattr(a[ReaderInit::self], "_root", root);
     return py::none();
 }
 
@@ -97,40 +102,36 @@ py::object whole_init(const rt::Args& a) {
 // SectionConcreteCheckResult) and its id, until it returns true.
 bool sections(py::handle root, const std::function<bool(py::handle, py::handle)>& visit) {
     py::object iterator = rt::steal(PyObject_GetIter(root.ptr()));
-    while (PyObject* next = PyIter_Next(iterator.ptr())) {
-        py::object child = rt::steal(next);
+    py::object child;
+    while (rt::next(iterator, child)) {
         py::object tag = rt::getattr(child, "tag");
         if (!PyUnicode_Check(tag.ptr()) || PyUnicode_CompareWithASCIIString(tag.ptr(), kSection) != 0) continue;
-        py::object id_element = rt::call_method(child, "find", {rt::interned("SectionId")});
-        py::object id = rt::steal(PyNumber_Long(rt::getattr(id_element, "text").ptr()));
-        if (visit(child, id)) return true;
+        if (visit(child, section_id(child))) return true;
     }
-    if (PyErr_Occurred()) rt::throw_current();
     return false;
 }
 
+BRIVET_SLOTS(SectionIds, self);
+
 py::object section_ids(const rt::Args& a) {
     py::list ids;
-    sections(rt::getattr(a[0], "_root"), [&](py::handle, py::handle id) {
+    sections(rt::getattr(a[SectionIds::self], "_root"), [&](py::handle, py::handle id) {
         ids.append(id);
         return false;
     });
     return ids;
 }
 
+BRIVET_SLOTS(ElementToDict, cls, e);
+
 py::object element_to_dict(const rt::Args& a) {
-    py::handle cls = a[0], element = a[1];
+    py::handle cls = a[ElementToDict::cls], element = a[ElementToDict::e];
     py::dict result;
     py::object value;
     if (rt::length(element) > 0) {
         py::list children;
         py::object convert = rt::getattr(cls, "_element_to_dict");
-        py::object iterator = rt::steal(PyObject_GetIter(element.ptr()));
-        while (PyObject* next = PyIter_Next(iterator.ptr())) {
-            py::object child = rt::steal(next);
-            children.append(rt::call(convert, {child}));
-        }
-        if (PyErr_Occurred()) rt::throw_current();
+        rt::for_each(element, [&](py::handle child) { children.append(rt::call(convert, {child})); });
         value = std::move(children);
     } else {
         value = rt::getattr(element, "text");
@@ -139,10 +140,13 @@ py::object element_to_dict(const rt::Args& a) {
     return result;
 }
 
+// _section_element and the result operations, by section id.
+BRIVET_SLOTS(BySectionId, self, section_id);
+
 py::object section_element(const rt::Args& a) {
-    py::handle wanted = a[1];
+    py::handle wanted = a[BySectionId::section_id];
     py::object found;
-    sections(rt::getattr(a[0], "_root"), [&](py::handle section, py::handle id) {
+    sections(rt::getattr(a[BySectionId::self], "_root"), [&](py::handle section, py::handle id) {
         if (!rt::equal(id, wanted)) return false;
         found = py::reinterpret_borrow<py::object>(section);
         return true;
@@ -151,50 +155,60 @@ py::object section_element(const rt::Args& a) {
     return found;
 }
 
+// The results of `operation` of the section with the given id.
 rt::Body section_results_of(const char* operation) {
-    return [operation](const rt::Args& a) {
-        py::object element = rt::call_method(a[0], "_section_element", {a[1]});
+    return rt::slotted<BySectionId>([operation](const rt::Args& a) {
+        py::handle id = a[BySectionId::section_id];
+        py::object element = rt::call_method(a[BySectionId::self], "_section_element", {id});
         py::object section_class = rt::getattr(a.global("RcsOutputFileParser"), "SectionResult");
-        return rt::call_method(rt::call(section_class, {a[1], element}), operation);
-    };
+        return rt::call_method(rt::call(section_class, {id, element}), operation);
+    });
 }
 
 }  // namespace
 
 void define_readers(rt::Module& m) {
-    py::object int_type = rt::borrow(&PyLong_Type);
-    py::object dict_type = rt::borrow(&PyDict_Type);
+    const rt::Builtins& types = rt::builtins();
+    const py::object &int_type = types.int_, &dict_type = types.dict;
     py::object element_type = rt::getattr(m.get("ET"), "Element");
 
     rt::def_class(m, "RcsOutputFileParser", {}, kStreamingDoc, [&](rt::ClassBody& c) {
         rt::def_class(c, "SectionResult", {}, nullptr, [&](rt::ClassBody& s) { define_section_result(m, s); });
-        c.method("__init__", {rt::arg("xml_file").annot(m.get("BinaryIO"))}, streaming_init)
+        c.method("__init__", {rt::arg("xml_file").annot(m.get("BinaryIO"))}, rt::slotted<ReaderInit>(streaming_init))
             .doc(":param xml_file: The result XML as a readable, seekable byte stream.")
             .returns(py::none());
-        c.method("section_results", {}, walk_sections)
+        c.method("section_results", {}, rt::slotted<WalkSections>(walk_sections))
             .doc("Iterates over the sections of the result file, in the order of the file.\n\n"
                  "Read the results of a section before taking the next one: the walk clears the section it leaves,\n"
                  "whose results are then refused.")
             .returns(rt::subscript(m.get("Iterator"), {py::str("RcsOutputFileParser.SectionResult")}));
-        c.method("section_result", {rt::arg("id_").annot(int_type)}, section_result)
+        c.method("section_result", {rt::arg("id_").annot(int_type)}, rt::slotted<SectionResult>(section_result))
             .doc("Returns the first section with the given id.\n\n"
                  ":param id_: Id of the section.\n\n"
                  ":raises ParsingError: if the section is not in the result file.")
             .returns(py::str("RcsOutputFileParser.SectionResult"));
-        c.method("_reset_file", {}, reset_file).returns(py::none());
+        c.method("_reset_file", {}, rt::slotted<ResetFile>(reset_file)).returns(py::none());
     });
 
-    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {rt::subscript(m.get("Dict"), {rt::borrow(&PyUnicode_Type), m.get("Any")})})});
+    py::object entry = rt::subscript(m.get("Dict"), {types.str, m.get("Any")});
+    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {entry})});
     rt::def_class(m, "OutputFileParser", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("xml_file").annot(m.get("StringIO"))}, whole_init).doc(kWholeInitDoc).returns(py::none());
-        c.property("section_ids", section_ids, nullptr, "The ids of all sections in the result file, in the order of the file.").returns(rt::subscript(m.get("List"), {int_type}));
-        c.class_method("_element_to_dict", {rt::arg("e").annot(element_type)}, element_to_dict).returns(dict_type);
+        c.method("__init__", {rt::arg("xml_file").annot(m.get("StringIO"))}, rt::slotted<ReaderInit>(whole_init))
+            .doc(kWholeInitDoc)
+            .returns(py::none());
+        c.property("section_ids", rt::slotted<SectionIds>(section_ids), nullptr,
+                   "The ids of all sections in the result file, in the order of the file.")
+            .returns(rt::subscript(m.get("List"), {int_type}));
+        c.class_method("_element_to_dict", {rt::arg("e").annot(element_type)},
+                       rt::slotted<ElementToDict>(element_to_dict))
+            .returns(dict_type);
         c.method("raw_results", {},
                  [](const rt::Args& a) { return rt::call_method(a[0], "_element_to_dict", {rt::getattr(a[0], "_root")}); })
             .doc("The whole result file as nested data: each element a dict from its tag to the list of its children,\n"
                  "or to its text when it has none.")
             .returns(dict_type);
-        c.method("_section_element", {rt::arg("section_id").annot(int_type)}, section_element).returns(element_type);
+        c.method("_section_element", {rt::arg("section_id").annot(int_type)}, rt::slotted<BySectionId>(section_element))
+            .returns(element_type);
         struct Result {
             const char* name;
             const char* operation;

@@ -6,7 +6,6 @@
 // app code built, reads the same.
 #include "shared.hpp"
 
-#include <functional>
 #include <vector>
 
 namespace brivet::ferrolo {
@@ -61,31 +60,33 @@ py::object child_float(py::handle item, const char* name) { return to_float(text
 
 py::object child_text(py::handle item, const char* name) { return text_of(find(item, rt::interned(name))); }
 
-void set(py::handle dict, py::handle key, py::handle value) {
+// dict[key] = value for a dict made here.
+void set_item(py::handle dict, py::handle key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
 }
-void set(py::handle dict, const char* key, py::handle value) { set(dict, rt::interned(key), value); }
+void set_item(py::handle dict, const char* key, py::handle value) { set_item(dict, rt::interned(key), value); }
 
 // ---------------------------------------------------------------- per extreme
 
 // The section's element, refusing one that a streaming walk has cleared.
-py::object section_element(const rt::Args& a) {
-    py::handle self = a[0];
+py::object section_element(py::handle self) {
     if (rt::truthy(rt::getattr(self, "_cleared"))) {
-        py::object message = py::str("The results of section {} are no longer available: the walk of section_results() "
-                                     "cleared it when it moved on to the next section. Read the results of a section "
-                                     "before taking the next one, or take the section from section_result().")
-                                 .attr("format")(rt::getattr(self, "_id"));
-        rt::raise(PyExc_ValueError, message);
+        py::str text("The results of section {} are no longer available: the walk of section_results() cleared it "
+                     "when it moved on to the next section. Read the results of a section before taking the next one, "
+                     "or take the section from section_result().");
+        rt::raise(PyExc_ValueError, rt::call_method(text, "format", {rt::getattr(self, "_id")}));
     }
     return rt::getattr(self, "_element");
 }
 
+// What one extreme's check element gives.
+using Entry = py::object (*)(py::handle);
+
 // One entry per child of the section's ExtremeResults: None where the element
 // that `path` finds on the extreme is absent, else what `entry` makes of it.
-py::object per_extreme(const rt::Args& a, const char* path, const std::function<py::object(py::handle)>& entry) {
+py::object per_extreme(py::handle self, const char* path, Entry entry) {
     py::list results;
-    py::object extremes = find(section_element(a), rt::interned("ExtremeResults"));
+    py::object extremes = find(section_element(self), rt::interned("ExtremeResults"));
     if (!filled(extremes)) return results;
     py::str check_path(path);
     rt::for_each(extremes, [&](py::handle extreme) {
@@ -98,8 +99,8 @@ py::object per_extreme(const rt::Args& a, const char* path, const std::function<
 template <std::size_t N>
 py::object fixed_keys(py::handle item, const char* const (&keys)[N]) {
     py::dict entry;
-    for (const char* key : keys) set(entry, key, child_float(item, key));
-    set(entry, "Result", child_text(item, "Result"));
+    for (const char* key : keys) set_item(entry, key, child_float(item, key));
+    set_item(entry, "Result", child_text(item, "Result"));
     return entry;
 }
 
@@ -108,17 +109,17 @@ py::object capacity_entry(py::handle item) {
     for (const char* force : {"Fu", "Fu1", "Fu2"}) {
         py::object forces = find(item, rt::interned(force));
         if (!filled(forces)) {
-            set(entry, force, py::none());
+            set_item(entry, force, py::none());
             continue;
         }
         py::dict components;
         rt::for_each(forces, [&](py::handle component) {
-            set(components, rt::getattr(component, "tag"), to_float(text_of(component)));
+            set_item(components, rt::getattr(component, "tag"), to_float(text_of(component)));
         });
-        set(entry, force, components);
+        set_item(entry, force, components);
     }
-    set(entry, "CheckValue", child_float(item, "CheckValue"));
-    set(entry, "Result", child_text(item, "Result"));
+    set_item(entry, "CheckValue", child_float(item, "CheckValue"));
+    set_item(entry, "Result", child_text(item, "Result"));
     return entry;
 }
 
@@ -131,15 +132,15 @@ py::object crack_width_entry(py::handle check_results) {
     for (int t = 0; t < 2; ++t) {
         if (filled(items[t])) {
             py::dict term;
-            for (const char* key : kCrackWidthKeys) set(term, key, child_float(items[t], key));
+            for (const char* key : kCrackWidthKeys) set_item(term, key, child_float(items[t], key));
             values[t] = std::move(term);
         } else {
             values[t] = py::none();
         }
-        set(entry, terms[t], values[t]);
+        set_item(entry, terms[t], values[t]);
     }
     for (int t = 0; t < 2; ++t)
-        if (!values[t].is_none()) set(values[t], "Result", child_text(items[t], "Result"));
+        if (!values[t].is_none()) set_item(values[t], "Result", child_text(items[t], "Result"));
     return entry;
 }
 
@@ -151,12 +152,12 @@ py::object detailing_entry(py::handle item) {
     py::object longitudinal = optional_float("CheckValueLongReinf");
     py::object shear = optional_float("CheckValueShearReinf");
     py::dict entry;
-    set(entry, "longitudinal", longitudinal);
-    set(entry, "shear", shear);
-    set(entry, "CheckValue", child_float(item, "CheckValue"));
-    set(entry, "CheckValueLongReinf", longitudinal);
-    set(entry, "CheckValueShearReinf", shear);
-    set(entry, "Result", child_text(item, "Result"));
+    set_item(entry, "longitudinal", longitudinal);
+    set_item(entry, "shear", shear);
+    set_item(entry, "CheckValue", child_float(item, "CheckValue"));
+    set_item(entry, "CheckValueLongReinf", longitudinal);
+    set_item(entry, "CheckValueShearReinf", shear);
+    set_item(entry, "Result", child_text(item, "Result"));
     return entry;
 }
 
@@ -180,12 +181,12 @@ py::object stress_limitation_entry(py::handle check_results) {
             py::object check = find(item, rt::interned("TypeCheck"));
             py::object stress = find(item, rt::interned("Stress"));
             if (check.is_none() || stress.is_none()) return;
-            set(summary, text_of(check), stress_value(text_of(stress)));
+            set_item(summary, text_of(check), stress_value(text_of(stress)));
         });
-        set(entry, term, PyDict_GET_SIZE(summary.ptr()) == 0 ? py::none() : py::object(summary));
+        set_item(entry, term, PyDict_GET_SIZE(summary.ptr()) == 0 ? py::none() : py::object(summary));
     }
     for (const char* name : kStressChecks) {
-        set(entry, name, py::none());
+        set_item(entry, name, py::none());
         std::string path = std::string(R"(ConcreteCheckResultBase[TypeCheck=")") + name + "\"]";
         rt::for_each(find_all(check_results, path.c_str()), [&](py::handle item) {
             py::object check = child_text(item, "Check");
@@ -200,13 +201,13 @@ py::object stress_limitation_entry(py::handle check_results) {
             py::object records = rt::borrow(PyDict_GetItemWithError(entry.ptr(), rt::interned(name).ptr()));
             if (records.is_none()) {
                 records = py::dict();
-                set(entry, name, records);
+                set_item(entry, name, records);
             }
             py::dict record;
-            set(record, "Stress", stress_value(child_text(item, "Stress")));
-            set(record, "CheckValue", child_float(item, "CheckValue"));
-            set(record, "Result", child_text(item, "Result"));
-            set(records, term, record);
+            set_item(record, "Stress", stress_value(child_text(item, "Stress")));
+            set_item(record, "CheckValue", child_float(item, "CheckValue"));
+            set_item(record, "Result", child_text(item, "Result"));
+            set_item(records, term, record);
         });
     }
     return entry;
@@ -222,118 +223,115 @@ bool same_forces(py::handle entry, py::handle forces) {
     return true;
 }
 
-py::object shear_record(py::handle entry) { return fixed_keys(entry, kShearKeys); }
+py::object shear_entry(py::handle item) { return fixed_keys(item, kShearKeys); }
+py::object torsion_entry(py::handle item) { return fixed_keys(item, kTorsionKeys); }
+py::object interaction_entry(py::handle item) { return fixed_keys(item, kInteractionKeys); }
 
 py::object fatigue_entry(py::handle check_results) {
     py::dict entry;
-    set(entry, "fatigue", py::dict());
-    set(entry, "shear", py::dict());
+    set_item(entry, "fatigue", py::dict());
+    set_item(entry, "shear", py::dict());
     py::object maximum = find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/InternalForceMax)");
     py::object minimum = find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/InternalForceMin)");
     py::dict fatigue;
-    set(fatigue, "CheckValue", to_float(text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/CheckValue)"))));
-    set(fatigue, "DecisionMethod", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/DecissionMethod)")));
-    set(fatigue, "Result", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/Result)")));
-    set(entry, "fatigue", fatigue);
+    set_item(fatigue, "CheckValue", to_float(text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/CheckValue)"))));
+    set_item(fatigue, "DecisionMethod", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/DecissionMethod)")));
+    set_item(fatigue, "Result", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/Result)")));
+    set_item(entry, "fatigue", fatigue);
     py::dict shear;
     rt::for_each(find_all(check_results, R"(ConcreteCheckResultBase[Check="Shear"])"), [&](py::handle item) {
-        if (same_forces(item, maximum)) set(shear, "max", shear_record(item));
-        if (same_forces(item, minimum)) set(shear, "min", shear_record(item));
+        if (same_forces(item, maximum)) set_item(shear, "max", shear_entry(item));
+        if (same_forces(item, minimum)) set_item(shear, "min", shear_entry(item));
     });
-    set(entry, "shear", shear);
+    set_item(entry, "shear", shear);
     return entry;
 }
 
 // ---------------------------------------------------------------- members
 
+BRIVET_SLOTS(SectionInit, self, id__, element);
+
 py::object section_init(const rt::Args& a) {
-    a[0].attr("_id") = a[1];
-    a[0].attr("_element") = a[2];
+    rt::setattr(a[SectionInit::self], "_id", a[SectionInit::id__]);
+    rt::setattr(a[SectionInit::self], "_element", a[SectionInit::element]);
     return py::none();
 }
+
+BRIVET_SLOTS(Extremes, self);
 
 py::object extremes(const rt::Args& a) {
     std::vector<py::object> iterators;
     for (const char* name : kResultNames) {
-        py::object results = rt::call_method(a[0], name);
+        py::object results = rt::call_method(a[Extremes::self], name);
         iterators.push_back(rt::steal(PyObject_GetIter(results.ptr())));
     }
     py::list records;
     for (;;) {
         py::dict record;
         for (std::size_t i = 0; i < iterators.size(); ++i) {
-            PyObject* next = PyIter_Next(iterators[i].ptr());
-            if (next == nullptr) {
-                if (PyErr_Occurred()) rt::throw_current();
-                return records;
-            }
-            py::object value = rt::steal(next);
-            set(record, kResultNames[i], value);
+            py::object value;
+            if (!rt::next(iterators[i], value)) return records;
+            set_item(record, kResultNames[i], value);
         }
         records.append(record);
     }
 }
 
+struct Check {
+    const char* name;
+    const char* path;
+    Entry entry;
+    const char* doc;
+};
+
+const Check kChecks[] = {
+    {"capacity", kCapacityPath, capacity_entry,
+     "Results of the capacity check per extreme: the internal forces Fu, Fu1 and Fu2 (each a dict of the force\n"
+     "components, or None; IDEA StatiCa RCS writes Fu1 and Fu2 from version 10.1 on), 'CheckValue' and 'Result'."},
+    {"shear", kShearPath, shear_entry,
+     "Results of the shear check per extreme: Ved, Vrd, Vrdc, Vrdmax, Vrdr, Vrds, CheckValue and Result."},
+    {"torsion", kTorsionPath, torsion_entry,
+     "::version(v13.4.0)\n\nResults of the torsion check per extreme: Ted, Trdc, Trdmax, Trds, Trd, CheckValue and\n"
+     "Result."},
+    {"interaction", kInteractionPath, interaction_entry,
+     "::version(v13.4.0)\n\nResults of the interaction check per extreme: Ned, Medy, Medz, Ved, Ted, CheckValue,\n"
+     "CheckValueShearAndTorsion, CheckValueShearTorsionAndBending and Result."},
+    {"crack_width", kCrackWidthPath, crack_width_entry,
+     "Short-term and long-term crack width results per extreme: each N, My, Mz, W, Wlim, CheckValue and Result,\n"
+     "or None."},
+    {"detailing", kDetailingPath, detailing_entry,
+     "Detailing results per extreme: the unity checks of the longitudinal and of the shear reinforcement\n"
+     "('longitudinal', 'shear', None where absent), CheckValue and Result."},
+    {"stress_limitation", kStressLimitationPath, stress_limitation_entry,
+     "Short-term and long-term stress limitation results per extreme: 'short' and 'long' map each check to its\n"
+     "stress (None for an empty or NaN stress), and every check name maps to its 'short' and 'long' records\n"
+     "(Stress, CheckValue, Result) or None."},
+    {"fatigue", kFatiguePath, fatigue_entry,
+     "Fatigue results per extreme: 'fatigue' (CheckValue, DecisionMethod, Result) and 'shear', the shear\n"
+     "resistances at the maximum ('max') and minimum ('min') internal forces."},
+};
+
 }  // namespace
 
 void define_section_result(rt::Module& m, rt::ClassBody& c) {
-    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {rt::borrow(&PyDict_Type)})});
+    const rt::Builtins& types = rt::builtins();
+    py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {types.dict})});
     c.attr("_cleared", Py_False);
-    c.method("__init__", {rt::arg("id_").annot(rt::borrow(&PyLong_Type)), rt::arg("element").annot(rt::getattr(m.get("ET"), "Element"))},
-             section_init)
+    c.method("__init__",
+             {rt::arg("id_").annot(types.int_), rt::arg("element").annot(rt::getattr(m.get("ET"), "Element"))},
+             rt::slotted<SectionInit>(section_init))
         .doc("Do not construct this object directly: obtain it from :meth:`RcsOutputFileParser.section_results`.")
         .returns(py::none());
-    c.property("id_", [](const rt::Args& a) { return rt::getattr(a[0], "_id"); }).returns(rt::borrow(&PyLong_Type));
-
-    struct Check {
-        const char* name;
-        const char* doc;
-        rt::Body body;
-    };
-    const Check checks[] = {
-        {"capacity",
-         "Results of the capacity check per extreme: the internal forces Fu, Fu1 and Fu2 (each a dict of the force\n"
-         "components, or None; IDEA StatiCa RCS writes Fu1 and Fu2 from version 10.1 on), 'CheckValue' and 'Result'.",
-         [](const rt::Args& a) { return per_extreme(a, kCapacityPath, capacity_entry); }},
-        {"shear", "Results of the shear check per extreme: Ved, Vrd, Vrdc, Vrdmax, Vrdr, Vrds, CheckValue and Result.",
-         [](const rt::Args& a) {
-             return per_extreme(a, kShearPath, [](py::handle item) { return fixed_keys(item, kShearKeys); });
-         }},
-        {"torsion",
-         "::version(v13.4.0)\n\nResults of the torsion check per extreme: Ted, Trdc, Trdmax, Trds, Trd, CheckValue and\n"
-         "Result.",
-         [](const rt::Args& a) {
-             return per_extreme(a, kTorsionPath, [](py::handle item) { return fixed_keys(item, kTorsionKeys); });
-         }},
-        {"interaction",
-         "::version(v13.4.0)\n\nResults of the interaction check per extreme: Ned, Medy, Medz, Ved, Ted, CheckValue,\n"
-         "CheckValueShearAndTorsion, CheckValueShearTorsionAndBending and Result.",
-         [](const rt::Args& a) {
-             return per_extreme(a, kInteractionPath, [](py::handle item) { return fixed_keys(item, kInteractionKeys); });
-         }},
-        {"crack_width",
-         "Short-term and long-term crack width results per extreme: each N, My, Mz, W, Wlim, CheckValue and Result,\n"
-         "or None.",
-         [](const rt::Args& a) { return per_extreme(a, kCrackWidthPath, crack_width_entry); }},
-        {"detailing",
-         "Detailing results per extreme: the unity checks of the longitudinal and of the shear reinforcement\n"
-         "('longitudinal', 'shear', None where absent), CheckValue and Result.",
-         [](const rt::Args& a) { return per_extreme(a, kDetailingPath, detailing_entry); }},
-        {"stress_limitation",
-         "Short-term and long-term stress limitation results per extreme: 'short' and 'long' map each check to its\n"
-         "stress (None for an empty or NaN stress), and every check name maps to its 'short' and 'long' records\n"
-         "(Stress, CheckValue, Result) or None.",
-         [](const rt::Args& a) { return per_extreme(a, kStressLimitationPath, stress_limitation_entry); }},
-        {"fatigue",
-         "Fatigue results per extreme: 'fatigue' (CheckValue, DecisionMethod, Result) and 'shear', the shear\n"
-         "resistances at the maximum ('max') and minimum ('min') internal forces.",
-         [](const rt::Args& a) { return per_extreme(a, kFatiguePath, fatigue_entry); }},
-    };
-    for (const Check& check : checks) c.method(check.name, {}, check.body).doc(check.doc).returns(entries);
-    c.method("extremes", {}, extremes)
+    c.property("id_", [](const rt::Args& a) { return rt::getattr(a[0], "_id"); }).returns(types.int_);
+    for (const Check& check : kChecks) {
+        c.method(check.name, {}, [check](const rt::Args& a) { return per_extreme(a[0], check.path, check.entry); })
+            .doc(check.doc)
+            .returns(entries);
+    }
+    c.method("extremes", {}, rt::slotted<Extremes>(extremes))
         .doc("All results per extreme: a dict with 'capacity', 'shear', 'torsion', 'interaction', 'crack_width',\n"
              "'detailing', 'stress_limitation' and 'fatigue', each that method's entry for the extreme.")
-        .returns(rt::subscript(m.get("List"), {rt::borrow(&PyDict_Type)}));
+        .returns(rt::subscript(m.get("List"), {types.dict}));
 }
 
 }  // namespace brivet::ferrolo

@@ -40,32 +40,37 @@ const char* const kMemberArgumentsDoc =
     ":param creep_coefficient: Final value of the creep coefficient (default: calculated by IDEA StatiCa RCS).\n"
     ":param relative_humidity: Relative humidity [%] (default: 65).";
 
-py::object model_init(const rt::Args& a) {
-    rt::call_method(rt::super(a), rt::interned("__init__"), {a[1], a[2]});
-    return py::none();
-}
+BRIVET_SLOTS(CreateConcreteMaterial, self, base_material, name, unit_mass, fck, stone_diameter, cement_class,
+             aggregate_type, diagram_type, silica_fume, plain_concrete_diagram, dep_params);
 
 py::object create_concrete_material(const rt::Args& a) {
+    using S = CreateConcreteMaterial;
     static py::handle names = rt::kwnames({"unit_mass", "fck_28", "stone_diameter", "cement_class", "aggregate_type",
                                            "diagram_type", "silica_fume", "plain_concrete_diagram", "dep_params"});
-    return rt::call_method(a[0], rt::interned("_create_matconcrete_ec2"), {a[1], a[2]}, names,
-                           {a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]});
+    return rt::call_method(a[S::self], rt::interned("_create_matconcrete_ec2"), {a[S::base_material], a[S::name]},
+                           names,
+                           {a[S::unit_mass], a[S::fck], a[S::stone_diameter], a[S::cement_class], a[S::aggregate_type],
+                            a[S::diagram_type], a[S::silica_fume], a[S::plain_concrete_diagram], a[S::dep_params]});
 }
 
-// Slots: self, base_material, name, unit_mass, e_modulus, fyk, ftk_by_fyk,
-// epsuk, type_, bar_surface, class_, fabrication, diagram_type.
+BRIVET_SLOTS(CreateReinforcementMaterial, self, base_material, name, unit_mass, e_modulus, fyk, ftk_by_fyk, epsuk,
+             type__, bar_surface, class__, fabrication, diagram_type);
+
 py::object create_reinforcement_material(const rt::Args& a) {
+    using S = CreateReinforcementMaterial;
     static py::handle names = rt::kwnames({"unit_mass", "e_modulus", "fyk", "ftk_by_fyk", "ftk", "epsuk", "type_",
                                            "bar_surface", "class_", "fabrication", "diagram_type"});
     auto resolved = [&](std::size_t slot, const char* key) {
         if (rt::truthy(a[slot])) return py::reinterpret_borrow<py::object>(a[slot]);
-        return rt::item(rt::item(a.global("_MATERIAL_PROPERTIES"), a[1]), key);
+        return rt::item(rt::item(a.global("_MATERIAL_PROPERTIES"), a[S::base_material]), key);
     };
-    py::object fyk = resolved(5, "fyk");
-    py::object ftk_by_fyk = resolved(6, "ftk_by_fyk");
+    py::object fyk = resolved(S::fyk, "fyk");
+    py::object ftk_by_fyk = resolved(S::ftk_by_fyk, "ftk_by_fyk");
     py::object ftk = multiply(fyk, ftk_by_fyk);
-    return rt::call_method(a[0], rt::interned("_create_matreinforcement_ec2"), {a[1], a[2]}, names,
-                           {a[3], a[4], fyk, ftk_by_fyk, ftk, a[7], a[8], a[9], a[10], a[11], a[12]});
+    return rt::call_method(a[S::self], rt::interned("_create_matreinforcement_ec2"), {a[S::base_material], a[S::name]},
+                           names,
+                           {a[S::unit_mass], a[S::e_modulus], fyk, ftk_by_fyk, ftk, a[S::epsuk], a[S::type__],
+                            a[S::bar_surface], a[S::class__], a[S::fabrication], a[S::diagram_type]});
 }
 
 // Takes the objects that a member operation appended out of the model's lists
@@ -84,10 +89,11 @@ public:
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
         for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
-            PyObject* list = PyObject_GetAttrString(model_.ptr(), it->first);
-            if (list) {
-                remove_last(list, it->second.ptr());
-                Py_DECREF(list);
+            try {
+                py::object list = rt::getattr(model_, it->first);
+                remove_last(list.ptr(), it->second.ptr());
+            } catch (...) {
+                // A list that cannot be read is left as it is.
             }
             PyErr_Clear();
         }
@@ -122,20 +128,19 @@ private:
     std::vector<std::pair<const char*, py::object>> added_;
 };
 
-// Slots: self, member_type, cs, material, calculation_control, name, rcs_name,
-// exposure_classes, coeff_kx, creep_coefficient, relative_humidity,
-// design_member_name.
+BRIVET_SLOTS(Create1dSection, self, member_type, cs, material, calculation_control, name, rcs_name, exposure_classes,
+             coeff_kx, creep_coefficient, relative_humidity, design_member_name);
+
 py::object create_1d_section(const rt::Args& a) {
+    using S = Create1dSection;
     static py::handle by_openings = rt::kwnames({"openings"});
     static py::handle data_names = rt::kwnames(
         {"calculation_setup", "coeff_kx_for_wmax", "exposure_class_data", "creep_coefficient", "relative_humidity"});
-    py::handle self = a[0], cs = a[2], material = a[3];
+    py::handle self = a[S::self], cs = a[S::cs], material = a[S::material];
     Undo undo(self);
     try {
         py::object cross_section;
-        int is_general = PyObject_IsInstance(cs.ptr(), a.global("GeneralShape").ptr());
-        if (is_general < 0) rt::throw_current();
-        if (is_general) {
+        if (rt::is_instance(cs, a.global("GeneralShape"))) {
             cross_section = rt::call_method(self, "_create_cross_section_component");
             undo.added("_cross_section_list", cross_section);
             py::object outline = rt::getattr(cs, "_outline");
@@ -146,21 +151,23 @@ py::object create_1d_section(const rt::Args& a) {
             py::object parameters = rt::getattr(cs, "_parameters");
             if (parameters.is_none()) rt::raise(PyExc_TypeError, "argument after ** must be a mapping, not NoneType");
             parameters = PyDict_CheckExact(parameters.ptr()) ? rt::steal(PyDict_Copy(parameters.ptr()))
-                                                             : rt::call(rt::borrow(&PyDict_Type), {parameters});
+                                                             : rt::call(rt::builtins().dict, {parameters});
             py::tuple positional = py::make_tuple(type, material, py::none());
             cross_section = rt::steal(PyObject_Call(rt::getattr(self, "_create_cross_section_parameter").ptr(),
                                                     positional.ptr(), parameters.ptr()));
             undo.added("_cross_section_list", cross_section);
         }
-        py::object reinforced = rt::call_method(self, "_create_reinforced_cross_section", {cross_section, a[6]});
+        py::object reinforced =
+            rt::call_method(self, "_create_reinforced_cross_section", {cross_section, a[S::rcs_name]});
         undo.added("_reinforced_cross_section_list", reinforced);
-        py::object member = rt::call_method(self, "_create_check_member1d", {a[11]});
+        py::object member = rt::call_method(self, "_create_check_member1d", {a[S::design_member_name]});
         undo.added("_check_member_list", member);
-        py::object section = rt::call_method(self, "_add_check_section", {member, reinforced, a[5]});
+        py::object section = rt::call_method(self, "_add_check_section", {member, reinforced, a[S::name]});
         undo.added("_check_section_list", section);
         py::object slab = rt::getattr(a.global("TwoWaySlabType"), "SLAB");
-        rt::call_method(self, rt::interned("_add_member_data_ec2"), {member, a[1], slab}, data_names,
-                        {a[4], a[8], a[7], a[9], a[10]});
+        rt::call_method(self, rt::interned("_add_member_data_ec2"), {member, a[S::member_type], slab}, data_names,
+                        {a[S::calculation_control], a[S::coeff_kx], a[S::exposure_classes], a[S::creep_coefficient],
+                         a[S::relative_humidity]});
         return py::make_tuple(reinforced, section);
     } catch (...) {
         undo.run();
@@ -168,36 +175,35 @@ py::object create_1d_section(const rt::Args& a) {
     }
 }
 
+BRIVET_SLOTS(CreateMember, self, cs, material, calculation_control, name, rcs_name, design_member_name,
+             exposure_classes, coeff_kx, creep_coefficient, relative_humidity);
+
+// create_beam, create_compression_member and create_one_way_slab: a member of
+// the given type made by _create_1d_section, as an instance of `member_class`.
 rt::Body create_member(const char* member_type, const char* member_class) {
-    return [member_type, member_class](const rt::Args& a) {
+    return rt::slotted<CreateMember>([member_type, member_class](const rt::Args& a) {
+        using S = CreateMember;
         static py::handle by_design_member_name = rt::kwnames({"design_member_name"});
         py::object type = rt::getattr(a.global("MemberType"), member_type);
-        // Slots: self, cs, material, calculation_control, name, rcs_name,
-        // design_member_name, exposure_classes, coeff_kx, creep_coefficient,
-        // relative_humidity.
-        py::object made = rt::call_method(a[0], rt::interned("_create_1d_section"),
-                                          {type, a[1], a[2], a[3], a[4], a[5], a[7], a[8], a[9], a[10]},
-                                          by_design_member_name, {a[6]});
+        py::object made = rt::call_method(a[S::self], rt::interned("_create_1d_section"),
+                                          {type, a[S::cs], a[S::material], a[S::calculation_control], a[S::name],
+                                           a[S::rcs_name], a[S::exposure_classes], a[S::coeff_kx],
+                                           a[S::creep_coefficient], a[S::relative_humidity]},
+                                          by_design_member_name, {a[S::design_member_name]});
         std::vector<py::object> pair = rt::unpack(made, 2);
         return rt::call(a.global(member_class), {pair[0], pair[1]});
-    };
+    });
 }
 
 }  // namespace
 
 void define_simple_model(rt::Module& m) {
-    py::object str_type = rt::borrow(&PyUnicode_Type);
-    py::object float_type = rt::borrow(&PyFloat_Type);
-    py::object bool_type = rt::borrow(&PyBool_Type);
+    const rt::Builtins& types = rt::builtins();
+    const py::object &str_type = types.str, &float_type = types.float_, &bool_type = types.bool_;
     auto member = [&](const char* enumeration, const char* name) { return rt::getattr(m.get(enumeration), name); };
 
     rt::def_class(m, "Model", {m.get("_Model")}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__",
-                 {rt::kwonly("project_data", py::none()).annot(m.get("ProjectData")),
-                  rt::kwonly("code_settings", py::none()).annot(m.get("CodeSettings"))},
-                 model_init)
-            .doc(kModelInitDoc)
-            .returns(py::none());
+        define_face_init(c, m, kModelInitDoc);
         c.method("create_concrete_material",
                  {rt::arg("base_material").annot(m.get("ConcreteMaterial")),
                   rt::arg("name", py::none()).annot(str_type).as_str(),
@@ -210,7 +216,7 @@ void define_simple_model(rt::Module& m) {
                   rt::kwonly("silica_fume", py::bool_(false)).annot(bool_type),
                   rt::kwonly("plain_concrete_diagram", py::bool_(false)).annot(bool_type),
                   rt::kwonly("dep_params", py::none()).annot(m.get("ConcDependentParams"))},
-                 create_concrete_material)
+                 rt::slotted<CreateConcreteMaterial>(create_concrete_material))
             .doc("Create a concrete material for the sections of the members.\n\n"
                  ":param base_material: IDEA StatiCa RCS base material to start from.\n"
                  ":param name: Name of the material (default: the base material's name).\n"
@@ -237,7 +243,7 @@ void define_simple_model(rt::Module& m) {
                   rt::kwonly("class_", member("ReinfClass", "B")).annot(m.get("ReinfClass")),
                   rt::kwonly("fabrication", member("ReinfFabrication", "HOT_ROLLED")).annot(m.get("ReinfFabrication")),
                   rt::kwonly("diagram_type", member("ReinfDiagramType", "BILINEAR_INCLINED")).annot(m.get("ReinfDiagramType"))},
-                 create_reinforcement_material)
+                 rt::slotted<CreateReinforcementMaterial>(create_reinforcement_material))
             .doc("Create a reinforcement material for the bars and stirrups of the members.\n\n"
                  ":param base_material: IDEA StatiCa RCS base material to start from.\n"
                  ":param name: Name of the material (default: the base material's name).\n"
@@ -265,7 +271,7 @@ void define_simple_model(rt::Module& m) {
                   rt::arg("creep_coefficient", py::none()).annot(float_type),
                   rt::arg("relative_humidity", py::none()).annot(float_type),
                   rt::kwonly("design_member_name", py::none()).annot(str_type).as_str()},
-                 create_1d_section)
+                 rt::slotted<Create1dSection>(create_1d_section))
             .returns(rt::subscript(m.get("Tuple"), {m.get("ReinforcedCrossSection"), m.get("CheckSection")}));
         struct Operation {
             const char* name;

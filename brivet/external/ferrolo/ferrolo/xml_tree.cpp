@@ -2,6 +2,8 @@
 // (text and tails, attributes) exactly as the library's own parser does.
 #include "xml_tree.hpp"
 
+#include "core/xml_chars.hpp"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -13,7 +15,6 @@ namespace {
 
 constexpr std::size_t kPiece = std::size_t{1} << 18;  // bytes read or fed at a time
 constexpr std::size_t kBlankMaxLength = 64;
-const char* const kSection = "SectionConcreteCheckResult";
 const char* const kCapsuleName = "brivet.external.ferrolo.section_walk";
 
 py::object decoded(std::string_view text) {
@@ -67,7 +68,7 @@ public:
     py::object text(std::string_view text) {
         if (text.size() > kBlankMaxLength) return decoded(text);
         for (char c : text)
-            if (c != ' ' && c != '\n' && c != '\t') return decoded(text);
+            if (!xml::is_xml_space(c)) return decoded(text);
         return blanks_.get(text);
     }
 
@@ -152,6 +153,15 @@ struct Released {
     }
 };
 
+// The buffer of a bytes-like object into `view` (release it with Released);
+// TypeError for anything else.
+void get_buffer(py::handle data, Py_buffer& view) {
+    if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_SIMPLE) == 0) return;
+    PyErr_Clear();
+    rt::raise(PyExc_TypeError,
+              rt::format_text("a bytes-like object is required, not '%.200s'", Py_TYPE(data.ptr())->tp_name));
+}
+
 // Feeds the scanner from a piece of text or bytes (a bytes-like piece is read
 // through the buffer protocol); an empty piece ends the input.
 void feed_piece(xml::Scanner& s, py::handle piece) {
@@ -168,11 +178,7 @@ void feed_piece(xml::Scanner& s, py::handle piece) {
         return;
     }
     Py_buffer view;
-    if (PyObject_GetBuffer(piece.ptr(), &view, PyBUF_SIMPLE) < 0) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "a bytes-like object is required, not '%.200s'", Py_TYPE(piece.ptr())->tp_name);
-        rt::throw_current();
-    }
+    get_buffer(piece, view);
     Released released{&view};
     if (view.len == 0)
         s.finish();
@@ -236,12 +242,6 @@ void set_list_item(py::handle list, Slot slot, py::handle value) {
     if (PyList_SetItem(list.ptr(), slot, py::reinterpret_borrow<py::object>(value).release().ptr()) < 0) rt::throw_current();
 }
 
-// The int of the text of the section's SectionId.
-py::object section_id(py::handle element) {
-    py::object id_element = rt::call_method(element, "find", {rt::interned("SectionId")});
-    return rt::steal(PyNumber_Long(rt::getattr(id_element, "text").ptr()));
-}
-
 py::object next_section(const rt::Args& b) {
     py::handle parser = b.capture(0), state = b.capture(1);
     auto* walk = static_cast<Walk*>(PyCapsule_GetPointer(b.capture(2).ptr(), kCapsuleName));
@@ -268,7 +268,7 @@ py::object next_section(const rt::Args& b) {
                 py::object section = list_item(state, kSectionSlot);
                 set_list_item(state, kElementSlot, py::none());
                 set_list_item(state, kSectionSlot, py::none());
-                section.attr("_cleared") = py::bool_(true);
+                rt::setattr(section, "_cleared", py::bool_(true));
                 rt::call_method(element, "clear");
             }
         }
@@ -300,12 +300,17 @@ py::object next_section(const rt::Args& b) {
 
 }  // namespace
 
+py::object section_id(py::handle element) {
+    py::object id_element = rt::call_method(element, "find", {rt::interned("SectionId")});
+    return rt::steal(PyNumber_Long(rt::getattr(id_element, "text").ptr()));
+}
+
 py::object parse_error(const rt::Args& a, const xml::Error& error) {
     std::string text = error.message + ": line " + std::to_string(error.line) + ", column " + std::to_string(error.column);
     py::object message = rt::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
     py::object exception = rt::call(rt::getattr(a.global("ET"), "ParseError"), {message});
-    exception.attr("code") = py::int_(error.code);
-    exception.attr("position") = py::make_tuple(error.line, error.column);
+    rt::setattr(exception, "code", py::int_(error.code));
+    rt::setattr(exception, "position", py::make_tuple(error.line, error.column));
     return exception;
 }
 
@@ -318,11 +323,7 @@ py::object parse_whole(const rt::Args& a, py::handle document) {
     // The document goes to the scanner in pieces, as it asks for them.
     bool is_text = PyUnicode_Check(document.ptr());
     Py_buffer view{};
-    if (!is_text && PyObject_GetBuffer(document.ptr(), &view, PyBUF_SIMPLE) < 0) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "a bytes-like object is required, not '%.200s'", Py_TYPE(document.ptr())->tp_name);
-        rt::throw_current();
-    }
+    if (!is_text) get_buffer(document, view);
     Released released{&view};
     std::size_t total = is_text ? static_cast<std::size_t>(PyUnicode_GET_LENGTH(document.ptr()))
                                 : static_cast<std::size_t>(view.len);
@@ -354,8 +355,8 @@ py::object walk_sections(const rt::Args& a) {
     }
     py::object walk_object = rt::steal(capsule);
     py::object step = rt::make_closure(a, "next_section", {}, next_section,
-                                       {py::reinterpret_borrow<py::object>(a[0]), state, walk_object});
-    py::object end_marker = rt::steal(PyBaseObject_Type.tp_alloc(&PyBaseObject_Type, 0));
+                                       {py::reinterpret_borrow<py::object>(a[WalkSections::self]), state, walk_object});
+    py::object end_marker = rt::call(rt::builtins().object);
     return rt::steal(PyCallIter_New(step.ptr(), end_marker.ptr()));
 }
 

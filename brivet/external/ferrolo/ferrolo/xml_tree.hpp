@@ -7,6 +7,12 @@
 
 namespace brivet::ferrolo {
 
+// The element of a check section.
+inline constexpr const char* kSection = "SectionConcreteCheckResult";
+
+// int(element.find("SectionId").text): the id of a section element.
+py::object section_id(py::handle element);
+
 // The root element of a whole document given as text or as bytes (any
 // buffer). A document that is not well formed raises xml::Error.
 py::object parse_whole(const rt::Args& a, py::handle document);
@@ -15,7 +21,8 @@ py::object parse_whole(const rt::Args& a, py::handle document);
 // line and column, and the attributes `code` and `position`.
 py::object parse_error(const rt::Args& a, const xml::Error& error);
 
-// The iterator of RcsOutputFileParser.section_results for the parser a[0].
+// RcsOutputFileParser.section_results: the iterator of the sections.
+BRIVET_SLOTS(WalkSections, self);
 py::object walk_sections(const rt::Args& a);
 
 }  // namespace brivet::ferrolo

@@ -6,6 +6,11 @@
 
 namespace brivet::ferrolo::xml {
 
+// White space as XML 1.0 defines it (space, tab, line feed, carriage return);
+// not str.isspace, which takes more. The scanner's buffer holds no carriage
+// returns (line ends are normalised as the input is decoded).
+constexpr bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // Whether a code point is a character that XML 1.0 allows in a document.
 inline bool is_xml_char(std::uint32_t cp) {
     if (cp < 0x20) return cp == 0x9 || cp == 0xA || cp == 0xD;

@@ -49,9 +49,7 @@ std::string declared_encoding(std::string_view declaration) {
     if (at == std::string_view::npos) return {};
     std::size_t p = at + 8;
     auto space = [&] {
-        while (p < declaration.size() && (declaration[p] == ' ' || declaration[p] == '\t' || declaration[p] == '\n' ||
-                                          declaration[p] == '\r'))
-            ++p;
+        while (p < declaration.size() && is_xml_space(declaration[p])) ++p;
     };
     space();
     if (p >= declaration.size() || declaration[p] != '=') return {};
@@ -178,8 +176,7 @@ void Scanner::decide_encoding(bool final) {
         mode_ = Mode::Utf16LE;
     } else if (n >= 2 && p[0] == 0 && p[1] == '<') {
         mode_ = Mode::Utf16BE;
-    } else if (n >= 6 && std::memcmp(p, "<?xml", 5) == 0 &&
-               (p[5] == ' ' || p[5] == '\t' || p[5] == '\n' || p[5] == '\r')) {
+    } else if (n >= 6 && std::memcmp(p, "<?xml", 5) == 0 && is_xml_space(static_cast<char>(p[5]))) {
         // A single-byte family: the declaration names the encoding.
         std::size_t close = pending_.find("?>");
         if (close == std::string::npos && n < kDeclarationWindow && !final) return;

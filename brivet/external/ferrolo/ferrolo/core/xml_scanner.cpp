@@ -21,8 +21,6 @@ namespace {
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 // The code point of the UTF-8 character at s (the buffer holds only complete,
 // valid characters) and its length.
 std::uint32_t decode_at(const char* s, std::size_t& length) {
@@ -124,7 +122,7 @@ bool Scanner::name_at(std::size_t p, std::size_t end, std::size_t& after) const 
 
 bool Scanner::skip_space(std::size_t& p) const {
     std::size_t start = p;
-    while (p < buf_.size() && is_space(buf_[p])) ++p;
+    while (p < buf_.size() && is_xml_space(buf_[p])) ++p;
     return p > start;
 }
 
@@ -356,7 +354,7 @@ Scanner::Got Scanner::processing_instruction(bool at_start) {
     if (buf_[after] == '?') {
         if (after + 1 >= size) return incomplete(pos_, kUnclosedToken);
         if (buf_[after + 1] != '>') fail(kInvalidToken, after);
-    } else if (!is_space(buf_[after])) {
+    } else if (!is_xml_space(buf_[after])) {
         fail(kInvalidToken, after);
     }
     std::size_t close = buf_.find("?>", after);
@@ -376,7 +374,7 @@ Scanner::Got Scanner::xml_declaration() {
     bool have_version = false;
     for (;;) {
         bool space = false;
-        while (p < close && is_space(buf_[p])) {
+        while (p < close && is_xml_space(buf_[p])) {
             ++p;
             space = true;
         }
@@ -391,10 +389,10 @@ Scanner::Got Scanner::xml_declaration() {
         if (which < 0 || (which > 0 && !have_version)) fail(kXmlDecl, at);
         next_name = which + 1;
         p = name_end;
-        while (p < close && is_space(buf_[p])) ++p;
+        while (p < close && is_xml_space(buf_[p])) ++p;
         if (p >= close || buf_[p] != '=') fail(kXmlDecl, at);
         ++p;
-        while (p < close && is_space(buf_[p])) ++p;
+        while (p < close && is_xml_space(buf_[p])) ++p;
         if (p >= close || (buf_[p] != '"' && buf_[p] != '\'')) fail(kXmlDecl, at);
         char quote = buf_[p++];
         std::size_t value_end = buf_.find(quote, p);
@@ -615,13 +613,23 @@ Scanner::Got Scanner::entity_declaration(std::size_t& p) {
 
 // ------------------------------------------------------------------ elements
 
+// The name of a start or end tag, which begins at p: false while the buffer
+// ends within it (or right after it); a tag without a valid name fails. p
+// then stands after the name.
+bool Scanner::tag_name(std::size_t& p, std::size_t size, std::string_view& qname) {
+    std::size_t after = 0;
+    if (!name_at(p, size, after)) fail(kInvalidToken, p);
+    if (after >= size) return false;
+    qname = std::string_view(buf_.data() + p, after - p);
+    p = after;
+    return true;
+}
+
 Scanner::Got Scanner::start_tag(bool& empty) {
     std::size_t size = buf_.size();
-    std::size_t p = pos_ + 1, after = 0;
-    if (!name_at(p, size, after)) fail(kInvalidToken, p);
-    if (after >= size) return incomplete(pos_, kUnclosedToken);
-    std::string_view qname(buf_.data() + p, after - p);
-    p = after;
+    std::size_t p = pos_ + 1;
+    std::string_view qname;
+    if (!tag_name(p, size, qname)) return incomplete(pos_, kUnclosedToken);
 
     std::size_t expanded_before = expanded_bytes_;
     auto more_needed = [&] {
@@ -754,11 +762,9 @@ Scanner::Got Scanner::start_tag(bool& empty) {
 
 Scanner::Got Scanner::end_tag() {
     std::size_t size = buf_.size();
-    std::size_t p = pos_ + 2, after = 0;
-    if (!name_at(p, size, after)) fail(kInvalidToken, p);
-    if (after >= size) return incomplete(pos_, kUnclosedToken);
-    std::string_view qname(buf_.data() + p, after - p);
-    p = after;
+    std::size_t p = pos_ + 2;
+    std::string_view qname;
+    if (!tag_name(p, size, qname)) return incomplete(pos_, kUnclosedToken);
     skip_space(p);
     if (p >= size) return incomplete(pos_, kUnclosedToken);
     if (buf_[p] != '>') fail(kInvalidToken, p);

@@ -186,6 +186,7 @@ private:
     void char_ref(std::string_view digits, bool hex, std::string& out, std::size_t at);
     void count_expansion(std::size_t bytes, std::size_t at);
     bool name_at(std::size_t p, std::size_t end, std::size_t& after) const;
+    bool tag_name(std::size_t& p, std::size_t size, std::string_view& qname);
     bool skip_space(std::size_t& p) const;
     void check_declared_encoding(std::string_view declared, std::size_t at);
 
