@@ -23,10 +23,8 @@ void set_key(py::handle params, py::handle key, py::handle value);
 // nested plain dict `dictionary`; returns `dictionary`.
 py::object add_key(py::handle dictionary, py::handle keys, py::handle value);
 
-// Raises _ParamNotFoundError(key) without a cause or shown context.
+// Raises _ParamNotFoundError(key) from None.
 [[noreturn]] void raise_not_found(py::handle key);
-// `raise error from None`.
-[[noreturn]] void raise_from_none(py::object error);
 // `except <name>:` for the error being handled, with the exception class the
 // module global `name` holds now; a global that holds no exception class
 // raises TypeError as the interpreter does.
@@ -57,6 +55,12 @@ bool is_number(py::handle value);
 struct Context {
     py::handle entity_id, entity_name, workspace_id;
 };
+// The identity among the arguments of a body whose slots (BRIVET_SLOTS) name
+// entity_id, entity_name and workspace_id.
+template <class Slots>
+Context context_of(const rt::Args& a) {
+    return {a[Slots::entity_id], a[Slots::entity_name], a[Slots::workspace_id]};
+}
 // The placeholder identity used where nothing is requested (validation, options).
 Context placeholder_context();
 // callback(params=..., entity_id=..., entity_name=..., workspace_id=...).
@@ -66,10 +70,13 @@ py::object call_callback(py::handle callback, py::handle params, const Context& 
 void check_callback_signature(py::handle callback, py::handle label);
 // Whether the signature text of `callback` contains "**kwargs".
 bool takes_kwargs(py::handle callback);
-// Refuses a text longer than `limit` characters:
-// ValueError "The '{what}' in {where} '{label}' exceeds the maximum number of characters ({n} / {limit})".
-void check_length(py::handle text, Py_ssize_t limit, const char* what, const char* where, py::handle label);
-void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handle where, py::handle label);
+// The refusal of a text of `n` characters, more than `limit` (what
+// rt::length_beyond reports): ValueError "The '{what}' in {where} '{label}'
+// exceeds the maximum number of characters ({n} / {limit})".
+[[noreturn]] void too_many_characters(Py_ssize_t n, Py_ssize_t limit, const char* what, const char* where,
+                                      py::handle label);
+[[noreturn]] void too_many_characters(Py_ssize_t n, Py_ssize_t limit, const char* what, py::handle where,
+                                      py::handle label);
 
 // An exception caught by a guarded handler: its record {"origin", "message"}
 // (the message only for a UserError), after logging it with the module's
@@ -88,9 +95,9 @@ inline void put(py::handle mapping, const char* key, py::handle value) {
     if (failed < 0) rt::throw_current();
 }
 
-// self.<name> and self.<name> = value.
-py::object attribute(py::handle self, const char* name);
-void set_attribute(py::handle self, const char* name, py::handle value);
+// getattr(obj, name, fallback): the attribute, or `fallback` when reading it
+// raises AttributeError.
+py::object getattr_or(py::handle obj, const char* name, py::handle fallback);
 // type(self), held: app code run later in the call may give `self` another
 // class and so drop the last reference to this one.
 inline py::object class_of(py::handle self) { return rt::borrow(Py_TYPE(self.ptr())); }
@@ -193,6 +200,11 @@ private:
     py::object row_;
 };
 
+// ------------------------------------------------------------ attribute groups (attr_group.cpp)
+
+// _AttrGroup.__init__ for the classes built on it: an empty `_attrs` container.
+void init_attr_group(py::handle self);
+
 // ------------------------------------------------------------ field base (field_base.cpp)
 
 // The body of Field.__init__ for the subclasses' constructors: the text checks
@@ -203,9 +215,11 @@ void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle
 
 // ------------------------------------------------------------ values of entity, file and geographic fields (value_lists.cpp)
 
-// Raises `type(message)` with neither cause nor shown context (`raise ... from None`).
-[[noreturn]] void raise_without_context(py::handle type, const char* message);
-[[noreturn]] void raise_without_context(py::handle type, py::handle message);
+// The first keys of the description of an entity or upload field: "name" (its
+// own name or `name`), "description", "parametrization_path", "ui_name",
+// "flex", "type".
+py::dict platform_element(py::handle self, py::handle name);
+
 // iter(value); a TypeError of it becomes TypeError `message` without context.
 py::object iterate(py::handle value, const char* message);
 // The check of an id-valued field's value: None or an int (a subclass too),

@@ -41,7 +41,7 @@ py::list repeated(py::handle value, Py_ssize_t n) {
 bool is_exact_number(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
 
 void warn_format(const char* format, py::handle value) {
-    rt::warn(rt::steal(PyUnicode_FromFormat(format, value.ptr())));
+    rt::warn(rt::format_text(format, value.ptr()));
 }
 
 py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"); }
@@ -253,7 +253,7 @@ py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handl
 py::object field_visibility(py::handle self, py::handle params, py::handle dynamic_array_name,
                             const Context& context, py::list& records) {
     py::tuple visibility =
-        visible_constraint_of(class_of(self), attribute(self, "_visible"), params, dynamic_array_name, context);
+        visible_constraint_of(class_of(self), rt::getattr(self, "_visible"), params, dynamic_array_name, context);
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
     return visibility[0];
 }
@@ -274,25 +274,30 @@ py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, 
 
 namespace body {
 
-// Slots: cls, constraint, params, dynamic_array_name, entity_id, entity_name, workspace_id.
 py::object field_handle_visible_constraint(const rt::Args& a) {
-    return handle_visible_constraint(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]});
+    using S = ClassConstraint;
+    return handle_visible_constraint(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name],
+                                     context_of<S>(a));
 }
 
-// Slots: cls, visible, params, dynamic_array_name, entity_id, entity_name, workspace_id.
-py::object field_get_visibility(const rt::Args& a) { return get_visibility(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]}); }
+py::object field_get_visibility(const rt::Args& a) {
+    using S = GetVisibility;
+    return get_visibility(a[S::cls], a[S::visible], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
+}
 
-// Slots: operand, params, entity_id, entity_name, workspace_id.
 py::object field_get_valid_visible_evaluation(const rt::Args& a) {
-    return get_valid_visible_evaluation(a[0], a[1], {a[2], a[3], a[4]});
+    using S = OperandEvaluation;
+    return get_valid_visible_evaluation(a[S::operand], a[S::params], context_of<S>(a));
 }
 
-// Slots: cls, constraint, params, dynamic_array_name, entity_id, entity_name, workspace_id.
-py::object field_get_min_max(const rt::Args& a) { return get_min_max(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]}); }
+py::object field_get_min_max(const rt::Args& a) {
+    using S = ClassConstraint;
+    return get_min_max(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
+}
 
-// Slots: operand, params, entity_id, entity_name, workspace_id.
 py::object field_get_valid_min_max_evaluation(const rt::Args& a) {
-    return get_valid_min_max_evaluation(a[0], a[1], {a[2], a[3], a[4]});
+    using S = OperandEvaluation;
+    return get_valid_min_max_evaluation(a[S::operand], a[S::params], context_of<S>(a));
 }
 
 }  // namespace body

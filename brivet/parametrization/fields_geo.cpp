@@ -11,13 +11,13 @@ namespace {
 
 py::object encode_point(py::handle point) {
     py::dict encoded;
-    put(encoded, "lat", attribute(point, "lat"));
-    put(encoded, "lon", attribute(point, "lon"));
+    put(encoded, "lat", rt::getattr(point, "lat"));
+    put(encoded, "lon", rt::getattr(point, "lon"));
     return encoded;
 }
 
 py::list encode_points(py::handle shape, bool closed) {
-    py::object points = attribute(shape, "_points");
+    py::object points = rt::getattr(shape, "_points");
     py::list encoded = encode_each(points, encode_point);
     if (closed) encoded.append(encode_point(rt::item(points, py::int_(0))));
     return encoded;
@@ -72,7 +72,7 @@ py::object decode_polygon(py::handle value) {
     if (!ring) {
         if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
         PyErr_Clear();
-        raise_without_context(PyExc_TypeError, kRefused);
+        rt::raise_from(PyExc_TypeError, kRefused, Py_None);
     }
     py::object points = iterate(rt::steal(ring), kRefused);
     return decode_shape(state().GeoPolygon, points);
@@ -82,11 +82,11 @@ py::object encode_polyline(py::handle shape) { return encode_points(shape, false
 py::object encode_polygon(py::handle shape) { return encode_points(shape, true); }
 
 // The shapes in order; no shapes at all when one of them decodes to None.
-py::list decode_all(py::handle value, const char* kind, Decoder decode) {
+py::list decode_all(py::handle value, const char* kind, py::object (*decode)(py::handle)) {
     require_sequence(value, kind);
     py::list decoded;
     for (py::handle element : value) {
-        py::object shape = decode(element, Py_None, Py_None);
+        py::object shape = decode(element);
         if (shape.is_none()) return py::list();
         decoded.append(shape);
     }
@@ -97,52 +97,60 @@ py::list decode_all(py::handle value, const char* kind, Decoder decode) {
 
 namespace body {
 
-// Slots: self, ui_name, name, default, visible, description.
 py::object geo_field_init(const rt::Args& a) {
-    init_field(a[0], a[1], a[2], Py_None, Py_None, a[3], Py_None, a[4], a[5]);
+    using S = GeoFieldInit;
+    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, a[S::default_], Py_None, a[S::visible],
+               a[S::description]);
     return py::none();
 }
 
 // A multiple field's default is a list, empty when none is given.
 py::object geo_multi_field_init(const rt::Args& a) {
-    py::object default_value = rt::truthy(a[3]) ? py::reinterpret_borrow<py::object>(a[3]) : py::list();
-    init_field(a[0], a[1], a[2], Py_None, Py_None, default_value, Py_None, a[4], a[5]);
+    using S = GeoFieldInit;
+    py::object default_value = rt::truthy(a[S::default_]) ? py::reinterpret_borrow<py::object>(a[S::default_]) : py::list();
+    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, default_value, Py_None, a[S::visible],
+               a[S::description]);
     return py::none();
 }
 
 py::object geo_field_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[0], name = a[1];
-    py::dict element = field_element(self, name);
-    py::object default_value = attribute(self, "_default");
+    py::handle self = a[SelfName::self];
+    py::dict element = field_element(self, a[SelfName::name]);
+    py::object default_value = rt::getattr(self, "_default");
     put(element, "default", default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
     put(element, "visible", py::none());
     put(element, "callback_exceptions", py::list());
     return element;
 }
 
-py::object geo_point_serialize_param(const rt::Args& a) { return encode_point(a[0]); }
-py::object geo_polyline_serialize_param(const rt::Args& a) { return encode_polyline(a[0]); }
-py::object geo_polygon_serialize_param(const rt::Args& a) { return encode_polygon(a[0]); }
+// One kind of geographic value: a single shape, or a list of shapes when
+// `shapes` names their class in the list messages.
+struct ShapeValues {
+    const char* shapes;  // null: a single shape
+    py::object (*encode)(py::handle shape);
+    py::object (*decode)(py::handle value);
+};
 
-// Slots: value, workspace_id, api (neither is used).
-py::object geo_point_deserialize_param(const rt::Args& a) { return decode_point(a[0]); }
-py::object geo_polyline_deserialize_param(const rt::Args& a) { return decode_polyline(a[0]); }
-py::object geo_polygon_deserialize_param(const rt::Args& a) { return decode_polygon(a[0]); }
+const ShapeValues geo_point{nullptr, encode_point, decode_point};
+const ShapeValues geo_polyline{nullptr, encode_polyline, decode_polyline};
+const ShapeValues geo_polygon{nullptr, encode_polygon, decode_polygon};
+const ShapeValues geo_points{"GeoPoint", encode_point, decode_point};
+const ShapeValues geo_polylines{"GeoPolyline", encode_polyline, decode_polyline};
+const ShapeValues geo_polygons{"GeoPolygon", encode_polygon, decode_polygon};
 
-py::object geo_multi_point_serialize_param(const rt::Args& a) {
-    return encode_each(a[0], encode_point);
+Function shape_serialize_param(const ShapeValues& kind) {
+    return [&kind](const rt::Args& a) -> py::object {
+        if (kind.shapes) return encode_each(a[Encode::value], kind.encode);
+        return kind.encode(a[Encode::value]);
+    };
 }
-py::object geo_multi_polyline_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_polyline); }
-py::object geo_multi_polygon_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_polygon); }
 
-py::object geo_multi_point_deserialize_param(const rt::Args& a) {
-    return decode_all(a[0], "GeoPoint", [](py::handle v, py::handle, py::handle) { return decode_point(v); });
-}
-py::object geo_multi_polyline_deserialize_param(const rt::Args& a) {
-    return decode_all(a[0], "GeoPolyline", [](py::handle v, py::handle, py::handle) { return decode_polyline(v); });
-}
-py::object geo_multi_polygon_deserialize_param(const rt::Args& a) {
-    return decode_all(a[0], "GeoPolygon", [](py::handle v, py::handle, py::handle) { return decode_polygon(v); });
+// The workspace and the API are not used.
+Function shape_deserialize_param(const ShapeValues& kind) {
+    return [&kind](const rt::Args& a) -> py::object {
+        if (kind.shapes) return decode_all(a[Decode::value], kind.shapes, kind.decode);
+        return kind.decode(a[Decode::value]);
+    };
 }
 
 }  // namespace body

@@ -42,23 +42,19 @@ bool takes_kwargs(py::handle callback) {
 void check_callback_signature(py::handle callback, py::handle label) {
     if (!PyCallable_Check(callback.ptr()) || takes_kwargs(callback)) return;
     py::object name = rt::getattr(callback, "__name__");
-    PyErr_Format(PyExc_TypeError,
-                 "Signature of callback function '%S' in field '%S' should be of format func(..., **kwargs)",
-                 name.ptr(), label.ptr());
-    rt::throw_current();
+    rt::raise(PyExc_TypeError, rt::format_text("Signature of callback function '%S' in field '%S' should be of "
+                                               "format func(..., **kwargs)",
+                                               name.ptr(), label.ptr()));
 }
 
-void check_length(py::handle text, Py_ssize_t limit, const char* what, const char* where, py::handle label) {
-    check_length(text, limit, what, py::str(where), label);
+void too_many_characters(Py_ssize_t n, Py_ssize_t limit, const char* what, const char* where, py::handle label) {
+    too_many_characters(n, limit, what, py::str(where), label);
 }
 
-void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handle where, py::handle label) {
-    if (text.is_none()) return;
-    Py_ssize_t n = rt::length(text);
-    if (n <= limit) return;
-    PyErr_Format(PyExc_ValueError, "The '%s' in %S '%S' exceeds the maximum number of characters (%zd / %zd)", what,
-                 where.ptr(), label.ptr(), n, limit);
-    rt::throw_current();
+void too_many_characters(Py_ssize_t n, Py_ssize_t limit, const char* what, py::handle where, py::handle label) {
+    rt::raise(PyExc_ValueError,
+              rt::format_text("The '%s' in %S '%S' exceeds the maximum number of characters (%zd / %zd)", what,
+                              where.ptr(), label.ptr(), n, limit));
 }
 
 void only_exceptions(py::error_already_set& error) {
@@ -96,10 +92,13 @@ bool is_number(py::handle value) {
     return r == 1;
 }
 
-py::object attribute(py::handle self, const char* name) { return rt::getattr(self, name); }
-
-void set_attribute(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+py::object getattr_or(py::handle obj, const char* name, py::handle fallback) {
+    try {
+        return rt::getattr(obj, name);
+    } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_AttributeError)) throw;
+    }
+    return py::reinterpret_borrow<py::object>(fallback);
 }
 
 namespace {
@@ -156,7 +155,7 @@ Entries items_of(py::handle mapping) {
 }
 
 Entries entries_of(py::handle group, bool with_private) {
-    Entries entries = items_of(attribute(group, "_attrs"));
+    Entries entries = items_of(rt::getattr(group, "_attrs"));
     if (!with_private)
         entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& entry) { return is_private(entry.first); }),
                       entries.end());
@@ -173,25 +172,24 @@ bool validates(py::handle child) {
 }
 
 py::object own_name_or(py::handle self, py::handle name) {
-    py::object own = attribute(self, "_name");
+    py::object own = rt::getattr(self, "_name");
     return rt::truthy(own) ? own : py::reinterpret_borrow<py::object>(name);
 }
 
 py::dict field_element(py::handle self, py::handle name) {
     py::dict element;
     put(element, "name", own_name_or(self, name));
-    put(element, "description", attribute(self, "_description"));
+    put(element, "description", rt::getattr(self, "_description"));
     put(element, "parametrization_path", name);
-    put(element, "type", attribute(self, "_type"));
-    put(element, "ui_name", attribute(self, "_ui_name"));
+    put(element, "type", rt::getattr(self, "_type"));
+    put(element, "ui_name", rt::getattr(self, "_ui_name"));
     return element;
 }
 
 py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
                            py::handle name, py::handle array_name) {
-    if (PyObject_SetItem(element.ptr(), rt::interned("visible").ptr(), visible.ptr()) < 0 ||
-        PyObject_SetItem(element.ptr(), rt::interned("callback_exceptions").ptr(), records.ptr()) < 0)
-        rt::throw_current();
+    put(element, "visible", visible);
+    put(element, "callback_exceptions", records);
     return generation_result(self, element, records, name, array_name);
 }
 
@@ -199,7 +197,7 @@ py::dict generation_result(py::handle self, py::handle element, py::handle recor
                            py::handle array_name) {
     py::list entries;
     if (array_name.is_none()) {
-        py::object label = attribute(self, "_ui_name");
+        py::object label = rt::getattr(self, "_ui_name");
         for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message")));
     }
     py::dict result;
