@@ -3,9 +3,9 @@
 // its behaviour, named in the group headings below.
 //
 // A body reads its arguments through the named slots declared with it
-// (BRIVET_SLOTS): the definition hands it over as rt::slotted<Slots>(body),
-// which checks at load that the names are its parameters in order. A body
-// without slots reads no argument.
+// (BRIVET_SLOTS, or named in a comment when shared): the definition hands it
+// over as rt::slotted<Slots>(body), which checks at load that the names are
+// its parameters in order. A body without slots reads no argument.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,9 @@
 namespace brivet::parametrization::body {
 
 #define BRIVET_FORM_BODY(name) py::object name(const rt::Args& a);
+
+// A body made for one case of a behaviour (see the value kinds below).
+using Function = std::function<py::object(const rt::Args&)>;
 
 // ------------------------------------------------------------ slots shared by many members
 
@@ -238,21 +241,27 @@ BRIVET_SLOTS(FileFieldInit, self, ui_name, file_types, max_size, name, visible, 
 BRIVET_FORM_BODY(file_field_init)
 BRIVET_FORM_BODY(file_field_generate_entity_type)     // SelfName
 
-// Values of the entity and upload fields, kept as integer ids (value_lists.cpp):
-// the value check, encoding and decoding of one kind of value, made for the
-// kinds below.
-struct IdValues;
-extern const IdValues entity_id, entity_ids, file_id, file_ids;
-using Function = std::function<py::object(const rt::Args&)>;
-Function id_specific_validation(const IdValues& kind);  // ValueCheck
-Function id_serialize_param(const IdValues& kind);      // Encode
-Function id_deserialize_param(const IdValues& kind);    // Decode
+// Values of the entity, upload and geographic fields (value_lists.cpp): the
+// value check, encoding and decoding of one kind of value, made for the kinds
+// below (the ids in value_lists.cpp, the shapes in fields_geo.cpp).
+struct ValueKind {
+    const char* field;    // the field class the value check names
+    const char* objects;  // null: one value; else a list of values of this class (as its messages name it)
+    py::object (*encode)(py::handle value);
+    py::object (*decode)(py::handle value, py::handle workspace_id, py::handle api);  // None: no value
+    bool or_nothing;      // a list with a value that decodes to None decodes to no values (else TypeError)
+};
+extern const ValueKind entity_id, entity_ids, file_id, file_ids;
+extern const ValueKind geo_point, geo_polyline, geo_polygon, geo_points, geo_polylines, geo_polygons;
+Function value_check(const ValueKind& kind);          // ValueCheck (the ids)
+Function value_serialize_param(const ValueKind& kind);  // Encode
+Function value_deserialize_param(const ValueKind& kind);  // Decode
 
 // Geometry-selection fields (fields_geometry.cpp).
 BRIVET_SLOTS(GeometryFieldInit, self, ui_name, name, default_, visible, flex, description, view);
 BRIVET_FORM_BODY(geometry_field_init)
 BRIVET_FORM_BODY(geometry_field_specific_validation)  // ValueCheck
-BRIVET_FORM_BODY(geometry_field_generate_entity_type)  // SelfName
+BRIVET_FORM_BODY(geometry_field_generate_entity_type) // SelfName
 BRIVET_SLOTS(GeometryMultiSelectInit, self, ui_name, name, default_, visible, flex, description, view, min_select,
              max_select);
 BRIVET_FORM_BODY(geometry_multi_select_init)
@@ -264,17 +273,10 @@ BRIVET_SLOTS(GeoFieldInit, self, ui_name, name, default_, visible, description);
 BRIVET_FORM_BODY(geo_field_init)
 BRIVET_FORM_BODY(geo_multi_field_init)                // GeoFieldInit
 BRIVET_FORM_BODY(geo_field_generate_entity_type)      // SelfName
-// The value encoding and decoding of one kind of geographic value, made for
-// the kinds below.
-struct ShapeValues;
-extern const ShapeValues geo_point, geo_polyline, geo_polygon, geo_points, geo_polylines, geo_polygons;
-Function shape_serialize_param(const ShapeValues& kind);    // Encode
-Function shape_deserialize_param(const ShapeValues& kind);  // Decode
-
 // Form root and layout containers (layout.cpp).
 BRIVET_SLOTS(ParametrizationInit, self, width);
 BRIVET_FORM_BODY(parametrization_init)
-BRIVET_FORM_BODY(parametrization_create_valid_params)  // SelfParams
+BRIVET_FORM_BODY(parametrization_create_valid_params) // SelfParams
 BRIVET_SLOTS(ValidateFieldName, self, parametrization);
 BRIVET_FORM_BODY(parametrization_validate_field_name)
 BRIVET_FORM_BODY(parametrization_generate_entity_type)  // SelfOnly

@@ -33,13 +33,9 @@ py::object interaction_serialize(const rt::Args& a) { return serialize_interacti
 
 py::object map_select_init(const rt::Args& a) {
     using S = MapSelectInit;
-    py::handle self = a[S::self], min_select = a[S::min_select], max_select = a[S::max_select];
+    py::handle self = a[S::self];
     init_interaction(self, a[S::view], a[S::selection]);
-    if (rt::compare(min_select, py::int_(1), Py_LT)) rt::raise(PyExc_ValueError, "min_select must be >= 1");
-    rt::setattr(self, "_min_select", min_select);
-    if (!max_select.is_none() && rt::compare(max_select, min_select, Py_LT))
-        rt::raise(PyExc_ValueError, "max_select must be >= min_select");
-    rt::setattr(self, "_max_select", max_select);
+    set_selection_bounds(self, a[S::min_select], a[S::max_select]);
     return py::none();
 }
 
@@ -72,15 +68,12 @@ py::object action_button_generate_entity_type(const rt::Args& a) {
     py::dict element;
     put(element, "name", name);
     put(element, "parametrization_path", name);
-    put(element, "ui_name", rt::getattr(self, "_ui_name"));
-    put(element, "description", rt::getattr(self, "_description"));
-    put(element, "method", rt::getattr(self, "_method"));
-    put(element, "longpoll", rt::getattr(self, "_longpoll"));
-    put(element, "type", rt::getattr(self, "_button_type"));
+    put_attributes(element, self,
+                   {{"ui_name", "_ui_name"}, {"description", "_description"}, {"method", "_method"},
+                    {"longpoll", "_longpoll"}, {"type", "_button_type"}});
     put(element, "alwaysAvailable", py::bool_(false));
     put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
+    unevaluated(element);
     py::object interaction = rt::getattr(self, "_interaction");
     if (rt::truthy(interaction)) put(element, "interaction", rt::call_method(interaction, "_serialize"));
     return element;

@@ -3,6 +3,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kInteractionInit =
@@ -88,8 +91,6 @@ const ButtonClass kButtons[] = {
 }  // namespace
 
 void define_buttons(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();

@@ -4,6 +4,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kLookup =
@@ -148,8 +151,6 @@ const char* const kDynamicArrayInit =
 }  // namespace
 
 void define_attr_group(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const Types& t = types();
     state().AttrGroup = rt::def_class(m, "_AttrGroup", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {}, rt::slotted<SelfOnly>(attr_group_init)).returns(py::none());
@@ -163,8 +164,6 @@ void define_attr_group(rt::Module& m) {
 }
 
 void define_constraints(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
@@ -248,8 +247,6 @@ void define_constraints(rt::Module& m) {
 }
 
 void define_dynamic_array(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();

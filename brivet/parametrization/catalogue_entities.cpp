@@ -4,6 +4,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kEntityOptionFieldInit =
@@ -69,8 +72,6 @@ const char* const kMultiFileField =
 }  // namespace
 
 void define_entity_fields(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
@@ -78,13 +79,13 @@ void define_entity_fields(rt::Module& m) {
     py::object names = List(b.str);
 
     // The value members of a class whose values are ids of `objects`, one or a list.
-    auto id_members = [&](rt::ClassBody& c, const IdValues& kind, const py::object& objects, bool list) {
-        c.method("_specific_validation", validation(false), rt::slotted<ValueCheck>(id_specific_validation(kind)))
+    auto id_members = [&](rt::ClassBody& c, const ValueKind& kind, const py::object& objects, bool list) {
+        c.method("_specific_validation", validation(false), rt::slotted<ValueCheck>(value_check(kind)))
             .returns(py::none());
         c.static_method("_serialize_param", {arg("value", list ? List(objects) : objects)},
-                        rt::slotted<Encode>(id_serialize_param(kind)))
+                        rt::slotted<Encode>(value_serialize_param(kind)))
             .returns(list ? List(b.int_) : b.int_);
-        c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(id_deserialize_param(kind)))
+        c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(kind)))
             .returns(list ? List(objects) : Optional(objects));
     };
 

@@ -5,6 +5,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kFieldInit =
@@ -76,8 +79,6 @@ const char* const kBooleanFieldInit =
 }  // namespace
 
 void define_value_fields(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();

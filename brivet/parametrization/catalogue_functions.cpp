@@ -4,9 +4,10 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 void define_key_functions(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     rt::def_function(m, "_get_key_recursive", {arg("params", t.params), str("key")},
@@ -36,19 +37,18 @@ void build_field_type_mapping(rt::Module& m) {
 }
 
 void define_codec_functions(rt::Module& m) {
-    using namespace decl;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     rt::def_function(m, "_serialize_params", {arg("params", t.params)},
-                     rt::slotted<body::SerializeParams>(body::serialize_params))
+                     rt::slotted<SerializeParams>(body::serialize_params))
         .returns(b.dict);
     rt::def_function(m, "_deserialize_params",
                      {arg("param_types", t.optional_dict), arg("params", t.params),
                       arg("workspace_id", b.int_, py::none()), arg("api", t.api, py::none())},
-                     rt::slotted<body::DeserializeParams>(body::deserialize_params))
+                     rt::slotted<DeserializeParams>(body::deserialize_params))
         .returns(t.munch);
     rt::def_function(m, "_deserialize_summary", {arg("summary", b.dict).as_dict()},
-                     rt::slotted<body::DeserializeSummary>(body::deserialize_summary))
+                     rt::slotted<DeserializeSummary>(body::deserialize_summary))
         .returns(t.munch);
 }
 

@@ -4,6 +4,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kBeta =
@@ -68,8 +71,6 @@ const char* const kGeoPolygonFieldInit =
 }  // namespace
 
 void define_geometry_fields(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
@@ -156,7 +157,7 @@ void define_geometry_fields(rt::Module& m) {
         const char* type;
         const py::object& shape;
         const char* doc;
-        const ShapeValues& values;
+        const ValueKind& values;
         py::object encoded;
     };
     const Geo shapes[] = {
@@ -169,9 +170,9 @@ void define_geometry_fields(rt::Module& m) {
             c.attr("_type", py::str(g.type));
             c.method("__init__", geo_init(g.shape), rt::slotted<GeoFieldInit>(geo_field_init)).doc(g.doc);
             c.static_method("_serialize_param", {arg("value", g.shape)},
-                            rt::slotted<Encode>(shape_serialize_param(g.values)))
+                            rt::slotted<Encode>(value_serialize_param(g.values)))
                 .returns(g.encoded);
-            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(shape_deserialize_param(g.values)))
+            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(g.values)))
                 .returns(Optional(g.shape));
         });
     }

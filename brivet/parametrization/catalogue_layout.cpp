@@ -4,6 +4,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kParametrization =
@@ -114,8 +117,6 @@ const char* const kGetStepEnabled =
 }  // namespace
 
 void define_layout(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();

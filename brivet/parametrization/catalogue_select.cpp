@@ -3,6 +3,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kSelectFieldBase = " Base-class for fields with distinct choices. ";
@@ -79,8 +82,6 @@ const char* const kOptionListElementInit =
 }  // namespace
 
 void define_select_fields(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
@@ -158,8 +159,6 @@ void define_select_fields(rt::Module& m) {
 }
 
 void define_option_list_element(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();

@@ -4,6 +4,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kMultiGeoInit =
@@ -52,8 +55,6 @@ const char* const kHiddenFieldValidate =
 }  // namespace
 
 void define_static_elements(rt::Module& m) {
-    using namespace decl;
-    using namespace body;
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
@@ -73,7 +74,7 @@ void define_static_elements(rt::Module& m) {
         const char* name;
         const char* type;
         const py::object& shapes;
-        const ShapeValues& values;
+        const ValueKind& values;
     };
     const Geo kinds[] = {
         {"_GeoMultiPointField", "geo_multi_point", point_list, geo_points},
@@ -86,9 +87,9 @@ void define_static_elements(rt::Module& m) {
             c.method("__init__", geo_init(g.shapes), rt::slotted<GeoFieldInit>(geo_multi_field_init))
                 .doc(kMultiGeoInit);
             c.static_method("_serialize_param", {arg("value", g.shapes)},
-                            rt::slotted<Encode>(shape_serialize_param(g.values)))
+                            rt::slotted<Encode>(value_serialize_param(g.values)))
                 .returns(b.list);
-            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(shape_deserialize_param(g.values)))
+            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(g.values)))
                 .returns(g.shapes);
         });
     }

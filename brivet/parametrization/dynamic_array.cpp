@@ -34,16 +34,7 @@ void refuse_child(py::handle path, py::handle field_name, py::handle child) {
         if (!is_instance(child, r.cls)) continue;
         rt::raise(PyExc_ValueError, rt::format_text(r.text, rt::str(path).ptr(), rt::str(field_name).ptr()));
     }
-    // An explicit parameter name of the child (a field's `_name`), when it has one.
-    py::object own_name = getattr_or(child, "_name", Py_None);
-    if (rt::truthy(own_name)) {
-        bool dotted = rt::contains(own_name, rt::interned("."));
-        if (dotted) {
-            rt::raise(PyExc_ValueError, rt::format_text("Setting 'name' using dot-notation of a field within a dynamic "
-                                                        "array is not supported. Please fix field '%U.%U'.",
-                                                        rt::str(path).ptr(), rt::str(field_name).ptr()));
-        }
-    }
+    refuse_dotted_name(child, "dynamic array", path, field_name);
 }
 
 py::dict static_element(py::handle self, py::handle name, const Children& children) {
@@ -63,8 +54,7 @@ py::dict static_element(py::handle self, py::handle name, const Children& childr
     put(element, "options", py::dict());
     put(element, "arrayItems", items);
     put(element, "default", rt::getattr(self, "_default"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
+    unevaluated(element);
     py::object copylast = rt::getattr(self, "_copylast");
     if (!copylast.is_none()) {
         py::dict options;
@@ -147,17 +137,10 @@ py::object dynamic_array_generate(const rt::Args& a) {
     py::object label = rt::item(element, "ui_name");
 
     py::list exceptions, items;
-    static py::handle names =
-        rt::kwnames({"dynamic_array_name", "entity_id", "entity_name", "workspace_id"});
     for (const auto& [field_name, child] : children) {
-        py::object result = rt::call_method(child, rt::interned("_generate"), {field_name, params}, names,
-                                            {name, context.entity_id, context.entity_name, context.workspace_id});
-        py::object child_element = rt::item(result, "parametrization");
+        py::object child_element = generated_child(child, field_name, params, name, context);
         items.append(child_element);
-        bool has = rt::contains(child_element, rt::interned("callback_exceptions"));
-        if (has)
-            for (py::handle record : rt::item(child_element, "callback_exceptions"))
-                exceptions.append(callback_entry(label, name, rt::item(record, "message")));
+        add_child_entries(child_element, label, name, exceptions);
     }
 
     py::object minimum = call_handler(self, "_handle_min_constraint", params, context);

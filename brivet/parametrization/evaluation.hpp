@@ -98,6 +98,13 @@ inline void put(py::handle mapping, const char* key, py::handle value) {
 // getattr(obj, name, fallback): the attribute, or `fallback` when reading it
 // raises AttributeError.
 py::object getattr_or(py::handle obj, const char* name, py::handle fallback);
+// Refuses a child of a dynamic array or table whose own `_name` is dotted:
+// ValueError "Setting 'name' using dot-notation of a field within a
+// {container} is not supported. Please fix field '{path}.{key}'.".
+void refuse_dotted_name(py::handle child, const char* container, py::handle path, py::handle key);
+// The bounds of a multiple selection, `_min_select` (at least 1) and
+// `_max_select` (None or at least `_min_select`); ValueError otherwise.
+void set_selection_bounds(py::handle self, py::handle min_select, py::handle max_select);
 // type(self), held: app code run later in the call may give `self` another
 // class and so drop the last reference to this one.
 inline py::object class_of(py::handle self) { return rt::borrow(Py_TYPE(self.ptr())); }
@@ -133,9 +140,27 @@ Entries items_of(py::handle mapping);
 bool validates(py::handle child);
 // The element's own `_name` when it is truthy, else `name`.
 py::object own_name_or(py::handle self, py::handle name);
-// The first keys of a field's description for the editor: "name" (its own
-// name or `name`), "description", "parametrization_path", "type", "ui_name".
+// The first keys of an element's description for the editor: "name" (its own
+// name or `name`), "description", "parametrization_path".
+py::dict named_element(py::handle self, py::handle name);
+// A field's: those followed by "type" and "ui_name".
 py::dict field_element(py::handle self, py::handle name);
+// A field's followed by its "prefix" and "suffix" and the given "options".
+py::dict affixed_element(py::handle self, py::handle name, py::handle options);
+// element[key] = self.<attribute> for each (key, attribute), in order.
+void put_attributes(py::handle element, py::handle self,
+                    std::initializer_list<std::pair<const char*, const char*>> keys);
+// Ends a description whose constraints are not evaluated yet: "visible" None
+// and "callback_exceptions" []; returns `element`.
+py::dict unevaluated(py::dict element);
+// The element a child of a dynamic array or table generates:
+// child._generate(key, params, dynamic_array_name=array_name, entity_id=...,
+// entity_name=..., workspace_id=...)["parametrization"].
+py::object generated_child(py::handle child, py::handle key, py::handle params, py::handle array_name,
+                           const Context& context);
+// Appends to `entries` a callback entry (labelled `label`, at `name`) for each
+// record of a child's element, when it has records.
+void add_child_entries(py::handle child_element, py::handle label, py::handle name, py::list& entries);
 // Writes the evaluated "visible" and the records into `element` (keys keep
 // their places) and returns the generation result.
 py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
@@ -145,8 +170,8 @@ py::dict finish_generation(py::handle self, py::handle element, py::handle visib
 py::dict generation_result(py::handle self, py::handle element, py::handle records, py::handle name,
                            py::handle array_name);
 
-// Warning text helpers: str(value) as Python text.
-inline py::str text(py::handle value) { return rt::str(value); }
+// `value or []`: `value` when it is truthy, else a new empty list.
+py::object or_new_list(py::handle value);
 // Concatenation of Python texts.
 py::str concat(std::initializer_list<py::handle> parts);
 
@@ -207,6 +232,16 @@ void init_attr_group(py::handle self);
 
 // ------------------------------------------------------------ field base (field_base.cpp)
 
+// A field's `_generate` under way: its arguments (the slots of body::Generate)
+// and the element its `_generate_entity_type` describes, which the generation
+// completes.
+struct Generation {
+    explicit Generation(const rt::Args& a);
+    py::handle self, name, params, array_name;
+    Context context;
+    py::object element;
+};
+
 // The body of Field.__init__ for the subclasses' constructors: the text checks
 // of its parameters, the description length, the callback signature and the
 // stored settings.
@@ -235,9 +270,11 @@ void require_sequence(py::handle value, const char* kind);
 py::list encode_each(py::handle values, py::object (*encode)(py::handle));
 // A decoder of one value: (value, workspace_id, api) -> value object or None.
 using Decoder = py::object (*)(py::handle value, py::handle workspace_id, py::handle api);
-// Each element of `value` decoded in order, after require_sequence; a None
-// result raises TypeError "Could not create a list of {kind} objects: array value cannot be None.".
-py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api);
+// Each element of `value` decoded in order, after require_sequence. An element
+// that decodes to None gives no elements at all when `or_nothing`, else raises
+// TypeError "Could not create a list of {kind} objects: array value cannot be None.".
+py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api,
+                     bool or_nothing);
 
 // ------------------------------------------------------------ codecs (codecs.cpp)
 

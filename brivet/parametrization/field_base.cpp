@@ -15,6 +15,11 @@ py::object without_prefix(py::handle name, py::handle prefix) {
 
 }  // namespace
 
+Generation::Generation(const rt::Args& a)
+    : self(a[body::Generate::self]), name(a[body::Generate::name]), params(a[body::Generate::params]),
+      array_name(a[body::Generate::dynamic_array_name]), context(context_of<body::Generate>(a)),
+      element(rt::call_method(self, "_generate_entity_type", {name})) {}
+
 void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
                 py::handle default_value, py::handle flex, py::handle visible, py::handle description) {
     rt::check_str(ui_name, "ui_name");
@@ -80,11 +85,10 @@ py::object field_validate(const rt::Args& a) {
 }
 
 py::object field_default_generate(const rt::Args& a) {
-    py::handle self = a[Generate::self], name = a[Generate::name], array_name = a[Generate::dynamic_array_name];
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    Generation g(a);
     py::list records;
-    py::object visible = field_visibility(self, a[Generate::params], array_name, context_of<Generate>(a), records);
-    return finish_generation(self, element, visible, records, name, array_name);
+    py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
+    return finish_generation(g.self, g.element, visible, records, g.name, g.array_name);
 }
 
 // `_generate` of the fields that add nothing to the default generation.

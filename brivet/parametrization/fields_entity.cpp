@@ -28,9 +28,7 @@ void init_generic_entity_field(const rt::Args& a, const char* field) {
 py::dict entity_element(py::handle self, py::handle name) {
     py::dict element = platform_element(self, name);
     put(element, "allowed_types", rt::getattr(self, "_entity_type_names"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    return unevaluated(element);
 }
 
 }  // namespace
@@ -84,8 +82,7 @@ py::object child_entity_manager_init(const rt::Args& a) {
 py::object child_entity_manager_generate_entity_type(const rt::Args& a) {
     py::handle self = a[SelfName::self];
     py::dict element;
-    put(element, "type", rt::getattr(self, "_type"));
-    put(element, "entity_type_name", rt::getattr(self, "_entity_type_name"));
+    put_attributes(element, self, {{"type", "_type"}, {"entity_type_name", "_entity_type_name"}});
     put(element, "visible", py::none());
     put(element, "parametrization_path", a[SelfName::name]);
     put(element, "callback_exceptions", py::list());

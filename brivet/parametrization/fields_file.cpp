@@ -19,11 +19,8 @@ py::object file_field_init(const rt::Args& a) {
 py::object file_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[SelfName::self];
     py::dict element = platform_element(self, a[SelfName::name]);
-    put(element, "allowed_file_extensions", rt::getattr(self, "_file_types"));
-    put(element, "max_size_bytes", rt::getattr(self, "_max_size"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    put_attributes(element, self, {{"allowed_file_extensions", "_file_types"}, {"max_size_bytes", "_max_size"}});
+    return unevaluated(element);
 }
 
 }  // namespace brivet::parametrization::body

@@ -81,16 +81,10 @@ py::object decode_polygon(py::handle value) {
 py::object encode_polyline(py::handle shape) { return encode_points(shape, false); }
 py::object encode_polygon(py::handle shape) { return encode_points(shape, true); }
 
-// The shapes in order; no shapes at all when one of them decodes to None.
-py::list decode_all(py::handle value, const char* kind, py::object (*decode)(py::handle)) {
-    require_sequence(value, kind);
-    py::list decoded;
-    for (py::handle element : value) {
-        py::object shape = decode(element);
-        if (shape.is_none()) return py::list();
-        decoded.append(shape);
-    }
-    return decoded;
+// The workspace and the API are not used.
+template <py::object (*decode)(py::handle)>
+py::object decode_shape_value(py::handle value, py::handle, py::handle) {
+    return decode(value);
 }
 
 }  // namespace
@@ -107,7 +101,7 @@ py::object geo_field_init(const rt::Args& a) {
 // A multiple field's default is a list, empty when none is given.
 py::object geo_multi_field_init(const rt::Args& a) {
     using S = GeoFieldInit;
-    py::object default_value = rt::truthy(a[S::default_]) ? py::reinterpret_borrow<py::object>(a[S::default_]) : py::list();
+    py::object default_value = or_new_list(a[S::default_]);
     init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, default_value, Py_None, a[S::visible],
                a[S::description]);
     return py::none();
@@ -117,41 +111,17 @@ py::object geo_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
     py::object default_value = rt::getattr(self, "_default");
-    put(element, "default", default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    put(element, "default",
+        default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
+    return unevaluated(element);
 }
 
-// One kind of geographic value: a single shape, or a list of shapes when
-// `shapes` names their class in the list messages.
-struct ShapeValues {
-    const char* shapes;  // null: a single shape
-    py::object (*encode)(py::handle shape);
-    py::object (*decode)(py::handle value);
-};
-
-const ShapeValues geo_point{nullptr, encode_point, decode_point};
-const ShapeValues geo_polyline{nullptr, encode_polyline, decode_polyline};
-const ShapeValues geo_polygon{nullptr, encode_polygon, decode_polygon};
-const ShapeValues geo_points{"GeoPoint", encode_point, decode_point};
-const ShapeValues geo_polylines{"GeoPolyline", encode_polyline, decode_polyline};
-const ShapeValues geo_polygons{"GeoPolygon", encode_polygon, decode_polygon};
-
-Function shape_serialize_param(const ShapeValues& kind) {
-    return [&kind](const rt::Args& a) -> py::object {
-        if (kind.shapes) return encode_each(a[Encode::value], kind.encode);
-        return kind.encode(a[Encode::value]);
-    };
-}
-
-// The workspace and the API are not used.
-Function shape_deserialize_param(const ShapeValues& kind) {
-    return [&kind](const rt::Args& a) -> py::object {
-        if (kind.shapes) return decode_all(a[Decode::value], kind.shapes, kind.decode);
-        return kind.decode(a[Decode::value]);
-    };
-}
+const ValueKind geo_point{nullptr, nullptr, encode_point, decode_shape_value<decode_point>, false};
+const ValueKind geo_polyline{nullptr, nullptr, encode_polyline, decode_shape_value<decode_polyline>, false};
+const ValueKind geo_polygon{nullptr, nullptr, encode_polygon, decode_shape_value<decode_polygon>, false};
+const ValueKind geo_points{nullptr, "GeoPoint", encode_point, decode_shape_value<decode_point>, true};
+const ValueKind geo_polylines{nullptr, "GeoPolyline", encode_polyline, decode_shape_value<decode_polyline>, true};
+const ValueKind geo_polygons{nullptr, "GeoPolygon", encode_polygon, decode_shape_value<decode_polygon>, true};
 
 }  // namespace body
 

@@ -16,12 +16,8 @@ void init_geometry_field(py::handle self, py::handle ui_name, py::handle name, p
 // The element of a geometry-selection field (its own `_generate_entity_type`).
 py::dict geometry_element(py::handle self, py::handle name) {
     py::dict element = field_element(self, name);
-    put(element, "default", rt::getattr(self, "_default"));
-    put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "view", rt::getattr(self, "_view"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}, {"view", "_view"}});
+    return unevaluated(element);
 }
 
 // ValueError "{class of self} value {value} is not a {kind} but {type}".
@@ -57,14 +53,13 @@ py::object geometry_field_specific_validation(const rt::Args& a) {
 py::object geometry_multi_select_generate_entity_type(const rt::Args& a) {
     py::handle self = a[SelfName::self];
     py::dict element = geometry_element(self, a[SelfName::name]);
-    put(element, "min_select", rt::getattr(self, "_min_select"));
-    put(element, "max_select", rt::getattr(self, "_max_select"));
+    put_attributes(element, self, {{"min_select", "_min_select"}, {"max_select", "_max_select"}});
     return element;
 }
 
 py::object geometry_multi_select_init(const rt::Args& a) {
     using S = GeometryMultiSelectInit;
-    py::handle self = a[S::self], min_select = a[S::min_select], max_select = a[S::max_select];
+    py::handle self = a[S::self];
     // The default is the field's value: a list of object identifiers (stored
     // as it is), or one identifier.
     py::handle default_value = a[S::default_];
@@ -73,11 +68,7 @@ py::object geometry_multi_select_init(const rt::Args& a) {
         rt::refuse_type("default", "str or list", default_value);
     init_geometry_field(self, a[S::ui_name], a[S::name], default_value, a[S::visible], a[S::flex], a[S::description],
                         a[S::view]);
-    if (rt::compare(min_select, py::int_(1), Py_LT)) rt::raise(PyExc_ValueError, "min_select must be >= 1");
-    rt::setattr(self, "_min_select", min_select);
-    if (!max_select.is_none() && rt::compare(max_select, min_select, Py_LT))
-        rt::raise(PyExc_ValueError, "max_select must be >= min_select");
-    rt::setattr(self, "_max_select", max_select);
+    set_selection_bounds(self, a[S::min_select], a[S::max_select]);
     return py::none();
 }
 

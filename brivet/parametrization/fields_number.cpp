@@ -140,15 +140,9 @@ py::object number_field_generate_entity_type(const rt::Args& a) {
     py::object min = rt::getattr(self, "_min"), max = rt::getattr(self, "_max");
     if (is_static_bound(min)) put(options, "min", min);
     if (is_static_bound(max)) put(options, "max", max);
-    py::dict element = field_element(self, name);
-    put(element, "prefix", rt::getattr(self, "_prefix"));
-    put(element, "suffix", rt::getattr(self, "_suffix"));
-    put(element, "options", options);
-    put(element, "default", rt::getattr(self, "_default"));
-    put(element, "num_decimals", rt::getattr(self, "_num_decimals"));
-    put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
+    py::dict element = affixed_element(self, name, options);
+    put_attributes(element, self, {{"default", "_default"}, {"num_decimals", "_num_decimals"}, {"flex", "_flex"}});
+    unevaluated(element);
     py::object step = rt::getattr(self, "_step");
     if (!step.is_none()) put(element, "step", step);
     py::object variant = rt::getattr(self, "_variant");
@@ -157,26 +151,23 @@ py::object number_field_generate_entity_type(const rt::Args& a) {
 }
 
 py::object number_field_generate(const rt::Args& a) {
-    using S = Generate;
-    py::handle self = a[S::self], name = a[S::name], params = a[S::params], array_name = a[S::dynamic_array_name];
-    Context context = context_of<S>(a);
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    Generation g(a);
     py::list records;
-    py::object visible = field_visibility(self, params, array_name, context, records);
+    py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
     py::dict options;
     if (rt::truthy(visible)) {
-        py::object low = call_handler(self, "_handle_min_constraint", params, array_name, context);
+        py::object low = call_handler(g.self, "_handle_min_constraint", g.params, g.array_name, g.context);
         py::object low_record = rt::item(low, py::int_(1));
         if (rt::truthy(low_record)) records.append(low_record);
-        py::object high = call_handler(self, "_handle_max_constraint", params, array_name, context);
+        py::object high = call_handler(g.self, "_handle_max_constraint", g.params, g.array_name, g.context);
         py::object high_record = rt::item(high, py::int_(1));
         if (rt::truthy(high_record)) records.append(high_record);
         py::object low_bound = rt::item(low, py::int_(0)), high_bound = rt::item(high, py::int_(0));
         if (!low_bound.is_none()) put(options, "min", low_bound);
         if (!high_bound.is_none()) put(options, "max", high_bound);
     }
-    put(element, "options", options);
-    return finish_generation(self, element, visible, records, name, array_name);
+    put(g.element, "options", options);
+    return finish_generation(g.self, g.element, visible, records, g.name, g.array_name);
 }
 
 py::object number_field_handle_min_max(const rt::Args& a) {

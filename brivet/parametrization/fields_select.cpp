@@ -69,16 +69,9 @@ void init_select(const SelectSettings& f) {
 
 // The element of a selection field (its own `_generate_entity_type`).
 py::dict select_element(py::handle self, py::handle name) {
-    py::dict element = field_element(self, name);
-    put(element, "prefix", rt::getattr(self, "_prefix"));
-    put(element, "suffix", rt::getattr(self, "_suffix"));
-    put(element, "options", py::list());
-    put(element, "default", rt::getattr(self, "_default"));
-    put(element, "multiple", rt::getattr(self, "_multiple"));
-    put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    py::dict element = affixed_element(self, name, py::list());
+    put_attributes(element, self, {{"default", "_default"}, {"multiple", "_multiple"}, {"flex", "_flex"}});
+    return unevaluated(element);
 }
 
 // The check of one selected value against the static options.
@@ -164,7 +157,7 @@ py::object option_field_init(const rt::Args& a) {
 
 py::object multi_select_field_init(const rt::Args& a) {
     using S = ChoiceFieldInit;
-    py::object default_value = rt::truthy(a[S::default_]) ? py::reinterpret_borrow<py::object>(a[S::default_]) : py::list();
+    py::object default_value = or_new_list(a[S::default_]);
     init_select({a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::options], default_value,
                  a[S::flex], a[S::visible], Py_True, a[S::description]});
     return py::none();
@@ -190,19 +183,17 @@ py::object option_field_generate_entity_type(const rt::Args& a) {
 }
 
 py::object select_field_generate(const rt::Args& a) {
-    using S = Generate;
-    py::handle self = a[S::self], name = a[S::name], params = a[S::params], array_name = a[S::dynamic_array_name];
-    Context context = context_of<S>(a);
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    Generation g(a);
     py::list records;
     static py::handle names = rt::kwnames({"entity_id", "entity_name", "dynamic_array_name", "workspace_id"});
-    py::object options = rt::call_method(self, rt::interned("_handle_options_constraint"), {params}, names,
-                                         {context.entity_id, context.entity_name, array_name, context.workspace_id});
+    py::object options =
+        rt::call_method(g.self, rt::interned("_handle_options_constraint"), {g.params}, names,
+                        {g.context.entity_id, g.context.entity_name, g.array_name, g.context.workspace_id});
     py::object options_record = rt::item(options, py::int_(1));
     if (rt::truthy(options_record)) records.append(options_record);
-    py::object visible = field_visibility(self, params, array_name, context, records);
-    put(element, "options", rt::item(options, py::int_(0)));
-    return finish_generation(self, element, visible, records, name, array_name);
+    py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
+    put(g.element, "options", rt::item(options, py::int_(0)));
+    return finish_generation(g.self, g.element, visible, records, g.name, g.array_name);
 }
 
 py::object select_field_specific_validation(const rt::Args& a) {

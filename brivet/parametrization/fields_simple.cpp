@@ -32,12 +32,9 @@ py::object boolean_field_generate_entity_type(const rt::Args& a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
     put(element, "options", py::list());
-    put(element, "default", rt::getattr(self, "_default"));
-    put(element, "flex", rt::getattr(self, "_flex"));
+    put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}});
     put(element, "alwaysAvailable", py::bool_(false));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    return unevaluated(element);
 }
 
 py::object boolean_field_specific_validation(const rt::Args& a) {
@@ -63,9 +60,7 @@ py::object date_field_generate_entity_type(const rt::Args& a) {
     py::object default_value = rt::getattr(self, "_default");
     put(element, "default", default_value.is_none() ? py::none() : encode_date(default_value));
     put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    return unevaluated(element);
 }
 
 py::object color_field_generate_entity_type(const rt::Args& a) {
@@ -74,9 +69,7 @@ py::object color_field_generate_entity_type(const rt::Args& a) {
     py::object default_value = rt::getattr(self, "_default");
     put(element, "default", default_value.is_none() ? py::object(py::none()) : py::object(encode_color(default_value)));
     put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    return unevaluated(element);
 }
 
 py::object date_field_serialize_param(const rt::Args& a) { return encode_date(a[Encode::value]); }

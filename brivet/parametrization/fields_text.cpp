@@ -29,16 +29,10 @@ py::object text_field_init(const rt::Args& a) {
 }
 
 py::object text_field_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[SelfName::self], name = a[SelfName::name];
-    py::dict element = field_element(self, name);
-    put(element, "prefix", rt::getattr(self, "_prefix"));
-    put(element, "suffix", rt::getattr(self, "_suffix"));
-    put(element, "options", py::list());
-    put(element, "default", rt::getattr(self, "_default"));
-    put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    py::handle self = a[SelfName::self];
+    py::dict element = affixed_element(self, a[SelfName::name], py::list());
+    put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}});
+    return unevaluated(element);
 }
 
 py::object text_field_specific_validation(const rt::Args& a) {
@@ -55,13 +49,10 @@ py::object text_area_field_init(const rt::Args& a) {
 }
 
 py::object text_area_field_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[SelfName::self], name = a[SelfName::name];
-    py::dict element = field_element(self, name);
-    put(element, "default", rt::getattr(self, "_default"));
-    put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    py::handle self = a[SelfName::self];
+    py::dict element = field_element(self, a[SelfName::name]);
+    put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}});
+    return unevaluated(element);
 }
 
 py::object text_area_field_specific_validation(const rt::Args& a) {

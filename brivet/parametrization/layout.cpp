@@ -94,7 +94,8 @@ py::dict generate_group(py::handle self, py::handle name, py::handle params, con
     if (!record.is_none()) records.append(record);
     put(element, "callback_exceptions", records);
     put(element, "visible", visibility[0]);
-    if (!record.is_none()) entries.append(callback_entry(rt::getattr(self, "_title"), name, rt::item(record, "message")));
+    if (!record.is_none())
+        entries.append(callback_entry(rt::getattr(self, "_title"), name, rt::item(record, "message")));
     py::dict result;
     put(result, "parametrization", element);
     put(result, "callback_exceptions", entries);

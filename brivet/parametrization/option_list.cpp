@@ -23,7 +23,8 @@ py::object option_list_element_init(const rt::Args& a) {
         rt::raise(PyExc_TypeError,
                   "You are using an OptionListElement value which is not one of types 'int' | 'float' | 'str'.");
     rt::setattr(self, "_value", value);
-    rt::setattr(self, "_label", label.is_none() ? py::object(rt::str(value)) : py::reinterpret_borrow<py::object>(label));
+    rt::setattr(self, "_label",
+                label.is_none() ? py::object(rt::str(value)) : py::reinterpret_borrow<py::object>(label));
     rt::setattr(self, "_visible", a[S::visible]);
     return py::none();
 }

@@ -35,27 +35,22 @@ py::object output_field_generate_entity_type(const rt::Args& a) {
     put(element, "view", name);
     put(element, "type", rt::getattr(self, "_type"));
     put(element, "disabled", py::none());
-    put(element, "ui_name", rt::getattr(self, "_ui_name"));
-    put(element, "prefix", rt::getattr(self, "_prefix"));
-    put(element, "suffix", rt::getattr(self, "_suffix"));
+    put_attributes(element, self, {{"ui_name", "_ui_name"}, {"prefix", "_prefix"}, {"suffix", "_suffix"}});
     put(element, "options", py::dict());
     put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    return unevaluated(element);
 }
 
 py::object output_field_generate(const rt::Args& a) {
-    using S = Generate;
     const State& s = state();
-    py::handle self = a[S::self], name = a[S::name], params = a[S::params], array_name = a[S::dynamic_array_name];
-    Context context = context_of<S>(a);
+    Generation g(a);
+    py::handle self = g.self, params = g.params;
+    const Context& context = g.context;
     py::list records;
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
-    py::tuple visibility = visible_constraint_of(s.Field, rt::getattr(self, "_visible"), params, array_name, context);
+    py::tuple visibility = visible_constraint_of(s.Field, rt::getattr(self, "_visible"), params, g.array_name, context);
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
 
-    py::object options = rt::item(element, "options");
+    py::object options = rt::item(g.element, "options");
     py::object value = rt::getattr(self, "_value");
     PyObject* v = value.ptr();
     if (value.is_none()) {
@@ -82,7 +77,7 @@ py::object output_field_generate(const rt::Args& a) {
         rt::raise(PyExc_NotImplementedError);
     }
     // Every record is reported, also inside a dynamic array.
-    return finish_generation(self, element, visibility[0], records, name, Py_None);
+    return finish_generation(self, g.element, visibility[0], records, g.name, Py_None);
 }
 
 py::object output_field_validate(const rt::Args& a) {

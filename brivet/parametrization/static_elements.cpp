@@ -10,8 +10,7 @@ namespace {
 // "visible" (None) and "parametrization_path".
 py::dict shown_element(py::handle self, py::handle name) {
     py::dict element;
-    put(element, "type", rt::getattr(self, "_type"));
-    put(element, "flex", rt::getattr(self, "_flex"));
+    put_attributes(element, self, {{"type", "_type"}, {"flex", "_flex"}});
     put(element, "visible", py::none());
     put(element, "parametrization_path", name);
     return element;
@@ -60,10 +59,8 @@ py::object image_generate_entity_type(const rt::Args& a) {
     py::handle self = a[SelfName::self];
     py::dict element = shown_element(self, a[SelfName::name]);
     put(element, "callback_exceptions", py::list());
-    put(element, "path", rt::getattr(self, "_path"));
-    put(element, "align", rt::getattr(self, "_align"));
-    put(element, "caption", rt::getattr(self, "_caption"));
-    put(element, "max_width", rt::getattr(self, "_max_width"));
+    put_attributes(element, self,
+                   {{"path", "_path"}, {"align", "_align"}, {"caption", "_caption"}, {"max_width", "_max_width"}});
     return element;
 }
 
@@ -100,8 +97,7 @@ py::object hidden_field_generate_entity_type(const rt::Args& a) {
     py::dict element;
     put(element, "name", own_name_or(self, name));
     put(element, "parametrization_path", name);
-    put(element, "type", rt::getattr(self, "_type"));
-    put(element, "ui_name", rt::getattr(self, "_ui_name"));
+    put_attributes(element, self, {{"type", "_type"}, {"ui_name", "_ui_name"}});
     return element;
 }
 

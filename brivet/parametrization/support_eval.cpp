@@ -101,6 +101,24 @@ py::object getattr_or(py::handle obj, const char* name, py::handle fallback) {
     return py::reinterpret_borrow<py::object>(fallback);
 }
 
+void refuse_dotted_name(py::handle child, const char* container, py::handle path, py::handle key) {
+    py::object own_name = getattr_or(child, "_name", Py_None);
+    if (!rt::truthy(own_name)) return;
+    bool dotted = rt::contains(own_name, rt::interned("."));
+    if (dotted)
+        rt::raise(PyExc_ValueError, rt::format_text("Setting 'name' using dot-notation of a field within a %s is not "
+                                                    "supported. Please fix field '%S.%S'.",
+                                                    container, path.ptr(), key.ptr()));
+}
+
+void set_selection_bounds(py::handle self, py::handle min_select, py::handle max_select) {
+    if (rt::compare(min_select, py::int_(1), Py_LT)) rt::raise(PyExc_ValueError, "min_select must be >= 1");
+    rt::setattr(self, "_min_select", min_select);
+    if (!max_select.is_none() && rt::compare(max_select, min_select, Py_LT))
+        rt::raise(PyExc_ValueError, "max_select must be >= min_select");
+    rt::setattr(self, "_max_select", max_select);
+}
+
 namespace {
 
 const char* const kMemberNames[] = {"_handle_visible_constraint", "_get_visibility", "_get_valid_visible_evaluation",
@@ -176,14 +194,51 @@ py::object own_name_or(py::handle self, py::handle name) {
     return rt::truthy(own) ? own : py::reinterpret_borrow<py::object>(name);
 }
 
-py::dict field_element(py::handle self, py::handle name) {
+py::dict named_element(py::handle self, py::handle name) {
     py::dict element;
     put(element, "name", own_name_or(self, name));
     put(element, "description", rt::getattr(self, "_description"));
     put(element, "parametrization_path", name);
-    put(element, "type", rt::getattr(self, "_type"));
-    put(element, "ui_name", rt::getattr(self, "_ui_name"));
     return element;
+}
+
+py::dict field_element(py::handle self, py::handle name) {
+    py::dict element = named_element(self, name);
+    put_attributes(element, self, {{"type", "_type"}, {"ui_name", "_ui_name"}});
+    return element;
+}
+
+py::dict affixed_element(py::handle self, py::handle name, py::handle options) {
+    py::dict element = field_element(self, name);
+    put_attributes(element, self, {{"prefix", "_prefix"}, {"suffix", "_suffix"}});
+    put(element, "options", options);
+    return element;
+}
+
+void put_attributes(py::handle element, py::handle self,
+                    std::initializer_list<std::pair<const char*, const char*>> keys) {
+    for (const auto& [key, attribute] : keys) put(element, key, rt::getattr(self, attribute));
+}
+
+py::dict unevaluated(py::dict element) {
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
+    return element;
+}
+
+py::object generated_child(py::handle child, py::handle key, py::handle params, py::handle array_name,
+                           const Context& context) {
+    static py::handle names = rt::kwnames({"dynamic_array_name", "entity_id", "entity_name", "workspace_id"});
+    py::object result = rt::call_method(child, rt::interned("_generate"), {key, params}, names,
+                                        {array_name, context.entity_id, context.entity_name, context.workspace_id});
+    return rt::item(result, "parametrization");
+}
+
+void add_child_entries(py::handle child_element, py::handle label, py::handle name, py::list& entries) {
+    bool has = rt::contains(child_element, rt::interned("callback_exceptions"));
+    if (has)
+        for (py::handle record : rt::item(child_element, "callback_exceptions"))
+            entries.append(callback_entry(label, name, rt::item(record, "message")));
 }
 
 py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
@@ -204,6 +259,10 @@ py::dict generation_result(py::handle self, py::handle element, py::handle recor
     put(result, "parametrization", element);
     put(result, "callback_exceptions", entries);
     return result;
+}
+
+py::object or_new_list(py::handle value) {
+    return rt::truthy(value) ? py::reinterpret_borrow<py::object>(value) : py::list();
 }
 
 py::str concat(std::initializer_list<py::handle> parts) {

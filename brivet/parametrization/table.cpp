@@ -46,7 +46,7 @@ namespace body {
 py::object table_init(const rt::Args& a) {
     using S = TableInit;
     py::handle self = a[S::self];
-    py::object default_value = rt::truthy(a[S::default_]) ? py::reinterpret_borrow<py::object>(a[S::default_]) : py::list();
+    py::object default_value = or_new_list(a[S::default_]);
     init_attr_group(self);
     init_field(self, a[S::ui_name], a[S::name], Py_None, Py_None, default_value, Py_None, a[S::visible],
                a[S::description]);
@@ -87,15 +87,7 @@ py::object table_generate_entity_type(const rt::Args& a) {
     const State& s = state();
     py::list fields;
     for (const auto& [key, column] : columns_of(self)) {
-        py::object own_name = getattr_or(column, "_name", Py_None);
-        if (rt::truthy(own_name)) {
-            bool dotted = rt::contains(own_name, rt::interned("."));
-            if (dotted) {
-                rt::raise(PyExc_ValueError, rt::format_text("Setting 'name' using dot-notation of a field within a "
-                                                            "table is not supported. Please fix field '%S.%S'.",
-                                                            name.ptr(), key.ptr()));
-            }
-        }
+        refuse_dotted_name(column, "table", name, key);
         if (is_instance(column, s.OptionField)) {
             if (rt::truthy(rt::getattr(column, "_autoselect_single_option"))) {
                 rt::raise(PyExc_ValueError, rt::format_text("Setting 'autoselect_single_option=True' for an "
@@ -114,32 +106,23 @@ py::object table_generate_entity_type(const rt::Args& a) {
     }
     if (PyList_GET_SIZE(fields.ptr()) == 0)
         rt::warn(rt::format_text("No columns defined on table '%S'!", name.ptr()));
-    py::dict element;
-    put(element, "name", own_name_or(self, name));
-    put(element, "description", rt::getattr(self, "_description"));
-    put(element, "parametrization_path", name);
+    py::dict element = named_element(self, name);
     put(element, "type", py::str("table"));
     put(element, "ui_name", rt::getattr(self, "_ui_name"));
     put(element, "options", py::list());
     put(element, "default", rt::getattr(self, "_default"));
     put(element, "column_fields", fields);
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    return unevaluated(element);
 }
 
 py::object table_generate(const rt::Args& a) {
-    using S = Generate;
-    py::handle self = a[S::self], name = a[S::name], params = a[S::params], array_name = a[S::dynamic_array_name];
-    Context context = context_of<S>(a);
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    Generation g(a);
+    py::handle self = g.self, name = g.name, params = g.params, array_name = g.array_name;
+    const Context& context = g.context;
     py::object label = rt::getattr(self, "_ui_name");
     py::list exceptions, fields;
-    static py::handle names = rt::kwnames({"dynamic_array_name", "entity_id", "entity_name", "workspace_id"});
     for (const auto& [key, column] : columns_of(self)) {
-        py::object result = rt::call_method(column, rt::interned("_generate"), {key, params}, names,
-                                            {array_name, context.entity_id, context.entity_name, context.workspace_id});
-        py::object column_element = rt::item(result, "parametrization");
+        py::object column_element = generated_child(column, key, params, array_name, context);
         fields.append(column_element);
         if (is_instance(column, state().OptionField)) {
             for (py::handle option : rt::item(column_element, "options")) {
@@ -148,17 +131,15 @@ py::object table_generate(const rt::Args& a) {
                 break;
             }
         }
-        bool has = rt::contains(column_element, rt::interned("callback_exceptions"));
-        if (has)
-            for (py::handle record : rt::item(column_element, "callback_exceptions"))
-                exceptions.append(callback_entry(label, name, rt::item(record, "message")));
+        add_child_entries(column_element, label, name, exceptions);
     }
-    py::tuple visibility = visible_constraint_of(state().Field, rt::getattr(self, "_visible"), params, array_name, context);
+    py::tuple visibility =
+        visible_constraint_of(state().Field, rt::getattr(self, "_visible"), params, array_name, context);
     if (rt::truthy(visibility[1])) exceptions.append(visibility[1]);
-    put(element, "column_fields", fields);
-    put(element, "visible", visibility[0]);
-    put(element, "callback_exceptions", exceptions);
-    return generation_result(self, element, exceptions, name, array_name);
+    put(g.element, "column_fields", fields);
+    put(g.element, "visible", visibility[0]);
+    put(g.element, "callback_exceptions", exceptions);
+    return generation_result(self, g.element, exceptions, name, array_name);
 }
 
 }  // namespace body

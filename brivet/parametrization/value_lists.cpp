@@ -44,12 +44,14 @@ py::list encode_each(py::handle values, py::object (*encode)(py::handle)) {
     return encoded;
 }
 
-py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api) {
+py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api,
+                     bool or_nothing) {
     require_sequence(value, kind);
     py::list decoded;
     for (py::handle element : value) {
         py::object item = decode(element, workspace_id, api);
         if (item.is_none()) {
+            if (or_nothing) return py::list();
             std::string message =
                 std::string("Could not create a list of ") + kind + " objects: array value cannot be None.";
             rt::raise(PyExc_TypeError, message);
@@ -60,13 +62,8 @@ py::list decode_each(py::handle value, const char* kind, Decoder decode, py::han
 }
 
 py::dict platform_element(py::handle self, py::handle name) {
-    py::dict element;
-    put(element, "name", own_name_or(self, name));
-    put(element, "description", rt::getattr(self, "_description"));
-    put(element, "parametrization_path", name);
-    put(element, "ui_name", rt::getattr(self, "_ui_name"));
-    put(element, "flex", rt::getattr(self, "_flex"));
-    put(element, "type", rt::getattr(self, "_type"));
+    py::dict element = named_element(self, name);
+    put_attributes(element, self, {{"ui_name", "_ui_name"}, {"flex", "_flex"}, {"type", "_type"}});
     return element;
 }
 
@@ -99,21 +96,12 @@ py::object decode_file(py::handle value, py::handle workspace_id, py::handle api
 
 namespace body {
 
-// One kind of id-valued field: a single id, or a list of ids when `objects`
-// names the kind of object in the list messages.
-struct IdValues {
-    const char* field;    // the field class the messages name
-    const char* objects;  // null: a single id
-    py::object (*encode)(py::handle value);
-    Decoder decode;
-};
+const ValueKind entity_id{"EntityOptionField", nullptr, encode_entity, decode_entity, false};
+const ValueKind entity_ids{"EntityMultiSelectField", "Entity", encode_entity, decode_entity, false};
+const ValueKind file_id{"FileField", nullptr, encode_file, decode_file, false};
+const ValueKind file_ids{"MultiFileField", "FileResource", encode_file, decode_file, false};
 
-const IdValues entity_id{"EntityOptionField", nullptr, encode_entity, decode_entity};
-const IdValues entity_ids{"EntityMultiSelectField", "Entity", encode_entity, decode_entity};
-const IdValues file_id{"FileField", nullptr, encode_file, decode_file};
-const IdValues file_ids{"MultiFileField", "FileResource", encode_file, decode_file};
-
-Function id_specific_validation(const IdValues& kind) {
+Function value_check(const ValueKind& kind) {
     return [&kind](const rt::Args& a) -> py::object {
         if (kind.objects)
             check_id_list(a[ValueCheck::value], kind.field);
@@ -123,17 +111,17 @@ Function id_specific_validation(const IdValues& kind) {
     };
 }
 
-Function id_serialize_param(const IdValues& kind) {
+Function value_serialize_param(const ValueKind& kind) {
     return [&kind](const rt::Args& a) -> py::object {
         if (kind.objects) return encode_each(a[Encode::value], kind.encode);
         return kind.encode(a[Encode::value]);
     };
 }
 
-Function id_deserialize_param(const IdValues& kind) {
+Function value_deserialize_param(const ValueKind& kind) {
     return [&kind](const rt::Args& a) -> py::object {
         py::handle value = a[Decode::value], workspace_id = a[Decode::workspace_id], api = a[Decode::api];
-        if (kind.objects) return decode_each(value, kind.objects, kind.decode, workspace_id, api);
+        if (kind.objects) return decode_each(value, kind.objects, kind.decode, workspace_id, api, kind.or_nothing);
         return kind.decode(value, workspace_id, api);
     };
 }
