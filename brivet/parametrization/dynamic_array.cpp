@@ -65,28 +65,9 @@ py::dict static_element(py::handle self, py::handle name, const Children& childr
 }
 
 py::tuple min_max(py::handle self, py::handle params, py::handle origin, const Context& context) {
-    auto is = [&](const char* text) {
-        return PyUnicode_Check(origin.ptr()) && PyUnicode_CompareWithASCIIString(origin.ptr(), text) == 0;
-    };
-    bool minimum = is("min");
-    if (!minimum && !is("max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
-    py::object constraint = rt::getattr(self, minimum ? "_min" : "_max");
-    py::object bound;
-    try {
-        bound = get_min_max(state().Field, constraint, params, py::none(), context);
-    } catch (py::error_already_set& e) {
-        only_exceptions(e);
-        py::dict record = exception_record(minimum ? "min" : "max", e);
-        return py::make_tuple(py::none(), record);
-    }
-    return py::make_tuple(bound, py::none());
-}
-
-// self.<handler>(params, entity_id=..., entity_name=..., workspace_id=...).
-py::object call_handler(py::handle self, const char* handler, py::handle params, const Context& context) {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
-    return rt::call_method(self, rt::interned(handler), {params}, names,
-                           {context.entity_id, context.entity_name, context.workspace_id});
+    return bound_handler(self, origin, [&](py::handle constraint) {
+        return get_min_max(state().Field, constraint, params, py::none(), context);
+    });
 }
 
 }  // namespace
@@ -143,10 +124,10 @@ py::object dynamic_array_generate(const rt::Args& a) {
         add_child_entries(child_element, label, name, exceptions);
     }
 
-    py::object minimum = call_handler(self, "_handle_min_constraint", params, context);
+    py::object minimum = call_with_context(self, "_handle_min_constraint", {params}, context);
     py::object min_record = rt::item(minimum, py::int_(1));
     if (rt::truthy(min_record)) exceptions.append(min_record);
-    py::object maximum = call_handler(self, "_handle_max_constraint", params, context);
+    py::object maximum = call_with_context(self, "_handle_max_constraint", {params}, context);
     py::object max_record = rt::item(maximum, py::int_(1));
     if (rt::truthy(max_record)) exceptions.append(max_record);
     py::tuple visibility =

@@ -4,6 +4,7 @@
 // round trip through Python when a class inherits them unchanged.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,10 @@ void check_string_in_params(py::handle params, py::handle sequence, std::initial
 bool is_instance(py::handle value, py::handle cls);
 // isinstance(value, numbers.Number).
 bool is_number(py::handle value);
+// An int or a float exactly (no subclass, so no bool).
+bool is_exact_number(py::handle value);
+// An int or a float, subclasses (bool) included.
+bool is_int_or_float(py::handle value);
 // The identity of the entity whose form is evaluated, passed on to callbacks.
 struct Context {
     py::handle entity_id, entity_name, workspace_id;
@@ -84,6 +89,14 @@ bool takes_kwargs(py::handle callback);
 py::dict exception_record(const char* origin, py::error_already_set& error);
 // Rethrows unless the error is of the Exception family.
 void only_exceptions(py::error_already_set& error);
+// A guarded handler's result: (compute(), None), or (None, record) when
+// compute raises an exception of the Exception family (see exception_record).
+py::tuple guarded(const char* origin, const std::function<py::object()>& compute);
+// obj.<name>(*positional, entity_id=..., entity_name=..., workspace_id=...).
+py::object call_with_context(py::handle obj, const char* name, std::initializer_list<py::handle> positional,
+                             const Context& context);
+// Whether `value` is a str equal to the ASCII `text`.
+bool is_text(py::handle value, const char* text);
 // The callback exception entry {"label", "parametrization_path", "message"}.
 py::dict callback_entry(py::handle label, py::handle path, py::handle message);
 
@@ -188,6 +201,11 @@ py::object get_valid_visible_evaluation(py::handle operand, py::handle params, c
 py::object get_min_max(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
                        const Context& context);
 py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, const Context& context);
+// A min / max constraint handler: `origin` ("min" or "max", else ValueError)
+// names the constraint `self._min` or `self._max`, whose bound `bound_of`
+// gives, guarded with that origin (see guarded).
+py::tuple bound_handler(py::handle self, py::handle origin,
+                        const std::function<py::object(py::handle constraint)>& bound_of);
 // The value of one constraint operand: a callable called with the parameter
 // set and the context, anything else evaluated. A TypeError warns with the
 // format `wrong_type` (given the operand), a missing target with `not_found`

@@ -23,9 +23,6 @@ py::list encode_points(py::handle shape, bool closed) {
     return encoded;
 }
 
-// A coordinate qualifies when its type is exactly int or float.
-bool is_coordinate(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
-
 // shape_class(*arguments), None when the shape refuses them with ValueError.
 py::object make_shape(py::handle shape_class, py::handle arguments) {
     PyObject* shape = PyObject_Call(shape_class.ptr(), arguments.ptr(), nullptr);
@@ -37,10 +34,11 @@ py::object make_shape(py::handle shape_class, py::handle arguments) {
 
 py::object decode_point(py::handle value) {
     if (value.is_none()) return py::none();
+    // A coordinate qualifies when its type is exactly int or float.
     py::object lat = rt::item(value, "lat");
-    if (!is_coordinate(lat)) return py::none();
+    if (!is_exact_number(lat)) return py::none();
     py::object lon = rt::item(value, "lon");
-    if (!is_coordinate(lon)) return py::none();
+    if (!is_exact_number(lon)) return py::none();
     return make_shape(state().GeoPoint, py::make_tuple(lat, lon));
 }
 

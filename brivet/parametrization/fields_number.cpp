@@ -7,12 +7,6 @@ namespace brivet::parametrization {
 
 namespace {
 
-bool is_text(py::handle value, const char* text) {
-    return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;
-}
-
-// An int or a float, subclasses (bool) included: a bound written into the static options.
-bool is_static_bound(py::handle value) { return PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()); }
 
 struct NumberSettings {
     py::handle self, ui_name, name, prefix, suffix, default_value, step, min, max, num_decimals, visible, flex,
@@ -29,7 +23,7 @@ void init_number(const NumberSettings& n) {
     if (is_text(n.variant, "slider")) {
         if (n.min.is_none() || n.max.is_none())
             rt::raise(PyExc_ValueError, "Both 'min' and 'max' need to be defined if variant is 'slider'");
-        if (!is_static_bound(n.min) || !is_static_bound(n.max))
+        if (!is_int_or_float(n.min) || !is_int_or_float(n.max))
             rt::raise(PyExc_TypeError, "Both 'min' and 'max' need to be static if variant is 'slider'");
     }
     rt::setattr(n.self, "_step", n.step);
@@ -66,25 +60,9 @@ void run_validate_parameters(py::handle self) {
 
 py::tuple min_max(py::handle self, py::handle params, py::handle dynamic_array_name, py::handle origin,
                   const Context& context) {
-    bool minimum = is_text(origin, "min");
-    if (!minimum && !is_text(origin, "max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
-    py::object constraint = rt::getattr(self, minimum ? "_min" : "_max");
-    py::object bound;
-    try {
-        bound = min_max_of(class_of(self), constraint, params, dynamic_array_name, context);
-    } catch (py::error_already_set& e) {
-        only_exceptions(e);
-        return py::make_tuple(py::none(), exception_record(minimum ? "min" : "max", e));
-    }
-    return py::make_tuple(bound, py::none());
-}
-
-// self._handle_<which>_constraint(params, dynamic_array_name, entity_id=..., ...).
-py::object call_handler(py::handle self, const char* handler, py::handle params, py::handle dynamic_array_name,
-                        const Context& context) {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
-    return rt::call_method(self, rt::interned(handler), {params, dynamic_array_name}, names,
-                           {context.entity_id, context.entity_name, context.workspace_id});
+    return bound_handler(self, origin, [&](py::handle constraint) {
+        return min_max_of(class_of(self), constraint, params, dynamic_array_name, context);
+    });
 }
 
 [[noreturn]] void refuse_value(const char* format, py::handle value, py::handle other) {
@@ -138,8 +116,9 @@ py::object number_field_generate_entity_type(const rt::Args& a) {
     run_validate_parameters(self);
     py::dict options;
     py::object min = rt::getattr(self, "_min"), max = rt::getattr(self, "_max");
-    if (is_static_bound(min)) put(options, "min", min);
-    if (is_static_bound(max)) put(options, "max", max);
+    // A static bound is written into the options.
+    if (is_int_or_float(min)) put(options, "min", min);
+    if (is_int_or_float(max)) put(options, "max", max);
     py::dict element = affixed_element(self, name, options);
     put_attributes(element, self, {{"default", "_default"}, {"num_decimals", "_num_decimals"}, {"flex", "_flex"}});
     unevaluated(element);
@@ -156,10 +135,10 @@ py::object number_field_generate(const rt::Args& a) {
     py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
     py::dict options;
     if (rt::truthy(visible)) {
-        py::object low = call_handler(g.self, "_handle_min_constraint", g.params, g.array_name, g.context);
+        py::object low = call_with_context(g.self, "_handle_min_constraint", {g.params, g.array_name}, g.context);
         py::object low_record = rt::item(low, py::int_(1));
         if (rt::truthy(low_record)) records.append(low_record);
-        py::object high = call_handler(g.self, "_handle_max_constraint", g.params, g.array_name, g.context);
+        py::object high = call_with_context(g.self, "_handle_max_constraint", {g.params, g.array_name}, g.context);
         py::object high_record = rt::item(high, py::int_(1));
         if (rt::truthy(high_record)) records.append(high_record);
         py::object low_bound = rt::item(low, py::int_(0)), high_bound = rt::item(high, py::int_(0));

@@ -8,10 +8,6 @@ namespace brivet::parametrization {
 
 namespace {
 
-bool is_text(py::handle value, const char* text) {
-    return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;
-}
-
 // The kept options of `options`: plain values wrapped as option list elements,
 // later duplicates of a value dropped with a warning; mixing numbers and texts
 // warns as well.
@@ -32,8 +28,8 @@ py::list sanitize(py::handle options, py::handle field_name) {
                                      field_name.ptr(), value.ptr()));
             continue;
         }
-        bool number = PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr());
-        if (PySet_Add(kinds.ptr(), number ? float_type.ptr() : class_of(value).ptr()) < 0) rt::throw_current();
+        if (PySet_Add(kinds.ptr(), is_int_or_float(value) ? float_type.ptr() : class_of(value).ptr()) < 0)
+            rt::throw_current();
         if (PySet_Add(seen.ptr(), value.ptr()) < 0) rt::throw_current();
         kept.append(option);
     }

@@ -13,11 +13,6 @@ namespace {
 // The dotted path of a group's child: "{name}.{child}" (a name of None gives "None.").
 py::object child_path(py::handle name, py::handle child) { return concat({rt::str(name), rt::interned("."), child}); }
 
-py::handle context_names() {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
-    return names;
-}
-
 // The width of the input side, in percent: None, or an int from 20 to 80.
 void check_width(py::handle width, const char* owner) {
     if (width.is_none()) return;
@@ -79,9 +74,7 @@ py::dict group_element(py::handle self, py::handle name) {
 py::dict generate_group(py::handle self, py::handle name, py::handle params, const Context& context) {
     py::list content, entries;
     for (const auto& [child_name, child] : entries_of(self, false)) {
-        py::object result = rt::call_method(child, rt::interned("_generate"), {child_path(name, child_name), params},
-                                            context_names(), {context.entity_id, context.entity_name,
-                                                              context.workspace_id});
+        py::object result = call_with_context(child, "_generate", {child_path(name, child_name), params}, context);
         content.append(rt::item(result, "parametrization"));
         for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
     }
@@ -175,18 +168,10 @@ py::object step_enabled(py::handle operand, py::handle params, const Context& co
 // (enabled, exception record): an error of the evaluation is logged and
 // returned as the record, with enabled None.
 py::tuple handle_step_enabled(py::handle cls, py::handle constraint, py::handle params, const Context& context) {
-    py::object enabled;
-    try {
-        if (inherits(cls, Member::get_step_enabled))
-            enabled = step_enabled(constraint, params, context);
-        else
-            enabled = rt::call_method(cls, rt::interned("_get_step_enabled"), {constraint, params}, context_names(),
-                                      {context.entity_id, context.entity_name, context.workspace_id});
-    } catch (py::error_already_set& e) {
-        only_exceptions(e);
-        return py::make_tuple(py::none(), exception_record("enabled", e));
-    }
-    return py::make_tuple(enabled, py::none());
+    return guarded("enabled", [&] {
+        if (inherits(cls, Member::get_step_enabled)) return step_enabled(constraint, params, context);
+        return call_with_context(cls, "_get_step_enabled", {constraint, params}, context);
+    });
 }
 
 // Refuses a callable whose signature text lacks "**kwargs":
@@ -372,8 +357,7 @@ py::object parametrization_generate(const rt::Args& a) {
     py::handle self = a[S::self], params = a[S::params];
     py::list specs, entries;
     for (const auto& [name, element] : elements_of(self)) {
-        py::object result = rt::call_method(element, rt::interned("_generate"), {name, params}, context_names(),
-                                            {a[S::entity_id], a[S::entity_name], a[S::workspace_id]});
+        py::object result = call_with_context(element, "_generate", {name, params}, context_of<S>(a));
         specs.append(rt::item(result, "parametrization"));
         for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
     }

@@ -61,6 +61,32 @@ void only_exceptions(py::error_already_set& error) {
     if (!error.matches(PyExc_Exception)) throw;
 }
 
+py::tuple guarded(const char* origin, const std::function<py::object()>& compute) {
+    py::object value;
+    try {
+        value = compute();
+    } catch (py::error_already_set& e) {
+        only_exceptions(e);
+        return py::make_tuple(py::none(), exception_record(origin, e));
+    }
+    return py::make_tuple(value, py::none());
+}
+
+py::object call_with_context(py::handle obj, const char* name, std::initializer_list<py::handle> positional,
+                             const Context& context) {
+    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
+    return rt::call_method(obj, rt::interned(name), positional, names,
+                           {context.entity_id, context.entity_name, context.workspace_id});
+}
+
+bool is_exact_number(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
+
+bool is_int_or_float(py::handle value) { return PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()); }
+
+bool is_text(py::handle value, const char* text) {
+    return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;
+}
+
 py::dict exception_record(const char* origin, py::error_already_set& error) {
     py::object exception = py::reinterpret_borrow<py::object>(error.value());
     // The log record shows the traceback the exception came with.
