@@ -4,14 +4,21 @@
 #include "bodies.hpp"
 #include "evaluation.hpp"
 
-namespace brivet::parametrization::body {
+namespace brivet::parametrization {
 
 namespace {
 
 py::handle attrs_name() { return rt::interned("_attrs"); }
 
-// The container itself, read the ordinary way (AttributeError when missing).
+// The container itself, read by object.__getattribute__ without the class's
+// __getattr__ (AttributeError when missing).
 py::object attrs_of(py::handle self) { return rt::steal(PyObject_GenericGetAttr(self.ptr(), attrs_name().ptr())); }
+
+// object.__setattr__(self, name, value): the class's own __setattr__ stores in
+// the container.
+void set_on_object(py::handle self, py::handle name, py::handle value) {
+    if (PyObject_GenericSetAttr(self.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
+}
 
 bool is_attrs(py::handle name) {
     return PyUnicode_Check(name.ptr()) && PyUnicode_Compare(name.ptr(), attrs_name().ptr()) == 0;
@@ -19,32 +26,38 @@ bool is_attrs(py::handle name) {
 
 }  // namespace
 
+void init_attr_group(py::handle self) { set_on_object(self, attrs_name(), rt::call(global("OrderedDict"))); }
+
+namespace body {
+
 py::object attr_group_init(const rt::Args& a) {
-    py::object store = rt::call(global("OrderedDict"));
-    if (PyObject_GenericSetAttr(a[0].ptr(), attrs_name().ptr(), store.ptr()) < 0) rt::throw_current();
+    init_attr_group(a[SelfOnly::self]);
     return py::none();
 }
 
 py::object attr_group_getattr(const rt::Args& a) {
-    py::handle name = a[1];
-    if (is_attrs(name)) return attrs_of(a[0]);
-    py::object store = attrs_of(a[0]);
+    py::handle self = a[SelfName::self], name = a[SelfName::name];
+    if (is_attrs(name)) return attrs_of(self);
+    py::object store = attrs_of(self);
     PyObject* value = PyObject_GetItem(store.ptr(), name.ptr());
     if (value) return rt::steal(value);
     if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
     PyErr_Clear();
-    raise_from_none(rt::call(PyExc_AttributeError, {name}));
+    rt::raise_from(PyExc_AttributeError, name, Py_None);
 }
 
 py::object attr_group_setattr(const rt::Args& a) {
-    py::handle name = a[1];
+    using S = AttrGroupSetattr;
+    py::handle self = a[S::self], name = a[S::name], value = a[S::value];
     if (is_attrs(name)) {
-        if (PyObject_GenericSetAttr(a[0].ptr(), name.ptr(), a[2].ptr()) < 0) rt::throw_current();
+        set_on_object(self, name, value);
     } else {
-        py::object store = rt::getattr(a[0], attrs_name());
-        if (PyObject_SetItem(store.ptr(), name.ptr(), a[2].ptr()) < 0) rt::throw_current();
+        py::object store = rt::getattr(self, attrs_name());
+        if (PyObject_SetItem(store.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
     }
     return py::none();
 }
 
-}  // namespace brivet::parametrization::body
+}  // namespace body
+
+}  // namespace brivet::parametrization

@@ -3,6 +3,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kInteractionInit =
@@ -87,62 +90,66 @@ const ButtonClass kButtons[] = {
 
 }  // namespace
 
-void declare_buttons(rt::Module& m) {
-    using namespace decl;
+void define_buttons(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
     py::object ABC = m.get("ABC");
-    py::object sequence_of_str = m.get("Sequence")[t.str];
+    py::object selection = Sequence(b.str);
 
     s.Interaction = rt::def_class(m, "Interaction", {ABC}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {str("view"), arg("selection", sequence_of_str, py::none())}, body::interaction_init)
+        c.method("__init__", {str("view"), arg("selection", selection, Py_None)},
+                 rt::slotted<InteractionInit>(interaction_init))
             .doc(kInteractionInit)
             .abstract();
-        abstract_property(c, "_type", returns_none, " Type of interaction, required for frontend. ");
-        c.method("_serialize", {}, body::interaction_serialize).returns(t.dict).abstract();
+        c.property("_type", returns_none, nullptr, " Type of interaction, required for frontend. ")
+            .returns(b.str)
+            .abstract();
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(interaction_serialize)).returns(b.dict).abstract();
     });
 
     rt::def_class(m, "MapSelectInteraction", {s.Interaction}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "map_select");
+        c.attr("_type", py::str("map_select"));
         c.method("__init__",
-                 {str("view"), kw("selection", sequence_of_str, py::none()), kw("min_select", t.int_, py::int_(1)),
-                  kw("max_select", t.int_, py::none())},
-                 body::map_select_init)
+                 {str("view"), kw("selection", selection, Py_None), kw("min_select", b.int_, py::int_(1)),
+                  kw("max_select", b.int_, Py_None)},
+                 rt::slotted<MapSelectInit>(map_select_init))
             .doc(kMapSelectInit);
-        c.method("_serialize", {}, body::map_select_serialize).returns(t.dict);
+        c.method("_serialize", {}, rt::slotted<SelfOnly>(map_select_serialize)).returns(b.dict);
     });
 
     s.ActionButtonBase = rt::def_class(m, "_ActionButton", {ABC}, kActionButtonBase, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {str("ui_name"), str("method"), arg("longpoll", t.bool_), arg("visible", t.visible),
-                  arg("always_available", t.bool_), arg("flex", t.optional_int), arg("description", t.optional_str),
-                  arg("interaction", m.get("Interaction"), py::none())},
-                 body::action_button_init)
+                 {str("ui_name"), str("method"), arg("longpoll", b.bool_), arg("visible", t.visible),
+                  arg("always_available", b.bool_), arg("flex", t.optional_int), arg("description", t.optional_str),
+                  arg("interaction", s.Interaction, Py_None)},
+                 rt::slotted<ButtonInit>(button_init))
             .doc(kActionButtonInit);
-        abstract_property(c, "_button_type", returns_none, kButtonTypeDoc);
-        c.method("_generate_entity_type", {str("name")}, body::action_button_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(false), body::action_button_generate).returns(t.dict);
+        c.property("_button_type", returns_none, nullptr, kButtonTypeDoc).returns(b.str).abstract();
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(action_button_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(false), rt::slotted<GenerateOuter>(action_button_generate)).returns(b.dict);
     });
 
     py::object removed = m.get("_removed_argument_deprecation");
-    py::object base_doc = s.ActionButtonBase.attr("__init__").attr("__doc__");
-    for (const ButtonClass& b : kButtons) {
-        rt::def_class(m, b.name, {s.ActionButtonBase}, b.doc, [&](rt::ClassBody& c) {
-            type_string(c, b.button_type, "_button_type");
+    py::object base_doc = rt::getattr(rt::getattr(s.ActionButtonBase, "__init__"), "__doc__");
+    for (const ButtonClass& button : kButtons) {
+        rt::def_class(m, button.name, {s.ActionButtonBase}, button.doc, [&](rt::ClassBody& c) {
+            c.attr("_button_type", py::str(button.button_type));
             py::object decorator = removed("always_available", py::arg("argument_index") = 5,
                                            py::arg("upgrade_id") = 88);
             c.method("__init__",
-                     {str("ui_name"), str("method"), arg("longpoll", t.bool_, py::bool_(b.longpoll)),
-                      kw("visible", t.visible, py::bool_(true)), kw("always_available", t.bool_, py::bool_(false)),
-                      kw("flex", t.int_, py::none()), str_kw("description", py::none()),
-                      kw("interaction", m.get("Interaction"), py::none())},
-                     body::concrete_button_init)
+                     {str("ui_name"), str("method"), arg("longpoll", b.bool_, py::bool_(button.longpoll)),
+                      kw("visible", t.visible, Py_True), kw("always_available", b.bool_, Py_False),
+                      kw("flex", b.int_, Py_None), str_kw("description", Py_None),
+                      kw("interaction", s.Interaction, Py_None)},
+                     rt::slotted<ButtonInit>(button_init))
                 .returns(py::none())
                 .decorate(decorator);
-            c.get("__init__").attr("__doc__") = base_doc;
+            rt::setattr(c.get("__init__"), "__doc__", base_doc);
         });
-        if (std::string(b.name) == "ActionButton") m.alias("AnalyseButton", "ActionButton");
-        if (std::string(b.name) == "OptimizationButton") m.alias("OptimiseButton", "OptimizationButton");
+        if (std::string(button.name) == "ActionButton") m.alias("AnalyseButton", "ActionButton");
+        if (std::string(button.name) == "OptimizationButton") m.alias("OptimiseButton", "OptimizationButton");
     }
 }
 

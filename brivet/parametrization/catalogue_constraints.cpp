@@ -4,6 +4,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kLookup =
@@ -145,143 +148,136 @@ const char* const kDynamicArrayInit =
     ":param description: more information for the user, shown as a tooltip on hover (max. 200 characters).\n"
     ":param row_label: label shown at each row; the row number is appended (max. 30 characters).";
 
-const char* const kHandleMinMax =
-    "Min / max constraint handler.\n\n"
-    ":returns: (constraint, exception), the exception None or a dict with 'origin' ('min' or 'max') and "
-    "'message' (the message of a user error, else None).";
-
 }  // namespace
 
-void declare_attr_group(rt::Module& m) {
-    using namespace decl;
+void define_attr_group(rt::Module& m) {
     const Types& t = types();
     state().AttrGroup = rt::def_class(m, "_AttrGroup", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {}, body::attr_group_init).returns(py::none());
-        c.method("__getattr__", {str("name")}, body::attr_group_getattr)
+        c.method("__init__", {}, rt::slotted<SelfOnly>(attr_group_init)).returns(py::none());
+        c.method("__getattr__", {str("name")}, rt::slotted<SelfName>(attr_group_getattr))
             .returns(t.any)
             .doc("'_attrs' gives the complete ordered dict; any other name the attribute held within '_attrs'.");
-        c.method("__setattr__", {str("name"), arg("value", t.any)}, body::attr_group_setattr)
+        c.method("__setattr__", {str("name"), arg("value", t.any)}, rt::slotted<AttrGroupSetattr>(attr_group_setattr))
             .returns(py::none())
             .doc("'_attrs' itself is set on the object; any other name is stored under that name within '_attrs'.");
     });
 }
 
-void declare_constraints(rt::Module& m) {
-    using namespace decl;
+void define_constraints(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object ABC = m.get("ABC");
 
     s.Lookup = rt::def_class(m, "Lookup", {}, kLookup, [&](rt::ClassBody& c) {
-        c.method("__init__", {str("target")}, body::lookup_init).doc(kLookupInit);
-        c.method("__repr__", {}, body::lookup_repr).returns(t.str);
-        c.method("_evaluate", {arg("params", t.munch)}, body::lookup_evaluate).returns(t.any);
+        c.method("__init__", {str("target")}, rt::slotted<LookupInit>(lookup_init)).doc(kLookupInit);
+        c.method("__repr__", {}, rt::slotted<SelfOnly>(lookup_repr)).returns(b.str);
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(lookup_evaluate)).returns(t.any);
     });
     s.FunctionLookup = rt::def_class(m, "FunctionLookup", {}, kFunctionLookup, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("func", t.callable), rt::varargs("func_args").annot(t.any),
-                              rt::varkw("kwargs").annot(t.any)},
-                 body::function_lookup_init)
+        c.method("__init__",
+                 {arg("func", t.callable), rt::varargs("func_args").annot(t.any), rt::varkw("kwargs").annot(t.any)},
+                 rt::slotted<FunctionLookupInit>(function_lookup_init))
             .doc(kFunctionLookupInit);
-        c.method("__repr__", {}, body::function_lookup_repr).returns(t.str);
-        c.method("_evaluate", {arg("params", t.munch)}, body::function_lookup_evaluate).returns(t.any);
+        c.method("__repr__", {}, rt::slotted<SelfOnly>(function_lookup_repr)).returns(b.str);
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(function_lookup_evaluate))
+            .returns(t.any);
     });
     s.RowLookup = rt::def_class(m, "RowLookup", {}, kRowLookup, [&](rt::ClassBody& c) {
-        c.method("__init__", {str("target")}, body::row_lookup_init).doc(kRowLookupInit);
-        c.method("__repr__", {}, body::row_lookup_repr).returns(t.str);
-        c.method("_evaluate", {arg("row_params", t.munch)}, body::row_lookup_evaluate).returns(t.any);
+        c.method("__init__", {str("target")}, rt::slotted<LookupInit>(lookup_init)).doc(kRowLookupInit);
+        c.method("__repr__", {}, rt::slotted<SelfOnly>(row_lookup_repr)).returns(b.str);
+        c.method("_evaluate", {arg("row_params", t.munch)}, rt::slotted<RowLookupEvaluate>(row_lookup_evaluate))
+            .returns(t.any);
     });
 
-    s.BoolOperator = rt::def_class(m, "BoolOperator", {ABC}, kBoolOperator, [&](rt::ClassBody& c) {
+    s.BoolOperator = rt::def_class(m, "BoolOperator", {m.get("ABC")}, kBoolOperator, [&](rt::ClassBody& c) {
         c.method("_evaluate", {arg("params", t.munch)}, returns_none)
-            .returns(t.bool_)
+            .returns(b.bool_)
             .doc("Evaluate the operator.")
             .abstract();
     });
-    py::object union_ = m.get("Union");
-    py::object boolean_operand = union_[py::make_tuple(py::str("Lookup"), py::str("BoolOperator"), t.bool_)];
-    py::object any_operand = union_[py::make_tuple(py::str("Lookup"), py::str("BoolOperator"), t.any)];
+    py::object boolean_operand = Union({py::str("Lookup"), py::str("BoolOperator"), b.bool_});
+    py::object any_operand = Union({py::str("Lookup"), py::str("BoolOperator"), t.any});
 
     s.And = rt::def_class(m, "And", {s.BoolOperator}, kAnd, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, body::and_or_init);
-        c.method("_evaluate", {arg("params", t.munch)}, body::and_evaluate).returns(t.bool_);
+        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, rt::slotted<OperandsInit>(and_or_init));
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(and_evaluate)).returns(b.bool_);
     });
     s.Or = rt::def_class(m, "Or", {s.BoolOperator}, kOr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, body::and_or_init);
-        c.method("_evaluate", {arg("params", t.munch)}, body::or_evaluate).returns(t.bool_);
+        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, rt::slotted<OperandsInit>(and_or_init));
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(or_evaluate)).returns(b.bool_);
     });
     s.Not = rt::def_class(m, "Not", {s.BoolOperator}, kNot, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand", boolean_operand)}, body::not_init);
-        c.method("_evaluate", {arg("params", t.munch)}, body::not_evaluate).returns(t.bool_);
+        c.method("__init__", {arg("operand", boolean_operand)}, rt::slotted<OperandInit>(not_init));
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(not_evaluate)).returns(b.bool_);
     });
     s.IsEqual = rt::def_class(m, "IsEqual", {s.BoolOperator}, kIsEqual, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand1", any_operand), arg("operand2", any_operand)}, body::is_equal_init)
+        c.method("__init__", {arg("operand1", any_operand), arg("operand2", any_operand)},
+                 rt::slotted<IsEqualInit>(is_equal_init))
             .doc(kIsEqualInit);
-        c.method("_evaluate", {arg("params", t.munch)}, body::is_equal_evaluate).returns(t.bool_);
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(is_equal_evaluate)).returns(b.bool_);
     });
-    rt::def_function(m, "_check_string_in_params",
-                     {arg("params", t.munch), rt::varargs("operands").annot(any_operand)},
-                     body::check_string_in_params)
+    rt::def_function(m, "_check_string_in_params", {arg("params", t.munch), rt::varargs("operands").annot(any_operand)},
+                     rt::slotted<CheckStringInParams>(body::check_string_in_params))
         .returns(py::none());
     s.IsNotEqual = rt::def_class(m, "IsNotEqual", {s.IsEqual}, kIsNotEqual, [&](rt::ClassBody& c) {
-        c.method("_evaluate", {arg("params", t.munch)}, body::is_not_equal_evaluate).returns(t.bool_);
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(is_not_equal_evaluate))
+            .returns(b.bool_);
     });
     s.IsTrue = rt::def_class(m, "IsTrue", {s.IsEqual}, kIsTrue, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand", any_operand)}, body::is_true_init);
+        c.method("__init__", {arg("operand", any_operand)}, rt::slotted<OperandInit>(is_true_init));
     });
     s.IsFalse = rt::def_class(m, "IsFalse", {s.IsEqual}, kIsFalse, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand", any_operand)}, body::is_false_init);
+        c.method("__init__", {arg("operand", any_operand)}, rt::slotted<OperandInit>(is_false_init));
     });
     s.IsNotNone = rt::def_class(m, "IsNotNone", {s.IsNotEqual}, kIsNotNone, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand", any_operand)}, body::is_not_none_init);
+        c.method("__init__", {arg("operand", any_operand)}, rt::slotted<OperandInit>(is_not_none_init));
     });
 
-    py::object dac_operand = union_[py::make_tuple(s.Lookup, s.BoolOperator, s.FunctionLookup)];
-    py::object dac_result = union_[py::make_tuple(m.get("List")[t.bool_], m.get("List")[t.int_],
-                                                  m.get("List")[t.float_], t.bool_, t.int_, t.float_)];
+    py::object dac_operand = Union({s.Lookup, s.BoolOperator, s.FunctionLookup});
+    py::object dac_result = Union({List(b.bool_), List(b.int_), List(b.float_), b.bool_, b.int_, b.float_});
     s.DynamicArrayConstraint =
         rt::def_class(m, "DynamicArrayConstraint", {}, kDynamicArrayConstraint, [&](rt::ClassBody& c) {
             c.method("__init__", {str("dynamic_array_name"), arg("operand", dac_operand)},
-                     body::dynamic_array_constraint_init)
+                     rt::slotted<DynamicArrayConstraintInit>(dynamic_array_constraint_init))
                 .doc(kDynamicArrayConstraintInit);
-            c.method("__repr__", {}, body::dynamic_array_constraint_repr).returns(t.str);
-            c.method("_evaluate", {arg("params", t.munch)}, body::dynamic_array_constraint_evaluate)
+            c.method("__repr__", {}, rt::slotted<SelfOnly>(dynamic_array_constraint_repr)).returns(b.str);
+            c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(dynamic_array_constraint_evaluate))
                 .returns(dac_result);
         });
 }
 
-void declare_dynamic_array(rt::Module& m) {
-    using namespace decl;
+void define_dynamic_array(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object union_ = m.get("Union");
-    py::object bound = union_[py::make_tuple(t.int_, s.Lookup, s.FunctionLookup, t.callable)];
-    py::object visible = union_[py::make_tuple(t.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable)];
+    py::object bound = Union({b.int_, s.Lookup, s.FunctionLookup, t.callable});
+    py::object visible = Union({b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
 
     s.DynamicArray = rt::def_class(m, "DynamicArray", {s.AttrGroup}, kDynamicArray, [&](rt::ClassBody& c) {
-        type_string(c, "DynamicArray");
+        c.attr("_type", py::str("DynamicArray"));
         c.method("__init__",
                  {str("ui_name"), arg("min", bound, py::none()), arg("max", bound, py::none()),
-                  arg("copylast", t.bool_, py::none()), arg("visible", visible, py::bool_(true)),
-                  arg("default", m.get("List")[t.dict], py::none()), str_kw("description", py::none()),
+                  arg("copylast", b.bool_, py::none()), arg("visible", visible, py::bool_(true)),
+                  arg("default", List(b.dict), py::none()), str_kw("description", py::none()),
                   str_kw("row_label", py::none())},
-                 body::dynamic_array_init)
+                 rt::slotted<DynamicArrayInit>(dynamic_array_init))
             .doc(kDynamicArrayInit);
-        c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", t.dict).as_dict()},
-                 body::dynamic_array_validate)
-            .returns(t.dict);
-        c.method("_generate_entity_type", {str("name")}, body::dynamic_array_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(false), body::dynamic_array_generate).returns(t.dict);
-        c.method("_handle_min_max_constraint",
-                 join({arg("params", t.munch), str_kw("origin")}, entity_context()),
-                 body::dynamic_array_handle_min_max)
+        c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
+                 rt::slotted<Validate>(dynamic_array_validate))
+            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(dynamic_array_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(false), rt::slotted<GenerateOuter>(dynamic_array_generate)).returns(b.dict);
+        c.method("_handle_min_max_constraint", join({arg("params", t.munch), str_kw("origin")}, entity_context()),
+                 rt::slotted<ArrayHandleMinMax>(dynamic_array_handle_min_max))
             .returns(t.bound_pair)
-            .doc(kHandleMinMax);
+            .doc(handle_min_max_doc);
         c.method("_handle_min_constraint", join({arg("params", t.munch)}, entity_context()),
-                 body::dynamic_array_handle_min)
+                 rt::slotted<ArrayHandler>(dynamic_array_handle_min))
             .returns(t.bound_pair)
             .doc("Min constraint handler.");
         c.method("_handle_max_constraint", join({arg("params", t.munch)}, entity_context()),
-                 body::dynamic_array_handle_max)
+                 rt::slotted<ArrayHandler>(dynamic_array_handle_max))
             .returns(t.bound_pair)
             .doc("Max constraint handler.");
     });

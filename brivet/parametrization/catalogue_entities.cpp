@@ -4,9 +4,10 @@
 
 namespace brivet::parametrization {
 
-namespace {
+using namespace decl;
+using namespace body;
 
-const char* const kSelectTypeDoc = "Type of select field required for frontend.";
+namespace {
 
 const char* const kEntityOptionFieldInit =
     "Field to select any entity of the given type(s). A single option is not automatically pre-selected.\n\n"
@@ -70,144 +71,127 @@ const char* const kMultiFileField =
 
 }  // namespace
 
-void declare_entity_fields(rt::Module& m) {
-    using namespace decl;
+void define_entity_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object none = py::none();
-    py::object yes = py::bool_(true);
     py::object ABC = m.get("ABC");
-    py::object list_ = m.get("List");
-    py::object optional = m.get("Optional");
-    py::object entity = m.get("Entity");
-    py::object file_resource = m.get("FileResource");
-    py::object names = list_[t.str];
-    py::object generate_result = m.get("Dict")[py::make_tuple(t.str, t.any)];
+    py::object names = List(b.str);
+
+    // The value members of a class whose values are ids of `objects`, one or a list.
+    auto id_members = [&](rt::ClassBody& c, const ValueKind& kind, const py::object& objects, bool list) {
+        c.method("_specific_validation", validation(false), rt::slotted<ValueCheck>(value_check(kind)))
+            .returns(py::none());
+        c.static_method("_serialize_param", {arg("value", list ? List(objects) : objects)},
+                        rt::slotted<Encode>(value_serialize_param(kind)))
+            .returns(list ? List(b.int_) : b.int_);
+        c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(kind)))
+            .returns(list ? List(objects) : Optional(objects));
+    };
 
     py::object entity_field = rt::def_class(m, "_EntityField", {s.Field, ABC}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {str_kw("ui_name"), str_kw("name", none), kw("visible", t.visible, yes), kw("flex", t.int_, none),
-                  kw("entity_type_names", names, none), str_kw("description", none)},
-                 body::entity_field_init);
-        abstract_property(c, "_type", returns_none, kSelectTypeDoc);
-        c.method("_specific_validation", validation(false), body::raise_not_implemented)
-            .returns(none)
-            .abstract();
-        c.method("_generate_entity_type", {str("name")}, body::entity_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::generate_by_default).returns(generate_result);
+                 {str_kw("ui_name"), str_kw("name", Py_None), kw("visible", t.visible, Py_True),
+                  kw("flex", b.int_, Py_None), kw("entity_type_names", names, Py_None),
+                  str_kw("description", Py_None)},
+                 rt::slotted<EntityFieldInit>(entity_field_init));
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(false), raise_not_implemented).returns(py::none()).abstract();
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(entity_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
     });
 
     py::object select = rt::def_class(m, "_EntitySelectField", {entity_field, ABC}, nullptr, [&](rt::ClassBody& c) {
-        abstract_property(c, "_type", returns_none, kSelectTypeDoc);
-        c.method("_specific_validation", validation(false), body::entity_select_specific_validation).returns(none);
-        c.static_method("_serialize_param", {arg("value", entity)}, body::entity_select_serialize_param)
-            .returns(t.int_);
-        c.static_method("_deserialize_param", decoding(), body::entity_select_deserialize_param)
-            .returns(optional[entity]);
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        id_members(c, entity_id, s.Entity, false);
     });
 
+    // The constructor of the generic fields, which ask for the entity types.
+    rt::Params generic_init = {str("ui_name"), arg("entity_type_names", names), str_kw("name", Py_None),
+                               kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                               str_kw("description", Py_None)};
     rt::def_class(m, "EntityOptionField", {select}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "generic_entity");
-        c.method("__init__",
-                 {str("ui_name"), arg("entity_type_names", names), str_kw("name", none), kw("visible", t.visible, yes),
-                  kw("flex", t.int_, none), str_kw("description", none)},
-                 body::entity_option_field_init)
+        c.attr("_type", py::str("generic_entity"));
+        c.method("__init__", generic_init, rt::slotted<GenericEntityFieldInit>(entity_option_field_init))
             .doc(kEntityOptionFieldInit);
-        c.method("_generate_entity_type", {str("name")}, body::entity_option_field_generate_entity_type)
-            .returns(t.dict);
+        c.method("_generate_entity_type", {str("name")},
+                 rt::slotted<SelfName>(entity_option_field_generate_entity_type))
+            .returns(b.dict);
     });
 
-    auto subset_init = [&]() -> rt::Params {
-        return {str("ui_name"), str("name", none), arg("visible", t.visible, yes), arg("flex", t.int_, none),
-                kw("entity_type_names", names, none), str_kw("description", none)};
+    // The constructor of the child and sibling fields, where no entity types mean all.
+    rt::Params subset_init = {str("ui_name"), str("name", Py_None), arg("visible", t.visible, Py_True),
+                              arg("flex", b.int_, Py_None), kw("entity_type_names", names, Py_None),
+                              str_kw("description", Py_None)};
+    auto subset_members = [&](rt::ClassBody& c) {
+        c.method("__init__", subset_init, rt::slotted<EntityFieldInit>(entity_field_init)).doc(kSubsetEntityInit);
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_generate_entity_type", {str("name")},
+                 rt::slotted<SelfName>(subset_entity_field_generate_entity_type))
+            .returns(b.dict);
     };
 
-    py::object subset_option = rt::def_class(m, "_EntityOptionField", {select, ABC}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", subset_init(), body::subset_entity_field_init).doc(kSubsetEntityInit);
-        abstract_property(c, "_type", returns_none, kSelectTypeDoc);
-        c.method("_generate_entity_type", {str("name")}, body::subset_entity_field_generate_entity_type)
-            .returns(t.dict);
-    });
+    py::object subset_option = rt::def_class(m, "_EntityOptionField", {select, ABC}, nullptr, subset_members);
     rt::def_class(m, "ChildEntityOptionField", {subset_option}, kChildEntityOptionField,
-                  [&](rt::ClassBody& c) { type_string(c, "child_entity"); });
+                  [&](rt::ClassBody& c) { c.attr("_type", py::str("child_entity")); });
     rt::def_class(m, "SiblingEntityOptionField", {subset_option}, kSiblingEntityOptionField,
-                  [&](rt::ClassBody& c) { type_string(c, "sibling_entity"); });
+                  [&](rt::ClassBody& c) { c.attr("_type", py::str("sibling_entity")); });
 
     py::object multi = rt::def_class(m, "_EntityMultiField", {entity_field, ABC}, nullptr, [&](rt::ClassBody& c) {
-        abstract_property(c, "_type", returns_none, kSelectTypeDoc);
-        c.method("_specific_validation", validation(false), body::entity_multi_specific_validation).returns(none);
-        c.static_method("_serialize_param", {arg("value", list_[entity])}, body::entity_multi_serialize_param)
-            .returns(list_[t.int_]);
-        c.static_method("_deserialize_param", decoding(), body::entity_multi_deserialize_param)
-            .returns(list_[entity]);
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        id_members(c, entity_ids, s.Entity, true);
     });
 
-    py::object subset_multi =
-        rt::def_class(m, "_EntityMultiSelectField", {multi, ABC}, nullptr, [&](rt::ClassBody& c) {
-            c.method("__init__", subset_init(), body::subset_entity_field_init).doc(kSubsetEntityInit);
-            abstract_property(c, "_type", returns_none, kSelectTypeDoc);
-            c.method("_generate_entity_type", {str("name")}, body::subset_entity_field_generate_entity_type)
-                .returns(t.dict);
-        });
+    py::object subset_multi = rt::def_class(m, "_EntityMultiSelectField", {multi, ABC}, nullptr, subset_members);
 
     rt::def_class(m, "EntityMultiSelectField", {multi}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "multi_generic_entity");
-        c.method("__init__",
-                 {str("ui_name"), arg("entity_type_names", names), str_kw("name", none), kw("visible", t.visible, yes),
-                  kw("flex", t.int_, none), str_kw("description", none)},
-                 body::entity_multi_select_field_init)
+        c.attr("_type", py::str("multi_generic_entity"));
+        c.method("__init__", generic_init, rt::slotted<GenericEntityFieldInit>(entity_multi_select_field_init))
             .doc(kEntityMultiSelectFieldInit);
-        c.method("_generate_entity_type", {str("name")}, body::entity_option_field_generate_entity_type)
-            .returns(t.dict);
+        c.method("_generate_entity_type", {str("name")},
+                 rt::slotted<SelfName>(entity_option_field_generate_entity_type))
+            .returns(b.dict);
     });
     rt::def_class(m, "ChildEntityMultiSelectField", {subset_multi}, kChildEntityMultiSelectField,
-                  [&](rt::ClassBody& c) { type_string(c, "multi_child_entity"); });
+                  [&](rt::ClassBody& c) { c.attr("_type", py::str("multi_child_entity")); });
 
     s.ChildEntityManager = rt::def_class(m, "ChildEntityManager", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "child_entity_manager");
-        c.method("__init__", {str("entity_type_name"), kw("visible", t.visible, yes)}, body::child_entity_manager_init)
+        c.attr("_type", py::str("child_entity_manager"));
+        c.method("__init__", {str("entity_type_name"), kw("visible", t.visible, Py_True)},
+                 rt::slotted<ChildEntityManagerInit>(child_entity_manager_init))
             .doc(kChildEntityManagerInit);
-        c.method("_specific_validation", validation(false), returns_none).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::child_entity_manager_generate_entity_type)
-            .returns(generate_result);
-        c.method("_generate", generation(true), body::generate_by_default).returns(generate_result);
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")},
+                 rt::slotted<SelfName>(child_entity_manager_generate_entity_type))
+            .returns(t.generated);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
     });
 
     rt::def_class(m, "SiblingEntityMultiSelectField", {subset_multi}, kSiblingEntityMultiSelectField,
-                  [&](rt::ClassBody& c) { type_string(c, "multi_sibling_entity"); });
+                  [&](rt::ClassBody& c) { c.attr("_type", py::str("multi_sibling_entity")); });
 
     py::object file_field = rt::def_class(m, "_FileField", {s.Field, ABC}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {str("ui_name"), arg("file_types", m.get("Sequence")[t.str], none), kw("max_size", t.int_, none),
-                  str_kw("name", none), kw("visible", t.visible, yes), kw("flex", t.int_, none),
-                  str_kw("description", none)},
-                 body::file_field_base_init)
+                 {str("ui_name"), arg("file_types", Sequence(b.str), Py_None), kw("max_size", b.int_, Py_None),
+                  str_kw("name", Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  str_kw("description", Py_None)},
+                 rt::slotted<FileFieldInit>(file_field_init))
             .doc(kFileFieldInit);
-        abstract_property(c, "_type", returns_none, kSelectTypeDoc);
-        c.method("_specific_validation", validation(false), body::raise_not_implemented)
-            .returns(none)
-            .abstract();
-        c.method("_generate_entity_type", {str("name")}, body::file_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::generate_by_default).returns(generate_result);
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(false), raise_not_implemented).returns(py::none()).abstract();
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(file_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
     });
 
     rt::def_class(m, "FileField", {file_field}, kFileField, [&](rt::ClassBody& c) {
-        type_string(c, "file");
-        c.method("_specific_validation", validation(false), body::file_field_specific_validation).returns(none);
-        c.static_method("_serialize_param", {arg("value", file_resource)}, body::file_field_serialize_param)
-            .returns(t.int_);
-        c.static_method("_deserialize_param", decoding(), body::file_field_deserialize_param)
-            .returns(optional[file_resource]);
+        c.attr("_type", py::str("file"));
+        id_members(c, file_id, s.FileResource, false);
     });
     rt::def_class(m, "MultiFileField", {file_field}, kMultiFileField, [&](rt::ClassBody& c) {
-        type_string(c, "multi_file");
-        c.method("_specific_validation", validation(false), body::multi_file_field_specific_validation)
-            .returns(none);
-        c.static_method("_serialize_param", {arg("value", list_[file_resource])},
-                        body::multi_file_field_serialize_param)
-            .returns(list_[t.int_]);
-        c.static_method("_deserialize_param", decoding(), body::multi_file_field_deserialize_param)
-            .returns(list_[file_resource]);
+        c.attr("_type", py::str("multi_file"));
+        id_members(c, file_ids, s.FileResource, true);
     });
 }
 

@@ -5,6 +5,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kFieldInit =
@@ -73,44 +76,32 @@ const char* const kBooleanFieldInit =
     ":param flex: see Field.\n:param always_available: deprecated.\n:param description: see Field.\n\n"
     "Data: False or True.";
 
-const char* const kHandleMinMax =
-    "Min / max constraint handler.\n\n"
-    ":returns: (constraint, exception), the exception None or a dict with 'origin' ('min' or 'max') and "
-    "'message' (the message of a user error, else None).";
-
 }  // namespace
 
-void declare_value_fields(rt::Module& m) {
-    using namespace decl;
+void define_value_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object ABC = m.get("ABC");
-    py::object none = py::none();
-    py::object yes = py::bool_(true);
-    py::object union_ = m.get("Union");
-    py::object optional = m.get("Optional");
-    py::object list_ = m.get("List");
-    py::object dict_of = m.get("Dict");
     py::object color = m.get("Color");
-    py::object date = m.get("datetime").attr("date");
-    py::object visible_result = optional[union_[py::make_tuple(t.bool_, list_[t.bool_])]];
-    py::object visibility_pair = m.get("Tuple")[py::make_tuple(visible_result, t.optional_dict)];
-    py::object generate_result = dict_of[py::make_tuple(t.str, union_[py::make_tuple(t.dict, t.list)])];
+    py::object date = s.date;
+    py::object visibility = Union({b.bool_, List(b.bool_)});
 
-    s.Field = rt::def_class(m, "Field", {ABC}, nullptr, [&](rt::ClassBody& c) {
+    s.Field = rt::def_class(m, "Field", {m.get("ABC")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {str_kw("ui_name"), str_kw("name", none), str_kw("prefix", none), str_kw("suffix", none),
-                  kw("default", t.any, none), kw("flex", t.int_, none), kw("visible", t.visible, yes),
-                  str_kw("description", none)},
-                 body::field_init)
+                 {str_kw("ui_name"), str_kw("name", Py_None), str_kw("prefix", Py_None), str_kw("suffix", Py_None),
+                  kw("default", t.any, Py_None), kw("flex", b.int_, Py_None), kw("visible", t.visible, Py_True),
+                  str_kw("description", Py_None)},
+                 rt::slotted<FieldInit>(field_init))
             .doc(kFieldInit);
-        abstract_property(c, "_type", returns_none, "Type of the field required by the frontend.");
+        c.property("_type", returns_none, nullptr, "Type of the field required by the frontend.")
+            .returns(b.str)
+            .abstract();
         c.class_method("_handle_visible_constraint",
                        join({arg("constraint", t.visible), arg("params", t.munch),
-                             str("dynamic_array_name", none)},
+                             str("dynamic_array_name", Py_None)},
                             entity_context()),
-                       body::field_handle_visible_constraint)
-            .returns(visibility_pair)
+                       rt::slotted<ClassConstraint>(field_handle_visible_constraint))
+            .returns(Tuple({Optional(visibility), t.optional_dict}))
             .doc("Visible constraint handler.\n\n"
                  ":returns: (visible, exception), the exception None or a dict with 'origin' ('visible') and "
                  "'message' (the message of a user error, else None).");
@@ -118,48 +109,47 @@ void declare_value_fields(rt::Module& m) {
                        join({arg("visible", t.visible), arg("params", t.munch),
                              arg("dynamic_array_name", t.optional_str)},
                             entity_context()),
-                       body::field_get_visibility)
-            .returns(union_[py::make_tuple(t.bool_, list_[t.bool_])])
+                       rt::slotted<GetVisibility>(field_get_visibility))
+            .returns(visibility)
             .doc("Visibility of the field: a bool, or one bool per row of the dynamic array named.");
         c.static_method("_get_valid_visible_evaluation",
                         join({arg("operand", t.visible), arg("params", t.munch)}, entity_context()),
-                        body::field_get_valid_visible_evaluation)
-            .returns(union_[py::make_tuple(t.bool_, list_[t.bool_])])
+                        rt::slotted<OperandEvaluation>(field_get_valid_visible_evaluation))
+            .returns(visibility)
             .doc("Evaluates a visibility constraint; type errors and parameters that are not found (a constraint "
                  "that is used incorrectly) are caught.");
         c.class_method("_get_min_max",
-                       join({arg("constraint", optional[t.min_max]), arg("params", t.munch),
-                             str("dynamic_array_name", none)},
+                       join({arg("constraint", Optional(t.min_max)), arg("params", t.munch),
+                             str("dynamic_array_name", Py_None)},
                             entity_context()),
-                       body::field_get_min_max)
-            .returns(optional[union_[py::make_tuple(t.float_, t.list)]])
+                       rt::slotted<ClassConstraint>(field_get_min_max))
+            .returns(Optional(Union({b.float_, b.list})))
             .doc("A bound of the field: a number, or one number per row of the dynamic array named.");
         c.static_method("_get_valid_min_max_evaluation",
-                        join({arg("operand", union_[py::make_tuple(s.Lookup, s.FunctionLookup, s.RowLookup,
-                                                                   t.callable)]),
+                        join({arg("operand", Union({s.Lookup, s.FunctionLookup, s.RowLookup, t.callable})),
                               arg("params", t.munch)},
                              entity_context()),
-                        body::field_get_valid_min_max_evaluation)
+                        rt::slotted<OperandEvaluation>(field_get_valid_min_max_evaluation))
             .returns(t.optional_float)
             .doc("Evaluates a bound constraint; parameters that are not found are caught.");
         c.method("_validate",
-                 {str("name"), arg("params", t.params), arg("valid_params", t.dict).as_dict(),
-                  str("dynamic_array_name", none)},
-                 body::field_validate)
-            .returns(union_[py::make_tuple(t.dict, t.list)])
+                 {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict(),
+                  str("dynamic_array_name", Py_None)},
+                 rt::slotted<FieldValidate>(field_validate))
+            .returns(Union({b.dict, b.list}))
             .doc("Looks the value up under `name`, checks it with `_specific_validation` and returns `valid_params` "
                  "extended with it.");
         c.method("_specific_validation", validation(false), returns_none)
-            .returns(none)
+            .returns(py::none())
             .doc("Field-specific check of a value: returns nothing when valid, raises otherwise.")
             .abstract();
-        c.method("_generate_entity_type", {str("name")}, returns_none).returns(t.dict).abstract();
+        c.method("_generate_entity_type", {str("name")}, returns_none).returns(b.dict).abstract();
         c.method("_generate", generation(true), returns_none)
-            .returns(generate_result)
+            .returns(t.generated_content)
             .doc("Generate the field.")
             .abstract();
-        c.method("_default_generate", generation(true), body::field_default_generate)
-            .returns(t.dict)
+        c.method("_default_generate", generation(true), rt::slotted<Generate>(field_default_generate))
+            .returns(b.dict)
             .doc("Default generation of a field.");
     });
     for (Member member : {Member::handle_visible_constraint, Member::get_visibility,
@@ -168,135 +158,148 @@ void declare_value_fields(rt::Module& m) {
         remember(member, s.Field);
 
     rt::def_class(m, "ColorField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "color");
+        c.attr("_type", py::str("color"));
         c.method("__init__",
-                 {str("ui_name"), str("name", none), kw("default", color, none), kw("flex", t.int_, none),
-                  kw("visible", t.visible, yes), str_kw("description", none)},
-                 body::color_field_init)
+                 {str("ui_name"), str("name", Py_None), kw("default", color, Py_None), kw("flex", b.int_, Py_None),
+                  kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
+                 rt::slotted<DateColorFieldInit>(date_color_field_init))
             .doc(kColorFieldInit);
-        c.method("_specific_validation", validation(false), body::color_field_specific_validation).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::color_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::generate_by_default).returns(t.dict);
-        c.static_method("_serialize_param", {arg("value", color)}, body::color_field_serialize_param)
-            .returns(dict_of[py::make_tuple(t.str, t.int_)]);
-        c.static_method("_deserialize_param", decoding(), body::color_field_deserialize_param)
-            .returns(optional[color]);
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(color_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(b.dict);
+        c.static_method("_serialize_param", {arg("value", color)}, rt::slotted<Encode>(color_field_serialize_param))
+            .returns(Dict(b.str, b.int_));
+        c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(color_field_deserialize_param))
+            .returns(Optional(color));
     });
 
     rt::def_class(m, "DateField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "date");
+        c.attr("_type", py::str("date"));
         c.method("__init__",
-                 {str("ui_name"), str("name", none), kw("default", date, none), kw("flex", t.int_, none),
-                  kw("visible", t.visible, yes), str_kw("description", none)},
-                 body::date_field_init)
+                 {str("ui_name"), str("name", Py_None), kw("default", date, Py_None), kw("flex", b.int_, Py_None),
+                  kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
+                 rt::slotted<DateColorFieldInit>(date_color_field_init))
             .doc(kDateFieldInit);
-        c.method("_specific_validation", validation(false), body::date_field_specific_validation).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::date_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::generate_by_default).returns(t.dict);
-        c.static_method("_serialize_param", {arg("value", date)}, body::date_field_serialize_param).returns(t.str);
-        c.static_method("_deserialize_param", decoding(), body::date_field_deserialize_param)
-            .returns(optional[date]);
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(date_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(b.dict);
+        c.static_method("_serialize_param", {arg("value", date)}, rt::slotted<Encode>(date_field_serialize_param))
+            .returns(b.str);
+        c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(date_field_deserialize_param))
+            .returns(Optional(date));
     });
 
     s.NumberField = rt::def_class(m, "NumberField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "number");
+        c.attr("_type", py::str("number"));
         c.method("__init__",
-                 {str("ui_name"), str("name", none), str("prefix", none), str_kw("suffix", none),
-                  kw("default", t.float_, none), kw("step", t.float_, none), kw("min", t.min_max, none),
-                  kw("max", t.min_max, none), kw("num_decimals", t.int_, none), kw("visible", t.visible, yes),
-                  kw("flex", t.int_, none), str_kw("variant", py::str("standard")), str_kw("description", none)},
-                 body::number_field_init)
+                 {str("ui_name"), str("name", Py_None), str("prefix", Py_None), str_kw("suffix", Py_None),
+                  kw("default", b.float_, Py_None), kw("step", b.float_, Py_None), kw("min", t.min_max, Py_None),
+                  kw("max", t.min_max, Py_None), kw("num_decimals", b.int_, Py_None),
+                  kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  str_kw("variant", py::str("standard")), str_kw("description", Py_None)},
+                 rt::slotted<NumberFieldInit>(number_field_init))
             .doc(kNumberFieldInit);
-        c.method("_validate_parameters", {}, body::number_field_validate_parameters).returns(none);
-        c.method("_specific_validation", validation(true), body::number_field_specific_validation).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::number_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::number_field_generate).returns(generate_result);
+        c.method("_validate_parameters", {}, rt::slotted<SelfOnly>(number_field_validate_parameters))
+            .returns(py::none());
+        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(number_field_specific_validation))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(number_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(number_field_generate))
+            .returns(t.generated_content);
         c.method("_handle_min_max_constraint",
-                 join({arg("params", t.munch), str("dynamic_array_name", none), str_kw("origin")},
+                 join({arg("params", t.munch), str("dynamic_array_name", Py_None), str_kw("origin")},
                       entity_context()),
-                 body::number_field_handle_min_max)
+                 rt::slotted<FieldHandleMinMax>(number_field_handle_min_max))
             .returns(t.bound_pair)
-            .doc(kHandleMinMax);
+            .doc(handle_min_max_doc);
         c.method("_handle_min_constraint",
-                 join({arg("params", t.munch), str("dynamic_array_name", none)}, entity_context()),
-                 body::number_field_handle_min)
+                 join({arg("params", t.munch), str("dynamic_array_name", Py_None)}, entity_context()),
+                 rt::slotted<FieldHandler>(number_field_handle_min))
             .returns(t.bound_pair)
             .doc("Min constraint handler.");
         c.method("_handle_max_constraint",
-                 join({arg("params", t.munch), str("dynamic_array_name", none)}, entity_context()),
-                 body::number_field_handle_max)
+                 join({arg("params", t.munch), str("dynamic_array_name", Py_None)}, entity_context()),
+                 rt::slotted<FieldHandler>(number_field_handle_max))
             .returns(t.bound_pair)
             .doc("Max constraint handler.");
     });
     remember(Member::validate_parameters, s.NumberField);
 
     rt::def_class(m, "IntegerField", {s.NumberField}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "integer");
+        c.attr("_type", py::str("integer"));
         c.method("__init__",
-                 {str("ui_name"), str("name", none), str("prefix", none), str_kw("suffix", none),
-                  kw("default", t.int_, none), kw("step", t.int_, none), kw("min", t.min_max, none),
-                  kw("max", t.min_max, none), kw("visible", t.visible, yes), kw("flex", t.int_, none),
-                  str_kw("description", none)},
-                 body::integer_field_init)
+                 {str("ui_name"), str("name", Py_None), str("prefix", Py_None), str_kw("suffix", Py_None),
+                  kw("default", b.int_, Py_None), kw("step", b.int_, Py_None), kw("min", t.min_max, Py_None),
+                  kw("max", t.min_max, Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  str_kw("description", Py_None)},
+                 rt::slotted<IntegerFieldInit>(integer_field_init))
             .doc(kIntegerFieldInit);
     });
 
     rt::def_class(m, "TextField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "text");
+        c.attr("_type", py::str("text"));
         c.method("__init__",
-                 {str("ui_name"), str("name", none), str("prefix", none), str_kw("suffix", none),
-                  str_kw("default", none), kw("visible", t.visible, yes), kw("flex", t.int_, none),
-                  str_kw("description", none)},
-                 body::text_field_init)
+                 {str("ui_name"), str("name", Py_None), str("prefix", Py_None), str_kw("suffix", Py_None),
+                  str_kw("default", Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  str_kw("description", Py_None)},
+                 rt::slotted<TextFieldInit>(text_field_init))
             .doc(kTextFieldInit);
-        c.method("_specific_validation", validation(true), body::text_field_specific_validation).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::text_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::generate_by_default)
-            .returns(dict_of[py::make_tuple(t.str, t.any)]);
+        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(text_field_specific_validation))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(text_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default))
+            .returns(t.generated);
     });
 
-    py::object output_value =
-        union_[py::make_tuple(t.float_, t.str, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable)];
+    py::object output_value = Union({b.float_, b.str, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
     s.OutputField = rt::def_class(m, "OutputField", {}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "output");
+        c.attr("_type", py::str("output"));
         c.method("__init__",
-                 {str("ui_name"), kw("value", output_value, none), str_kw("prefix", none), str_kw("suffix", none),
-                  kw("visible", t.visible, yes), kw("flex", t.int_, none), str_kw("description", none)},
-                 body::output_field_init)
+                 {str("ui_name"), kw("value", output_value, Py_None), str_kw("prefix", Py_None),
+                  str_kw("suffix", Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  str_kw("description", Py_None)},
+                 rt::slotted<OutputFieldInit>(output_field_init))
             .doc(kOutputFieldInit);
-        c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", t.dict).as_dict()},
-                 body::output_field_validate)
-            .returns(t.dict);
-        c.method("_generate_entity_type", {str("name")}, body::output_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::output_field_generate)
-            .returns(dict_of[py::make_tuple(t.str, t.any)]);
+        c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
+                 rt::slotted<Validate>(output_field_validate))
+            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(output_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(output_field_generate))
+            .returns(t.generated);
     });
 
     s.LineBreak = rt::def_class(m, "LineBreak", {}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "lineBreak");
-        c.method("__init__", {}, returns_none).returns(none).doc(kLineBreakInit);
-        c.method("_validate", {arg("value", t.any)}, returns_none).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::line_break_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::line_break_generate)
-            .returns(dict_of[py::make_tuple(t.str, t.any)]);
+        c.attr("_type", py::str("lineBreak"));
+        c.method("__init__", {}, returns_none).returns(py::none()).doc(kLineBreakInit);
+        c.method("_validate", {arg("value", t.any)}, returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(line_break_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_unevaluated))
+            .returns(t.generated);
     });
 
     py::object removed = m.get("_removed_argument_deprecation");
     rt::def_class(m, "BooleanField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "toggle");
+        c.attr("_type", py::str("toggle"));
         py::object decorator = removed("always_available", py::arg("argument_index") = 6, py::arg("upgrade_id") = 88);
         c.method("__init__",
-                 {str("ui_name"), str("name", none), kw("default", t.bool_, none), kw("visible", t.visible, yes),
-                  kw("flex", t.int_, none), kw("always_available", t.bool_, py::bool_(false)),
-                  str_kw("description", none)},
-                 body::boolean_field_init)
+                 {str("ui_name"), str("name", Py_None), kw("default", b.bool_, Py_None),
+                  kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  kw("always_available", b.bool_, Py_False), str_kw("description", Py_None)},
+                 rt::slotted<BooleanFieldInit>(boolean_field_init))
             .doc(kBooleanFieldInit)
             .decorate(decorator);
-        c.method("_specific_validation", validation(true), body::boolean_field_specific_validation).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::boolean_field_generate_entity_type)
-            .returns(t.dict);
-        c.method("_generate", generation(true), body::generate_by_default)
-            .returns(dict_of[py::make_tuple(t.str, t.any)]);
+        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(boolean_field_specific_validation))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(boolean_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default))
+            .returns(t.generated);
     });
     m.alias("ToggleButton", "BooleanField");
 }

@@ -4,20 +4,23 @@
 
 namespace brivet::parametrization {
 
-void declare_key_functions(rt::Module& m) {
-    using namespace decl;
+using namespace decl;
+using namespace body;
+
+void define_key_functions(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
-    py::object union_ = m.get("Union");
-    py::object keys = union_[py::make_tuple(t.str, m.get("List")[t.str])];
-    rt::def_function(m, "_get_key_recursive", {arg("params", t.params), str("key")}, body::get_key_recursive)
+    rt::def_function(m, "_get_key_recursive", {arg("params", t.params), str("key")},
+                     rt::slotted<GetKey>(get_key_recursive))
         .returns(t.any);
     rt::def_function(m, "_set_key_recursive", {arg("params", t.params), str("key"), arg("value", t.any)},
-                     body::set_key_recursive)
+                     rt::slotted<SetKey>(set_key_recursive))
         .returns(py::none());
     rt::def_function(m, "_add_key_recursive",
-                     {arg("dictionary", t.dict).as_dict(), arg("keys", keys), arg("value", t.any)},
-                     body::add_key_recursive)
-        .returns(t.dict);
+                     {arg("dictionary", b.dict).as_dict(), arg("keys", Union({b.str, List(b.str)})),
+                      arg("value", t.any)},
+                     rt::slotted<AddKey>(add_key_recursive))
+        .returns(b.dict);
 }
 
 void build_field_type_mapping(rt::Module& m) {
@@ -33,16 +36,19 @@ void build_field_type_mapping(rt::Module& m) {
     m.set("_FIELD_TYPE_MAPPING", mapping);
 }
 
-void declare_codec_functions(rt::Module& m) {
-    using namespace decl;
+void define_codec_functions(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
-    rt::def_function(m, "_serialize_params", {arg("params", t.params)}, body::serialize_params).returns(t.dict);
+    rt::def_function(m, "_serialize_params", {arg("params", t.params)},
+                     rt::slotted<SerializeParams>(body::serialize_params))
+        .returns(b.dict);
     rt::def_function(m, "_deserialize_params",
                      {arg("param_types", t.optional_dict), arg("params", t.params),
-                      arg("workspace_id", t.int_, py::none()), arg("api", t.api, py::none())},
-                     body::deserialize_params)
+                      arg("workspace_id", b.int_, py::none()), arg("api", t.api, py::none())},
+                     rt::slotted<DeserializeParams>(body::deserialize_params))
         .returns(t.munch);
-    rt::def_function(m, "_deserialize_summary", {arg("summary", t.dict).as_dict()}, body::deserialize_summary)
+    rt::def_function(m, "_deserialize_summary", {arg("summary", b.dict).as_dict()},
+                     rt::slotted<DeserializeSummary>(body::deserialize_summary))
         .returns(t.munch);
 }
 

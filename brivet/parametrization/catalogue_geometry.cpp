@@ -4,9 +4,10 @@
 
 namespace brivet::parametrization {
 
-namespace {
+using namespace decl;
+using namespace body;
 
-const char* const kSelectTypeDoc = "Type of select field required for frontend.";
+namespace {
 
 const char* const kBeta =
     ".. warning:: The Geometry Selection fields are currently in **BETA**, which means we reserve the right to make "
@@ -69,119 +70,110 @@ const char* const kGeoPolygonFieldInit =
 
 }  // namespace
 
-void declare_geometry_fields(rt::Module& m) {
-    using namespace decl;
+void define_geometry_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object none = py::none();
-    py::object yes = py::bool_(true);
     py::object ABC = m.get("ABC");
-    py::object union_ = m.get("Union");
-    py::object list_ = m.get("List");
-    py::object geometry_default = union_[py::make_tuple(t.str, list_[t.str])];
-    py::object generate_result = m.get("Dict")[py::make_tuple(t.str, t.any)];
 
     py::object geometry_field = rt::def_class(m, "_GeometryField", {s.Field, ABC}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {str("ui_name"), str_kw("name", none), str_kw("default", none), kw("visible", t.visible, yes),
-                  kw("flex", t.int_, none), str_kw("description", none), str_kw("view", none)},
-                 body::geometry_field_init)
+                 {str("ui_name"), str_kw("name", Py_None), str_kw("default", Py_None),
+                  kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None), str_kw("description", Py_None),
+                  str_kw("view", Py_None)},
+                 rt::slotted<GeometryFieldInit>(geometry_field_init))
             .doc(kGeometryFieldInit);
-        abstract_property(c, "_type", returns_none, kSelectTypeDoc);
-        c.method("_specific_validation", validation(true), body::geometry_field_specific_validation)
-            .returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::geometry_field_generate_entity_type)
-            .returns(t.dict);
-        c.method("_generate", generation(true), body::generate_by_default).returns(t.dict);
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(geometry_field_specific_validation))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(geometry_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(b.dict);
     });
 
     rt::def_class(m, "GeometrySelectField", {geometry_field}, kGeometrySelectField.c_str(),
-                  [&](rt::ClassBody& c) { type_string(c, "geometry_select"); });
+                  [&](rt::ClassBody& c) { c.attr("_type", py::str("geometry_select")); });
 
     rt::def_class(m, "GeometryMultiSelectField", {geometry_field}, kGeometryMultiSelectField.c_str(),
                   [&](rt::ClassBody& c) {
-                      type_string(c, "geometry_multi_select");
+                      c.attr("_type", py::str("geometry_multi_select"));
                       // The default is the field's value, a list of identifiers; a single identifier (text) is
                       // accepted as well. Its type is checked by the constructor.
                       c.method("__init__",
-                               {str("ui_name"), str_kw("name", none), kw("default", geometry_default, none),
-                                kw("visible", t.visible, yes), kw("flex", t.int_, none),
-                                str_kw("description", none), str_kw("view", none),
-                                kw("min_select", t.int_, py::int_(1)), kw("max_select", t.int_, none)},
-                               body::geometry_multi_select_init)
+                               {str("ui_name"), str_kw("name", Py_None),
+                                kw("default", Union({b.str, List(b.str)}), Py_None),
+                                kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                                str_kw("description", Py_None), str_kw("view", Py_None),
+                                kw("min_select", b.int_, py::int_(1)), kw("max_select", b.int_, Py_None)},
+                               rt::slotted<GeometryMultiSelectInit>(geometry_multi_select_init))
                           .doc(kGeometryMultiSelectFieldInit);
                       c.method("_generate_entity_type", {str("name")},
-                               body::geometry_multi_select_generate_entity_type)
-                          .returns(t.dict);
+                               rt::slotted<SelfName>(geometry_multi_select_generate_entity_type))
+                          .returns(b.dict);
                       c.method("_specific_validation", validation(true),
-                               body::geometry_multi_select_specific_validation)
-                          .returns(none)
+                               rt::slotted<ValueCheck>(geometry_multi_select_specific_validation))
+                          .returns(py::none())
                           .doc("Treats the value as a list of options, each validated like a single selection.");
                   });
 
     s.Table = rt::def_class(m, "Table", {s.Field, s.AttrGroup}, kTable, [&](rt::ClassBody& c) {
-        type_string(c, "table");
+        c.attr("_type", py::str("table"));
         py::set supported;
         for (const char* name : {"TextField", "NumberField", "IntegerField", "BooleanField", "OptionField",
                                  "AutocompleteField"})
             supported.add(m.get(name));
         c.attr("_SUPPORTED_FIELDS", supported);
         c.method("__init__",
-                 {str("ui_name"), str("name", none), kw("default", list_[t.dict], none),
-                  kw("visible", t.visible, yes), str_kw("description", none)},
-                 body::table_init)
+                 {str("ui_name"), str("name", Py_None), kw("default", List(b.dict), Py_None),
+                  kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
+                 rt::slotted<TableInit>(table_init))
             .doc(kTableInit);
-        c.method("_specific_validation", validation(true), returns_none).returns(none);
-        c.method("_validate_column", {str("field_name")}, body::table_validate_column).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::table_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::table_generate).returns(generate_result);
+        c.method("_specific_validation", validation(true), returns_none).returns(py::none());
+        c.method("_validate_column", {str("field_name")}, rt::slotted<ValidateColumn>(table_validate_column))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(table_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(table_generate)).returns(t.generated);
     });
     m.alias("TableInput", "Table");
 
-    py::object geo_point = m.get("GeoPoint");
-    py::object geo_polyline = m.get("GeoPolyline");
-    py::object geo_polygon = m.get("GeoPolygon");
-    py::object geo_default = union_[py::make_tuple(py::str("GeoPoint"), py::str("GeoPolyline"),
-                                                   py::str("GeoPolygon"), list_[py::str("GeoPoint")],
-                                                   list_[py::str("GeoPolyline")], list_[py::str("GeoPolygon")])];
-    auto geo_params = [&](py::handle default_annotation) -> rt::Params {
-        return {str("ui_name"), str_kw("name", none), kw("default", default_annotation, none),
-                kw("visible", t.visible, yes), str_kw("description", none)};
-    };
-
+    py::object geo_default =
+        Union({py::str("GeoPoint"), py::str("GeoPolyline"), py::str("GeoPolygon"), List(py::str("GeoPoint")),
+               List(py::str("GeoPolyline")), List(py::str("GeoPolygon"))});
     py::object geo_field = rt::def_class(m, "_GeoField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", geo_params(geo_default), body::geo_field_init).abstract();
-        abstract_property(c, "_type", returns_none, kSelectTypeDoc);
-        c.method("_specific_validation", validation(false), returns_none).returns(none);
-        c.static_method("_serialize_param", {arg("value", t.any)}, body::raise_not_implemented)
-            .returns(m.get("Optional")[union_[py::make_tuple(t.dict, t.list)]]);
-        c.static_method("_deserialize_param", decoding(), body::raise_not_implemented).returns(t.any);
-        c.method("_generate_entity_type", {str("name")}, body::geo_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::generate_by_default).returns(generate_result);
+        c.method("__init__", geo_init(geo_default), rt::slotted<GeoFieldInit>(geo_field_init)).abstract();
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.static_method("_serialize_param", {arg("value", t.any)}, raise_not_implemented)
+            .returns(Optional(Union({b.dict, b.list})));
+        c.static_method("_deserialize_param", decoding(), raise_not_implemented).returns(t.any);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(geo_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
     });
 
     struct Geo {
         const char* name;
         const char* type;
-        py::object shape;
+        const py::object& shape;
         const char* doc;
-        rt::Body serialize, deserialize;
+        const ValueKind& values;
         py::object encoded;
     };
     const Geo shapes[] = {
-        {"GeoPointField", "geo_point", geo_point, kGeoPointFieldInit, body::geo_point_serialize_param,
-         body::geo_point_deserialize_param, t.dict},
-        {"GeoPolylineField", "geo_polyline", geo_polyline, kGeoPolylineFieldInit, body::geo_polyline_serialize_param,
-         body::geo_polyline_deserialize_param, list_[t.dict]},
-        {"GeoPolygonField", "geo_polygon", geo_polygon, kGeoPolygonFieldInit, body::geo_polygon_serialize_param,
-         body::geo_polygon_deserialize_param, list_[t.dict]},
+        {"GeoPointField", "geo_point", s.GeoPoint, kGeoPointFieldInit, geo_point, b.dict},
+        {"GeoPolylineField", "geo_polyline", s.GeoPolyline, kGeoPolylineFieldInit, geo_polyline, List(b.dict)},
+        {"GeoPolygonField", "geo_polygon", s.GeoPolygon, kGeoPolygonFieldInit, geo_polygon, List(b.dict)},
     };
     for (const Geo& g : shapes) {
         rt::def_class(m, g.name, {geo_field}, nullptr, [&](rt::ClassBody& c) {
-            type_string(c, g.type);
-            c.method("__init__", geo_params(g.shape), body::geo_field_init).doc(g.doc);
-            c.static_method("_serialize_param", {arg("value", g.shape)}, g.serialize).returns(g.encoded);
-            c.static_method("_deserialize_param", decoding(), g.deserialize).returns(m.get("Optional")[g.shape]);
+            c.attr("_type", py::str(g.type));
+            c.method("__init__", geo_init(g.shape), rt::slotted<GeoFieldInit>(geo_field_init)).doc(g.doc);
+            c.static_method("_serialize_param", {arg("value", g.shape)},
+                            rt::slotted<Encode>(value_serialize_param(g.values)))
+                .returns(g.encoded);
+            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(g.values)))
+                .returns(Optional(g.shape));
         });
     }
 }

@@ -4,6 +4,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kParametrization =
@@ -113,16 +116,12 @@ const char* const kGetStepEnabled =
 
 }  // namespace
 
-void declare_layout(rt::Module& m) {
-    using namespace decl;
+void define_layout(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object none = py::none();
-    py::object yes = py::bool_(true);
-    py::object union_ = m.get("Union");
-    py::object generate_result = m.get("Dict")[py::make_tuple(t.str, union_[py::make_tuple(t.dict, t.list)])];
-    py::object enabled = union_[py::make_tuple(t.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable)];
-    py::object views = union_[py::make_tuple(t.str, m.get("Sequence")[t.str])];
+    py::object enabled = Union({b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
+    py::object views = Union({b.str, Sequence(b.str)});
 
     rt::ClassOptions options;
     options.doc = kParametrization;
@@ -130,83 +129,97 @@ void declare_layout(rt::Module& m) {
     rt::def_class(
         m, "Parametrization", {},
         [&](rt::ClassBody& c) {
-            c.method("__init__", {kw("width", t.int_, none)}, body::parametrization_init).doc(kParametrizationInit);
-            c.method("_create_valid_params", {arg("params", t.dict).as_dict()}, body::parametrization_create_valid_params)
-                .returns(t.dict)
+            c.method("__init__", {kw("width", b.int_, Py_None)},
+                     rt::slotted<ParametrizationInit>(parametrization_init))
+                .doc(kParametrizationInit);
+            c.method("_create_valid_params", {arg("params", b.dict).as_dict()},
+                     rt::slotted<SelfParams>(parametrization_create_valid_params))
+                .returns(b.dict)
                 .doc(kCreateValidParams);
-            c.method("_validate_field_name", {arg("parametrization", t.list).as_list()},
-                     body::parametrization_validate_field_name)
-                .returns(none);
-            c.method("_generate_entity_type", {}, body::parametrization_generate_entity_type).returns(t.list);
+            c.method("_validate_field_name", {arg("parametrization", b.list).as_list()},
+                     rt::slotted<ValidateFieldName>(parametrization_validate_field_name))
+                .returns(py::none());
+            c.method("_generate_entity_type", {}, rt::slotted<SelfOnly>(parametrization_generate_entity_type))
+                .returns(b.list);
             c.method("_generate",
-                     {arg("params", t.munch), arg("entity_id", t.int_), str("entity_name"), arg("workspace_id", t.int_)},
-                     body::parametrization_generate)
-                .returns(generate_result)
+                     {arg("params", t.munch), arg("entity_id", b.int_), str("entity_name"),
+                      arg("workspace_id", b.int_)},
+                     rt::slotted<FormGenerate>(parametrization_generate))
+                .returns(t.generated_content)
                 .doc(kGenerate);
         },
         std::move(options));
     m.alias("BrivetParametrization", "Parametrization");
 
     s.Group = rt::def_class(m, "_Group", {s.AttrGroup}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {str("title"), str("description", none), arg("visible", enabled, yes)}, body::group_init)
+        c.method("__init__", {str("title"), str("description", Py_None), arg("visible", enabled, Py_True)},
+                 rt::slotted<GroupInit>(group_init))
             .doc(kGroupInit);
-        abstract_property(c, "_type", body::raise_not_implemented);
-        c.method("_specific_validation", {str("name")}, body::raise_not_implemented).returns(none).abstract();
-        c.method("_validate", {str("name"), arg("params", t.dict).as_dict(), arg("valid_params", t.dict).as_dict()},
-                 body::group_validate)
-            .returns(t.dict)
+        c.property("_type", raise_not_implemented).returns(b.str).abstract();
+        c.method("_specific_validation", {str("name")}, raise_not_implemented).returns(py::none()).abstract();
+        c.method("_validate", {str("name"), arg("params", b.dict).as_dict(), arg("valid_params", b.dict).as_dict()},
+                 rt::slotted<Validate>(group_validate))
+            .returns(b.dict)
             .doc(kGroupValidate);
-        c.method("_generate_entity_type", {str("name")}, body::group_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(false), body::group_generate).returns(generate_result);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(group_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(false), rt::slotted<GenerateOuter>(group_generate))
+            .returns(t.generated_content);
     });
 
     s.Page = rt::def_class(m, "Page", {s.Group}, kPage, [&](rt::ClassBody& c) {
-        type_string(c, "page");
+        c.attr("_type", py::str("page"));
         c.method("__init__",
-                 {str("title"), kw("views", views, none), str_kw("description", none), kw("visible", enabled, yes),
-                  kw("width", t.int_, none)},
-                 body::page_init)
+                 {str("title"), kw("views", views, Py_None), str_kw("description", Py_None),
+                  kw("visible", enabled, Py_True), kw("width", b.int_, Py_None)},
+                 rt::slotted<PageInit>(page_init))
             .doc(kPageInit);
-        c.method("_specific_validation", {str("name")}, body::page_specific_validation).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::page_generate_entity_type).returns(t.dict);
+        c.method("_specific_validation", {str("name")}, rt::slotted<SelfName>(page_specific_validation))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(page_generate_entity_type))
+            .returns(b.dict);
     });
 
     s.Step = rt::def_class(m, "Step", {s.Page}, kStep, [&](rt::ClassBody& c) {
-        type_string(c, "step");
+        c.attr("_type", py::str("step"));
         c.method("__init__",
-                 {str("title"), kw("views", views, none), str_kw("description", none), kw("enabled", enabled, yes),
-                  str_kw("previous_label", none), str_kw("next_label", none), kw("on_next", t.callable, none),
-                  kw("width", t.int_, none)},
-                 body::step_init)
+                 {str("title"), kw("views", views, Py_None), str_kw("description", Py_None),
+                  kw("enabled", enabled, Py_True), str_kw("previous_label", Py_None), str_kw("next_label", Py_None),
+                  kw("on_next", t.callable, Py_None), kw("width", b.int_, Py_None)},
+                 rt::slotted<StepInit>(step_init))
             .doc(kStepInit);
-        c.method("_generate_entity_type", {str("name")}, body::step_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(false), body::step_generate).returns(generate_result);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(step_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(false), rt::slotted<GenerateOuter>(step_generate))
+            .returns(t.generated_content);
         c.class_method("_handle_step_enabled_constraint",
                        join({arg("constraint", enabled), arg("params", t.munch)}, entity_context()),
-                       body::step_handle_enabled_constraint)
-            .returns(m.get("Tuple")[py::make_tuple(m.get("Optional")[t.bool_], t.optional_dict)])
+                       rt::slotted<StepEnabledConstraint>(step_handle_enabled_constraint))
+            .returns(Tuple({Optional(b.bool_), t.optional_dict}))
             .doc(kHandleStepEnabled);
         c.static_method("_get_step_enabled", join({arg("operand", enabled), arg("params", t.munch)}, entity_context()),
-                        body::step_get_enabled)
-            .returns(t.bool_)
+                        rt::slotted<OperandEvaluation>(step_get_enabled))
+            .returns(b.bool_)
             .doc(kGetStepEnabled);
     });
     remember(Member::get_step_enabled, s.Step);
 
     s.Tab = rt::def_class(m, "Tab", {s.Group}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "tab");
-        c.method("__init__", {str("title"), str_kw("description", none), kw("visible", enabled, yes)},
-                 body::tab_init)
+        c.attr("_type", py::str("tab"));
+        c.method("__init__", {str("title"), str_kw("description", Py_None), kw("visible", enabled, Py_True)},
+                 rt::slotted<GroupInit>(group_init))
             .doc(kTabInit);
-        c.method("_specific_validation", {str("name")}, body::tab_specific_validation).returns(none);
+        c.method("_specific_validation", {str("name")}, rt::slotted<SelfName>(tab_specific_validation))
+            .returns(py::none());
     });
 
     s.Section = rt::def_class(m, "Section", {s.Group}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "section");
-        c.method("__init__", {str("title"), str_kw("description", none), kw("visible", enabled, yes)},
-                 body::tab_init)
+        c.attr("_type", py::str("section"));
+        c.method("__init__", {str("title"), str_kw("description", Py_None), kw("visible", enabled, Py_True)},
+                 rt::slotted<GroupInit>(group_init))
             .doc(kSectionInit);
-        c.method("_specific_validation", {str("name")}, body::section_specific_validation).returns(none);
+        c.method("_specific_validation", {str("name")}, rt::slotted<SelfName>(section_specific_validation))
+            .returns(py::none());
     });
 }
 

@@ -3,6 +3,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kSelectFieldBase = " Base-class for fields with distinct choices. ";
@@ -78,101 +81,102 @@ const char* const kOptionListElementInit =
 
 }  // namespace
 
-void declare_select_fields(rt::Module& m) {
-    using namespace decl;
+void define_select_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object none = py::none();
-    py::object yes = py::bool_(true);
-    py::object union_ = m.get("Union");
-    py::object list_ = m.get("List");
-    py::object optional = m.get("Optional");
-    py::object option = union_[py::make_tuple(t.float_, t.str, py::str("OptionListElement"))];
-    py::object options = union_[py::make_tuple(list_[option], t.callable)];
-    py::object single = union_[py::make_tuple(t.float_, t.str)];
-    py::object many = list_[single];
-    py::object any_default = optional[union_[py::make_tuple(many, t.float_, t.str)]];
+    py::object option = Union({b.float_, b.str, py::str("OptionListElement")});
+    py::object options = Union({List(option), t.callable});
+    py::object single = Union({b.float_, b.str});
+    py::object many = List(single);
+    py::object any_default = Optional(Union({many, b.float_, b.str}));
 
     s.SelectField = rt::def_class(m, "_SelectField", {s.Field, m.get("ABC")}, kSelectFieldBase, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {str_kw("ui_name"), kw("name", t.optional_str), kw("prefix", t.optional_str),
                   kw("suffix", t.optional_str), kw("options", options), kw("default", any_default),
-                  kw("flex", t.optional_int), kw("visible", t.visible), kw("multiple", t.bool_, yes),
-                  str_kw("description", none)},
-                 body::select_field_init);
-        abstract_property(c, "_type", returns_none, " Type of select field required for frontend. ");
-        c.method("_generate_entity_type", {str("name")}, body::select_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::select_field_generate)
-            .returns(m.get("Dict")[py::make_tuple(t.str, t.any)]);
-        c.method("_specific_validation", validation(true), body::select_field_specific_validation).returns(none);
-        c.static_method("_sanitize_and_check_options", {arg("options", list_[option]), str("field_name", py::str(""))},
-                        body::select_field_sanitize_and_check_options)
-            .returns(list_[py::str("OptionListElement")])
+                  kw("flex", t.optional_int), kw("visible", t.visible), kw("multiple", b.bool_, Py_True),
+                  str_kw("description", Py_None)},
+                 rt::slotted<SelectFieldInit>(select_field_init));
+        c.property("_type", returns_none, nullptr, " Type of select field required for frontend. ")
+            .returns(b.str)
+            .abstract();
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(select_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(select_field_generate))
+            .returns(t.generated);
+        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(select_field_specific_validation))
+            .returns(py::none());
+        c.static_method("_sanitize_and_check_options", {arg("options", List(option)), str("field_name", py::str(""))},
+                        rt::slotted<SanitizeOptions>(select_field_sanitize_and_check_options))
+            .returns(List(py::str("OptionListElement")))
             .doc("Checks the options and strips double values: of options with equal values only the first stays, "
                  "the others are stripped with a warning. Mixed value types are allowed but also raise a warning.");
         c.method("_handle_options_constraint",
-                 join({arg("params", t.munch), str("dynamic_array_name", none)}, entity_context()),
-                 body::select_field_handle_options_constraint)
-            .returns(m.get("Tuple")[py::make_tuple(t.list, t.optional_dict)])
+                 join({arg("params", t.munch), str("dynamic_array_name", Py_None)}, entity_context()),
+                 rt::slotted<FieldHandler>(select_field_handle_options_constraint))
+            .returns(Tuple({b.list, t.optional_dict}))
             .doc("Options constraint handler.\n\n"
                  ":returns: (options, exception), the exception None or a dict with 'origin' ('options') and "
                  "'message' (the message of a user error, else None).");
     });
 
     auto public_params = [&](py::handle default_annotation, bool option_field) {
-        rt::Params p = {str("ui_name"), arg("options", options), str("name", none), str("prefix", none),
-                        str("suffix", none), arg("default", default_annotation, none), arg("visible", t.visible, yes),
-                        arg("flex", t.int_, none), str_kw("description", none)};
+        rt::Params p = {str("ui_name"), arg("options", options), str("name", Py_None), str("prefix", Py_None),
+                        str("suffix", Py_None), arg("default", default_annotation, Py_None),
+                        arg("visible", t.visible, Py_True), arg("flex", b.int_, Py_None),
+                        str_kw("description", Py_None)};
         if (option_field) {
             p.push_back(str_kw("variant", py::str("standard")));
-            p.push_back(kw("autoselect_single_option", t.bool_, py::bool_(false)));
+            p.push_back(kw("autoselect_single_option", b.bool_, Py_False));
         }
         return p;
     };
 
     s.OptionField = rt::def_class(m, "OptionField", {s.SelectField}, kOptionField, [&](rt::ClassBody& c) {
-        type_string(c, "select");
-        c.method("__init__", public_params(single, true), body::option_field_init).doc(kOptionFieldInit);
-        c.method("_generate_entity_type", {str("name")}, body::option_field_generate_entity_type).returns(t.dict);
+        c.attr("_type", py::str("select"));
+        c.method("__init__", public_params(single, true), rt::slotted<OptionFieldInit>(option_field_init))
+            .doc(kOptionFieldInit);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(option_field_generate_entity_type))
+            .returns(b.dict);
     });
 
     rt::def_class(m, "MultiSelectField", {s.SelectField}, kMultiSelectField, [&](rt::ClassBody& c) {
-        type_string(c, "select");
-        c.method("__init__", public_params(many, false), body::multi_select_field_init).doc(kMultiSelectFieldInit);
-        c.method("_specific_validation", validation(true), body::multi_select_field_specific_validation)
-            .returns(none);
+        c.attr("_type", py::str("select"));
+        c.method("__init__", public_params(many, false), rt::slotted<ChoiceFieldInit>(multi_select_field_init))
+            .doc(kMultiSelectFieldInit);
+        c.method("_specific_validation", validation(true),
+                 rt::slotted<ValueCheck>(multi_select_field_specific_validation))
+            .returns(py::none());
     });
     m.alias("MultipleSelectField", "MultiSelectField");
 
     rt::def_class(m, "AutocompleteField", {s.SelectField}, kAutocompleteField, [&](rt::ClassBody& c) {
-        type_string(c, "autocomplete");
-        c.method("__init__", public_params(single, false), body::autocomplete_field_init)
+        c.attr("_type", py::str("autocomplete"));
+        c.method("__init__", public_params(single, false), rt::slotted<ChoiceFieldInit>(autocomplete_field_init))
             .doc(kAutocompleteFieldInit);
     });
 }
 
-void declare_option_list_element(rt::Module& m) {
-    using namespace decl;
+void define_option_list_element(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object union_ = m.get("Union");
-    py::object value = union_[py::make_tuple(t.float_, t.str)];
-    py::object visible = union_[py::make_tuple(t.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup)];
-    py::object params = union_[py::make_tuple(t.munch, t.dict)];
+    py::object value = Union({b.float_, b.str});
+    py::object visible = Union({b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup});
+    py::object params = Union({t.munch, b.dict});
 
     s.OptionListElement = rt::def_class(m, "OptionListElement", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("value", value), str("label", py::none()), arg("visible", visible, py::bool_(true))},
-                 body::option_list_element_init)
+        c.method("__init__", {arg("value", value), str("label", Py_None), arg("visible", visible, Py_True)},
+                 rt::slotted<OptionListElementInit>(option_list_element_init))
             .doc(kOptionListElementInit);
-        c.property("label", body::option_list_element_label);
-        c.get("label").attr("fget").attr("__annotations__")["return"] = t.str;
-        c.property("value", body::option_list_element_value);
-        c.get("value").attr("fget").attr("__annotations__")["return"] = value;
-        c.method("_is_visible", {arg("params", params)}, body::option_list_element_is_visible)
-            .returns(t.bool_)
+        c.property("label", rt::slotted<SelfOnly>(option_list_element_label)).returns(b.str);
+        c.property("value", rt::slotted<SelfOnly>(option_list_element_value)).returns(value);
+        c.method("_is_visible", {arg("params", params)}, rt::slotted<SelfParams>(option_list_element_is_visible))
+            .returns(b.bool_)
             .doc("Returns the visibility of the option.");
-        c.method("_serialize", {arg("params", params)}, body::option_list_element_serialize)
-            .returns(t.dict)
+        c.method("_serialize", {arg("params", params)}, rt::slotted<SelfParams>(option_list_element_serialize))
+            .returns(b.dict)
             .doc(" Convert option to a dictionary format which is used for communication with the frontend. ");
     });
 }

@@ -4,6 +4,9 @@
 
 namespace brivet::parametrization {
 
+using namespace decl;
+using namespace body;
+
 namespace {
 
 const char* const kMultiGeoInit =
@@ -51,103 +54,98 @@ const char* const kHiddenFieldValidate =
 
 }  // namespace
 
-void declare_static_elements(rt::Module& m) {
-    using namespace decl;
+void define_static_elements(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object none = py::none();
-    py::object yes = py::bool_(true);
-    py::object union_ = m.get("Union");
-    py::object list_ = m.get("List");
-    py::object generate_result = m.get("Dict")[py::make_tuple(t.str, t.any)];
-    py::object geo_field = m.get("_GeoField");
+    py::object point_list = List(s.GeoPoint);
+    py::object polyline_list = List(s.GeoPolyline);
+    py::object polygon_list = List(s.GeoPolygon);
 
-    auto geo_params = [&](py::handle default_annotation) -> rt::Params {
-        return {str("ui_name"), str_kw("name", none), kw("default", default_annotation, none),
-                kw("visible", t.visible, yes), str_kw("description", none)};
-    };
-    py::object point_list = list_[m.get("GeoPoint")];
-    py::object polyline_list = list_[m.get("GeoPolyline")];
-    py::object polygon_list = list_[m.get("GeoPolygon")];
-
-    py::object multi = rt::def_class(m, "_GeoMultiField", {geo_field}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", geo_params(union_[py::make_tuple(point_list, polyline_list, polygon_list)]),
-                 body::geo_multi_field_init)
+    py::object multi = rt::def_class(m, "_GeoMultiField", {m.get("_GeoField")}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", geo_init(Union({point_list, polyline_list, polygon_list})),
+                 rt::slotted<GeoFieldInit>(geo_multi_field_init))
             .abstract();
-        abstract_property(c, "_type", returns_none, "Type of select field required for frontend.");
-        c.method("_specific_validation", validation(true), returns_none).returns(none);
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(true), returns_none).returns(py::none());
     });
 
     struct Geo {
         const char* name;
         const char* type;
-        py::object shapes;
-        rt::Body serialize, deserialize;
+        const py::object& shapes;
+        const ValueKind& values;
     };
     const Geo kinds[] = {
-        {"_GeoMultiPointField", "geo_multi_point", point_list, body::geo_multi_point_serialize_param,
-         body::geo_multi_point_deserialize_param},
-        {"_GeoMultiPolylineField", "geo_multi_polyline", polyline_list, body::geo_multi_polyline_serialize_param,
-         body::geo_multi_polyline_deserialize_param},
-        {"_GeoMultiPolygonField", "geo_multi_polygon", polygon_list, body::geo_multi_polygon_serialize_param,
-         body::geo_multi_polygon_deserialize_param},
+        {"_GeoMultiPointField", "geo_multi_point", point_list, geo_points},
+        {"_GeoMultiPolylineField", "geo_multi_polyline", polyline_list, geo_polylines},
+        {"_GeoMultiPolygonField", "geo_multi_polygon", polygon_list, geo_polygons},
     };
     for (const Geo& g : kinds) {
         rt::def_class(m, g.name, {multi}, nullptr, [&](rt::ClassBody& c) {
-            type_string(c, g.type);
-            c.method("__init__", geo_params(g.shapes), body::geo_multi_field_init).doc(kMultiGeoInit);
-            c.static_method("_serialize_param", {arg("value", g.shapes)}, g.serialize).returns(t.list);
-            c.static_method("_deserialize_param", decoding(), g.deserialize).returns(g.shapes);
+            c.attr("_type", py::str(g.type));
+            c.method("__init__", geo_init(g.shapes), rt::slotted<GeoFieldInit>(geo_multi_field_init))
+                .doc(kMultiGeoInit);
+            c.static_method("_serialize_param", {arg("value", g.shapes)},
+                            rt::slotted<Encode>(value_serialize_param(g.values)))
+                .returns(b.list);
+            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(g.values)))
+                .returns(g.shapes);
         });
     }
 
     s.TextAreaField = rt::def_class(m, "TextAreaField", {s.Field}, kTextAreaField, [&](rt::ClassBody& c) {
-        type_string(c, "textarea");
+        c.attr("_type", py::str("textarea"));
         c.method("__init__",
-                 {str("ui_name"), str("name", none), str("default", none), arg("visible", t.visible, yes),
-                  arg("flex", t.int_, py::int_(100)), str_kw("description", none)},
-                 body::text_area_field_init)
+                 {str("ui_name"), str("name", Py_None), str("default", Py_None), arg("visible", t.visible, Py_True),
+                  arg("flex", b.int_, py::int_(100)), str_kw("description", Py_None)},
+                 rt::slotted<TextAreaFieldInit>(text_area_field_init))
             .doc(kTextAreaFieldInit);
-        c.method("_generate_entity_type", {str("name")}, body::text_area_field_generate_entity_type)
-            .returns(t.dict);
-        c.method("_generate", generation(true), body::generate_by_default).returns(generate_result);
-        c.method("_specific_validation", validation(true), body::text_area_field_specific_validation)
-            .returns(none);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(text_area_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(text_area_field_specific_validation))
+            .returns(py::none());
     });
     m.alias("TextAreaInput", "TextAreaField");
 
     s.Text = rt::def_class(m, "Text", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "text_output");
-        c.method("__init__", {str("value"), kw("visible", t.visible, yes), kw("flex", t.int_, py::int_(100))},
-                 body::text_init)
+        c.attr("_type", py::str("text_output"));
+        c.method("__init__", {str("value"), kw("visible", t.visible, Py_True), kw("flex", b.int_, py::int_(100))},
+                 rt::slotted<TextInit>(text_init))
             .doc(kTextInit);
-        c.method("_specific_validation", validation(false), returns_none).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::text_generate_entity_type).returns(generate_result);
-        c.method("_generate", generation(true), body::generate_by_default).returns(generate_result);
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(text_generate_entity_type))
+            .returns(t.generated);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
     });
 
-    py::object align = m.get("Literal")[py::make_tuple("left", "center", "right")];
+    py::object align = rt::subscript(m.get("Literal"), {py::str("left"), py::str("center"), py::str("right")});
     s.Image = rt::def_class(m, "Image", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        type_string(c, "image_output");
+        c.attr("_type", py::str("image_output"));
         c.method("__init__",
-                 {str("path"), kw("align", align, py::str("center")), str_kw("caption", none),
-                  kw("flex", t.int_, py::int_(100)), kw("max_width", t.int_, none), kw("visible", t.visible, yes)},
-                 body::image_init)
+                 {str("path"), kw("align", align, py::str("center")), str_kw("caption", Py_None),
+                  kw("flex", b.int_, py::int_(100)), kw("max_width", b.int_, Py_None),
+                  kw("visible", t.visible, Py_True)},
+                 rt::slotted<ImageInit>(image_init))
             .doc(kImageInit);
-        c.method("_specific_validation", validation(false), returns_none).returns(none);
-        c.method("_generate_entity_type", {str("name")}, body::image_generate_entity_type).returns(generate_result);
-        c.method("_generate", generation(true), body::generate_by_default).returns(generate_result);
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(image_generate_entity_type))
+            .returns(t.generated);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
     });
 
     s.HiddenField = rt::def_class(m, "HiddenField", {}, kHiddenField, [&](rt::ClassBody& c) {
-        type_string(c, "hidden");
-        c.method("__init__", {str("ui_name"), str("name", none)}, body::hidden_field_init).doc(kHiddenFieldInit);
-        c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", t.dict).as_dict()},
-                 body::hidden_field_validate)
-            .returns(t.dict)
+        c.attr("_type", py::str("hidden"));
+        c.method("__init__", {str("ui_name"), str("name", Py_None)}, rt::slotted<HiddenFieldInit>(hidden_field_init))
+            .doc(kHiddenFieldInit);
+        c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
+                 rt::slotted<Validate>(hidden_field_validate))
+            .returns(b.dict)
             .doc(kHiddenFieldValidate);
-        c.method("_generate_entity_type", {str("name")}, body::hidden_field_generate_entity_type).returns(t.dict);
-        c.method("_generate", generation(true), body::hidden_field_generate).returns(generate_result);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(hidden_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_unevaluated)).returns(t.generated);
     });
 }
 

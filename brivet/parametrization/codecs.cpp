@@ -174,12 +174,18 @@ py::object deserialize_summary(py::handle summary) {
 
 namespace body {
 
-py::object serialize_params(const rt::Args& a) { return parametrization::serialize_params(a[0]); }
+py::object serialize_params(const rt::Args& a) {
+    return parametrization::serialize_params(a[SerializeParams::params]);
+}
 
-// Slots: param_types, params, workspace_id, api.
-py::object deserialize_params(const rt::Args& a) { return parametrization::deserialize_params(a[0], a[1], a[2], a[3]); }
+py::object deserialize_params(const rt::Args& a) {
+    using S = DeserializeParams;
+    return parametrization::deserialize_params(a[S::param_types], a[S::params], a[S::workspace_id], a[S::api]);
+}
 
-py::object deserialize_summary(const rt::Args& a) { return parametrization::deserialize_summary(a[0]); }
+py::object deserialize_summary(const rt::Args& a) {
+    return parametrization::deserialize_summary(a[DeserializeSummary::summary]);
+}
 
 }  // namespace body
 

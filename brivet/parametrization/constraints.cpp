@@ -14,11 +14,11 @@ PyTypeObject* type_of(const py::object& cls) { return reinterpret_cast<PyTypeObj
 
 // ------------------------------------------------------------ lookups
 
-py::object lookup(py::handle self, py::handle params) { return get_key(params, attribute(self, "_target")); }
+py::object lookup(py::handle self, py::handle params) { return get_key(params, rt::getattr(self, "_target")); }
 
 py::object function_lookup(py::handle self, py::handle params) {
     const State& s = state();
-    py::object arguments = attribute(self, "_func_args");
+    py::object arguments = rt::getattr(self, "_func_args");
     py::object items = rt::steal(PySequence_Tuple(arguments.ptr()));
     // The values are gathered first: a tuple filled while app code runs
     // would be seen half-made by anything that walks the collector's objects.
@@ -35,7 +35,7 @@ py::object function_lookup(py::handle self, py::handle params) {
         }
     }
     py::object call_arguments = rt::steal(PyList_AsTuple(values.ptr()));
-    return rt::steal(PyObject_Call(attribute(self, "_func").ptr(), call_arguments.ptr(), nullptr));
+    return rt::steal(PyObject_Call(rt::getattr(self, "_func").ptr(), call_arguments.ptr(), nullptr));
 }
 
 // ------------------------------------------------------------ operators
@@ -53,7 +53,7 @@ py::object boolean_value(py::handle operand, py::handle params, bool& evaluated)
 // And (`all` true) and Or (`all` false): every operand is evaluated, in order.
 py::object combine(py::handle self, py::handle params, bool all) {
     py::object result = py::bool_(all);
-    py::object operands = rt::steal(PySequence_Tuple(attribute(self, "_operands").ptr()));
+    py::object operands = rt::steal(PySequence_Tuple(rt::getattr(self, "_operands").ptr()));
     for (py::handle operand : operands) {
         bool evaluated;
         py::object value = boolean_value(operand, params, evaluated);
@@ -65,7 +65,7 @@ py::object combine(py::handle self, py::handle params, bool all) {
 
 py::object negation(py::handle self, py::handle params) {
     bool evaluated;
-    py::object value = boolean_value(attribute(self, "_operand"), params, evaluated);
+    py::object value = boolean_value(rt::getattr(self, "_operand"), params, evaluated);
     return py::bool_(!rt::truthy(value));
 }
 
@@ -83,8 +83,8 @@ bool allclose(double a, double b) {
 }
 
 py::object equality(py::handle self, py::handle params) {
-    py::object first = attribute(self, "_operand1");
-    py::object second = attribute(self, "_operand2");
+    py::object first = rt::getattr(self, "_operand1");
+    py::object second = rt::getattr(self, "_operand2");
     check_string_in_params(params, {first, second});
     py::object a = operand_value(first, params);
     py::object b = operand_value(second, params);
@@ -96,16 +96,16 @@ py::object equality(py::handle self, py::handle params) {
 py::object inequality(py::handle self, py::handle params) { return py::bool_(!rt::truthy(equality(self, params))); }
 
 void set_comparison(py::handle self, py::handle first, py::handle second) {
-    set_attribute(self, "_operand1", first);
-    set_attribute(self, "_operand2", second);
+    rt::setattr(self, "_operand1", first);
+    rt::setattr(self, "_operand2", second);
 }
 
 // ------------------------------------------------------------ dynamic-array constraint
 
 py::object row_constraint(py::handle self, py::handle params) {
-    py::object rows = get_key(params, attribute(self, "_dynamic_array_name"));
+    py::object rows = get_key(params, rt::getattr(self, "_dynamic_array_name"));
     if (!PyList_Check(rows.ptr())) return py::bool_(true);
-    py::object operand = attribute(self, "_operand");
+    py::object operand = rt::getattr(self, "_operand");
     py::list results;
     py::handle row_key = rt::interned("$row");
     for (py::handle row : rows) {
@@ -125,10 +125,9 @@ py::object row_constraint(py::handle self, py::handle params) {
 void admit_boolean_operands(py::handle operands) {
     for (py::handle operand : operands) {
         if (PyBool_Check(operand.ptr()) || is_evaluable(operand)) continue;
-        PyErr_Format(PyExc_TypeError,
-                     "Operand '%S' cannot evaluate to a boolean. Please use types Lookup, BoolOperator, or boolean.",
-                     operand.ptr());
-        rt::throw_current();
+        rt::raise(PyExc_TypeError, rt::format_text("Operand '%S' cannot evaluate to a boolean. Please use types "
+                                                   "Lookup, BoolOperator, or boolean.",
+                                                   operand.ptr()));
     }
 }
 
@@ -168,9 +167,8 @@ bool check_string(py::handle params, py::handle operand) {
         if (caught(e, "_ParamNotFoundError")) return false;
         throw;
     }
-    rt::warn(rt::steal(PyUnicode_FromFormat(
-        "Operand '%U' is found in the params. Did you mean to use Lookup('%U') instead?", operand.ptr(),
-        operand.ptr())));
+    rt::warn(rt::format_text("Operand '%U' is found in the params. Did you mean to use Lookup('%U') instead?",
+                             operand.ptr(), operand.ptr()));
     return true;
 }
 
@@ -191,116 +189,124 @@ void check_string_in_params(py::handle params, py::handle sequence, std::initial
 namespace body {
 
 py::object lookup_init(const rt::Args& a) {
-    if (a[1].is_none()) rt::raise(PyExc_NotImplementedError, "Can only lookup string");
-    set_attribute(a[0], "_target", a[1]);
+    py::handle target = a[LookupInit::target];
+    if (target.is_none()) rt::raise(PyExc_NotImplementedError, "Can only lookup string");
+    rt::setattr(a[LookupInit::self], "_target", target);
     return py::none();
 }
 
 py::object lookup_repr(const rt::Args& a) {
-    return rt::steal(PyUnicode_FromFormat("Lookup('%S')", attribute(a[0], "_target").ptr()));
+    return rt::format_text("Lookup('%S')", rt::getattr(a[SelfOnly::self], "_target").ptr());
 }
 
-py::object lookup_evaluate(const rt::Args& a) { return lookup(a[0], a[1]); }
-
-py::object row_lookup_init(const rt::Args& a) { return lookup_init(a); }
+py::object lookup_evaluate(const rt::Args& a) { return lookup(a[SelfParams::self], a[SelfParams::params]); }
 
 py::object row_lookup_repr(const rt::Args& a) {
-    return rt::steal(PyUnicode_FromFormat("RowLookup('%S')", attribute(a[0], "_target").ptr()));
+    return rt::format_text("RowLookup('%S')", rt::getattr(a[SelfOnly::self], "_target").ptr());
 }
 
-py::object row_lookup_evaluate(const rt::Args& a) { return lookup(a[0], a[1]); }
+py::object row_lookup_evaluate(const rt::Args& a) {
+    return lookup(a[RowLookupEvaluate::self], a[RowLookupEvaluate::row_params]);
+}
 
 // FunctionLookup(func, *func_args, **kwargs): the keywords are accepted and dropped.
 py::object function_lookup_init(const rt::Args& a) {
-    py::handle func = a[1];
+    using S = FunctionLookupInit;
+    py::handle self = a[S::self], func = a[S::func], func_args = a[S::func_args];
     py::object argspec = rt::call(global("getfullargspec"), {func});
     Py_ssize_t nargs = rt::length(rt::getattr(argspec, "args"));
     py::object defaults = rt::getattr(argspec, "defaults");
     Py_ssize_t ndefaults = defaults.is_none() ? 0 : rt::length(defaults);
-    Py_ssize_t given = PyTuple_GET_SIZE(a[2].ptr());
+    Py_ssize_t given = PyTuple_GET_SIZE(func_args.ptr());
     Py_ssize_t least = nargs - ndefaults;
     if (given < least || given > nargs) {
         py::object name = rt::getattr(func, "__name__");
-        PyErr_Format(PyExc_TypeError, "Lookup function %S requires from %zd to %zd arguments (%zd given)", name.ptr(),
-                     least, nargs, given);
-        rt::throw_current();
+        rt::raise(PyExc_TypeError, rt::format_text("Lookup function %S requires from %zd to %zd arguments (%zd given)",
+                                                   name.ptr(), least, nargs, given));
     }
-    set_attribute(a[0], "_func", func);
-    set_attribute(a[0], "_func_args", a[2]);
-    set_attribute(a[0], "_nargs", py::int_(nargs));
-    set_attribute(a[0], "_ndefaults", py::int_(ndefaults));
+    rt::setattr(self, "_func", func);
+    rt::setattr(self, "_func_args", func_args);
+    rt::setattr(self, "_nargs", py::int_(nargs));
+    rt::setattr(self, "_ndefaults", py::int_(ndefaults));
     return py::none();
 }
 
 py::object function_lookup_repr(const rt::Args& a) {
-    py::object name = rt::getattr(attribute(a[0], "_func"), "__name__");
-    return rt::steal(PyUnicode_FromFormat("FunctionLookup(%S, ...)", name.ptr()));
+    py::object name = rt::getattr(rt::getattr(a[SelfOnly::self], "_func"), "__name__");
+    return rt::format_text("FunctionLookup(%S, ...)", name.ptr());
 }
 
-py::object function_lookup_evaluate(const rt::Args& a) { return function_lookup(a[0], a[1]); }
+py::object function_lookup_evaluate(const rt::Args& a) {
+    return function_lookup(a[SelfParams::self], a[SelfParams::params]);
+}
 
 py::object and_or_init(const rt::Args& a) {
-    admit_boolean_operands(a[1]);
-    set_attribute(a[0], "_operands", a[1]);
+    py::handle operands = a[OperandsInit::operands];
+    admit_boolean_operands(operands);
+    rt::setattr(a[OperandsInit::self], "_operands", operands);
     return py::none();
 }
 
-py::object and_evaluate(const rt::Args& a) { return combine(a[0], a[1], true); }
-py::object or_evaluate(const rt::Args& a) { return combine(a[0], a[1], false); }
+py::object and_evaluate(const rt::Args& a) { return combine(a[SelfParams::self], a[SelfParams::params], true); }
+py::object or_evaluate(const rt::Args& a) { return combine(a[SelfParams::self], a[SelfParams::params], false); }
 
 py::object not_init(const rt::Args& a) {
-    admit_boolean_operands(py::make_tuple(a[1]));
-    set_attribute(a[0], "_operand", a[1]);
+    py::handle operand = a[OperandInit::operand];
+    admit_boolean_operands(py::make_tuple(operand));
+    rt::setattr(a[OperandInit::self], "_operand", operand);
     return py::none();
 }
 
-py::object not_evaluate(const rt::Args& a) { return negation(a[0], a[1]); }
+py::object not_evaluate(const rt::Args& a) { return negation(a[SelfParams::self], a[SelfParams::params]); }
 
 py::object is_equal_init(const rt::Args& a) {
-    set_comparison(a[0], a[1], a[2]);
+    set_comparison(a[IsEqualInit::self], a[IsEqualInit::operand1], a[IsEqualInit::operand2]);
     return py::none();
 }
 
-py::object is_equal_evaluate(const rt::Args& a) { return equality(a[0], a[1]); }
-py::object is_not_equal_evaluate(const rt::Args& a) { return inequality(a[0], a[1]); }
+py::object is_equal_evaluate(const rt::Args& a) { return equality(a[SelfParams::self], a[SelfParams::params]); }
+py::object is_not_equal_evaluate(const rt::Args& a) { return inequality(a[SelfParams::self], a[SelfParams::params]); }
 
 py::object is_true_init(const rt::Args& a) {
-    set_comparison(a[0], a[1], Py_True);
+    set_comparison(a[OperandInit::self], a[OperandInit::operand], Py_True);
     return py::none();
 }
 
 py::object is_false_init(const rt::Args& a) {
-    set_comparison(a[0], a[1], Py_False);
+    set_comparison(a[OperandInit::self], a[OperandInit::operand], Py_False);
     return py::none();
 }
 
 py::object is_not_none_init(const rt::Args& a) {
-    set_comparison(a[0], a[1], Py_None);
+    set_comparison(a[OperandInit::self], a[OperandInit::operand], Py_None);
     return py::none();
 }
 
 py::object check_string_in_params(const rt::Args& a) {
-    parametrization::check_string_in_params(a[0], a[1], {});
+    parametrization::check_string_in_params(a[CheckStringInParams::params], a[CheckStringInParams::operands], {});
     return py::none();
 }
 
 py::object dynamic_array_constraint_init(const rt::Args& a) {
+    using S = DynamicArrayConstraintInit;
     const State& s = state();
-    py::handle operand = a[2];
+    py::handle operand = a[S::operand];
     if (!is_instance(operand, s.Lookup) && !is_instance(operand, s.BoolOperator) &&
         !is_instance(operand, s.FunctionLookup))
         rt::raise(PyExc_NotImplementedError, "Can only invert Lookup, BoolOperator, FunctionLookup");
-    set_attribute(a[0], "_dynamic_array_name", a[1]);
-    set_attribute(a[0], "_operand", operand);
+    rt::setattr(a[S::self], "_dynamic_array_name", a[S::dynamic_array_name]);
+    rt::setattr(a[S::self], "_operand", operand);
     return py::none();
 }
 
 py::object dynamic_array_constraint_repr(const rt::Args& a) {
-    return rt::steal(PyUnicode_FromFormat("DynamicArrayConstraint('%S', ...)",
-                                          attribute(a[0], "_dynamic_array_name").ptr()));
+    return rt::format_text("DynamicArrayConstraint('%S', ...)",
+                           rt::getattr(a[SelfOnly::self], "_dynamic_array_name").ptr());
 }
 
-py::object dynamic_array_constraint_evaluate(const rt::Args& a) { return row_constraint(a[0], a[1]); }
+py::object dynamic_array_constraint_evaluate(const rt::Args& a) {
+    return row_constraint(a[SelfParams::self], a[SelfParams::params]);
+}
 
 }  // namespace body
 

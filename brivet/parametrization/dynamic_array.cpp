@@ -32,27 +32,9 @@ void refuse_child(py::handle path, py::handle field_name, py::handle child) {
     };
     for (const Refusal& r : refusals) {
         if (!is_instance(child, r.cls)) continue;
-        PyErr_Format(PyExc_ValueError, r.text, rt::str(path).ptr(), rt::str(field_name).ptr());
-        rt::throw_current();
+        rt::raise(PyExc_ValueError, rt::format_text(r.text, rt::str(path).ptr(), rt::str(field_name).ptr()));
     }
-    // An explicit parameter name of the child (a field's `_name`), when it has one.
-    py::object own_name = py::none();
-    if (PyObject* raw = PyObject_GetAttr(child.ptr(), rt::interned("_name").ptr())) {
-        own_name = rt::steal(raw);
-    } else {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-        PyErr_Clear();
-    }
-    if (rt::truthy(own_name)) {
-        bool dotted = rt::contains(own_name, rt::interned("."));
-        if (dotted) {
-            PyErr_Format(PyExc_ValueError,
-                         "Setting 'name' using dot-notation of a field within a dynamic array is not supported. "
-                         "Please fix field '%U.%U'.",
-                         rt::str(path).ptr(), rt::str(field_name).ptr());
-            rt::throw_current();
-        }
-    }
+    refuse_dotted_name(child, "dynamic array", path, field_name);
 }
 
 py::dict static_element(py::handle self, py::handle name, const Children& children) {
@@ -62,19 +44,18 @@ py::dict static_element(py::handle self, py::handle name, const Children& childr
         items.append(rt::call_method(child, "_generate_entity_type", {field_name}));
     }
     py::dict element;
-    put(element, "ui_name", attribute(self, "_ui_name"));
+    put(element, "ui_name", rt::getattr(self, "_ui_name"));
     put(element, "name", name);
-    put(element, "description", attribute(self, "_description"));
-    put(element, "row_label", attribute(self, "_row_label"));
+    put(element, "description", rt::getattr(self, "_description"));
+    put(element, "row_label", rt::getattr(self, "_row_label"));
     put(element, "parametrization_path", name);
-    put(element, "type", attribute(self, "_type"));
+    put(element, "type", rt::getattr(self, "_type"));
     put(element, "dynamic", py::bool_(true));
     put(element, "options", py::dict());
     put(element, "arrayItems", items);
-    put(element, "default", attribute(self, "_default"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    py::object copylast = attribute(self, "_copylast");
+    put(element, "default", rt::getattr(self, "_default"));
+    unevaluated(element);
+    py::object copylast = rt::getattr(self, "_copylast");
     if (!copylast.is_none()) {
         py::dict options;
         put(options, "copylast", copylast);
@@ -84,112 +65,92 @@ py::dict static_element(py::handle self, py::handle name, const Children& childr
 }
 
 py::tuple min_max(py::handle self, py::handle params, py::handle origin, const Context& context) {
-    auto is = [&](const char* text) {
-        return PyUnicode_Check(origin.ptr()) && PyUnicode_CompareWithASCIIString(origin.ptr(), text) == 0;
-    };
-    bool minimum = is("min");
-    if (!minimum && !is("max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
-    py::object constraint = attribute(self, minimum ? "_min" : "_max");
-    py::object bound;
-    try {
-        bound = get_min_max(state().Field, constraint, params, py::none(), context);
-    } catch (py::error_already_set& e) {
-        only_exceptions(e);
-        py::dict record = exception_record(minimum ? "min" : "max", e);
-        return py::make_tuple(py::none(), record);
-    }
-    return py::make_tuple(bound, py::none());
-}
-
-// self.<handler>(params, entity_id=..., entity_name=..., workspace_id=...).
-py::object call_handler(py::handle self, const char* handler, py::handle params, const Context& context) {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
-    return rt::call_method(self, rt::interned(handler), {params}, names,
-                           {context.entity_id, context.entity_name, context.workspace_id});
+    return bound_handler(self, origin, [&](py::handle constraint) {
+        return get_min_max(state().Field, constraint, params, py::none(), context);
+    });
 }
 
 }  // namespace
 
 namespace body {
 
-// Slots: self, ui_name, min, max, copylast, visible, default, description, row_label.
 py::object dynamic_array_init(const rt::Args& a) {
-    py::handle self = a[0], ui_name = a[1];
-    attr_group_init(a);
+    using S = DynamicArrayInit;
+    py::handle self = a[S::self], ui_name = a[S::ui_name], description = a[S::description],
+               row_label = a[S::row_label];
+    init_attr_group(self);
     py::str label = rt::str(ui_name);
-    check_length(a[8], 30, "row_label", "DynamicArray", label);
-    check_length(a[7], 200, "description", "DynamicArray", label);
-    check_callback_signature(a[5], ui_name);  // visible, then min and max
-    check_callback_signature(a[2], ui_name);
-    check_callback_signature(a[3], ui_name);
+    if (!row_label.is_none())
+        if (Py_ssize_t n = rt::length_beyond(row_label, 30))
+            too_many_characters(n, 30, "row_label", "DynamicArray", label);
+    if (!description.is_none())
+        if (Py_ssize_t n = rt::length_beyond(description, 200))
+            too_many_characters(n, 200, "description", "DynamicArray", label);
+    check_callback_signature(a[S::visible], ui_name);  // visible, then min and max
+    check_callback_signature(a[S::min], ui_name);
+    check_callback_signature(a[S::max], ui_name);
 
     py::list defaults;
-    if (rt::truthy(a[6]))
-        for (py::handle row : a[6]) defaults.append(parametrization::serialize_params(row));
-    set_attribute(self, "_ui_name", ui_name);
-    set_attribute(self, "_description", a[7]);
-    set_attribute(self, "_min", a[2]);
-    set_attribute(self, "_max", a[3]);
-    set_attribute(self, "_copylast", a[4]);
-    set_attribute(self, "_visible", a[5]);
-    set_attribute(self, "_default", defaults);
-    set_attribute(self, "_row_label", a[8]);
+    if (rt::truthy(a[S::default_]))
+        for (py::handle row : a[S::default_]) defaults.append(parametrization::serialize_params(row));
+    rt::setattr(self, "_ui_name", ui_name);
+    rt::setattr(self, "_description", description);
+    rt::setattr(self, "_min", a[S::min]);
+    rt::setattr(self, "_max", a[S::max]);
+    rt::setattr(self, "_copylast", a[S::copylast]);
+    rt::setattr(self, "_visible", a[S::visible]);
+    rt::setattr(self, "_default", defaults);
+    rt::setattr(self, "_row_label", row_label);
     return py::none();
 }
 
 py::object dynamic_array_generate_entity_type(const rt::Args& a) {
-    return static_element(a[0], a[1], children_of(a[0]));
+    py::handle self = a[SelfName::self];
+    return static_element(self, a[SelfName::name], children_of(self));
 }
 
-// Slots: self, name, params, entity_id, entity_name, workspace_id.
 py::object dynamic_array_generate(const rt::Args& a) {
-    py::handle self = a[0], name = a[1], params = a[2];
-    Context context{a[3], a[4], a[5]};
+    using S = GenerateOuter;
+    py::handle self = a[S::self], name = a[S::name], params = a[S::params];
+    Context context = context_of<S>(a);
     Children children = children_of(self);
     py::dict element = static_element(self, name, children);
-    py::object label = element["ui_name"];
+    py::object label = rt::item(element, "ui_name");
 
     py::list exceptions, items;
-    static py::handle names =
-        rt::kwnames({"dynamic_array_name", "entity_id", "entity_name", "workspace_id"});
     for (const auto& [field_name, child] : children) {
-        py::object result = rt::call_method(child, rt::interned("_generate"), {field_name, params}, names,
-                                            {name, context.entity_id, context.entity_name, context.workspace_id});
-        py::object child_element = rt::item(result, "parametrization");
+        py::object child_element = generated_child(child, field_name, params, name, context);
         items.append(child_element);
-        bool has = rt::contains(child_element, rt::interned("callback_exceptions"));
-        if (has)
-            for (py::handle record : rt::item(child_element, "callback_exceptions"))
-                exceptions.append(callback_entry(label, name, rt::item(record, "message")));
+        add_child_entries(child_element, label, name, exceptions);
     }
 
-    py::object minimum = call_handler(self, "_handle_min_constraint", params, context);
+    py::object minimum = call_with_context(self, "_handle_min_constraint", {params}, context);
     py::object min_record = rt::item(minimum, py::int_(1));
     if (rt::truthy(min_record)) exceptions.append(min_record);
-    py::object maximum = call_handler(self, "_handle_max_constraint", params, context);
+    py::object maximum = call_with_context(self, "_handle_max_constraint", {params}, context);
     py::object max_record = rt::item(maximum, py::int_(1));
     if (rt::truthy(max_record)) exceptions.append(max_record);
     py::tuple visibility =
-        handle_visible_constraint(state().Field, attribute(self, "_visible"), params, py::none(), context);
+        handle_visible_constraint(state().Field, rt::getattr(self, "_visible"), params, py::none(), context);
     if (rt::truthy(visibility[1])) exceptions.append(visibility[1]);
 
-    py::object n = py::int_(rt::length(attribute(self, "_default")));
-    py::dict options(rt::steal(PyDict_Copy(py::object(element["options"]).ptr())));
+    py::object n = py::int_(rt::length(rt::getattr(self, "_default")));
+    py::dict options(rt::steal(PyDict_Copy(rt::item(element, "options").ptr())));
     py::object low = rt::item(minimum, py::int_(0));
     if (!low.is_none()) {
         put(options, "min", low);
-        if (rt::compare(py::int_(0), n, Py_LT) && rt::compare(n, options["min"], Py_LT))
-            rt::warn(rt::steal(PyUnicode_FromFormat("There are not enough default values provided for dynamic array "
-                                                    "`%S`. Default values: %S, minimum length %S.",
-                                                    label.ptr(), n.ptr(), py::object(options["min"]).ptr())));
+        if (rt::compare(py::int_(0), n, Py_LT) && rt::compare(n, rt::item(options, "min"), Py_LT))
+            rt::warn(rt::format_text("There are not enough default values provided for dynamic array `%S`. Default "
+                                     "values: %S, minimum length %S.",
+                                     label.ptr(), n.ptr(), rt::item(options, "min").ptr()));
     }
     py::object high = rt::item(maximum, py::int_(0));
     if (!high.is_none()) {
         put(options, "max", high);
-        if (rt::compare(n, options["max"], Py_GT))
-            rt::warn(rt::steal(PyUnicode_FromFormat("There are too many default values provided for dynamic array "
-                                                    "`%S`. Default values: %S, maximum length %S.",
-                                                    label.ptr(), n.ptr(), py::object(options["max"]).ptr())));
+        if (rt::compare(n, rt::item(options, "max"), Py_GT))
+            rt::warn(rt::format_text("There are too many default values provided for dynamic array `%S`. Default "
+                                     "values: %S, maximum length %S.",
+                                     label.ptr(), n.ptr(), rt::item(options, "max").ptr()));
     }
     put(element, "arrayItems", items);
     put(element, "options", options);
@@ -197,28 +158,29 @@ py::object dynamic_array_generate(const rt::Args& a) {
     return finish_generation(self, element, visibility[0], exceptions, name, Py_None);
 }
 
-// Slots: self, params, origin, entity_id, entity_name, workspace_id.
-py::object dynamic_array_handle_min_max(const rt::Args& a) { return min_max(a[0], a[1], a[2], {a[3], a[4], a[5]}); }
+py::object dynamic_array_handle_min_max(const rt::Args& a) {
+    using S = ArrayHandleMinMax;
+    return min_max(a[S::self], a[S::params], a[S::origin], context_of<S>(a));
+}
 
-// Slots: self, params, entity_id, entity_name, workspace_id.
 py::object dynamic_array_handle_min(const rt::Args& a) {
-    return min_max(a[0], a[1], rt::interned("min"), {a[2], a[3], a[4]});
+    return min_max(a[ArrayHandler::self], a[ArrayHandler::params], rt::interned("min"), context_of<ArrayHandler>(a));
 }
 
 py::object dynamic_array_handle_max(const rt::Args& a) {
-    return min_max(a[0], a[1], rt::interned("max"), {a[2], a[3], a[4]});
+    return min_max(a[ArrayHandler::self], a[ArrayHandler::params], rt::interned("max"), context_of<ArrayHandler>(a));
 }
 
-// Slots: self, name, params, valid_params.
 py::object dynamic_array_validate(const rt::Args& a) {
-    py::handle self = a[0], name = a[1], params = a[2], valid_params = a[3];
+    py::handle self = a[Validate::self], name = a[Validate::name], params = a[Validate::params],
+               valid_params = a[Validate::valid_params];
     py::object rows = py::list();
-    py::object visible = get_valid_visible_evaluation(attribute(self, "_visible"), params, placeholder_context());
+    py::object visible = get_valid_visible_evaluation(rt::getattr(self, "_visible"), params, placeholder_context());
     if (rt::truthy(visible)) {
         py::object value = get_key(params, name);
         if (!PyList_Check(value.ptr())) {
-            PyErr_Format(PyExc_ValueError, "Parameter for dynamic array %S does not contain a list", name.ptr());
-            rt::throw_current();
+            rt::raise(PyExc_ValueError,
+                      rt::format_text("Parameter for dynamic array %S does not contain a list", name.ptr()));
         }
         if (PyList_GET_SIZE(value.ptr()) > 0) {
             static py::handle names = rt::kwnames({"dynamic_array_name"});

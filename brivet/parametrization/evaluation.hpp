@@ -4,6 +4,7 @@
 // round trip through Python when a class inherits them unchanged.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,10 +24,8 @@ void set_key(py::handle params, py::handle key, py::handle value);
 // nested plain dict `dictionary`; returns `dictionary`.
 py::object add_key(py::handle dictionary, py::handle keys, py::handle value);
 
-// Raises _ParamNotFoundError(key) without a cause or shown context.
+// Raises _ParamNotFoundError(key) from None.
 [[noreturn]] void raise_not_found(py::handle key);
-// `raise error from None`.
-[[noreturn]] void raise_from_none(py::object error);
 // `except <name>:` for the error being handled, with the exception class the
 // module global `name` holds now; a global that holds no exception class
 // raises TypeError as the interpreter does.
@@ -53,10 +52,20 @@ void check_string_in_params(py::handle params, py::handle sequence, std::initial
 bool is_instance(py::handle value, py::handle cls);
 // isinstance(value, numbers.Number).
 bool is_number(py::handle value);
+// An int or a float exactly (no subclass, so no bool).
+bool is_exact_number(py::handle value);
+// An int or a float, subclasses (bool) included.
+bool is_int_or_float(py::handle value);
 // The identity of the entity whose form is evaluated, passed on to callbacks.
 struct Context {
     py::handle entity_id, entity_name, workspace_id;
 };
+// The identity among the arguments of a body whose slots (BRIVET_SLOTS) name
+// entity_id, entity_name and workspace_id.
+template <class Slots>
+Context context_of(const rt::Args& a) {
+    return {a[Slots::entity_id], a[Slots::entity_name], a[Slots::workspace_id]};
+}
 // The placeholder identity used where nothing is requested (validation, options).
 Context placeholder_context();
 // callback(params=..., entity_id=..., entity_name=..., workspace_id=...).
@@ -66,10 +75,13 @@ py::object call_callback(py::handle callback, py::handle params, const Context& 
 void check_callback_signature(py::handle callback, py::handle label);
 // Whether the signature text of `callback` contains "**kwargs".
 bool takes_kwargs(py::handle callback);
-// Refuses a text longer than `limit` characters:
-// ValueError "The '{what}' in {where} '{label}' exceeds the maximum number of characters ({n} / {limit})".
-void check_length(py::handle text, Py_ssize_t limit, const char* what, const char* where, py::handle label);
-void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handle where, py::handle label);
+// The refusal of a text of `n` characters, more than `limit` (what
+// rt::length_beyond reports): ValueError "The '{what}' in {where} '{label}'
+// exceeds the maximum number of characters ({n} / {limit})".
+[[noreturn]] void too_many_characters(Py_ssize_t n, Py_ssize_t limit, const char* what, const char* where,
+                                      py::handle label);
+[[noreturn]] void too_many_characters(Py_ssize_t n, Py_ssize_t limit, const char* what, py::handle where,
+                                      py::handle label);
 
 // An exception caught by a guarded handler: its record {"origin", "message"}
 // (the message only for a UserError), after logging it with the module's
@@ -77,6 +89,14 @@ void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handl
 py::dict exception_record(const char* origin, py::error_already_set& error);
 // Rethrows unless the error is of the Exception family.
 void only_exceptions(py::error_already_set& error);
+// A guarded handler's result: (compute(), None), or (None, record) when
+// compute raises an exception of the Exception family (see exception_record).
+py::tuple guarded(const char* origin, const std::function<py::object()>& compute);
+// obj.<name>(*positional, entity_id=..., entity_name=..., workspace_id=...).
+py::object call_with_context(py::handle obj, const char* name, std::initializer_list<py::handle> positional,
+                             const Context& context);
+// Whether `value` is a str equal to the ASCII `text`.
+bool is_text(py::handle value, const char* text);
 // The callback exception entry {"label", "parametrization_path", "message"}.
 py::dict callback_entry(py::handle label, py::handle path, py::handle message);
 
@@ -88,9 +108,16 @@ inline void put(py::handle mapping, const char* key, py::handle value) {
     if (failed < 0) rt::throw_current();
 }
 
-// self.<name> and self.<name> = value.
-py::object attribute(py::handle self, const char* name);
-void set_attribute(py::handle self, const char* name, py::handle value);
+// getattr(obj, name, fallback): the attribute, or `fallback` when reading it
+// raises AttributeError.
+py::object getattr_or(py::handle obj, const char* name, py::handle fallback);
+// Refuses a child of a dynamic array or table whose own `_name` is dotted:
+// ValueError "Setting 'name' using dot-notation of a field within a
+// {container} is not supported. Please fix field '{path}.{key}'.".
+void refuse_dotted_name(py::handle child, const char* container, py::handle path, py::handle key);
+// The bounds of a multiple selection, `_min_select` (at least 1) and
+// `_max_select` (None or at least `_min_select`); ValueError otherwise.
+void set_selection_bounds(py::handle self, py::handle min_select, py::handle max_select);
 // type(self), held: app code run later in the call may give `self` another
 // class and so drop the last reference to this one.
 inline py::object class_of(py::handle self) { return rt::borrow(Py_TYPE(self.ptr())); }
@@ -126,9 +153,27 @@ Entries items_of(py::handle mapping);
 bool validates(py::handle child);
 // The element's own `_name` when it is truthy, else `name`.
 py::object own_name_or(py::handle self, py::handle name);
-// The first keys of a field's description for the editor: "name" (its own
-// name or `name`), "description", "parametrization_path", "type", "ui_name".
+// The first keys of an element's description for the editor: "name" (its own
+// name or `name`), "description", "parametrization_path".
+py::dict named_element(py::handle self, py::handle name);
+// A field's: those followed by "type" and "ui_name".
 py::dict field_element(py::handle self, py::handle name);
+// A field's followed by its "prefix" and "suffix" and the given "options".
+py::dict affixed_element(py::handle self, py::handle name, py::handle options);
+// element[key] = self.<attribute> for each (key, attribute), in order.
+void put_attributes(py::handle element, py::handle self,
+                    std::initializer_list<std::pair<const char*, const char*>> keys);
+// Ends a description whose constraints are not evaluated yet: "visible" None
+// and "callback_exceptions" []; returns `element`.
+py::dict unevaluated(py::dict element);
+// The element a child of a dynamic array or table generates:
+// child._generate(key, params, dynamic_array_name=array_name, entity_id=...,
+// entity_name=..., workspace_id=...)["parametrization"].
+py::object generated_child(py::handle child, py::handle key, py::handle params, py::handle array_name,
+                           const Context& context);
+// Appends to `entries` a callback entry (labelled `label`, at `name`) for each
+// record of a child's element, when it has records.
+void add_child_entries(py::handle child_element, py::handle label, py::handle name, py::list& entries);
 // Writes the evaluated "visible" and the records into `element` (keys keep
 // their places) and returns the generation result.
 py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
@@ -138,8 +183,8 @@ py::dict finish_generation(py::handle self, py::handle element, py::handle visib
 py::dict generation_result(py::handle self, py::handle element, py::handle records, py::handle name,
                            py::handle array_name);
 
-// Warning text helpers: str(value) as Python text.
-inline py::str text(py::handle value) { return rt::str(value); }
+// `value or []`: `value` when it is truthy, else a new empty list.
+py::object or_new_list(py::handle value);
 // Concatenation of Python texts.
 py::str concat(std::initializer_list<py::handle> parts);
 
@@ -156,6 +201,11 @@ py::object get_valid_visible_evaluation(py::handle operand, py::handle params, c
 py::object get_min_max(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
                        const Context& context);
 py::object get_valid_min_max_evaluation(py::handle operand, py::handle params, const Context& context);
+// A min / max constraint handler: `origin` ("min" or "max", else ValueError)
+// names the constraint `self._min` or `self._max`, whose bound `bound_of`
+// gives, guarded with that origin (see guarded).
+py::tuple bound_handler(py::handle self, py::handle origin,
+                        const std::function<py::object(py::handle constraint)>& bound_of);
 // The value of one constraint operand: a callable called with the parameter
 // set and the context, anything else evaluated. A TypeError warns with the
 // format `wrong_type` (given the operand), a missing target with `not_found`
@@ -193,7 +243,22 @@ private:
     py::object row_;
 };
 
+// ------------------------------------------------------------ attribute groups (attr_group.cpp)
+
+// _AttrGroup.__init__ for the classes built on it: an empty `_attrs` container.
+void init_attr_group(py::handle self);
+
 // ------------------------------------------------------------ field base (field_base.cpp)
+
+// A field's `_generate` under way: its arguments (the slots of body::Generate)
+// and the element its `_generate_entity_type` describes, which the generation
+// completes.
+struct Generation {
+    explicit Generation(const rt::Args& a);
+    py::handle self, name, params, array_name;
+    Context context;
+    py::object element;
+};
 
 // The body of Field.__init__ for the subclasses' constructors: the text checks
 // of its parameters, the description length, the callback signature and the
@@ -203,9 +268,11 @@ void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle
 
 // ------------------------------------------------------------ values of entity, file and geographic fields (value_lists.cpp)
 
-// Raises `type(message)` with neither cause nor shown context (`raise ... from None`).
-[[noreturn]] void raise_without_context(py::handle type, const char* message);
-[[noreturn]] void raise_without_context(py::handle type, py::handle message);
+// The first keys of the description of an entity or upload field: "name" (its
+// own name or `name`), "description", "parametrization_path", "ui_name",
+// "flex", "type".
+py::dict platform_element(py::handle self, py::handle name);
+
 // iter(value); a TypeError of it becomes TypeError `message` without context.
 py::object iterate(py::handle value, const char* message);
 // The check of an id-valued field's value: None or an int (a subclass too),
@@ -221,9 +288,11 @@ void require_sequence(py::handle value, const char* kind);
 py::list encode_each(py::handle values, py::object (*encode)(py::handle));
 // A decoder of one value: (value, workspace_id, api) -> value object or None.
 using Decoder = py::object (*)(py::handle value, py::handle workspace_id, py::handle api);
-// Each element of `value` decoded in order, after require_sequence; a None
-// result raises TypeError "Could not create a list of {kind} objects: array value cannot be None.".
-py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api);
+// Each element of `value` decoded in order, after require_sequence. An element
+// that decodes to None gives no elements at all when `or_nothing`, else raises
+// TypeError "Could not create a list of {kind} objects: array value cannot be None.".
+py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api,
+                     bool or_nothing);
 
 // ------------------------------------------------------------ codecs (codecs.cpp)
 

@@ -15,6 +15,11 @@ py::object without_prefix(py::handle name, py::handle prefix) {
 
 }  // namespace
 
+Generation::Generation(const rt::Args& a)
+    : self(a[body::Generate::self]), name(a[body::Generate::name]), params(a[body::Generate::params]),
+      array_name(a[body::Generate::dynamic_array_name]), context(context_of<body::Generate>(a)),
+      element(rt::call_method(self, "_generate_entity_type", {name})) {}
+
 void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
                 py::handle default_value, py::handle flex, py::handle visible, py::handle description) {
     rt::check_str(ui_name, "ui_name");
@@ -22,34 +27,38 @@ void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle
     rt::check_str(prefix, "prefix");
     rt::check_str(suffix, "suffix");
     rt::check_str(description, "description");
-    check_length(description, 200, "description", "field", rt::str(ui_name));
+    if (!description.is_none())
+        if (Py_ssize_t n = rt::length_beyond(description, 200))
+            too_many_characters(n, 200, "description", "field", rt::str(ui_name));
     check_callback_signature(visible, ui_name);
-    set_attribute(self, "_ui_name", ui_name);
-    set_attribute(self, "_name", name);
-    set_attribute(self, "_description", description);
-    set_attribute(self, "_prefix", prefix);
-    set_attribute(self, "_suffix", suffix);
-    set_attribute(self, "_default", default_value);
-    set_attribute(self, "_flex", flex);
-    set_attribute(self, "_visible", visible);
+    rt::setattr(self, "_ui_name", ui_name);
+    rt::setattr(self, "_name", name);
+    rt::setattr(self, "_description", description);
+    rt::setattr(self, "_prefix", prefix);
+    rt::setattr(self, "_suffix", suffix);
+    rt::setattr(self, "_default", default_value);
+    rt::setattr(self, "_flex", flex);
+    rt::setattr(self, "_visible", visible);
 }
 
 namespace body {
 
-// Slots: self, ui_name, name, prefix, suffix, default, flex, visible, description.
 py::object field_init(const rt::Args& a) {
-    init_field(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    using S = FieldInit;
+    init_field(a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::default_], a[S::flex],
+               a[S::visible], a[S::description]);
     return py::none();
 }
 
-// Slots: self, name, params, valid_params, dynamic_array_name.
 py::object field_validate(const rt::Args& a) {
-    py::handle self = a[0], params = a[2], valid_params = a[3], array_name = a[4];
-    py::object name = attribute(self, "_name");
-    if (name.is_none()) name = py::reinterpret_borrow<py::object>(a[1]);
+    using S = FieldValidate;
+    py::handle self = a[S::self], params = a[S::params], valid_params = a[S::valid_params],
+               array_name = a[S::dynamic_array_name];
+    py::object name = rt::getattr(self, "_name");
+    if (name.is_none()) name = py::reinterpret_borrow<py::object>(a[S::name]);
 
     py::object visible =
-        visibility_of(class_of(self), attribute(self, "_visible"), params, array_name, placeholder_context());
+        visibility_of(class_of(self), rt::getattr(self, "_visible"), params, array_name, placeholder_context());
     if (!rt::truthy(visible)) return py::reinterpret_borrow<py::object>(valid_params);
 
     py::handle check = rt::interned("_specific_validation");
@@ -75,22 +84,22 @@ py::object field_validate(const rt::Args& a) {
     return values;
 }
 
-// Slots: self, name, params, entity_id, entity_name, workspace_id, dynamic_array_name.
 py::object field_default_generate(const rt::Args& a) {
-    py::handle self = a[0], name = a[1], params = a[2], array_name = a[6];
-    Context context{a[3], a[4], a[5]};
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    Generation g(a);
     py::list records;
-
-    py::object visible = field_visibility(self, params, array_name, context, records);
-    return finish_generation(self, element, visible, records, name, array_name);
+    py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
+    return finish_generation(g.self, g.element, visible, records, g.name, g.array_name);
 }
 
 // `_generate` of the fields that add nothing to the default generation.
 py::object generate_by_default(const rt::Args& a) {
+    using S = Generate;
     static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id", "dynamic_array_name"});
-    return rt::call_method(a[0], rt::interned("_default_generate"), {a[1], a[2]}, names, {a[3], a[4], a[5], a[6]});
+    return rt::call_method(a[S::self], rt::interned("_default_generate"), {a[S::name], a[S::params]}, names,
+                           {a[S::entity_id], a[S::entity_name], a[S::workspace_id], a[S::dynamic_array_name]});
 }
+
+py::object raise_not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
 
 }  // namespace body
 

@@ -13,22 +13,14 @@ namespace brivet::parametrization {
 
 namespace {
 
-// cls.<name>(*positional, entity_id=..., entity_name=..., workspace_id=...).
-py::object call_operation(py::handle cls, const char* name, std::initializer_list<py::handle> positional,
-                          const Context& context) {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
-    return rt::call_method(cls, rt::interned(name), positional, names,
-                           {context.entity_id, context.entity_name, context.workspace_id});
-}
-
 py::object valid_visible(py::handle cls, bool native, py::handle operand, py::handle params, const Context& context) {
     if (native) return get_valid_visible_evaluation(operand, params, context);
-    return call_operation(cls, "_get_valid_visible_evaluation", {operand, params}, context);
+    return call_with_context(cls, "_get_valid_visible_evaluation", {operand, params}, context);
 }
 
 py::object valid_min_max(py::handle cls, bool native, py::handle operand, py::handle params, const Context& context) {
     if (native) return get_valid_min_max_evaluation(operand, params, context);
-    return call_operation(cls, "_get_valid_min_max_evaluation", {operand, params}, context);
+    return call_with_context(cls, "_get_valid_min_max_evaluation", {operand, params}, context);
 }
 
 // [value] * n (a length no list can have: MemoryError).
@@ -38,10 +30,8 @@ py::list repeated(py::handle value, Py_ssize_t n) {
     return result;
 }
 
-bool is_exact_number(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
-
 void warn_format(const char* format, py::handle value) {
-    rt::warn(rt::steal(PyUnicode_FromFormat(format, value.ptr())));
+    rt::warn(rt::format_text(format, value.ptr()));
 }
 
 py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"); }
@@ -82,17 +72,15 @@ bool ValidatingRow::is(py::handle params) {
 
 py::tuple handle_visible_constraint(py::handle cls, py::handle constraint, py::handle params,
                                     py::handle dynamic_array_name, const Context& context) {
-    py::object visible;
-    try {
-        if (inherits(cls, Member::get_visibility))
-            visible = get_visibility(cls, constraint, params, dynamic_array_name, context);
-        else
-            visible = call_operation(cls, "_get_visibility", {constraint, params, dynamic_array_name}, context);
-    } catch (py::error_already_set& e) {
-        only_exceptions(e);
-        return py::make_tuple(py::none(), exception_record("visible", e));
-    }
-    return py::make_tuple(visible, py::none());
+    return guarded("visible", [&] { return visibility_of(cls, constraint, params, dynamic_array_name, context); });
+}
+
+py::tuple bound_handler(py::handle self, py::handle origin,
+                        const std::function<py::object(py::handle constraint)>& bound_of) {
+    bool minimum = is_text(origin, "min");
+    if (!minimum && !is_text(origin, "max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
+    py::object constraint = rt::getattr(self, minimum ? "_min" : "_max");
+    return guarded(minimum ? "min" : "max", [&] { return bound_of(constraint); });
 }
 
 py::object get_visibility(py::handle cls, py::handle visible, py::handle params, py::handle dynamic_array_name,
@@ -245,7 +233,7 @@ py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handl
                                 py::handle dynamic_array_name, const Context& context) {
     if (inherits(cls, Member::handle_visible_constraint))
         return handle_visible_constraint(cls, constraint, params, dynamic_array_name, context);
-    py::object pair = call_operation(cls, "_handle_visible_constraint", {constraint, params, dynamic_array_name},
+    py::object pair = call_with_context(cls, "_handle_visible_constraint", {constraint, params, dynamic_array_name},
                                      context);
     return py::make_tuple(rt::item(pair, py::int_(0)), rt::item(pair, py::int_(1)));
 }
@@ -253,7 +241,7 @@ py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handl
 py::object field_visibility(py::handle self, py::handle params, py::handle dynamic_array_name,
                             const Context& context, py::list& records) {
     py::tuple visibility =
-        visible_constraint_of(class_of(self), attribute(self, "_visible"), params, dynamic_array_name, context);
+        visible_constraint_of(class_of(self), rt::getattr(self, "_visible"), params, dynamic_array_name, context);
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
     return visibility[0];
 }
@@ -262,37 +250,42 @@ py::object visibility_of(py::handle cls, py::handle visible, py::handle params, 
                          const Context& context) {
     if (inherits(cls, Member::get_visibility))
         return get_visibility(cls, visible, params, dynamic_array_name, context);
-    return call_operation(cls, "_get_visibility", {visible, params, dynamic_array_name}, context);
+    return call_with_context(cls, "_get_visibility", {visible, params, dynamic_array_name}, context);
 }
 
 py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
                       const Context& context) {
     if (inherits(cls, Member::get_min_max))
         return get_min_max(cls, constraint, params, dynamic_array_name, context);
-    return call_operation(cls, "_get_min_max", {constraint, params, dynamic_array_name}, context);
+    return call_with_context(cls, "_get_min_max", {constraint, params, dynamic_array_name}, context);
 }
 
 namespace body {
 
-// Slots: cls, constraint, params, dynamic_array_name, entity_id, entity_name, workspace_id.
 py::object field_handle_visible_constraint(const rt::Args& a) {
-    return handle_visible_constraint(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]});
+    using S = ClassConstraint;
+    return handle_visible_constraint(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name],
+                                     context_of<S>(a));
 }
 
-// Slots: cls, visible, params, dynamic_array_name, entity_id, entity_name, workspace_id.
-py::object field_get_visibility(const rt::Args& a) { return get_visibility(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]}); }
+py::object field_get_visibility(const rt::Args& a) {
+    using S = GetVisibility;
+    return get_visibility(a[S::cls], a[S::visible], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
+}
 
-// Slots: operand, params, entity_id, entity_name, workspace_id.
 py::object field_get_valid_visible_evaluation(const rt::Args& a) {
-    return get_valid_visible_evaluation(a[0], a[1], {a[2], a[3], a[4]});
+    using S = OperandEvaluation;
+    return get_valid_visible_evaluation(a[S::operand], a[S::params], context_of<S>(a));
 }
 
-// Slots: cls, constraint, params, dynamic_array_name, entity_id, entity_name, workspace_id.
-py::object field_get_min_max(const rt::Args& a) { return get_min_max(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]}); }
+py::object field_get_min_max(const rt::Args& a) {
+    using S = ClassConstraint;
+    return get_min_max(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
+}
 
-// Slots: operand, params, entity_id, entity_name, workspace_id.
 py::object field_get_valid_min_max_evaluation(const rt::Args& a) {
-    return get_valid_min_max_evaluation(a[0], a[1], {a[2], a[3], a[4]});
+    using S = OperandEvaluation;
+    return get_valid_min_max_evaluation(a[S::operand], a[S::params], context_of<S>(a));
 }
 
 }  // namespace body

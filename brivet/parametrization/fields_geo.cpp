@@ -11,20 +11,17 @@ namespace {
 
 py::object encode_point(py::handle point) {
     py::dict encoded;
-    put(encoded, "lat", attribute(point, "lat"));
-    put(encoded, "lon", attribute(point, "lon"));
+    put(encoded, "lat", rt::getattr(point, "lat"));
+    put(encoded, "lon", rt::getattr(point, "lon"));
     return encoded;
 }
 
 py::list encode_points(py::handle shape, bool closed) {
-    py::object points = attribute(shape, "_points");
+    py::object points = rt::getattr(shape, "_points");
     py::list encoded = encode_each(points, encode_point);
     if (closed) encoded.append(encode_point(rt::item(points, py::int_(0))));
     return encoded;
 }
-
-// A coordinate qualifies when its type is exactly int or float.
-bool is_coordinate(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
 
 // shape_class(*arguments), None when the shape refuses them with ValueError.
 py::object make_shape(py::handle shape_class, py::handle arguments) {
@@ -37,10 +34,11 @@ py::object make_shape(py::handle shape_class, py::handle arguments) {
 
 py::object decode_point(py::handle value) {
     if (value.is_none()) return py::none();
+    // A coordinate qualifies when its type is exactly int or float.
     py::object lat = rt::item(value, "lat");
-    if (!is_coordinate(lat)) return py::none();
+    if (!is_exact_number(lat)) return py::none();
     py::object lon = rt::item(value, "lon");
-    if (!is_coordinate(lon)) return py::none();
+    if (!is_exact_number(lon)) return py::none();
     return make_shape(state().GeoPoint, py::make_tuple(lat, lon));
 }
 
@@ -72,7 +70,7 @@ py::object decode_polygon(py::handle value) {
     if (!ring) {
         if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
         PyErr_Clear();
-        raise_without_context(PyExc_TypeError, kRefused);
+        rt::raise_from(PyExc_TypeError, kRefused, Py_None);
     }
     py::object points = iterate(rt::steal(ring), kRefused);
     return decode_shape(state().GeoPolygon, points);
@@ -81,69 +79,47 @@ py::object decode_polygon(py::handle value) {
 py::object encode_polyline(py::handle shape) { return encode_points(shape, false); }
 py::object encode_polygon(py::handle shape) { return encode_points(shape, true); }
 
-// The shapes in order; no shapes at all when one of them decodes to None.
-py::list decode_all(py::handle value, const char* kind, Decoder decode) {
-    require_sequence(value, kind);
-    py::list decoded;
-    for (py::handle element : value) {
-        py::object shape = decode(element, Py_None, Py_None);
-        if (shape.is_none()) return py::list();
-        decoded.append(shape);
-    }
-    return decoded;
+// The workspace and the API are not used.
+template <py::object (*decode)(py::handle)>
+py::object decode_shape_value(py::handle value, py::handle, py::handle) {
+    return decode(value);
 }
 
 }  // namespace
 
 namespace body {
 
-// Slots: self, ui_name, name, default, visible, description.
 py::object geo_field_init(const rt::Args& a) {
-    init_field(a[0], a[1], a[2], Py_None, Py_None, a[3], Py_None, a[4], a[5]);
+    using S = GeoFieldInit;
+    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, a[S::default_], Py_None, a[S::visible],
+               a[S::description]);
     return py::none();
 }
 
 // A multiple field's default is a list, empty when none is given.
 py::object geo_multi_field_init(const rt::Args& a) {
-    py::object default_value = rt::truthy(a[3]) ? py::reinterpret_borrow<py::object>(a[3]) : py::list();
-    init_field(a[0], a[1], a[2], Py_None, Py_None, default_value, Py_None, a[4], a[5]);
+    using S = GeoFieldInit;
+    py::object default_value = or_new_list(a[S::default_]);
+    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, default_value, Py_None, a[S::visible],
+               a[S::description]);
     return py::none();
 }
 
 py::object geo_field_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[0], name = a[1];
-    py::dict element = field_element(self, name);
-    py::object default_value = attribute(self, "_default");
-    put(element, "default", default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    py::handle self = a[SelfName::self];
+    py::dict element = field_element(self, a[SelfName::name]);
+    py::object default_value = rt::getattr(self, "_default");
+    put(element, "default",
+        default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
+    return unevaluated(element);
 }
 
-py::object geo_point_serialize_param(const rt::Args& a) { return encode_point(a[0]); }
-py::object geo_polyline_serialize_param(const rt::Args& a) { return encode_polyline(a[0]); }
-py::object geo_polygon_serialize_param(const rt::Args& a) { return encode_polygon(a[0]); }
-
-// Slots: value, workspace_id, api (neither is used).
-py::object geo_point_deserialize_param(const rt::Args& a) { return decode_point(a[0]); }
-py::object geo_polyline_deserialize_param(const rt::Args& a) { return decode_polyline(a[0]); }
-py::object geo_polygon_deserialize_param(const rt::Args& a) { return decode_polygon(a[0]); }
-
-py::object geo_multi_point_serialize_param(const rt::Args& a) {
-    return encode_each(a[0], encode_point);
-}
-py::object geo_multi_polyline_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_polyline); }
-py::object geo_multi_polygon_serialize_param(const rt::Args& a) { return encode_each(a[0], encode_polygon); }
-
-py::object geo_multi_point_deserialize_param(const rt::Args& a) {
-    return decode_all(a[0], "GeoPoint", [](py::handle v, py::handle, py::handle) { return decode_point(v); });
-}
-py::object geo_multi_polyline_deserialize_param(const rt::Args& a) {
-    return decode_all(a[0], "GeoPolyline", [](py::handle v, py::handle, py::handle) { return decode_polyline(v); });
-}
-py::object geo_multi_polygon_deserialize_param(const rt::Args& a) {
-    return decode_all(a[0], "GeoPolygon", [](py::handle v, py::handle, py::handle) { return decode_polygon(v); });
-}
+const ValueKind geo_point{nullptr, nullptr, encode_point, decode_shape_value<decode_point>, false};
+const ValueKind geo_polyline{nullptr, nullptr, encode_polyline, decode_shape_value<decode_polyline>, false};
+const ValueKind geo_polygon{nullptr, nullptr, encode_polygon, decode_shape_value<decode_polygon>, false};
+const ValueKind geo_points{nullptr, "GeoPoint", encode_point, decode_shape_value<decode_point>, true};
+const ValueKind geo_polylines{nullptr, "GeoPolyline", encode_polyline, decode_shape_value<decode_polyline>, true};
+const ValueKind geo_polygons{nullptr, "GeoPolygon", encode_polygon, decode_shape_value<decode_polygon>, true};
 
 }  // namespace body
 

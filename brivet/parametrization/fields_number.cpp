@@ -7,12 +7,6 @@ namespace brivet::parametrization {
 
 namespace {
 
-bool is_text(py::handle value, const char* text) {
-    return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;
-}
-
-// An int or a float, subclasses (bool) included: a bound written into the static options.
-bool is_static_bound(py::handle value) { return PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()); }
 
 struct NumberSettings {
     py::handle self, ui_name, name, prefix, suffix, default_value, step, min, max, num_decimals, visible, flex,
@@ -24,28 +18,27 @@ void init_number(const NumberSettings& n) {
     check_callback_signature(n.min, n.ui_name);
     check_callback_signature(n.max, n.ui_name);
     if (!n.variant.is_none() && !is_text(n.variant, "standard") && !is_text(n.variant, "slider")) {
-        PyErr_Format(PyExc_ValueError, "NumberField '%S' is not a valid variant.", n.variant.ptr());
-        rt::throw_current();
+        rt::raise(PyExc_ValueError, rt::format_text("NumberField '%S' is not a valid variant.", n.variant.ptr()));
     }
     if (is_text(n.variant, "slider")) {
         if (n.min.is_none() || n.max.is_none())
             rt::raise(PyExc_ValueError, "Both 'min' and 'max' need to be defined if variant is 'slider'");
-        if (!is_static_bound(n.min) || !is_static_bound(n.max))
+        if (!is_int_or_float(n.min) || !is_int_or_float(n.max))
             rt::raise(PyExc_TypeError, "Both 'min' and 'max' need to be static if variant is 'slider'");
     }
-    set_attribute(n.self, "_step", n.step);
-    set_attribute(n.self, "_min", n.min);
-    set_attribute(n.self, "_max", n.max);
-    set_attribute(n.self, "_num_decimals", n.num_decimals);
-    set_attribute(n.self, "_variant", n.variant);
+    rt::setattr(n.self, "_step", n.step);
+    rt::setattr(n.self, "_min", n.min);
+    rt::setattr(n.self, "_max", n.max);
+    rt::setattr(n.self, "_num_decimals", n.num_decimals);
+    rt::setattr(n.self, "_variant", n.variant);
 }
 
 void validate_parameters(py::handle self) {
-    py::object min = attribute(self, "_min"), max = attribute(self, "_max");
+    py::object min = rt::getattr(self, "_min"), max = rt::getattr(self, "_max");
     if (PyUnicode_Check(min.ptr()) || PyUnicode_Check(max.ptr())) rt::raise(PyExc_ValueError, "Min or max is of type str!");
     if (!is_number(min) || !is_number(max)) return;
     if (rt::compare(min, max, Py_GT)) rt::raise(PyExc_ValueError, "min is larger than max");
-    py::object step = attribute(self, "_step");
+    py::object step = rt::getattr(self, "_step");
     if (step.is_none()) return;
     py::object span = rt::steal(PyNumber_Subtract(max.ptr(), min.ptr()));
     py::object remainder = rt::steal(PyNumber_Remainder(span.ptr(), step.ptr()));
@@ -67,67 +60,51 @@ void run_validate_parameters(py::handle self) {
 
 py::tuple min_max(py::handle self, py::handle params, py::handle dynamic_array_name, py::handle origin,
                   const Context& context) {
-    bool minimum = is_text(origin, "min");
-    if (!minimum && !is_text(origin, "max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
-    py::object constraint = attribute(self, minimum ? "_min" : "_max");
-    py::object bound;
-    try {
-        bound = min_max_of(class_of(self), constraint, params, dynamic_array_name, context);
-    } catch (py::error_already_set& e) {
-        only_exceptions(e);
-        return py::make_tuple(py::none(), exception_record(minimum ? "min" : "max", e));
-    }
-    return py::make_tuple(bound, py::none());
-}
-
-// self._handle_<which>_constraint(params, dynamic_array_name, entity_id=..., ...).
-py::object call_handler(py::handle self, const char* handler, py::handle params, py::handle dynamic_array_name,
-                        const Context& context) {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
-    return rt::call_method(self, rt::interned(handler), {params, dynamic_array_name}, names,
-                           {context.entity_id, context.entity_name, context.workspace_id});
+    return bound_handler(self, origin, [&](py::handle constraint) {
+        return min_max_of(class_of(self), constraint, params, dynamic_array_name, context);
+    });
 }
 
 [[noreturn]] void refuse_value(const char* format, py::handle value, py::handle other) {
-    PyErr_Format(PyExc_ValueError, format, value.ptr(), other.ptr());
-    rt::throw_current();
+    rt::raise(PyExc_ValueError, rt::format_text(format, value.ptr(), other.ptr()));
 }
 
 }  // namespace
 
 namespace body {
 
-// Slots: self, ui_name, name, prefix, suffix, default, step, min, max, num_decimals, visible, flex, variant,
-// description.
 py::object number_field_init(const rt::Args& a) {
-    init_number({a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13]});
+    using S = NumberFieldInit;
+    init_number({a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::default_], a[S::step],
+                 a[S::min], a[S::max], a[S::num_decimals], a[S::visible], a[S::flex], a[S::variant],
+                 a[S::description]});
     return py::none();
 }
 
-// Slots: self, ui_name, name, prefix, suffix, default, step, min, max, visible, flex, description: the number
-// field's settings with no decimals and no variant.
+// The number field's settings with no decimals and no variant.
 py::object integer_field_init(const rt::Args& a) {
-    init_number({a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], state().zero, a[9], a[10], Py_None, a[11]});
+    using S = IntegerFieldInit;
+    init_number({a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::default_], a[S::step],
+                 a[S::min], a[S::max], state().zero, a[S::visible], a[S::flex], Py_None, a[S::description]});
     return py::none();
 }
 
 py::object number_field_validate_parameters(const rt::Args& a) {
-    validate_parameters(a[0]);
+    validate_parameters(a[SelfOnly::self]);
     return py::none();
 }
 
-// Slots: self, value, params.
 py::object number_field_specific_validation(const rt::Args& a) {
-    py::handle self = a[0], value = a[1], params = a[2];
+    py::handle self = a[ValueCheck::self], value = a[ValueCheck::value], params = a[ValueCheck::params];
     py::object type = class_of(value);
     if (!is_number(value))
         refuse_value("NumberField value %S is not a number but %S", value, type);
-    if (is_text(attribute(self, "_type"), "integer") && !PyLong_Check(value.ptr()))
+    if (is_text(rt::getattr(self, "_type"), "integer") && !PyLong_Check(value.ptr()))
         refuse_value("IntegerField value %S is not an integer but %S", value, type);
     run_validate_parameters(self);
     Context context = placeholder_context();
-    py::object low = min_max_of(class_of(self), attribute(self, "_min"), params, py::none(), context);
-    py::object high = min_max_of(class_of(self), attribute(self, "_max"), params, py::none(), context);
+    py::object low = min_max_of(class_of(self), rt::getattr(self, "_min"), params, py::none(), context);
+    py::object high = min_max_of(class_of(self), rt::getattr(self, "_max"), params, py::none(), context);
     if (!low.is_none() && rt::compare(value, low, Py_LT)) refuse_value("NumberField value %S is lower than minimum %S", value, low);
     if (!high.is_none() && rt::compare(value, high, Py_GT))
         refuse_value("NumberField value %S is higher than maximum %S", value, high);
@@ -135,63 +112,56 @@ py::object number_field_specific_validation(const rt::Args& a) {
 }
 
 py::object number_field_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[0], name = a[1];
+    py::handle self = a[SelfName::self], name = a[SelfName::name];
     run_validate_parameters(self);
     py::dict options;
-    py::object min = attribute(self, "_min"), max = attribute(self, "_max");
-    if (is_static_bound(min)) options["min"] = min;
-    if (is_static_bound(max)) options["max"] = max;
-    py::dict element = field_element(self, name);
-    put(element, "prefix", attribute(self, "_prefix"));
-    put(element, "suffix", attribute(self, "_suffix"));
-    put(element, "options", options);
-    put(element, "default", attribute(self, "_default"));
-    put(element, "num_decimals", attribute(self, "_num_decimals"));
-    put(element, "flex", attribute(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    py::object step = attribute(self, "_step");
-    if (!step.is_none()) element["step"] = step;
-    py::object variant = attribute(self, "_variant");
-    if (!variant.is_none()) element["variant"] = variant;
+    py::object min = rt::getattr(self, "_min"), max = rt::getattr(self, "_max");
+    // A static bound is written into the options.
+    if (is_int_or_float(min)) put(options, "min", min);
+    if (is_int_or_float(max)) put(options, "max", max);
+    py::dict element = affixed_element(self, name, options);
+    put_attributes(element, self, {{"default", "_default"}, {"num_decimals", "_num_decimals"}, {"flex", "_flex"}});
+    unevaluated(element);
+    py::object step = rt::getattr(self, "_step");
+    if (!step.is_none()) put(element, "step", step);
+    py::object variant = rt::getattr(self, "_variant");
+    if (!variant.is_none()) put(element, "variant", variant);
     return element;
 }
 
-// Slots: self, name, params, entity_id, entity_name, workspace_id, dynamic_array_name.
 py::object number_field_generate(const rt::Args& a) {
-    py::handle self = a[0], name = a[1], params = a[2], array_name = a[6];
-    Context context{a[3], a[4], a[5]};
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    Generation g(a);
     py::list records;
-    py::object visible = field_visibility(self, params, array_name, context, records);
+    py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
     py::dict options;
     if (rt::truthy(visible)) {
-        py::object low = call_handler(self, "_handle_min_constraint", params, array_name, context);
+        py::object low = call_with_context(g.self, "_handle_min_constraint", {g.params, g.array_name}, g.context);
         py::object low_record = rt::item(low, py::int_(1));
         if (rt::truthy(low_record)) records.append(low_record);
-        py::object high = call_handler(self, "_handle_max_constraint", params, array_name, context);
+        py::object high = call_with_context(g.self, "_handle_max_constraint", {g.params, g.array_name}, g.context);
         py::object high_record = rt::item(high, py::int_(1));
         if (rt::truthy(high_record)) records.append(high_record);
         py::object low_bound = rt::item(low, py::int_(0)), high_bound = rt::item(high, py::int_(0));
-        if (!low_bound.is_none()) options["min"] = low_bound;
-        if (!high_bound.is_none()) options["max"] = high_bound;
+        if (!low_bound.is_none()) put(options, "min", low_bound);
+        if (!high_bound.is_none()) put(options, "max", high_bound);
     }
-    element[rt::interned("options")] = options;
-    return finish_generation(self, element, visible, records, name, array_name);
+    put(g.element, "options", options);
+    return finish_generation(g.self, g.element, visible, records, g.name, g.array_name);
 }
 
-// Slots: self, params, dynamic_array_name, origin, entity_id, entity_name, workspace_id.
 py::object number_field_handle_min_max(const rt::Args& a) {
-    return min_max(a[0], a[1], a[2], a[3], {a[4], a[5], a[6]});
+    using S = FieldHandleMinMax;
+    return min_max(a[S::self], a[S::params], a[S::dynamic_array_name], a[S::origin], context_of<S>(a));
 }
 
-// Slots: self, params, dynamic_array_name, entity_id, entity_name, workspace_id.
 py::object number_field_handle_min(const rt::Args& a) {
-    return min_max(a[0], a[1], a[2], rt::interned("min"), {a[3], a[4], a[5]});
+    using S = FieldHandler;
+    return min_max(a[S::self], a[S::params], a[S::dynamic_array_name], rt::interned("min"), context_of<S>(a));
 }
 
 py::object number_field_handle_max(const rt::Args& a) {
-    return min_max(a[0], a[1], a[2], rt::interned("max"), {a[3], a[4], a[5]});
+    using S = FieldHandler;
+    return min_max(a[S::self], a[S::params], a[S::dynamic_array_name], rt::interned("max"), context_of<S>(a));
 }
 
 }  // namespace body

@@ -10,9 +10,9 @@ py::object encode_date(py::handle value) { return rt::call_method(value, "isofor
 
 py::dict encode_color(py::handle value) {
     py::dict encoded;
-    put(encoded, "r", attribute(value, "r"));
-    put(encoded, "g", attribute(value, "g"));
-    put(encoded, "b", attribute(value, "b"));
+    put(encoded, "r", rt::getattr(value, "r"));
+    put(encoded, "g", rt::getattr(value, "g"));
+    put(encoded, "b", rt::getattr(value, "b"));
     return encoded;
 }
 
@@ -20,71 +20,63 @@ py::dict encode_color(py::handle value) {
 
 namespace body {
 
-// Slots: self, ui_name, name, default, visible, flex, always_available, description.
 py::object boolean_field_init(const rt::Args& a) {
-    py::handle default_value = a[3].is_none() ? py::handle(Py_False) : a[3];
-    init_field(a[0], a[1], a[2], Py_None, Py_None, default_value, a[5], a[4], a[7]);
+    using S = BooleanFieldInit;
+    py::handle default_value = a[S::default_].is_none() ? py::handle(Py_False) : a[S::default_];
+    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, default_value, a[S::flex], a[S::visible],
+               a[S::description]);
     return py::none();
 }
 
 py::object boolean_field_generate_entity_type(const rt::Args& a) {
-    py::dict element = field_element(a[0], a[1]);
+    py::handle self = a[SelfName::self];
+    py::dict element = field_element(self, a[SelfName::name]);
     put(element, "options", py::list());
-    put(element, "default", attribute(a[0], "_default"));
-    put(element, "flex", attribute(a[0], "_flex"));
+    put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}});
     put(element, "alwaysAvailable", py::bool_(false));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    return unevaluated(element);
 }
 
 py::object boolean_field_specific_validation(const rt::Args& a) {
-    py::handle value = a[1];
+    py::handle value = a[ValueCheck::value];
     if (PyBool_Check(value.ptr())) return py::none();
-    PyErr_Format(PyExc_ValueError, "Value %S is not a boolean but %S", value.ptr(),
-                 class_of(value).ptr());
-    rt::throw_current();
+    rt::raise(PyExc_ValueError,
+              rt::format_text("Value %S is not a boolean but %S", value.ptr(), class_of(value).ptr()));
 }
 
-// Slots: self, ui_name, name, default, flex, visible, description.
-py::object date_field_init(const rt::Args& a) {
-    init_field(a[0], a[1], a[2], Py_None, Py_None, a[3], a[4], a[5], a[6]);
+py::object date_color_field_init(const rt::Args& a) {
+    using S = DateColorFieldInit;
+    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, a[S::default_], a[S::flex], a[S::visible],
+               a[S::description]);
     return py::none();
 }
 
-py::object color_field_init(const rt::Args& a) { return date_field_init(a); }
-
-py::object date_field_specific_validation(const rt::Args&) { return py::none(); }
-py::object color_field_specific_validation(const rt::Args&) { return py::none(); }
-
 py::object date_field_generate_entity_type(const rt::Args& a) {
-    py::dict element = field_element(a[0], a[1]);
+    py::handle self = a[SelfName::self];
+    py::dict element = field_element(self, a[SelfName::name]);
     put(element, "prefix", py::none());
     put(element, "suffix", py::none());
     put(element, "options", py::list());
-    py::object default_value = attribute(a[0], "_default");
+    py::object default_value = rt::getattr(self, "_default");
     put(element, "default", default_value.is_none() ? py::none() : encode_date(default_value));
-    put(element, "flex", attribute(a[0], "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    put(element, "flex", rt::getattr(self, "_flex"));
+    return unevaluated(element);
 }
 
 py::object color_field_generate_entity_type(const rt::Args& a) {
-    py::dict element = field_element(a[0], a[1]);
-    py::object default_value = attribute(a[0], "_default");
+    py::handle self = a[SelfName::self];
+    py::dict element = field_element(self, a[SelfName::name]);
+    py::object default_value = rt::getattr(self, "_default");
     put(element, "default", default_value.is_none() ? py::object(py::none()) : py::object(encode_color(default_value)));
-    put(element, "flex", attribute(a[0], "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    put(element, "flex", rt::getattr(self, "_flex"));
+    return unevaluated(element);
 }
 
-py::object date_field_serialize_param(const rt::Args& a) { return encode_date(a[0]); }
+py::object date_field_serialize_param(const rt::Args& a) { return encode_date(a[Encode::value]); }
 
 // The date at "%Y-%m-%d"; None for None and for text of another form.
 py::object date_field_deserialize_param(const rt::Args& a) {
-    py::handle value = a[0];
+    py::handle value = a[Decode::value];
     if (value.is_none()) return py::none();
     py::object parse = rt::getattr(rt::getattr(global("datetime"), "datetime"), "strptime");
     PyObject* parsed = PyObject_CallFunctionObjArgs(parse.ptr(), value.ptr(), global("_DATE_FORMAT").ptr(), nullptr);
@@ -96,11 +88,11 @@ py::object date_field_deserialize_param(const rt::Args& a) {
     return rt::call_method(rt::steal(parsed), "date");
 }
 
-py::object color_field_serialize_param(const rt::Args& a) { return encode_color(a[0]); }
+py::object color_field_serialize_param(const rt::Args& a) { return encode_color(a[Encode::value]); }
 
 // A Color from a plain dict with exactly the keys "r", "g" and "b"; None for anything else.
 py::object color_field_deserialize_param(const rt::Args& a) {
-    py::handle value = a[0];
+    py::handle value = a[Decode::value];
     if (!PyDict_CheckExact(value.ptr()) || PyDict_GET_SIZE(value.ptr()) != 3) return py::none();
     // Each channel is held as soon as it is found: looking up the next one may
     // run app code (the __eq__ of a key) that changes the dict.

@@ -42,10 +42,19 @@ State& state();
 // builtins; NameError when missing).
 py::object global(const char* name);
 
-// Annotation objects, made once while the module loads.
+// The annotation objects of the class statements that are not built-in types
+// (those come from rt::builtins()), made once while the module loads.
 struct Types {
-    py::object str, int_, float_, bool_, dict, list, tuple, any, callable, munch, params, visible, min_max, api,
-        optional_str, optional_int, optional_dict, optional_float, bound_pair, record;
+    // Imported names.
+    py::object any, callable, munch, api;
+    // The module's own annotations.
+    py::object params,             // Union[dict, Munch]
+        visible,                   // VisibleType
+        min_max,                   // MinMaxType
+        optional_str, optional_int, optional_dict, optional_float,
+        bound_pair,                // Tuple[Union[float, list, None], Optional[dict]]
+        generated,                 // Dict[str, Any]
+        generated_content;         // Dict[str, Union[dict, list]]
 };
 const Types& types();
 void make_types(rt::Module& m);
@@ -57,14 +66,14 @@ namespace decl {
 // A parameter annotated plainly `str`: exactly str or None, else the kit's
 // "incorrect type" TypeError before the body runs.
 rt::Param str(const char* name);
-rt::Param str(const char* name, py::object default_value);
+rt::Param str(const char* name, py::handle default_value);
 rt::Param str_kw(const char* name);
-rt::Param str_kw(const char* name, py::object default_value);
+rt::Param str_kw(const char* name, py::handle default_value);
 // Annotated parameters without a run-time test.
 rt::Param arg(const char* name, py::handle annotation);
-rt::Param arg(const char* name, py::handle annotation, py::object default_value);
+rt::Param arg(const char* name, py::handle annotation, py::handle default_value);
 rt::Param kw(const char* name, py::handle annotation);
-rt::Param kw(const char* name, py::handle annotation, py::object default_value);
+rt::Param kw(const char* name, py::handle annotation, py::handle default_value);
 
 // `a` followed by `b`.
 rt::Params join(rt::Params a, rt::Params b);
@@ -78,35 +87,44 @@ rt::Params generation(bool with_dynamic_array);
 rt::Params validation(bool params_default);
 // The decoding half of a value codec: value, workspace_id: int = None, api: _API = None.
 rt::Params decoding();
+// The constructor of the geographic fields: ui_name: str, *, name: str = None,
+// default: <annotation> = None, visible: VisibleType = True, description: str = None.
+rt::Params geo_init(py::handle default_annotation);
 
-// The class attribute `_type` (or `_button_type`) of a concrete element.
-void type_string(rt::ClassBody& c, const char* text, const char* attribute = "_type");
-// A read-only property marked abstract, like `@property @abstractmethod`.
-void abstract_property(rt::ClassBody& c, const char* name, rt::Body getter, const char* doc = nullptr);
+// The module's typing names subscripted, as an annotation writes them:
+// Union({a, b}) is Union[a, b], List(a) is List[a].
+py::object Union(std::initializer_list<py::handle> members);
+py::object Optional(py::handle type);
+py::object List(py::handle type);
+py::object Dict(py::handle key, py::handle value);
+py::object Tuple(std::initializer_list<py::handle> members);
+py::object Sequence(py::handle type);
+
+// Shared docstrings.
+extern const char* const select_type_doc;     // of the abstract `_type` of the selection fields
+extern const char* const handle_min_max_doc;  // of `_handle_min_max_constraint`
 
 }  // namespace decl
 
-// Body of a member whose behaviour a later part of the module provides.
-py::object not_yet(const rt::Args& a);
-// Body that returns None.
+// Body that returns None (of members that read no argument).
 py::object returns_none(const rt::Args& a);
 
 // ------------------------------------------------------------ load steps
 
 // The class statements, in the order the load runs them (module.cpp).
-void declare_attr_group(rt::Module& m);              // _AttrGroup                          catalogue_constraints.cpp
-void declare_buttons(rt::Module& m);                 // Interaction ... SetParamsButton     catalogue_buttons.cpp
-void declare_constraints(rt::Module& m);             // Lookup ... IsNotNone, DynamicArrayConstraint  catalogue_constraints.cpp
-void declare_dynamic_array(rt::Module& m);           // DynamicArray                        catalogue_constraints.cpp
-void declare_value_fields(rt::Module& m);            // Field ... BooleanField              catalogue_fields.cpp
-void declare_select_fields(rt::Module& m);           // _SelectField ... AutocompleteField  catalogue_select.cpp
-void declare_entity_fields(rt::Module& m);           // _EntityField ... MultiFileField     catalogue_entities.cpp
-void declare_geometry_fields(rt::Module& m);         // _GeometryField ... GeoPolygonField  catalogue_geometry.cpp
-void declare_static_elements(rt::Module& m);         // _GeoMultiField ... HiddenField      catalogue_static.cpp
-void declare_option_list_element(rt::Module& m);     // OptionListElement                   catalogue_select.cpp
-void declare_layout(rt::Module& m);                  // Parametrization ... Section         catalogue_layout.cpp
-void declare_key_functions(rt::Module& m);           // _get_key_recursive ...              catalogue_functions.cpp
-void build_field_type_mapping(rt::Module& m);        // _FIELD_TYPE_MAPPING                 catalogue_functions.cpp
-void declare_codec_functions(rt::Module& m);         // _serialize_params ...               catalogue_functions.cpp
+void define_attr_group(rt::Module& m);              // _AttrGroup                          catalogue_constraints.cpp
+void define_buttons(rt::Module& m);                 // Interaction ... SetParamsButton     catalogue_buttons.cpp
+void define_constraints(rt::Module& m);             // Lookup ... IsNotNone, DynamicArrayConstraint  catalogue_constraints.cpp
+void define_dynamic_array(rt::Module& m);           // DynamicArray                        catalogue_constraints.cpp
+void define_value_fields(rt::Module& m);            // Field ... BooleanField              catalogue_fields.cpp
+void define_select_fields(rt::Module& m);           // _SelectField ... AutocompleteField  catalogue_select.cpp
+void define_entity_fields(rt::Module& m);           // _EntityField ... MultiFileField     catalogue_entities.cpp
+void define_geometry_fields(rt::Module& m);         // _GeometryField ... GeoPolygonField  catalogue_geometry.cpp
+void define_static_elements(rt::Module& m);         // _GeoMultiField ... HiddenField      catalogue_static.cpp
+void define_option_list_element(rt::Module& m);     // OptionListElement                   catalogue_select.cpp
+void define_layout(rt::Module& m);                  // Parametrization ... Section         catalogue_layout.cpp
+void define_key_functions(rt::Module& m);           // _get_key_recursive ...              catalogue_functions.cpp
+void build_field_type_mapping(rt::Module& m);       // _FIELD_TYPE_MAPPING                 catalogue_functions.cpp
+void define_codec_functions(rt::Module& m);         // _serialize_params ...               catalogue_functions.cpp
 
 }  // namespace brivet::parametrization

@@ -68,13 +68,7 @@ bool clear_key_error() {
 
 }  // namespace
 
-void raise_not_found(py::handle key) { raise_from_none(rt::call(global("_ParamNotFoundError"), {key})); }
-
-void raise_from_none(py::object error) {
-    // No cause and no context shown; what is no exception fails in rt::raise.
-    if (PyExceptionInstance_Check(error.ptr())) PyException_SetCause(error.ptr(), nullptr);
-    rt::raise(error);
-}
+void raise_not_found(py::handle key) { rt::raise_from(global("_ParamNotFoundError"), key, Py_None); }
 
 bool caught(py::error_already_set& error, const char* name) {
     py::object cls = global(name);
@@ -182,14 +176,16 @@ py::object add_key(py::handle dictionary, py::handle keys, py::handle value) {
 
 namespace body {
 
-py::object get_key_recursive(const rt::Args& a) { return get_key(a[0], a[1]); }
+py::object get_key_recursive(const rt::Args& a) { return get_key(a[GetKey::params], a[GetKey::key]); }
 
 py::object set_key_recursive(const rt::Args& a) {
-    set_key(a[0], a[1], a[2]);
+    set_key(a[SetKey::params], a[SetKey::key], a[SetKey::value]);
     return py::none();
 }
 
-py::object add_key_recursive(const rt::Args& a) { return add_key(a[0], a[1], a[2]); }
+py::object add_key_recursive(const rt::Args& a) {
+    return add_key(a[AddKey::dictionary], a[AddKey::keys], a[AddKey::value]);
+}
 
 }  // namespace body
 

@@ -12,14 +12,6 @@ namespace brivet::parametrization {
 
 namespace {
 
-// typing.Union[a, b, ...] with classes that do not exist yet entered by name.
-py::object union_of(rt::Module& m, std::initializer_list<py::handle> members) {
-    py::tuple key(members.size());
-    std::size_t i = 0;
-    for (py::handle h : members) key[i++] = py::reinterpret_borrow<py::object>(h);
-    return m.get("Union")[key];
-}
-
 void load(rt::Module& m) {
     State& s = state();
     s.globals = m.globals();
@@ -42,18 +34,18 @@ void load(rt::Module& m) {
 
     s.Color = m.get("Color");
     s.np = m.get("np");
-    s.date = m.get("datetime").attr("date");
-    s.isclose = m.get("math").attr("isclose");
+    s.date = rt::getattr(m.get("datetime"), "date");
+    s.isclose = rt::getattr(m.get("math"), "isclose");
     s.GeoPoint = m.get("GeoPoint");
     s.GeoPolyline = m.get("GeoPolyline");
     s.GeoPolygon = m.get("GeoPolygon");
     s.Entity = m.get("Entity");
     s.FileResource = m.get("FileResource");
-    s.ndarray = s.np.attr("ndarray");
-    s.floating = s.np.attr("floating");
-    s.integer = s.np.attr("integer");
-    s.isnan = s.np.attr("isnan");
-    s.Number = m.get("numbers").attr("Number");
+    s.ndarray = rt::getattr(s.np, "ndarray");
+    s.floating = rt::getattr(s.np, "floating");
+    s.integer = rt::getattr(s.np, "integer");
+    s.isnan = rt::getattr(s.np, "isnan");
+    s.Number = rt::getattr(m.get("numbers"), "Number");
     s.one = py::int_(1);
     s.zero = py::int_(0);
     s.entity = py::str("entity");
@@ -71,15 +63,15 @@ void load(rt::Module& m) {
            "OutputField", "Page", "Parametrization", "BrivetParametrization", "RowLookup", "Section",
            "SetParamsButton", "SiblingEntityOptionField", "SiblingEntityMultiSelectField", "Step", "Tab", "Table",
            "Text", "TextAreaField", "TextField"});
-    m.set("logger", m.get("logging").attr("getLogger")(m.get("__name__")));
+    m.set("logger", rt::call_method(m.get("logging"), "getLogger", {m.get("__name__")}));
 
-    py::dict builtins = py::reinterpret_borrow<py::dict>(PyEval_GetBuiltins());
+    // Classes that do not exist yet are entered by name.
+    const rt::Builtins& b = rt::builtins();
     py::object callable = m.get("Callable");
-    m.set("MinMaxType", union_of(m, {builtins["float"], py::str("Lookup"), py::str("FunctionLookup"),
-                                     py::str("RowLookup"), callable}));
-    m.set("VisibleType", union_of(m, {builtins["bool"], py::str("BoolOperator"), py::str("Lookup"),
-                                      py::str("FunctionLookup"), py::str("DynamicArrayConstraint"),
-                                      py::str("RowLookup"), callable}));
+    m.set("MinMaxType", decl::Union({b.float_, py::str("Lookup"), py::str("FunctionLookup"), py::str("RowLookup"),
+                                     callable}));
+    m.set("VisibleType", decl::Union({b.bool_, py::str("BoolOperator"), py::str("Lookup"), py::str("FunctionLookup"),
+                                      py::str("DynamicArrayConstraint"), py::str("RowLookup"), callable}));
     m.set("_DATE_FORMAT", py::str("%Y-%m-%d"));
     py::set blacklist;
     blacklist.add(py::str("name"));
@@ -87,20 +79,20 @@ void load(rt::Module& m) {
     m.set("_PARAMS_BLACKLIST", blacklist);
     make_types(m);
 
-    declare_attr_group(m);
-    declare_buttons(m);
-    declare_constraints(m);
-    declare_dynamic_array(m);
-    declare_value_fields(m);
-    declare_select_fields(m);
-    declare_entity_fields(m);
-    declare_geometry_fields(m);
-    declare_static_elements(m);
-    declare_option_list_element(m);
-    declare_layout(m);
-    declare_key_functions(m);
+    define_attr_group(m);
+    define_buttons(m);
+    define_constraints(m);
+    define_dynamic_array(m);
+    define_value_fields(m);
+    define_select_fields(m);
+    define_entity_fields(m);
+    define_geometry_fields(m);
+    define_static_elements(m);
+    define_option_list_element(m);
+    define_layout(m);
+    define_key_functions(m);
     build_field_type_mapping(m);
-    declare_codec_functions(m);
+    define_codec_functions(m);
 }
 
 }  // namespace

@@ -7,87 +7,83 @@ namespace brivet::parametrization {
 
 namespace body {
 
-// Slots: self, ui_name, value, prefix, suffix, visible, flex, description.
 py::object output_field_init(const rt::Args& a) {
-    py::handle self = a[0], ui_name = a[1], value = a[2], visible = a[5];
-    check_length(a[7], 200, "description", "field", rt::str(ui_name));
+    using S = OutputFieldInit;
+    py::handle self = a[S::self], ui_name = a[S::ui_name], value = a[S::value], visible = a[S::visible],
+               description = a[S::description];
+    if (!description.is_none())
+        if (Py_ssize_t n = rt::length_beyond(description, 200))
+            too_many_characters(n, 200, "description", "field", rt::str(ui_name));
     check_callback_signature(visible, ui_name);
     check_callback_signature(value, ui_name);
-    set_attribute(self, "_ui_name", ui_name);
-    set_attribute(self, "_description", a[7]);
-    set_attribute(self, "_prefix", a[3]);
-    set_attribute(self, "_suffix", a[4]);
-    set_attribute(self, "_flex", a[6]);
-    set_attribute(self, "_value", value);
-    set_attribute(self, "_visible", visible);
+    rt::setattr(self, "_ui_name", ui_name);
+    rt::setattr(self, "_description", description);
+    rt::setattr(self, "_prefix", a[S::prefix]);
+    rt::setattr(self, "_suffix", a[S::suffix]);
+    rt::setattr(self, "_flex", a[S::flex]);
+    rt::setattr(self, "_value", value);
+    rt::setattr(self, "_visible", visible);
     return py::none();
 }
 
 py::object output_field_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[0], name = a[1];
+    py::handle self = a[SelfName::self], name = a[SelfName::name];
     py::dict element;
     put(element, "name", name);
-    put(element, "description", attribute(self, "_description"));
+    put(element, "description", rt::getattr(self, "_description"));
     put(element, "parametrization_path", name);
     put(element, "view", name);
-    put(element, "type", attribute(self, "_type"));
+    put(element, "type", rt::getattr(self, "_type"));
     put(element, "disabled", py::none());
-    put(element, "ui_name", attribute(self, "_ui_name"));
-    put(element, "prefix", attribute(self, "_prefix"));
-    put(element, "suffix", attribute(self, "_suffix"));
+    put_attributes(element, self, {{"ui_name", "_ui_name"}, {"prefix", "_prefix"}, {"suffix", "_suffix"}});
     put(element, "options", py::dict());
-    put(element, "flex", attribute(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
-    return element;
+    put(element, "flex", rt::getattr(self, "_flex"));
+    return unevaluated(element);
 }
 
-// Slots: self, name, params, entity_id, entity_name, workspace_id, dynamic_array_name.
 py::object output_field_generate(const rt::Args& a) {
     const State& s = state();
-    py::handle self = a[0], name = a[1], params = a[2], array_name = a[6];
-    Context context{a[3], a[4], a[5]};
+    Generation g(a);
+    py::handle self = g.self, params = g.params;
+    const Context& context = g.context;
     py::list records;
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
-    py::tuple visibility = visible_constraint_of(s.Field, attribute(self, "_visible"), params, array_name, context);
+    py::tuple visibility = visible_constraint_of(s.Field, rt::getattr(self, "_visible"), params, g.array_name, context);
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
 
-    py::object options = rt::item(element, "options");
-    py::handle value_key = rt::interned("value");
-    py::object value = attribute(self, "_value");
+    py::object options = rt::item(g.element, "options");
+    py::object value = rt::getattr(self, "_value");
     PyObject* v = value.ptr();
     if (value.is_none()) {
-        options[value_key] = py::none();
+        put(options, "value", py::none());
     } else if (is_instance(value, s.BoolOperator) || is_instance(value, s.Lookup) ||
                is_instance(value, s.FunctionLookup)) {
         try {
-            options[value_key] = evaluate(value, params);
+            put(options, "value", evaluate(value, params));
         } catch (py::error_already_set& e) {
             if (!caught(e, "_ParamNotFoundError")) throw;
-            options[value_key] = py::none();
+            put(options, "value", py::none());
         }
     } else if (PyCallable_Check(v)) {
         try {
-            options[value_key] = call_callback(value, params, context);
+            put(options, "value", call_callback(value, params, context));
         } catch (py::error_already_set& e) {
             only_exceptions(e);
-            options[value_key] = py::none();
+            put(options, "value", py::none());
             records.append(exception_record("value", e));
         }
     } else if (PyLong_CheckExact(v) || PyFloat_CheckExact(v) || PyUnicode_CheckExact(v)) {
-        options[value_key] = value;
+        put(options, "value", value);
     } else if (!PyBool_Check(v)) {
-        PyErr_SetNone(PyExc_NotImplementedError);
-        rt::throw_current();
+        rt::raise(PyExc_NotImplementedError);
     }
     // Every record is reported, also inside a dynamic array.
-    return finish_generation(self, element, visibility[0], records, name, Py_None);
+    return finish_generation(self, g.element, visibility[0], records, g.name, Py_None);
 }
 
-// Slots: self, name, params, valid_params.
 py::object output_field_validate(const rt::Args& a) {
-    py::handle self = a[0], name = a[1], params = a[2], valid_params = a[3];
-    py::object visible = get_valid_visible_evaluation(attribute(self, "_visible"), params, placeholder_context());
+    py::handle self = a[Validate::self], name = a[Validate::name], params = a[Validate::params],
+               valid_params = a[Validate::valid_params];
+    py::object visible = get_valid_visible_evaluation(rt::getattr(self, "_visible"), params, placeholder_context());
     if (!rt::truthy(visible)) return py::reinterpret_borrow<py::object>(valid_params);
     py::object value = get_key(params, name);
     if (value.is_none()) raise_not_found(name);

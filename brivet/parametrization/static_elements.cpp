@@ -4,99 +4,102 @@
 
 namespace brivet::parametrization {
 
+namespace {
+
+// The first keys of the description of Text and Image: "type", "flex",
+// "visible" (None) and "parametrization_path".
+py::dict shown_element(py::handle self, py::handle name) {
+    py::dict element;
+    put_attributes(element, self, {{"type", "_type"}, {"flex", "_flex"}});
+    put(element, "visible", py::none());
+    put(element, "parametrization_path", name);
+    return element;
+}
+
+}  // namespace
+
 namespace body {
 
-// Slots: self, value, visible, flex.
 py::object text_init(const rt::Args& a) {
-    py::handle self = a[0], value = a[1];
+    using S = TextInit;
+    py::handle self = a[S::self], value = a[S::value];
     Py_ssize_t n = rt::length(value);
     py::object summary = n <= 20 ? py::reinterpret_borrow<py::object>(value)
                                  : concat({rt::steal(PySequence_GetSlice(value.ptr(), 0, 20)), rt::interned("...")});
     py::object label = concat({rt::interned("Text ('"), summary, rt::interned("')")});
-    init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[3], a[2], Py_None);
-    check_length(value, 1800, "value", "field", label);
-    set_attribute(self, "_value", value);
+    init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[S::flex], a[S::visible], Py_None);
+    if (Py_ssize_t beyond = rt::length_beyond(value, 1800)) too_many_characters(beyond, 1800, "value", "field", label);
+    rt::setattr(self, "_value", value);
     return py::none();
 }
 
 py::object text_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[0];
-    py::dict element;
-    put(element, "type", attribute(self, "_type"));
-    put(element, "flex", attribute(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "parametrization_path", a[1]);
-    put(element, "value", attribute(self, "_value"));
+    py::handle self = a[SelfName::self];
+    py::dict element = shown_element(self, a[SelfName::name]);
+    put(element, "value", rt::getattr(self, "_value"));
     put(element, "callback_exceptions", py::list());
     return element;
 }
 
-// Slots: self, path, align, caption, flex, max_width, visible.
 py::object image_init(const rt::Args& a) {
-    py::handle self = a[0], path = a[1];
+    using S = ImageInit;
+    py::handle self = a[S::self], path = a[S::path], caption = a[S::caption];
     py::object label = concat({rt::interned("Image ('"), rt::str(path), rt::interned("')")});
-    init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[4], a[6], Py_None);
-    check_length(a[3], 200, "caption", "field", label);
-    set_attribute(self, "_path", path);
-    set_attribute(self, "_align", a[2]);
-    set_attribute(self, "_caption", a[3]);
-    set_attribute(self, "_max_width", a[5]);
+    init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[S::flex], a[S::visible], Py_None);
+    if (!caption.is_none())
+        if (Py_ssize_t n = rt::length_beyond(caption, 200)) too_many_characters(n, 200, "caption", "field", label);
+    rt::setattr(self, "_path", path);
+    rt::setattr(self, "_align", a[S::align]);
+    rt::setattr(self, "_caption", caption);
+    rt::setattr(self, "_max_width", a[S::max_width]);
     return py::none();
 }
 
 py::object image_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[0];
-    py::dict element;
-    put(element, "type", attribute(self, "_type"));
-    put(element, "flex", attribute(self, "_flex"));
-    put(element, "visible", py::none());
-    put(element, "parametrization_path", a[1]);
+    py::handle self = a[SelfName::self];
+    py::dict element = shown_element(self, a[SelfName::name]);
     put(element, "callback_exceptions", py::list());
-    put(element, "path", attribute(self, "_path"));
-    put(element, "align", attribute(self, "_align"));
-    put(element, "caption", attribute(self, "_caption"));
-    put(element, "max_width", attribute(self, "_max_width"));
+    put_attributes(element, self,
+                   {{"path", "_path"}, {"align", "_align"}, {"caption", "_caption"}, {"max_width", "_max_width"}});
     return element;
 }
 
 py::object line_break_generate_entity_type(const rt::Args& a) {
     py::dict element;
-    put(element, "type", attribute(a[0], "_type"));
+    put(element, "type", rt::getattr(a[SelfName::self], "_type"));
     return element;
 }
 
-py::object line_break_generate(const rt::Args& a) {
+// The generation of an element whose description holds nothing to evaluate.
+py::object generate_unevaluated(const rt::Args& a) {
     py::dict result;
-    put(result, "parametrization", rt::call_method(a[0], "_generate_entity_type", {a[1]}));
+    put(result, "parametrization", rt::call_method(a[Generate::self], "_generate_entity_type", {a[Generate::name]}));
     put(result, "callback_exceptions", py::list());
     return result;
 }
 
-// Slots: self, ui_name, name.
 py::object hidden_field_init(const rt::Args& a) {
-    set_attribute(a[0], "_ui_name", a[1]);
-    set_attribute(a[0], "_name", a[2]);
+    using S = HiddenFieldInit;
+    rt::setattr(a[S::self], "_ui_name", a[S::ui_name]);
+    rt::setattr(a[S::self], "_name", a[S::name]);
     return py::none();
 }
 
-// Slots: self, name, params, valid_params.
 py::object hidden_field_validate(const rt::Args& a) {
-    py::object key = own_name_or(a[0], a[1]);
-    add_key(a[3], key, get_key(a[2], key));
-    return py::reinterpret_borrow<py::object>(a[3]);
+    py::handle valid_params = a[Validate::valid_params];
+    py::object key = own_name_or(a[Validate::self], a[Validate::name]);
+    add_key(valid_params, key, get_key(a[Validate::params], key));
+    return py::reinterpret_borrow<py::object>(valid_params);
 }
 
 py::object hidden_field_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[0], name = a[1];
+    py::handle self = a[SelfName::self], name = a[SelfName::name];
     py::dict element;
     put(element, "name", own_name_or(self, name));
     put(element, "parametrization_path", name);
-    put(element, "type", attribute(self, "_type"));
-    put(element, "ui_name", attribute(self, "_ui_name"));
+    put_attributes(element, self, {{"type", "_type"}, {"ui_name", "_ui_name"}});
     return element;
 }
-
-py::object hidden_field_generate(const rt::Args& a) { return line_break_generate(a); }
 
 }  // namespace body
 

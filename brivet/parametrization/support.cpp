@@ -18,56 +18,48 @@ Types* the_types = nullptr;
 const Types& types() { return *the_types; }
 
 void make_types(rt::Module& m) {
+    using namespace decl;
+    const rt::Builtins& b = rt::builtins();
     auto* t = new Types();  // lives as long as the process
-    py::dict builtins = py::reinterpret_borrow<py::dict>(PyEval_GetBuiltins());
-    t->str = builtins["str"];
-    t->int_ = builtins["int"];
-    t->float_ = builtins["float"];
-    t->bool_ = builtins["bool"];
-    t->dict = builtins["dict"];
-    t->list = builtins["list"];
-    t->tuple = builtins["tuple"];
     t->any = m.get("Any");
     t->callable = m.get("Callable");
     t->munch = m.get("Munch");
-    py::object union_ = m.get("Union");
-    py::object optional = m.get("Optional");
-    t->params = rt::subscript(union_, {t->dict, t->munch});
+    t->api = m.get("_API");
+    t->params = Union({b.dict, t->munch});
     t->visible = m.get("VisibleType");
     t->min_max = m.get("MinMaxType");
-    t->api = m.get("_API");
-    t->optional_str = optional[t->str];
-    t->optional_int = optional[t->int_];
-    t->optional_dict = optional[t->dict];
-    t->optional_float = optional[t->float_];
-    t->bound_pair =
-        rt::subscript(m.get("Tuple"), {rt::subscript(union_, {t->float_, t->list, py::none()}), t->optional_dict});
-    t->record = t->optional_dict;
+    t->optional_str = Optional(b.str);
+    t->optional_int = Optional(b.int_);
+    t->optional_dict = Optional(b.dict);
+    t->optional_float = Optional(b.float_);
+    t->bound_pair = Tuple({Union({b.float_, b.list, py::none()}), t->optional_dict});
+    t->generated = Dict(b.str, t->any);
+    t->generated_content = Dict(b.str, Union({b.dict, b.list}));
     delete the_types;
     the_types = t;
 }
 
 namespace decl {
 
-rt::Param str(const char* name) { return rt::arg(name).annot(types().str).as_str(); }
-rt::Param str(const char* name, py::object default_value) {
-    return rt::arg(name, std::move(default_value)).annot(types().str).as_str();
+namespace {
+py::object held(py::handle value) { return py::reinterpret_borrow<py::object>(value); }
+}  // namespace
+
+rt::Param str(const char* name) { return rt::arg(name).annot(rt::builtins().str).as_str(); }
+rt::Param str(const char* name, py::handle default_value) {
+    return rt::arg(name, held(default_value)).annot(rt::builtins().str).as_str();
 }
-rt::Param str_kw(const char* name) { return rt::kwonly(name).annot(types().str).as_str(); }
-rt::Param str_kw(const char* name, py::object default_value) {
-    return rt::kwonly(name, std::move(default_value)).annot(types().str).as_str();
+rt::Param str_kw(const char* name) { return rt::kwonly(name).annot(rt::builtins().str).as_str(); }
+rt::Param str_kw(const char* name, py::handle default_value) {
+    return rt::kwonly(name, held(default_value)).annot(rt::builtins().str).as_str();
 }
-rt::Param arg(const char* name, py::handle annotation) {
-    return rt::arg(name).annot(py::reinterpret_borrow<py::object>(annotation));
+rt::Param arg(const char* name, py::handle annotation) { return rt::arg(name).annot(held(annotation)); }
+rt::Param arg(const char* name, py::handle annotation, py::handle default_value) {
+    return rt::arg(name, held(default_value)).annot(held(annotation));
 }
-rt::Param arg(const char* name, py::handle annotation, py::object default_value) {
-    return rt::arg(name, std::move(default_value)).annot(py::reinterpret_borrow<py::object>(annotation));
-}
-rt::Param kw(const char* name, py::handle annotation) {
-    return rt::kwonly(name).annot(py::reinterpret_borrow<py::object>(annotation));
-}
-rt::Param kw(const char* name, py::handle annotation, py::object default_value) {
-    return rt::kwonly(name, std::move(default_value)).annot(py::reinterpret_borrow<py::object>(annotation));
+rt::Param kw(const char* name, py::handle annotation) { return rt::kwonly(name).annot(held(annotation)); }
+rt::Param kw(const char* name, py::handle annotation, py::handle default_value) {
+    return rt::kwonly(name, held(default_value)).annot(held(annotation));
 }
 
 rt::Params join(rt::Params a, rt::Params b) {
@@ -76,53 +68,48 @@ rt::Params join(rt::Params a, rt::Params b) {
 }
 
 rt::Params entity_context() {
-    const Types& t = types();
-    return {kw("entity_id", t.int_), str_kw("entity_name"), kw("workspace_id", t.int_)};
+    const rt::Builtins& b = rt::builtins();
+    return {kw("entity_id", b.int_), str_kw("entity_name"), kw("workspace_id", b.int_)};
 }
 
 rt::Params generation(bool with_dynamic_array) {
     rt::Params p = join({str("name"), arg("params", types().munch)}, entity_context());
-    if (with_dynamic_array) p.push_back(str_kw("dynamic_array_name", py::none()));
+    if (with_dynamic_array) p.push_back(str_kw("dynamic_array_name", Py_None));
     return p;
 }
 
 rt::Params validation(bool params_default) {
     const Types& t = types();
-    if (params_default) return {arg("value", t.any), arg("params", t.params, py::none())};
+    if (params_default) return {arg("value", t.any), arg("params", t.params, Py_None)};
     return {arg("value", t.any), arg("params", t.params)};
 }
 
 rt::Params decoding() {
     const Types& t = types();
-    return {arg("value", t.any), arg("workspace_id", t.int_, py::none()), arg("api", t.api, py::none())};
+    return {arg("value", t.any), arg("workspace_id", rt::builtins().int_, Py_None), arg("api", t.api, Py_None)};
 }
 
-void type_string(rt::ClassBody& c, const char* text, const char* attribute) { c.attr(attribute, py::str(text)); }
-
-void abstract_property(rt::ClassBody& c, const char* name, rt::Body getter, const char* doc) {
-    c.property(name, std::move(getter), nullptr, doc);
-    py::object fget = c.get(name).attr("fget");
-    fget.attr("__isabstractmethod__") = py::bool_(true);
-    fget.attr("__annotations__")["return"] = types().str;
+rt::Params geo_init(py::handle default_annotation) {
+    return {str("ui_name"), str_kw("name", Py_None), kw("default", default_annotation, Py_None),
+            kw("visible", types().visible, Py_True), str_kw("description", Py_None)};
 }
+
+py::object Union(std::initializer_list<py::handle> members) { return rt::subscript(global("Union"), members); }
+py::object Optional(py::handle type) { return rt::subscript(global("Optional"), {type}); }
+py::object List(py::handle type) { return rt::subscript(global("List"), {type}); }
+py::object Dict(py::handle key, py::handle value) { return rt::subscript(global("Dict"), {key, value}); }
+py::object Tuple(std::initializer_list<py::handle> members) { return rt::subscript(global("Tuple"), members); }
+py::object Sequence(py::handle type) { return rt::subscript(global("Sequence"), {type}); }
+
+const char* const select_type_doc = "Type of select field required for frontend.";
+
+const char* const handle_min_max_doc =
+    "Min / max constraint handler.\n\n"
+    ":returns: (constraint, exception), the exception None or a dict with 'origin' ('min' or 'max') and "
+    "'message' (the message of a user error, else None).";
 
 }  // namespace decl
-
-py::object not_yet(const rt::Args& a) {
-    py::object qualname = a.function().attr("__qualname__");
-    PyErr_Format(PyExc_NotImplementedError, "%U is not available yet", qualname.ptr());
-    rt::throw_current();
-}
 
 py::object returns_none(const rt::Args&) { return py::none(); }
 
 }  // namespace brivet::parametrization
-
-namespace brivet::parametrization::body {
-
-py::object raise_not_implemented(const rt::Args&) {
-    PyErr_SetNone(PyExc_NotImplementedError);
-    rt::throw_current();
-}
-
-}  // namespace brivet::parametrization::body

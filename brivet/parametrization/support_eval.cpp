@@ -42,27 +42,49 @@ bool takes_kwargs(py::handle callback) {
 void check_callback_signature(py::handle callback, py::handle label) {
     if (!PyCallable_Check(callback.ptr()) || takes_kwargs(callback)) return;
     py::object name = rt::getattr(callback, "__name__");
-    PyErr_Format(PyExc_TypeError,
-                 "Signature of callback function '%S' in field '%S' should be of format func(..., **kwargs)",
-                 name.ptr(), label.ptr());
-    rt::throw_current();
+    rt::raise(PyExc_TypeError, rt::format_text("Signature of callback function '%S' in field '%S' should be of "
+                                               "format func(..., **kwargs)",
+                                               name.ptr(), label.ptr()));
 }
 
-void check_length(py::handle text, Py_ssize_t limit, const char* what, const char* where, py::handle label) {
-    check_length(text, limit, what, py::str(where), label);
+void too_many_characters(Py_ssize_t n, Py_ssize_t limit, const char* what, const char* where, py::handle label) {
+    too_many_characters(n, limit, what, py::str(where), label);
 }
 
-void check_length(py::handle text, Py_ssize_t limit, const char* what, py::handle where, py::handle label) {
-    if (text.is_none()) return;
-    Py_ssize_t n = rt::length(text);
-    if (n <= limit) return;
-    PyErr_Format(PyExc_ValueError, "The '%s' in %S '%S' exceeds the maximum number of characters (%zd / %zd)", what,
-                 where.ptr(), label.ptr(), n, limit);
-    rt::throw_current();
+void too_many_characters(Py_ssize_t n, Py_ssize_t limit, const char* what, py::handle where, py::handle label) {
+    rt::raise(PyExc_ValueError,
+              rt::format_text("The '%s' in %S '%S' exceeds the maximum number of characters (%zd / %zd)", what,
+                              where.ptr(), label.ptr(), n, limit));
 }
 
 void only_exceptions(py::error_already_set& error) {
     if (!error.matches(PyExc_Exception)) throw;
+}
+
+py::tuple guarded(const char* origin, const std::function<py::object()>& compute) {
+    py::object value;
+    try {
+        value = compute();
+    } catch (py::error_already_set& e) {
+        only_exceptions(e);
+        return py::make_tuple(py::none(), exception_record(origin, e));
+    }
+    return py::make_tuple(value, py::none());
+}
+
+py::object call_with_context(py::handle obj, const char* name, std::initializer_list<py::handle> positional,
+                             const Context& context) {
+    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
+    return rt::call_method(obj, rt::interned(name), positional, names,
+                           {context.entity_id, context.entity_name, context.workspace_id});
+}
+
+bool is_exact_number(py::handle value) { return PyLong_CheckExact(value.ptr()) || PyFloat_CheckExact(value.ptr()); }
+
+bool is_int_or_float(py::handle value) { return PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()); }
+
+bool is_text(py::handle value, const char* text) {
+    return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;
 }
 
 py::dict exception_record(const char* origin, py::error_already_set& error) {
@@ -96,10 +118,31 @@ bool is_number(py::handle value) {
     return r == 1;
 }
 
-py::object attribute(py::handle self, const char* name) { return rt::getattr(self, name); }
+py::object getattr_or(py::handle obj, const char* name, py::handle fallback) {
+    try {
+        return rt::getattr(obj, name);
+    } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_AttributeError)) throw;
+    }
+    return py::reinterpret_borrow<py::object>(fallback);
+}
 
-void set_attribute(py::handle self, const char* name, py::handle value) {
-    if (PyObject_SetAttr(self.ptr(), rt::interned(name).ptr(), value.ptr()) < 0) rt::throw_current();
+void refuse_dotted_name(py::handle child, const char* container, py::handle path, py::handle key) {
+    py::object own_name = getattr_or(child, "_name", Py_None);
+    if (!rt::truthy(own_name)) return;
+    bool dotted = rt::contains(own_name, rt::interned("."));
+    if (dotted)
+        rt::raise(PyExc_ValueError, rt::format_text("Setting 'name' using dot-notation of a field within a %s is not "
+                                                    "supported. Please fix field '%S.%S'.",
+                                                    container, path.ptr(), key.ptr()));
+}
+
+void set_selection_bounds(py::handle self, py::handle min_select, py::handle max_select) {
+    if (rt::compare(min_select, py::int_(1), Py_LT)) rt::raise(PyExc_ValueError, "min_select must be >= 1");
+    rt::setattr(self, "_min_select", min_select);
+    if (!max_select.is_none() && rt::compare(max_select, min_select, Py_LT))
+        rt::raise(PyExc_ValueError, "max_select must be >= min_select");
+    rt::setattr(self, "_max_select", max_select);
 }
 
 namespace {
@@ -156,7 +199,7 @@ Entries items_of(py::handle mapping) {
 }
 
 Entries entries_of(py::handle group, bool with_private) {
-    Entries entries = items_of(attribute(group, "_attrs"));
+    Entries entries = items_of(rt::getattr(group, "_attrs"));
     if (!with_private)
         entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& entry) { return is_private(entry.first); }),
                       entries.end());
@@ -173,25 +216,61 @@ bool validates(py::handle child) {
 }
 
 py::object own_name_or(py::handle self, py::handle name) {
-    py::object own = attribute(self, "_name");
+    py::object own = rt::getattr(self, "_name");
     return rt::truthy(own) ? own : py::reinterpret_borrow<py::object>(name);
 }
 
-py::dict field_element(py::handle self, py::handle name) {
+py::dict named_element(py::handle self, py::handle name) {
     py::dict element;
     put(element, "name", own_name_or(self, name));
-    put(element, "description", attribute(self, "_description"));
+    put(element, "description", rt::getattr(self, "_description"));
     put(element, "parametrization_path", name);
-    put(element, "type", attribute(self, "_type"));
-    put(element, "ui_name", attribute(self, "_ui_name"));
     return element;
+}
+
+py::dict field_element(py::handle self, py::handle name) {
+    py::dict element = named_element(self, name);
+    put_attributes(element, self, {{"type", "_type"}, {"ui_name", "_ui_name"}});
+    return element;
+}
+
+py::dict affixed_element(py::handle self, py::handle name, py::handle options) {
+    py::dict element = field_element(self, name);
+    put_attributes(element, self, {{"prefix", "_prefix"}, {"suffix", "_suffix"}});
+    put(element, "options", options);
+    return element;
+}
+
+void put_attributes(py::handle element, py::handle self,
+                    std::initializer_list<std::pair<const char*, const char*>> keys) {
+    for (const auto& [key, attribute] : keys) put(element, key, rt::getattr(self, attribute));
+}
+
+py::dict unevaluated(py::dict element) {
+    put(element, "visible", py::none());
+    put(element, "callback_exceptions", py::list());
+    return element;
+}
+
+py::object generated_child(py::handle child, py::handle key, py::handle params, py::handle array_name,
+                           const Context& context) {
+    static py::handle names = rt::kwnames({"dynamic_array_name", "entity_id", "entity_name", "workspace_id"});
+    py::object result = rt::call_method(child, rt::interned("_generate"), {key, params}, names,
+                                        {array_name, context.entity_id, context.entity_name, context.workspace_id});
+    return rt::item(result, "parametrization");
+}
+
+void add_child_entries(py::handle child_element, py::handle label, py::handle name, py::list& entries) {
+    bool has = rt::contains(child_element, rt::interned("callback_exceptions"));
+    if (has)
+        for (py::handle record : rt::item(child_element, "callback_exceptions"))
+            entries.append(callback_entry(label, name, rt::item(record, "message")));
 }
 
 py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
                            py::handle name, py::handle array_name) {
-    if (PyObject_SetItem(element.ptr(), rt::interned("visible").ptr(), visible.ptr()) < 0 ||
-        PyObject_SetItem(element.ptr(), rt::interned("callback_exceptions").ptr(), records.ptr()) < 0)
-        rt::throw_current();
+    put(element, "visible", visible);
+    put(element, "callback_exceptions", records);
     return generation_result(self, element, records, name, array_name);
 }
 
@@ -199,13 +278,17 @@ py::dict generation_result(py::handle self, py::handle element, py::handle recor
                            py::handle array_name) {
     py::list entries;
     if (array_name.is_none()) {
-        py::object label = attribute(self, "_ui_name");
+        py::object label = rt::getattr(self, "_ui_name");
         for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message")));
     }
     py::dict result;
     put(result, "parametrization", element);
     put(result, "callback_exceptions", entries);
     return result;
+}
+
+py::object or_new_list(py::handle value) {
+    return rt::truthy(value) ? py::reinterpret_borrow<py::object>(value) : py::list();
 }
 
 py::str concat(std::initializer_list<py::handle> parts) {

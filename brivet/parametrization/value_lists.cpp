@@ -1,39 +1,35 @@
 // Checks and list decoding shared by the fields whose values are platform
 // objects or shapes: integer ids (entities, uploaded files) and lists of them.
+#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
-
-void raise_without_context(py::handle type, const char* message) { raise_without_context(type, py::str(message)); }
-
-void raise_without_context(py::handle type, py::handle message) { raise_from_none(rt::call(type, {message})); }
 
 py::object iterate(py::handle value, const char* message) {
     PyObject* iterator = PyObject_GetIter(value.ptr());
     if (iterator) return rt::steal(iterator);
     if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
     PyErr_Clear();
-    raise_without_context(PyExc_TypeError, message);
+    rt::raise_from(PyExc_TypeError, message, Py_None);
 }
 
 void check_id_value(py::handle value, const char* field) {
     if (value.is_none() || PyLong_Check(value.ptr())) return;
-    PyErr_Format(PyExc_ValueError, "%s value (%S) is of type '%S', but should be of type 'integer' or None.", field,
-                 value.ptr(), class_of(value).ptr());
-    rt::throw_current();
+    rt::raise(PyExc_ValueError, rt::format_text("%s value (%S) is of type '%S', but should be of type 'integer' or "
+                                                "None.",
+                                                field, value.ptr(), class_of(value).ptr()));
 }
 
 void check_id_list(py::handle value, const char* field) {
     if (!PyList_Check(value.ptr())) {
-        PyErr_Format(PyExc_ValueError, "%s value (%S) is of type '%S', but should be of type 'list'.", field,
-                     value.ptr(), class_of(value).ptr());
-        rt::throw_current();
+        rt::raise(PyExc_ValueError, rt::format_text("%s value (%S) is of type '%S', but should be of type 'list'.",
+                                                    field, value.ptr(), class_of(value).ptr()));
     }
     for (py::handle element : value) {
         if (PyLong_Check(element.ptr())) continue;
-        PyErr_Format(PyExc_ValueError, "%s list value (%S) is of type '%S', but should be of type 'integer'.", field,
-                     element.ptr(), class_of(element).ptr());
-        rt::throw_current();
+        rt::raise(PyExc_ValueError, rt::format_text("%s list value (%S) is of type '%S', but should be of type "
+                                                    "'integer'.",
+                                                    field, element.ptr(), class_of(element).ptr()));
     }
 }
 
@@ -48,12 +44,14 @@ py::list encode_each(py::handle values, py::object (*encode)(py::handle)) {
     return encoded;
 }
 
-py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api) {
+py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api,
+                     bool or_nothing) {
     require_sequence(value, kind);
     py::list decoded;
     for (py::handle element : value) {
         py::object item = decode(element, workspace_id, api);
         if (item.is_none()) {
+            if (or_nothing) return py::list();
             std::string message =
                 std::string("Could not create a list of ") + kind + " objects: array value cannot be None.";
             rt::raise(PyExc_TypeError, message);
@@ -62,5 +60,72 @@ py::list decode_each(py::handle value, const char* kind, Decoder decode, py::han
     }
     return decoded;
 }
+
+py::dict platform_element(py::handle self, py::handle name) {
+    py::dict element = named_element(self, name);
+    put_attributes(element, self, {{"ui_name", "_ui_name"}, {"flex", "_flex"}, {"type", "_type"}});
+    return element;
+}
+
+namespace {
+
+py::object encode_entity(py::handle value) { return rt::getattr(value, "id"); }
+
+py::object decode_entity(py::handle value, py::handle workspace_id, py::handle api) {
+    if (value.is_none()) return py::none();
+    if (!PyLong_CheckExact(value.ptr()))
+        rt::raise(PyExc_TypeError, "Entity cannot be instantiated from a non-integer entity_id.");
+    py::object client = rt::truthy(api) ? py::reinterpret_borrow<py::object>(api) : rt::call(global("API"));
+    static py::handle names = rt::kwnames({"workspace_id"});
+    return rt::call_method(client, rt::interned("get_entity"), {value}, names, {workspace_id});
+}
+
+py::object encode_file(py::handle value) { return rt::getattr(value, "_source_id"); }
+
+// A resource needs its workspace; unlike an entity it does not take the job's.
+py::object decode_file(py::handle value, py::handle workspace_id, py::handle api) {
+    if (value.is_none()) return py::none();
+    if (!PyLong_CheckExact(value.ptr()))
+        rt::raise(PyExc_TypeError, "FileResource cannot be instantiated from a non-integer source id.");
+    if (!rt::truthy(workspace_id))
+        rt::raise(PyExc_ValueError, "`workspace_id` is required if API is initiated outside of a BRIVET app.");
+    return rt::call(state().FileResource, {workspace_id, value, api});
+}
+
+}  // namespace
+
+namespace body {
+
+const ValueKind entity_id{"EntityOptionField", nullptr, encode_entity, decode_entity, false};
+const ValueKind entity_ids{"EntityMultiSelectField", "Entity", encode_entity, decode_entity, false};
+const ValueKind file_id{"FileField", nullptr, encode_file, decode_file, false};
+const ValueKind file_ids{"MultiFileField", "FileResource", encode_file, decode_file, false};
+
+Function value_check(const ValueKind& kind) {
+    return [&kind](const rt::Args& a) -> py::object {
+        if (kind.objects)
+            check_id_list(a[ValueCheck::value], kind.field);
+        else
+            check_id_value(a[ValueCheck::value], kind.field);
+        return py::none();
+    };
+}
+
+Function value_serialize_param(const ValueKind& kind) {
+    return [&kind](const rt::Args& a) -> py::object {
+        if (kind.objects) return encode_each(a[Encode::value], kind.encode);
+        return kind.encode(a[Encode::value]);
+    };
+}
+
+Function value_deserialize_param(const ValueKind& kind) {
+    return [&kind](const rt::Args& a) -> py::object {
+        py::handle value = a[Decode::value], workspace_id = a[Decode::workspace_id], api = a[Decode::api];
+        if (kind.objects) return decode_each(value, kind.objects, kind.decode, workspace_id, api, kind.or_nothing);
+        return kind.decode(value, workspace_id, api);
+    };
+}
+
+}  // namespace body
 
 }  // namespace brivet::parametrization
