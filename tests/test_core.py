@@ -5,6 +5,7 @@ import pickle
 import warnings
 import zipfile
 
+import numpy as np
 import pytest
 import requests
 
@@ -142,7 +143,6 @@ def test_color_refuses(args, error):
 
 
 def test_color_values():
-    np = pytest.importorskip("numpy")
     color = Color(np.uint8(1), 2, np.int64(3))
     assert (color.r, color.g, color.b) == (1, 2, 3) and type(color.r) is int
     assert list(color) == [1, 2, 3]

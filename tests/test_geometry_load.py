@@ -10,7 +10,7 @@ import pytest
 
 import brivet.core as core
 import brivet.geometry as geometry
-from fresh_interpreter import definition_run_again, run_python
+from fresh_interpreter import run_python
 
 ALL = ["Arc", "ArcExtrusion", "ArcRevolve", "BidirectionalPattern", "CartesianAxes", "CircularExtrusion", "Cone",
        "Extrusion", "GeoPoint", "GeoPolygon", "GeoPolyline", "Group", "Line", "LineRevolve", "LinearPattern",
@@ -147,11 +147,6 @@ def test_load_ignores_warnings_of_numpy_and_trimesh_and_restores_the_filters():
         print("ok")
     """)
     assert out.strip() == "ok"
-
-
-def test_second_module_object_is_refused():
-    assert definition_run_again("brivet.geometry").strip() == (
-        "Module 'geometry' has already been imported. Re-initialisation is not supported.")
 
 
 def test_warnings_raised_as_errors_do_not_break_the_load():

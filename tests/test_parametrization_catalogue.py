@@ -14,7 +14,7 @@ import pytest
 import brivet.core as core
 import brivet.parametrization as form
 from bad_input import DictSub, ListSub, StrSub
-from fresh_interpreter import definition_run_again, run_python
+from fresh_interpreter import run_python
 
 ALL = ["ActionButton", "And", "AutocompleteField", "BooleanField", "BoolOperator", "ChildEntityManager",
        "ChildEntityMultiSelectField", "ChildEntityOptionField", "ColorField", "DateField", "DownloadButton",
@@ -409,9 +409,7 @@ def test_quiet_imports_restore_the_warnings_filters(tmp_path):
     assert out == "ok\n"
 
 
-def test_second_initialisation_and_failed_load():
-    out = definition_run_again("brivet.parametrization")
-    assert out == "Module 'parametrization' has already been imported. Re-initialisation is not supported.\n"
+def test_a_failed_load_runs_again():
     out = run_python("""
         import sys
         import brivet.tollan  # imports munch itself

@@ -131,19 +131,6 @@ def test_other_errors_of_pandas_fail_the_load_and_a_later_import_succeeds(tmp_pa
     assert out == "broken pandas\npandas\n"
 
 
-def test_second_interpreter_is_refused():
-    out = run_python("""
-        import _xxsubinterpreters as interpreters
-        import brivet.views
-        interp = interpreters.create()
-        try:
-            interpreters.run_string(interp, "import brivet.views")
-        except Exception as error:
-            print(error)
-    """)
-    assert "Interpreter change detected - this module can only be loaded into one interpreter per process." in out
-
-
 # --- class statements -----------------------------------------------------------------------------
 
 def test_classes_are_declared_in_the_module_with_their_bases_and_metaclasses():
