@@ -122,7 +122,7 @@ py::object download_serialize(const rt::Args& a) {
     if (rt::is_instance(source, a.global("BytesIO"))) {
         url = upload(api, source, file_name);
     } else if (rt::is_instance(source, a.global("File"))) {
-        url = with_assigned(rt::call_method(source, "open_binary"), "url",
+        url = rt::with_assigned(rt::call_method(source, "open_binary"), "url",
                             [&](py::handle stream) { return upload(api, stream, file_name); });
     } else {
         rt::raise(PyExc_NotImplementedError);

@@ -2,8 +2,6 @@
 // and the few helpers their bodies use.
 #pragma once
 
-#include <functional>
-
 #include "brivet/runtime.hpp"
 
 namespace brivet::result {
@@ -37,10 +35,5 @@ py::object typed_payload(py::handle self, py::handle payload);
 
 // dict[key] = value with an interned key.
 void put(py::handle dict, const char* key, py::handle value);
-
-// `with manager as entered: <variable> = body(entered)`, then <variable>: the
-// manager's exit runs also when the body fails; when it swallows the error
-// the variable stays unbound (UnboundLocalError naming `variable`).
-py::object with_assigned(py::handle manager, const char* variable, const std::function<py::object(py::handle)>& body);
 
 }  // namespace brivet::result

@@ -22,17 +22,4 @@ void put(py::handle dict, const char* key, py::handle value) {
     if (PyDict_SetItem(dict.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
-py::object with_assigned(py::handle manager, const char* variable,
-                         const std::function<py::object(py::handle)>& body) {
-    py::object result;
-    rt::with(manager, [&](py::handle entered) { result = body(entered); });
-    if (!result) {
-        // The manager's __exit__ swallowed the error of the body.
-        rt::raise(PyExc_UnboundLocalError,
-                  rt::format_text("cannot access local variable '%s' where it is not associated with a value",
-                                  variable));
-    }
-    return result;
-}
-
 }  // namespace brivet::result

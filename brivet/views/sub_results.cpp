@@ -83,7 +83,7 @@ py::object geometry_deserialize(const rt::Args& a) {
 py::object image_validate_type(const rt::Args& a) {
     py::handle self = a[SelfOnly::self];
     py::object stream_manager = rt::call_method(rt::getattr(self, VIEWS_NAME("image")), "open_binary");
-    py::object image_type = with_assigned(stream_manager, "image_type", [](py::handle stream) -> py::object {
+    py::object image_type = rt::with_assigned(stream_manager, "image_type", [](py::handle stream) -> py::object {
         py::object kind = rt::call(rt::getattr(global("filetype"), VIEWS_NAME("guess")), {stream});
         if (kind.is_none()) {
             py::object content = rt::call_method(rt::call_method(stream, "read"), "decode", {py::str("latin-1")});

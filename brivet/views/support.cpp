@@ -64,21 +64,8 @@ void init_view_result(const rt::Args& a) {
     call_super(a, "__init__", py::tuple(), keywords);
 }
 
-py::object with_assigned(py::handle manager, const char* variable,
-                         const std::function<py::object(py::handle)>& body) {
-    py::object result;
-    rt::with(manager, [&](py::handle entered) { result = body(entered); });
-    if (!result) {
-        // The manager's __exit__ swallowed the error of the body.
-        rt::raise(PyExc_UnboundLocalError,
-                  rt::format_text("cannot access local variable '%s' where it is not associated with a value",
-                                  variable));
-    }
-    return result;
-}
-
 py::object upload_temporary(py::handle file, py::handle file_name, const char* view_type) {
-    return with_assigned(rt::call_method(file, "open_binary"), "url", [&](py::handle stream) {
+    return rt::with_assigned(rt::call_method(file, "open_binary"), "url", [&](py::handle stream) {
         py::object api = rt::call(global("API"));
         if (view_type)
             return rt::call_method(api, rt::interned("_upload_temporary_file"),

@@ -2,7 +2,6 @@
 // (annotations, shared bodies) and the small checked operations the bodies use.
 #pragma once
 
-#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -75,11 +74,6 @@ py::object call_super(const rt::Args& a, const char* method, py::handle position
 
 // super().__init__(version=1), the start of every view result's constructor.
 void init_view_result(const rt::Args& a);
-
-// `with manager as entered: <variable> = body(entered)`, then <variable>: the
-// manager's exit runs also when the body fails; when it swallows the error
-// the variable stays unbound (UnboundLocalError naming `variable`).
-py::object with_assigned(py::handle manager, const char* variable, const std::function<py::object(py::handle)>& body);
 
 // Uploads `file` to the platform's temporary storage through a new API()
 // inside `with file.open_binary() as stream`: the stream, the upload name and

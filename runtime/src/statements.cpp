@@ -87,6 +87,16 @@ void with(py::handle manager, const std::function<void(py::handle)>& body) {
     call(exit, {Py_None, Py_None, Py_None});
 }
 
+py::object with_assigned(py::handle manager, const char* variable,
+                         const std::function<py::object(py::handle)>& body) {
+    py::object result;
+    with(manager, [&](py::handle entered) { result = body(entered); });
+    if (!result)
+        raise(PyExc_UnboundLocalError,
+              format_text("cannot access local variable '%s' where it is not associated with a value", variable));
+    return result;
+}
+
 SilencedLogger::SilencedLogger(py::object logger) : logger_(std::move(logger)) {
     previous_ = rt::getattr(logger_, "disabled");
     if (PyObject_SetAttr(logger_.ptr(), interned("disabled").ptr(), Py_True) < 0) throw_current();

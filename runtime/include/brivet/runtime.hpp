@@ -492,6 +492,11 @@ void for_each(py::handle iterable, const std::function<void(py::handle)>& body);
 // with manager as entered: body(entered). An error of the body goes to
 // __exit__ (which may suppress it); __exit__(None, None, None) otherwise.
 void with(py::handle manager, const std::function<void(py::handle)>& body);
+// `with manager as entered: variable = body(entered)` followed by a read of
+// `variable`: when __exit__ suppresses an error of the body the variable was
+// never assigned, and the read raises the interpreter's UnboundLocalError.
+py::object with_assigned(py::handle manager, const char* variable,
+                         const std::function<py::object(py::handle)>& body);
 // Sets `logger.disabled` to True for the guard's life and then puts back
 // the value it had, also when an error leaves the scope (try/finally).
 class SilencedLogger {
