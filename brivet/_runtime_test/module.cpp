@@ -31,8 +31,8 @@ py::object echo(const rt::Args& a) {
 
 void body(rt::Module& m) {
     m.import("os");
-    py::object environ = m.get("os").attr("environ");
-    if (!environ.attr("get")("BRIVET_RUNTIME_TEST_FAIL").is_none())
+    py::object environ = rt::getattr(m.get("os"), "environ");
+    if (!rt::call_method(environ, "get", {py::str("BRIVET_RUNTIME_TEST_FAIL")}).is_none())
         rt::raise(PyExc_ImportError, "load failure requested");
     m.set("load_count", py::int_(m.ns().contains("load_count") ? m.get("load_count").cast<int>() + 1 : 1));
 
@@ -170,17 +170,18 @@ void body(rt::Module& m) {
     py::object base = rt::def_class(m, "Shape", {}, "A shape with a name.", [](rt::ClassBody& c) {
         c.attr("sides", py::int_(0));
         c.method("__init__", {rt::arg("name", py::str("shape"))}, [](const rt::Args& a) {
-            a[0].attr("name") = a[1];
+            rt::setattr(a[0], "name", a[1]);
             return py::none();
         });
         c.method("describe", {rt::kwonly("upper", py::bool_(false))}, [](const rt::Args& a) {
-            py::str text = py::str("{} with {} sides").format(a[0].attr("name"), a[0].attr("sides"));
-            return a[1].cast<bool>() ? text.attr("upper")() : std::move(text);
+            py::str text = rt::format_text("%S with %S sides", rt::getattr(a[0], "name").ptr(),
+                                           rt::getattr(a[0], "sides").ptr());
+            return rt::truthy(a[1]) ? rt::call_method(text, "upper") : std::move(text);
         });
         c.property(
-            "label", [](const rt::Args& a) { return py::str("<{}>").format(a[0].attr("name")); },
+            "label", [](const rt::Args& a) { return rt::format_text("<%S>", rt::getattr(a[0], "name").ptr()); },
             [](const rt::Args& a) {
-                a[0].attr("name") = a[1];
+                rt::setattr(a[0], "name", a[1]);
                 return py::none();
             },
             "The name in angle brackets.");
@@ -192,28 +193,27 @@ void body(rt::Module& m) {
     rt::def_class(m, "Square", {base}, "A square.", [](rt::ClassBody& c) {
         c.attr("sides", py::int_(4));
         c.method("__init__", {rt::arg("size", py::int_(1)).as_float()}, [](const rt::Args& a) {
-            py::object super = rt::import("builtins").attr("super");
-            super(a.owner(), a[0]).attr("__init__")("square");
-            a[0].attr("size") = a[1];
+            rt::call_method(rt::super(a), "__init__", {py::str("square")});
+            rt::setattr(a[0], "size", a[1]);
             return py::none();
         });
         // side: the size, set through a setter whose value is declared float.
         c.property(
             "side", [](const rt::Args& a) { return rt::getattr(a[0], "size"); },
-            rt::arg("value").annot(rt::import("builtins").attr("float")).as_float(),
+            rt::arg("value").annot(rt::builtins().float_).as_float(),
             [](const rt::Args& a) {
-                a[0].attr("size") = a[1];
+                rt::setattr(a[0], "size", a[1]);
                 return py::none();
             });
     });
 
     py::object abc = m.import("abc");
-    rt::def_class(m, "Solid", {abc.attr("ABC")}, "An abstract solid.", [](rt::ClassBody& c) {
+    rt::def_class(m, "Solid", {rt::getattr(abc, "ABC")}, "An abstract solid.", [](rt::ClassBody& c) {
         c.method("volume", {}, [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); })
             .abstract();
     });
 
-    py::object ordered = rt::import("brivet.core").attr("_OrderedClass");
+    py::object ordered = rt::getattr(rt::import("brivet.core"), "_OrderedClass");
     rt::ClassOptions options;
     options.doc = "A class made by a metaclass of the platform.";
     options.keywords["metaclass"] = ordered;
@@ -226,13 +226,14 @@ void body(rt::Module& m) {
         },
         options);
 
-    py::object enum_base = rt::import("enum").attr("Enum");
+    py::object enum_base = rt::getattr(rt::import("enum"), "Enum");
     rt::def_class(m, "Direction", {enum_base}, "Two directions.", [](rt::ClassBody& c) {
         c.attr("UP", py::str("up"));
         c.attr("DOWN", py::str("down"));
         c.method("flipped", {}, [](const rt::Args& a) {
-            py::object cls = py::type::of(a[0]);
-            return cls.attr(a[0].attr("name").cast<std::string>() == "UP" ? "DOWN" : "UP");
+            py::handle cls = reinterpret_cast<PyObject*>(Py_TYPE(a[0].ptr()));
+            bool up = rt::equal(rt::getattr(a[0], "name"), py::str("UP"));
+            return rt::getattr(cls, up ? "DOWN" : "UP");
         });
     });
 
