@@ -112,16 +112,6 @@ void translate_exception() noexcept {
     raise_from(type, py::str(message), cause);
 }
 
-py::object steal(PyObject* o) {
-    if (!o) throw_current();
-    return py::reinterpret_steal<py::object>(o);
-}
-
-py::object borrow(PyObject* o) {
-    if (!o) throw_current();
-    return py::reinterpret_borrow<py::object>(o);
-}
-
 bool contains(py::handle container, py::handle item) {
     int found = PySequence_Contains(container.ptr(), item.ptr());
     if (found < 0) throw_current();
@@ -147,12 +137,6 @@ py::object global(py::handle globals, py::handle name) {
 }
 
 py::object global(py::handle globals, const char* name) { return global(globals, interned(name)); }
-
-py::object getattr(py::handle obj, py::handle name) { return steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
-
-void setattr(py::handle obj, py::handle name, py::handle value) {
-    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) throw_current();
-}
 
 py::handle kwnames(std::initializer_list<const char*> names) {
     // Made where a call site first runs, often as a function-local static:

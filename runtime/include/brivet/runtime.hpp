@@ -342,10 +342,17 @@ bool enter_native_level(const char* where) noexcept;
 // ---------------------------------------------------------------- objects
 // Thin checked forms of the C API: each throws the pending Python error.
 
+// These four are inline: every module calls them in its hot paths.
 // A new reference (null: throw the pending error).
-py::object steal(PyObject* o);
+inline py::object steal(PyObject* o) {
+    if (!o) throw_current();
+    return py::reinterpret_steal<py::object>(o);
+}
 // A borrowed reference made owned (null: throw the pending error).
-py::object borrow(PyObject* o);
+inline py::object borrow(PyObject* o) {
+    if (!o) throw_current();
+    return py::reinterpret_borrow<py::object>(o);
+}
 // A type (a built-in one such as &PyFloat_Type included) as an owned object.
 inline py::object borrow(PyTypeObject* type) { return borrow(reinterpret_cast<PyObject*>(type)); }
 // item in container (its errors passed on).
@@ -356,10 +363,12 @@ void append(py::handle list, py::handle value);
 py::object global(py::handle globals, py::handle name);
 py::object global(py::handle globals, const char* name);
 // obj.name (AttributeError when missing).
-py::object getattr(py::handle obj, py::handle name);
+inline py::object getattr(py::handle obj, py::handle name) { return steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
 inline py::object getattr(py::handle obj, const char* name) { return rt::getattr(obj, interned(name)); }
 // obj.name = value.
-void setattr(py::handle obj, py::handle name, py::handle value);
+inline void setattr(py::handle obj, py::handle name, py::handle value) {
+    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) throw_current();
+}
 inline void setattr(py::handle obj, const char* name, py::handle value) { rt::setattr(obj, interned(name), value); }
 // A tuple of interned keyword names for `call`, kept for the life of the
 // process; make it once per call site (in a static handle).
