@@ -10,6 +10,7 @@ import requests
 
 from brivet.core import File
 from brivet.result import BrivetResult, DownloadResult, _create_safe_file_name
+from result_support import SwallowingFile
 
 
 class Storage:
@@ -300,20 +301,6 @@ def test_a_result_in_a_cycle_is_collected():
     del content, result, zipped, archive
     gc.collect()
     assert [ref() for ref in refs] == [None, None]
-
-
-class SwallowingFile(File):
-    """A File whose stream cannot be read and swallows every error raised while it is open."""
-
-    def open_binary(self):
-        class Swallowing:
-            def __enter__(self):
-                return object()
-
-            def __exit__(self, *exc_info):
-                return True
-
-        return Swallowing()
 
 
 def test_an_upload_error_the_stream_swallows_leaves_the_url_unbound(job_context, platform):

@@ -22,6 +22,7 @@ from brivet.views import (DataGroup, DataItem, DataResult, DataView, GeometryAnd
                           _IFCSubResult, _ImageSubResult, _PDFSubResult, _PlotlySubResult, _SubResult,
                           _TableSubResult, _WebSubResult)
 from fresh_interpreter import run_python
+from result_support import SwallowingFile
 
 PNG = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")
 JPEG = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00" + b"\x00" * 32 + b"\xff\xd9"
@@ -430,20 +431,6 @@ def test_a_stored_job_result_is_read_back_through_the_registry(platform):
     assert (result["ifc"]._workspace_id, result["ifc"]._source_id, result["ifc"]._api) == (3, 4, api)
     assert result["image"]["data"].getvalue_binary() == PNG and result["table"] == {"data": []}
     assert core._get_view_result_types()["geometry"] is _GeometrySubResult
-
-
-class SwallowingFile(File):
-    """A File whose stream cannot be read and swallows every error raised while it is open."""
-
-    def open_binary(self):
-        class Swallowing:
-            def __enter__(self):
-                return object()
-
-            def __exit__(self, *exc_info):
-                return True
-
-        return Swallowing()
 
 
 @pytest.mark.parametrize("serialize, variable", [

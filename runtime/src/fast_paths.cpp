@@ -67,10 +67,11 @@ bool layout_as_expected() {
     store(second_values, stored, 3);
     for (int i = 0; i < 3; ++i)
         if (rt::getattr(second, names[i]).ptr() != stored[i]) return false;
-    py::list keys = py::reinterpret_steal<py::list>(steal(PySequence_List(rt::getattr(second, "__dict__").ptr())).release());
+    py::object keys = steal(PySequence_List(rt::getattr(second, "__dict__").ptr()));
+    if (PyList_GET_SIZE(keys.ptr()) != 3) return false;
     for (int i = 0; i < 3; ++i)
-        if (!equal(keys[static_cast<std::size_t>(i)], interned(names[i]))) return false;
-    return keys.size() == 3;
+        if (!equal(PyList_GET_ITEM(keys.ptr(), i), interned(names[i]))) return false;
+    return true;
 }
 #endif
 
