@@ -95,8 +95,6 @@ py::tuple guarded(const char* origin, const std::function<py::object()>& compute
 // obj.<name>(*positional, entity_id=..., entity_name=..., workspace_id=...).
 py::object call_with_context(py::handle obj, const char* name, std::initializer_list<py::handle> positional,
                              const Context& context);
-// Whether `value` is a str equal to the ASCII `text`.
-bool is_text(py::handle value, const char* text);
 // The callback exception entry {"label", "parametrization_path", "message"}.
 py::dict callback_entry(py::handle label, py::handle path, py::handle message);
 

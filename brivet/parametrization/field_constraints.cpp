@@ -77,8 +77,8 @@ py::tuple handle_visible_constraint(py::handle cls, py::handle constraint, py::h
 
 py::tuple bound_handler(py::handle self, py::handle origin,
                         const std::function<py::object(py::handle constraint)>& bound_of) {
-    bool minimum = is_text(origin, "min");
-    if (!minimum && !is_text(origin, "max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
+    bool minimum = rt::is_text(origin, "min");
+    if (!minimum && !rt::is_text(origin, "max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
     py::object constraint = rt::getattr(self, minimum ? "_min" : "_max");
     return guarded(minimum ? "min" : "max", [&] { return bound_of(constraint); });
 }

@@ -17,10 +17,10 @@ void init_number(const NumberSettings& n) {
     init_field(n.self, n.ui_name, n.name, n.prefix, n.suffix, n.default_value, n.flex, n.visible, n.description);
     check_callback_signature(n.min, n.ui_name);
     check_callback_signature(n.max, n.ui_name);
-    if (!n.variant.is_none() && !is_text(n.variant, "standard") && !is_text(n.variant, "slider")) {
+    if (!n.variant.is_none() && !rt::is_text(n.variant, "standard") && !rt::is_text(n.variant, "slider")) {
         rt::raise(PyExc_ValueError, rt::format_text("NumberField '%S' is not a valid variant.", n.variant.ptr()));
     }
-    if (is_text(n.variant, "slider")) {
+    if (rt::is_text(n.variant, "slider")) {
         if (n.min.is_none() || n.max.is_none())
             rt::raise(PyExc_ValueError, "Both 'min' and 'max' need to be defined if variant is 'slider'");
         if (!is_int_or_float(n.min) || !is_int_or_float(n.max))
@@ -99,7 +99,7 @@ py::object number_field_specific_validation(const rt::Args& a) {
     py::object type = class_of(value);
     if (!is_number(value))
         refuse_value("NumberField value %S is not a number but %S", value, type);
-    if (is_text(rt::getattr(self, "_type"), "integer") && !PyLong_Check(value.ptr()))
+    if (rt::is_text(rt::getattr(self, "_type"), "integer") && !PyLong_Check(value.ptr()))
         refuse_value("IntegerField value %S is not an integer but %S", value, type);
     run_validate_parameters(self);
     Context context = placeholder_context();

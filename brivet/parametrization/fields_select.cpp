@@ -144,7 +144,7 @@ py::object option_field_init(const rt::Args& a) {
     py::handle self = a[S::self], variant = a[S::variant];
     init_select({self, a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::options], a[S::default_],
                  a[S::flex], a[S::visible], Py_False, a[S::description]});
-    if (!is_text(variant, "standard") && !is_text(variant, "radio") && !is_text(variant, "radio-inline"))
+    if (!rt::is_text(variant, "standard") && !rt::is_text(variant, "radio") && !rt::is_text(variant, "radio-inline"))
         rt::raise(PyExc_ValueError, rt::format_text("OptionField '%S' is not a valid variant.", variant.ptr()));
     rt::setattr(self, "_variant", variant);
     rt::setattr(self, "_autoselect_single_option", a[S::autoselect_single_option]);

@@ -83,10 +83,6 @@ bool is_exact_number(py::handle value) { return PyLong_CheckExact(value.ptr()) |
 
 bool is_int_or_float(py::handle value) { return PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr()); }
 
-bool is_text(py::handle value, const char* text) {
-    return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;
-}
-
 py::dict exception_record(const char* origin, py::error_already_set& error) {
     py::object exception = py::reinterpret_borrow<py::object>(error.value());
     // The log record shows the traceback the exception came with.

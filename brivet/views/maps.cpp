@@ -24,7 +24,7 @@ const char* const kIcons[] = {
 // An exact str (the entry check made sure of that) among the icon names.
 bool is_known_icon(py::handle icon) {
     for (const char* name : kIcons) {
-        if (PyUnicode_CompareWithASCIIString(icon.ptr(), name) == 0) return true;
+        if (rt::is_text(icon, name)) return true;
     }
     return false;
 }

@@ -203,7 +203,7 @@ bool is_name(py::handle attribute, const char* name) {
     if (!PyUnicode_Check(attribute.ptr()))
         rt::raise(PyExc_TypeError,
                   rt::format_text("attribute name must be string, not '%s'", Py_TYPE(attribute.ptr())->tp_name));
-    return PyUnicode_CompareWithASCIIString(attribute.ptr(), name) == 0;
+    return rt::is_text(attribute, name);
 }
 
 // One header of the table being written: a record for headers given as text

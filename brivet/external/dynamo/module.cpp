@@ -105,7 +105,7 @@ py::object get_dynamo_result(const rt::Args& a) {
     while (rt::next(iterator, reported)) {
         py::object element = rt::unpack(reported, 2)[1];
         py::object tag = rt::getattr(element, "tag");
-        if (!PyUnicode_Check(tag.ptr()) || PyUnicode_CompareWithASCIIString(tag.ptr(), "Node") != 0) continue;
+        if (!rt::is_text(tag, "Node")) continue;
         py::object guid = rt::call_method(element, "get", {rt::interned("guid")});
         bool match = rt::equal(without_dashes(guid), id);
         if (match) {

@@ -166,14 +166,15 @@ py::object choose_parser(const rt::Args& a, py::handle fod_file) {
                 break;
             }
         py::str major_text = text_of(t, major), model_type = text_of(t, model->type);
-        auto is = [](py::handle s, const char* ascii) { return PyUnicode_CompareWithASCIIString(s.ptr(), ascii) == 0; };
-        bool verification = is(text_of(t, *main), "1");
+        bool verification = rt::is_text(text_of(t, *main), "1");
         const char* chosen = nullptr;
         for (const char* v : {"17", "19"}) {
-            if (!is(major_text, v)) continue;
+            if (!rt::is_text(major_text, v)) continue;
             if (verification) chosen = v[1] == '7' ? "_VerificationParserV17" : "_VerificationParserV19";
-            else if (is(model_type, "0")) chosen = v[1] == '7' ? "_PreliminaryBearingParserV17" : "_PreliminaryBearingParserV19";
-            else if (is(model_type, "1")) chosen = v[1] == '7' ? "_PreliminaryTensionParserV17" : "_PreliminaryTensionParserV19";
+            else if (rt::is_text(model_type, "0"))
+                chosen = v[1] == '7' ? "_PreliminaryBearingParserV17" : "_PreliminaryBearingParserV19";
+            else if (rt::is_text(model_type, "1"))
+                chosen = v[1] == '7' ? "_PreliminaryTensionParserV17" : "_PreliminaryTensionParserV19";
         }
         if (!chosen) {
             Message message;
@@ -221,7 +222,7 @@ std::vector<py::object> bearing_parameter_lines(const rt::Args& a, const char* o
     });
 }
 
-bool is_one(py::handle text) { return PyUnicode_CompareWithASCIIString(text.ptr(), "1") == 0; }
+bool is_one(py::handle text) { return rt::is_text(text, "1"); }
 
 py::object bearing_parameters_v17(const rt::Args& a) {
     std::vector<py::object> lines = bearing_parameter_lines(

@@ -403,6 +403,10 @@ bool is_instance(py::handle obj, py::handle cls);
 Py_ssize_t length(py::handle value);
 bool compare(py::handle a, py::handle b, int op);
 inline bool equal(py::handle a, py::handle b) { return compare(a, b, Py_EQ); }
+// Whether `value` is a str equal to the ASCII `text` (runs no Python code).
+inline bool is_text(py::handle value, const char* text) {
+    return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;
+}
 // str(value), repr(value) and format(value, spec) as Python text (never
 // through UTF-8, so text with lone surrogates passes through unchanged).
 py::str str(py::handle value);

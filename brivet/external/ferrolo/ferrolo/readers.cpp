@@ -105,7 +105,7 @@ bool sections(py::handle root, const std::function<bool(py::handle, py::handle)>
     py::object child;
     while (rt::next(iterator, child)) {
         py::object tag = rt::getattr(child, "tag");
-        if (!PyUnicode_Check(tag.ptr()) || PyUnicode_CompareWithASCIIString(tag.ptr(), kSection) != 0) continue;
+        if (!rt::is_text(tag, kSection)) continue;
         if (visit(child, section_id(child))) return true;
     }
     return false;

@@ -191,10 +191,9 @@ py::object stress_limitation_entry(py::handle check_results) {
         rt::for_each(find_all(check_results, path.c_str()), [&](py::handle item) {
             py::object check = child_text(item, "Check");
             const char* term = nullptr;
-            if (PyUnicode_Check(check.ptr()) && PyUnicode_CompareWithASCIIString(check.ptr(), "StressLimitationShort") == 0)
+            if (rt::is_text(check, "StressLimitationShort"))
                 term = "short";
-            else if (PyUnicode_Check(check.ptr()) &&
-                     PyUnicode_CompareWithASCIIString(check.ptr(), "StressLimitationLong") == 0)
+            else if (rt::is_text(check, "StressLimitationLong"))
                 term = "long";
             else
                 rt::raise(PyExc_NotImplementedError);

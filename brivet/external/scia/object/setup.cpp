@@ -70,8 +70,7 @@ void mesh_properties(py::handle self, py::handle d) {
 // A non-empty text other than the two words.
 bool refused_word(py::handle value, const char* first, const char* second) {
     if (value.is_none() || PyUnicode_GET_LENGTH(value.ptr()) == 0) return false;
-    return PyUnicode_CompareWithASCIIString(value.ptr(), first) != 0 &&
-           PyUnicode_CompareWithASCIIString(value.ptr(), second) != 0;
+    return !rt::is_text(value, first) && !rt::is_text(value, second);
 }
 
 BRIVET_SLOTS(SolverSetupInit, self, neglect_shear_force_deformation, bending_theory, solver_type, number_of_sections,
