@@ -286,7 +286,7 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
                 if (known) return py::reinterpret_borrow<py::object>(known);
                 if (PyErr_Occurred()) rt::throw_current();
                 py::object fresh = new_name();
-                if (PyDict_SetItem(rename.ptr(), old.ptr(), fresh.ptr()) < 0) rt::throw_current();
+                rt::put(rename, old, fresh);
                 return fresh;
             };
             for (const py::object& record : recorded) {

@@ -194,7 +194,7 @@ void Writer::geometries(py::handle scene) {
         else throw Unsupported{};
         if (meshes_.size() != before) {
             py::object index = steal(PyLong_FromSsize_t(static_cast<Py_ssize_t>(before)));
-            if (PyDict_SetItem(mesh_index_.ptr(), name.ptr(), index.ptr()) < 0) rt::throw_current();
+            rt::put(mesh_index_, name, index);
         }
     }
     if (PyErr_Occurred()) rt::throw_current();
@@ -505,7 +505,7 @@ void Writer::nodes(py::handle scene) {
         if (!list) {
             if (PyErr_Occurred()) rt::throw_current();
             py::list fresh;
-            if (PyDict_SetItem(children.ptr(), parent.ptr(), fresh.ptr()) < 0) rt::throw_current();
+            rt::put(children, parent, fresh);
             list = fresh.ptr();
         }
         if (PyList_Append(list, child.ptr()) < 0) rt::throw_current();

@@ -161,7 +161,7 @@ py::object read_mtl(py::handle file) {
             properties[py::str(oc::keyword_name(p.keyword))] = value;
         }
         py::object name = material.name < 0 ? py::object(py::none()) : py::object(names[material.name]);
-        if (PyDict_SetItem(out.ptr(), name.ptr(), properties.ptr()) < 0) rt::throw_current();
+        rt::put(out, name, properties);
     }
     return out;
 }

@@ -27,7 +27,7 @@ py::dict encode_mapping(py::handle mapping) {
     py::dict result;
     for (const auto& [key, value] : items_of(mapping)) {
         py::object encoded = encode(value);
-        if (PyDict_SetItem(result.ptr(), key.ptr(), encoded.ptr()) < 0) rt::throw_current();
+        rt::put(result, key, encoded);
     }
     return result;
 }
@@ -167,7 +167,7 @@ py::object deserialize_summary(py::handle summary) {
             if (keep < 0) rt::throw_current();
             if (keep && PyDict_SetItem(values.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
         }
-        if (PyDict_SetItem(reduced.ptr(), item_key.ptr(), values.ptr()) < 0) rt::throw_current();
+        rt::put(reduced, item_key, values);
     }
     return rt::call(global("Munch"), {reduced});
 }

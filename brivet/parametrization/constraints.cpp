@@ -114,7 +114,7 @@ py::object row_constraint(py::handle self, py::handle params) {
         py::object row_params = PyDict_Check(params.ptr())
                                     ? rt::steal(PyDict_Copy(params.ptr()))
                                     : rt::call(reinterpret_cast<PyObject*>(&PyDict_Type), {params});
-        if (PyDict_SetItem(row_params.ptr(), row_key.ptr(), row.ptr()) < 0) rt::throw_current();
+        rt::put(row_params, row_key, row);
         results.append(evaluate(operand, row_params));
     }
     return results;

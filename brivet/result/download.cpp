@@ -72,7 +72,7 @@ void claim_member_name(py::handle taken, py::handle name, py::handle key) {
                                   name.ptr()));
     }
     if (PyErr_Occurred()) rt::throw_current();
-    if (PyDict_SetItem(taken.ptr(), name.ptr(), key.ptr()) < 0) rt::throw_current();
+    rt::put(taken, name, key);
 }
 
 // A new File holding a DEFLATE zip archive of the mapping's members in the

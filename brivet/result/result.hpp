@@ -33,7 +33,6 @@ py::object data_unchanged(const rt::Args& a);
 // {self._type: payload}, the serialised form of every button result.
 py::object typed_payload(py::handle self, py::handle payload);
 
-// dict[key] = value with an interned key.
-void put(py::handle dict, const char* key, py::handle value);
+using rt::put;
 
 }  // namespace brivet::result

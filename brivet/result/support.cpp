@@ -14,12 +14,8 @@ py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedErro
 
 py::object typed_payload(py::handle self, py::handle payload) {
     py::object out = rt::steal(PyDict_New());
-    if (PyDict_SetItem(out.ptr(), rt::getattr(self, "_type").ptr(), payload.ptr()) < 0) rt::throw_current();
+    rt::put(out, rt::getattr(self, "_type"), payload);
     return out;
-}
-
-void put(py::handle dict, const char* key, py::handle value) {
-    if (PyDict_SetItem(dict.ptr(), rt::interned(key).ptr(), value.ptr()) < 0) rt::throw_current();
 }
 
 }  // namespace brivet::result

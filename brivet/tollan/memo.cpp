@@ -69,7 +69,7 @@ py::object cache_key(py::handle fun, py::handle args, py::handle kwargs) {
     py::handle values[] = {name, instance, rest, kwargs};
     py::dict description;
     for (std::size_t i = 0; i < 4; ++i)
-        if (PyDict_SetItem(description.ptr(), description_keys[i].ptr(), values[i].ptr()) < 0) rt::throw_current();
+        rt::put(description, description_keys[i], values[i]);
 
     // json.dumps and hashlib.md5 through the module's globals as they are bound now.
     py::object text = rt::call_method(global("json"), dumps_name, {description}, sorted_keys, {Py_True});

@@ -18,7 +18,7 @@ py::object view_result_serialize(const rt::Args& a) {
     for (py::handle sub_result : rt::getattr(a[SelfOnly::self], VIEWS_NAME("_sub_results"))) {
         py::object type = rt::getattr(sub_result, VIEWS_NAME("_type"));
         py::object payload = rt::call_method(sub_result, "_serialize");
-        if (PyDict_SetItem(out.ptr(), type.ptr(), payload.ptr()) < 0) rt::throw_current();
+        rt::put(out, type, payload);
     }
     return out;
 }

@@ -157,7 +157,7 @@ py::object data_group_from_groups(const rt::Args& a) {
             if (present)
                 rt::raise(PyExc_KeyError,
                           rt::format_text("Key '%S' is already present in another DataGroup.", key.ptr()));
-            if (PyDict_SetItem(keywords.ptr(), key.ptr(), item.ptr()) < 0) rt::throw_current();
+            rt::put(keywords, key, item);
         }
     }
     py::object args = rt::steal(PyList_AsTuple(positional.ptr()));

@@ -37,12 +37,6 @@ py::object data_unchanged(const rt::Args& a) { return py::reinterpret_borrow<py:
 
 // ------------------------------------------------------------ operations
 
-void put(py::handle dict, const char* key, py::handle value) { put(dict, rt::interned(key), value); }
-
-void put(py::handle dict, py::handle key, py::handle value) {
-    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
-}
-
 void put_attributes(py::handle out, py::handle obj,
                     std::initializer_list<std::pair<py::handle, py::handle>> keys_names) {
     for (const auto& [key, name] : keys_names) put(out, key, rt::getattr(obj, name));

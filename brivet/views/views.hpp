@@ -56,8 +56,7 @@ py::object data_unchanged(const rt::Args& a);
 
 // A new dict; put(d, "key", value) stores under an interned key.
 inline py::dict new_dict() { return rt::steal(PyDict_New()).cast<py::dict>(); }
-void put(py::handle dict, const char* key, py::handle value);
-void put(py::handle dict, py::handle key, py::handle value);
+using rt::put;
 // out[key] = obj.<name> for each (key, name) pair, in order.
 void put_attributes(py::handle out, py::handle obj,
                     std::initializer_list<std::pair<py::handle, py::handle>> keys_names);

@@ -190,9 +190,6 @@ py::object read(py::handle cls, py::handle text, F&& body) {
     }
 }
 
-void set_item(py::handle dict, py::handle key, py::handle value) {
-    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
-}
 
 [[noreturn]] void index_error() { rt::raise(PyExc_IndexError, "list index out of range"); }
 
@@ -215,7 +212,7 @@ py::dict columns(Reader<C>& reader, const std::vector<Span>& headers, const std:
             if (starts[r] + i >= starts[r + 1]) index_error();
             PyList_SET_ITEM(values.ptr(), static_cast<Py_ssize_t>(r), reader.number(fields[starts[r] + i]).release().ptr());
         }
-        set_item(result, reader.substring(headers[i]), values);
+        rt::put(result, reader.substring(headers[i]), values);
     }
     return result;
 }
@@ -239,7 +236,7 @@ py::object parse_vertical(Reader<C>& reader) {
     py::dict coordinates;
     for (const Match& m : reader.find_all(Pattern::Coordinate, all)) {
         py::object axis = rt::call_method(reader.substring(m.groups[1]), "lower");
-        set_item(coordinates, axis, reader.number(m.groups[0]));
+        rt::put(coordinates, axis, reader.number(m.groups[0]));
     }
 
     // Depths, leakages and drained layers: the lines after the first, read as numbers at the end.
@@ -261,8 +258,8 @@ py::object parse_vertical(Reader<C>& reader) {
 
     py::dict settlement;
     if (auto m = reader.search(Pattern::TimeSettlementPerLoad)) {
-        set_item(settlement, py::str("load_step_count"), reader.integer(m->groups[1]));
-        set_item(settlement, py::str("time_step_count"), reader.integer(m->groups[0]));
+        rt::put(settlement, py::str("load_step_count"), reader.integer(m->groups[1]));
+        rt::put(settlement, py::str("time_step_count"), reader.integer(m->groups[0]));
         reader.lines(m->groups[2], lines);
         std::vector<std::vector<py::object>> rows;
         std::vector<Span> fields;
@@ -280,7 +277,7 @@ py::object parse_vertical(Reader<C>& reader) {
             for (std::size_t r = 0; r < rows.size(); ++r)
                 PyList_SET_ITEM(values.ptr(), static_cast<Py_ssize_t>(r), rows[r][column].inc_ref().ptr());
             py::object key = column == 0 ? py::str("time") : py::str("load_" + std::to_string(column));
-            set_item(settlement, key, values);
+            rt::put(settlement, key, values);
         }
     }
 
@@ -292,9 +289,9 @@ py::object parse_vertical(Reader<C>& reader) {
         if (body.begin == kNoGroup) rt::getattr(py::none(), "splitlines");
         for (const Match& block : reader.find_all(Pattern::VerticalDataAtTime, body)) {
             py::object time = reader.number(block.groups[0]);
-            set_item(vertical_data, time, py::dict());
+            rt::put(vertical_data, time, py::dict());
             reader.lines(block.groups[1], lines);
-            set_item(vertical_data, time, columns(reader, headers, lines));
+            rt::put(vertical_data, time, columns(reader, headers, lines));
         }
     }
 
@@ -427,7 +424,7 @@ void define_parser(rt::Module& m) {
                  py::object parse = rt::getattr(a[0], "_parse_vertical");
                  long number = 0;
                  for (const Match& m : reader.find_all(Pattern::Vertical, Span{0, reader.text().size}))
-                     set_item(verticals, py::int_(++number), rt::call(parse, {reader.substring(m.whole)}));
+                     rt::put(verticals, py::int_(++number), rt::call(parse, {reader.substring(m.whole)}));
                  return py::object(std::move(verticals));
              });
          }).returns(results_type);

@@ -77,7 +77,7 @@ py::object get_results(const rt::Args& a) {
     rt::for_each(rt::call_method(content, KEY("items")), [&](py::handle entry) {
         std::vector<py::object> pair = rt::unpack(entry, 2);
         if (rt::equal(pair[0], KEY("ModelFile")) || rt::equal(pair[0], KEY("ResultFile"))) return;
-        if (PyDict_SetItem(results.ptr(), pair[0].ptr(), pair[1].ptr()) < 0) rt::throw_current();
+        rt::put(results, pair[0], pair[1]);
     });
     return results;
 }

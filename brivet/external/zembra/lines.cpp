@@ -264,7 +264,7 @@ py::object create_node_support(const rt::Args& a) {
         std::size_t i = 0;
         for (py::handle argument : given) {
             py::object value = values ? value_of(argument) : py::reinterpret_borrow<py::object>(argument);
-            if (PyDict_SetItem(result.ptr(), axes[i++].ptr(), value.ptr()) < 0) rt::throw_current();
+            rt::put(result, axes[i++], value);
         }
         return result;
     };

@@ -77,7 +77,7 @@ std::string interface_doc(const char* property) {
 py::object record(Pairs items) {
     py::dict result;
     for (const auto& [key, value] : items)
-        if (PyDict_SetItem(result.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
+        rt::put(result, key, value);
     return result;
 }
 

@@ -403,6 +403,12 @@ bool is_instance(py::handle obj, py::handle cls);
 Py_ssize_t length(py::handle value);
 bool compare(py::handle a, py::handle b, int op);
 inline bool equal(py::handle a, py::handle b) { return compare(a, b, Py_EQ); }
+// dict[key] = value on a dict the code made (PyDict_SetItem: a subclass's
+// __setitem__ is not called); a text key is interned.
+inline void put(py::handle dict, py::handle key, py::handle value) {
+    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) throw_current();
+}
+inline void put(py::handle dict, const char* key, py::handle value) { put(dict, interned(key), value); }
 // Whether `value` is a str equal to the ASCII `text` (runs no Python code).
 inline bool is_text(py::handle value, const char* text) {
     return PyUnicode_Check(value.ptr()) && PyUnicode_CompareWithASCIIString(value.ptr(), text) == 0;

@@ -136,7 +136,7 @@ py::object element_to_dict(const rt::Args& a) {
     } else {
         value = rt::getattr(element, "text");
     }
-    if (PyDict_SetItem(result.ptr(), rt::getattr(element, "tag").ptr(), value.ptr()) < 0) rt::throw_current();
+    rt::put(result, rt::getattr(element, "tag"), value);
     return result;
 }
 

@@ -60,11 +60,6 @@ py::object child_float(py::handle item, const char* name) { return to_float(text
 
 py::object child_text(py::handle item, const char* name) { return text_of(find(item, rt::interned(name))); }
 
-// dict[key] = value for a dict made here.
-void set_item(py::handle dict, py::handle key, py::handle value) {
-    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
-}
-void set_item(py::handle dict, const char* key, py::handle value) { set_item(dict, rt::interned(key), value); }
 
 // ---------------------------------------------------------------- per extreme
 
@@ -99,8 +94,8 @@ py::object per_extreme(py::handle self, const char* path, Entry entry) {
 template <std::size_t N>
 py::object fixed_keys(py::handle item, const char* const (&keys)[N]) {
     py::dict entry;
-    for (const char* key : keys) set_item(entry, key, child_float(item, key));
-    set_item(entry, "Result", child_text(item, "Result"));
+    for (const char* key : keys) rt::put(entry, key, child_float(item, key));
+    rt::put(entry, "Result", child_text(item, "Result"));
     return entry;
 }
 
@@ -109,17 +104,17 @@ py::object capacity_entry(py::handle item) {
     for (const char* force : {"Fu", "Fu1", "Fu2"}) {
         py::object forces = find(item, rt::interned(force));
         if (!filled(forces)) {
-            set_item(entry, force, py::none());
+            rt::put(entry, force, py::none());
             continue;
         }
         py::dict components;
         rt::for_each(forces, [&](py::handle component) {
-            set_item(components, rt::getattr(component, "tag"), to_float(text_of(component)));
+            rt::put(components, rt::getattr(component, "tag"), to_float(text_of(component)));
         });
-        set_item(entry, force, components);
+        rt::put(entry, force, components);
     }
-    set_item(entry, "CheckValue", child_float(item, "CheckValue"));
-    set_item(entry, "Result", child_text(item, "Result"));
+    rt::put(entry, "CheckValue", child_float(item, "CheckValue"));
+    rt::put(entry, "Result", child_text(item, "Result"));
     return entry;
 }
 
@@ -132,15 +127,15 @@ py::object crack_width_entry(py::handle check_results) {
     for (int t = 0; t < 2; ++t) {
         if (filled(items[t])) {
             py::dict term;
-            for (const char* key : kCrackWidthKeys) set_item(term, key, child_float(items[t], key));
+            for (const char* key : kCrackWidthKeys) rt::put(term, key, child_float(items[t], key));
             values[t] = std::move(term);
         } else {
             values[t] = py::none();
         }
-        set_item(entry, terms[t], values[t]);
+        rt::put(entry, terms[t], values[t]);
     }
     for (int t = 0; t < 2; ++t)
-        if (!values[t].is_none()) set_item(values[t], "Result", child_text(items[t], "Result"));
+        if (!values[t].is_none()) rt::put(values[t], "Result", child_text(items[t], "Result"));
     return entry;
 }
 
@@ -152,12 +147,12 @@ py::object detailing_entry(py::handle item) {
     py::object longitudinal = optional_float("CheckValueLongReinf");
     py::object shear = optional_float("CheckValueShearReinf");
     py::dict entry;
-    set_item(entry, "longitudinal", longitudinal);
-    set_item(entry, "shear", shear);
-    set_item(entry, "CheckValue", child_float(item, "CheckValue"));
-    set_item(entry, "CheckValueLongReinf", longitudinal);
-    set_item(entry, "CheckValueShearReinf", shear);
-    set_item(entry, "Result", child_text(item, "Result"));
+    rt::put(entry, "longitudinal", longitudinal);
+    rt::put(entry, "shear", shear);
+    rt::put(entry, "CheckValue", child_float(item, "CheckValue"));
+    rt::put(entry, "CheckValueLongReinf", longitudinal);
+    rt::put(entry, "CheckValueShearReinf", shear);
+    rt::put(entry, "Result", child_text(item, "Result"));
     return entry;
 }
 
@@ -181,12 +176,12 @@ py::object stress_limitation_entry(py::handle check_results) {
             py::object check = find(item, rt::interned("TypeCheck"));
             py::object stress = find(item, rt::interned("Stress"));
             if (check.is_none() || stress.is_none()) return;
-            set_item(summary, text_of(check), stress_value(text_of(stress)));
+            rt::put(summary, text_of(check), stress_value(text_of(stress)));
         });
-        set_item(entry, term, PyDict_GET_SIZE(summary.ptr()) == 0 ? py::none() : py::object(summary));
+        rt::put(entry, term, PyDict_GET_SIZE(summary.ptr()) == 0 ? py::none() : py::object(summary));
     }
     for (const char* name : kStressChecks) {
-        set_item(entry, name, py::none());
+        rt::put(entry, name, py::none());
         std::string path = std::string(R"(ConcreteCheckResultBase[TypeCheck=")") + name + "\"]";
         rt::for_each(find_all(check_results, path.c_str()), [&](py::handle item) {
             py::object check = child_text(item, "Check");
@@ -200,13 +195,13 @@ py::object stress_limitation_entry(py::handle check_results) {
             py::object records = rt::borrow(PyDict_GetItemWithError(entry.ptr(), rt::interned(name).ptr()));
             if (records.is_none()) {
                 records = py::dict();
-                set_item(entry, name, records);
+                rt::put(entry, name, records);
             }
             py::dict record;
-            set_item(record, "Stress", stress_value(child_text(item, "Stress")));
-            set_item(record, "CheckValue", child_float(item, "CheckValue"));
-            set_item(record, "Result", child_text(item, "Result"));
-            set_item(records, term, record);
+            rt::put(record, "Stress", stress_value(child_text(item, "Stress")));
+            rt::put(record, "CheckValue", child_float(item, "CheckValue"));
+            rt::put(record, "Result", child_text(item, "Result"));
+            rt::put(records, term, record);
         });
     }
     return entry;
@@ -228,21 +223,21 @@ py::object interaction_entry(py::handle item) { return fixed_keys(item, kInterac
 
 py::object fatigue_entry(py::handle check_results) {
     py::dict entry;
-    set_item(entry, "fatigue", py::dict());
-    set_item(entry, "shear", py::dict());
+    rt::put(entry, "fatigue", py::dict());
+    rt::put(entry, "shear", py::dict());
     py::object maximum = find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/InternalForceMax)");
     py::object minimum = find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/InternalForceMin)");
     py::dict fatigue;
-    set_item(fatigue, "CheckValue", to_float(text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/CheckValue)"))));
-    set_item(fatigue, "DecisionMethod", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/DecissionMethod)")));
-    set_item(fatigue, "Result", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/Result)")));
-    set_item(entry, "fatigue", fatigue);
+    rt::put(fatigue, "CheckValue", to_float(text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/CheckValue)"))));
+    rt::put(fatigue, "DecisionMethod", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/DecissionMethod)")));
+    rt::put(fatigue, "Result", text_of(find(check_results, R"(ConcreteCheckResultBase[Check="Fatigue"]/Result)")));
+    rt::put(entry, "fatigue", fatigue);
     py::dict shear;
     rt::for_each(find_all(check_results, R"(ConcreteCheckResultBase[Check="Shear"])"), [&](py::handle item) {
-        if (same_forces(item, maximum)) set_item(shear, "max", shear_entry(item));
-        if (same_forces(item, minimum)) set_item(shear, "min", shear_entry(item));
+        if (same_forces(item, maximum)) rt::put(shear, "max", shear_entry(item));
+        if (same_forces(item, minimum)) rt::put(shear, "min", shear_entry(item));
     });
-    set_item(entry, "shear", shear);
+    rt::put(entry, "shear", shear);
     return entry;
 }
 
@@ -270,7 +265,7 @@ py::object extremes(const rt::Args& a) {
         for (std::size_t i = 0; i < iterators.size(); ++i) {
             py::object value;
             if (!rt::next(iterators[i], value)) return records;
-            set_item(record, kResultNames[i], value);
+            rt::put(record, kResultNames[i], value);
         }
         records.append(record);
     }

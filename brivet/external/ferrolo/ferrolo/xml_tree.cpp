@@ -95,7 +95,7 @@ public:
             for (const xml::Attribute& attribute : s.attributes()) {
                 py::object value = decoded(attribute.value);
                 py::object name = texts_.name(attribute.name);
-                if (PyDict_SetItem(attributes.ptr(), name.ptr(), value.ptr()) < 0) rt::throw_current();
+                rt::put(attributes, name, value);
             }
         }
         PyObject* args[] = {tag.ptr(), attributes.ptr()};

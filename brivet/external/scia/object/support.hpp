@@ -127,10 +127,7 @@ inline py::handle held(py::object value) { return value.release(); }
 // A member of an enumeration the module made, kept as a constant for the
 // life of the process.
 inline py::handle constant(py::handle enumeration, py::handle name) { return held(rt::getattr(enumeration, name)); }
-// dict[key] = value on a dictionary the module made.
-inline void put(py::handle dict, py::handle key, py::handle value) {
-    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
-}
+using rt::put;
 // A new list of the items of an iterable, and of their object ids.
 py::object list_of(py::handle items);
 py::object ids_of(py::handle items);
