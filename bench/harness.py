@@ -62,9 +62,8 @@ BENCH_FOLDER = pathlib.Path(__file__).resolve().parent
 
 def run_child(code: str) -> str:
     """Runs `code` in a fresh interpreter started as this one was (the same
-    flags, so `-P` keeps the source folder from shadowing the installed kit),
-    with the benchmark folder importable; returns what it printed. A failing
-    child raises with its error output."""
+    flags), with the benchmark folder importable; returns what it printed. A
+    failing child raises with its error output."""
     prelude = f"import sys; sys.path.insert(0, {str(BENCH_FOLDER)!r})\n"
     command = [sys.executable, *subprocess._args_from_interpreter_flags(), "-c", prelude + code]
     result = subprocess.run(command, capture_output=True, text=True)

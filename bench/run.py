@@ -1,4 +1,4 @@
-"""Runs every benchmark in this folder: python -P bench/run.py [name ...]
+"""Runs every benchmark in this folder: python bench/run.py [name ...]
 
 A benchmark that fails prints its error and the others still run; the runner
 exits non-zero at the end when any failed."""

@@ -15,7 +15,7 @@ def run_python(code, timeout=120, **env):
         # the built modules, ahead of the installed kit.
         folders = env["PYTHONPATH"].split(os.pathsep) + os.environ.get("PYTHONPATH", "").split(os.pathsep)
         env["PYTHONPATH"] = os.pathsep.join(folder for folder in folders if folder)
-    result = subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], capture_output=True, text=True,
+    result = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
                             env={**os.environ, **env}, timeout=timeout)
     assert result.returncode == 0, result.stderr
     return result.stdout

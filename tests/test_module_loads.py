@@ -7,7 +7,7 @@ import pytest
 
 from fresh_interpreter import definition_run_again, run_python
 
-_SOURCE = pathlib.Path(__file__).resolve().parent.parent / "brivet"
+_SOURCE = pathlib.Path(__file__).resolve().parent.parent / "src" / "brivet"
 MODULES = sorted("brivet." + ".".join(path.parent.relative_to(_SOURCE).parts)
                  for path in _SOURCE.rglob("module.cpp"))
 

@@ -74,7 +74,7 @@ def test_loading_shows_no_warning_and_keeps_the_filters():
         "    assert warnings.filters == inner and caught == [], caught\n"
         "    assert brivet.result.Munch is real.Munch\n"
         "assert warnings.filters == before\n")
-    subprocess.run([sys.executable, "-P", "-W", "error", "-c", script], check=True)
+    subprocess.run([sys.executable, "-W", "error", "-c", script], check=True)
 
 
 # --- set-params ----------------------------------------------------------------------------------

@@ -104,7 +104,7 @@ def test_curve_connection_is_checked_with_assertions_disabled():
               "    _CurveList([_Curve(P(5, 1), P(10, 0)), _Curve(P(0, 0), P(5, 1))])\n"
               "except AssertionError as e:\n"
               "    print('refused:', e)\n")
-    result = subprocess.run([sys.executable, "-O", "-P", "-c", script], capture_output=True, text=True, check=True)
+    result = subprocess.run([sys.executable, "-O", "-c", script], capture_output=True, text=True, check=True)
     assert result.stdout.strip() == "refused: Curves must be connected"
 
 

@@ -49,4 +49,4 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:check_initialization_order=
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export PYTHONMALLOC=malloc
 export PYTHONPATH="$PWD/$stage${PYTHONPATH:+:$PYTHONPATH}"
-exec "$python" -P -m pytest -p no:cacheprovider "$@"
+exec "$python" -m pytest -p no:cacheprovider "$@"

@@ -16,7 +16,7 @@ namespace brivet::scia {
 namespace {
 
 // Where a failed load points its traceback entry.
-constexpr const char* kSource = "brivet/external/scia/object/module.cpp";
+constexpr const char* kSource = "src/brivet/external/scia/object/module.cpp";
 
 void run(rt::Module& m, int& line) {
     line = __LINE__; m.from_import("abc", {"ABC", "abstractmethod"});
