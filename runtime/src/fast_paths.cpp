@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <frameobject.h>
+
 namespace brivet::rt::fast {
 
 namespace detail {
@@ -96,17 +98,50 @@ void prepare() {
 PyObject* class_member(PyTypeObject* type, PyObject* name) { return _PyType_Lookup(type, name); }
 
 bool method(PyObject* obj, PyObject* name, py::object& found) {
-    if (!enabled()) {
-        found = rt::getattr(obj, name);
-        return false;
+    PyTypeObject* type = Py_TYPE(obj);
+    if (enabled() && type->tp_getattro == PyObject_GenericGetAttr && PyUnicode_CheckExact(name)) {
+        // A function of the class (a method descriptor, not a data
+        // descriptor) unless the instance's own dictionary shadows it.
+        py::object member = py::reinterpret_borrow<py::object>(class_member(type, name));
+        if (member && PyType_HasFeature(Py_TYPE(member.ptr()), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
+            PyObject** dict = _PyObject_GetDictPtr(obj);
+            bool shadowed = false;
+            if (dict && *dict) {
+                py::object own = py::reinterpret_borrow<py::object>(*dict);
+                PyObject* value = PyDict_GetItemWithError(own.ptr(), name);
+                if (!value && PyErr_Occurred()) throw_current();
+                shadowed = value != nullptr;
+            }
+            if (!shadowed) {
+                found = std::move(member);
+                return true;
+            }
+        }
     }
-    PyObject* result = nullptr;
-    int unbound = _PyObject_GetMethod(obj, name, &result);
-    found = steal(result);
-    return unbound != 0;
+    found = rt::getattr(obj, name);
+    return false;
 }
 
-void add_traceback_entry(const char* function, const char* file, int line) { _PyTraceback_Add(function, file, line); }
+void add_traceback_entry(const char* function, const char* file, int line) {
+    // What a frame of Python code at `file`:`line` adds while the error
+    // passes through it: an empty code object starting at that line, a frame
+    // of it, and the frame's entry on the traceback.
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyObject* globals = PyDict_New();
+    PyCodeObject* code = globals ? PyCode_NewEmpty(file, function, line) : nullptr;
+    PyFrameObject* frame = code ? PyFrame_New(PyThreadState_Get(), code, globals, nullptr) : nullptr;
+    Py_XDECREF(code);
+    Py_XDECREF(globals);
+    if (!frame) {  // out of memory: the error goes on without the entry
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+        return;
+    }
+    PyErr_Restore(type, value, traceback);
+    PyTraceBack_Here(frame);
+    Py_DECREF(frame);
+}
 
 bool fill_fresh(PyObject* obj, PyObject* const* values, int count) {
 #if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000

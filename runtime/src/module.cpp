@@ -50,6 +50,7 @@ int exec_module(PyObject* module) {
         py::dict modules = brivet::rt::import("sys").attr("modules");
         if (!modules.contains(spec.full_name)) modules[spec.full_name] = m;
         prepare_object_layer();
+        compat::prepare();
         fast::prepare();
         Module scope(m);
         spec.body(scope);

@@ -15,6 +15,8 @@
 // unit would otherwise compile again.
 #include <pybind11/cast.h>
 
+#include "brivet/compat.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -462,9 +464,9 @@ py::float_ to_float(py::handle value);
 // a payload of thousands of dicts. Restores the previous state when it ends.
 class GcPause {
 public:
-    GcPause() : was_enabled_(PyGC_Disable() == 1) {}
+    GcPause() : was_enabled_(compat::gc_disable()) {}
     ~GcPause() {
-        if (was_enabled_) PyGC_Enable();
+        if (was_enabled_) compat::gc_enable();
     }
     GcPause(const GcPause&) = delete;
     GcPause& operator=(const GcPause&) = delete;
