@@ -2,6 +2,7 @@
 slots against its parameters), and the load guards hold for each."""
 import importlib
 import pathlib
+import sys
 
 import pytest
 
@@ -29,23 +30,44 @@ def test_running_the_definition_on_another_module_object_is_refused(name):
         f"Module '{short_name}' has already been imported. Re-initialisation is not supported.")
 
 
-def test_a_second_interpreter_is_refused_by_every_module():
+_REFUSAL = "Interpreter change detected - this module can only be loaded into one interpreter per process."
+
+
+def test_a_subinterpreter_is_refused_by_every_module_before_and_after_the_main_one_loads_it():
+    # The first import of each module in the process comes from a
+    # subinterpreter; then the main interpreter loads it, and a subinterpreter
+    # asks again. Both are refused alike, and the main interpreter's load works.
     out = run_python(f"""
-        import _xxsubinterpreters as interpreters
-        import importlib
+        import importlib, _testcapi
         for name in {MODULES!r}:
-            path = importlib.import_module(name).__file__
+            code = (f"try:\\n    import {{name}}\\nexcept ImportError as error:\\n"
+                    f"    print('refused', {{name!r}}, error, flush=True)")
+            _testcapi.run_in_subinterp(code)
+            importlib.import_module(name)
+            _testcapi.run_in_subinterp(code)
+        print("loaded")
+    """, timeout=300)
+    expected = [line for name in MODULES for line in [f"refused {name} {_REFUSAL}"] * 2] + ["loaded"]
+    assert out.splitlines() == expected
+
+
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="isolated subinterpreters came with 3.12")
+def test_an_isolated_subinterpreter_is_refused_by_the_interpreter_itself():
+    # Such interpreters check what a module declares before loading it, and the
+    # kit's modules declare that they do not support other interpreters.
+    out = run_python(f"""
+        import importlib
+        try:
+            import _interpreters as interpreters
+        except ImportError:
+            import _xxsubinterpreters as interpreters
+        for name in {MODULES!r}:
             interp = interpreters.create()
-            # The module's own library, whatever it would import first.
-            code = f"import importlib.util as u; u.module_from_spec(u.spec_from_file_location({{name!r}}, {{path!r}}))"
-            try:
-                interpreters.run_string(interp, code)
-            except Exception as error:
-                print(name, error)
+            code = (f"try:\\n    import {{name}}\\nexcept ImportError as error:\\n"
+                    f"    print('refused', {{name!r}}, error, flush=True)")
+            interpreters.run_string(interp, code)
             interpreters.destroy(interp)
+        print("done")
     """)
-    refusal = "Interpreter change detected - this module can only be loaded into one interpreter per process."
-    lines = out.splitlines()
-    assert len(lines) == len(MODULES)
-    for name, line in zip(MODULES, lines):
-        assert line.startswith(name + " ") and refusal in line, line
+    expected = [f"refused {name} module {name} does not support loading in subinterpreters" for name in MODULES]
+    assert out.splitlines() == expected + ["done"]

@@ -250,12 +250,19 @@ def test_conversions_are_the_same_for_positional_and_keyword_calls(call):
         call(1, 5, 2)
 
 
+class Square:  # the Python twin of rt.Square's constructor, for its error texts
+    def __init__(self, size=1.0):
+        pass
+
+
 def test_classes_with_a_native_init_take_keywords_and_follow_a_reassigned_init(monkeypatch):
     assert rt.Square(size=2).size == 2.0
-    with pytest.raises(TypeError, match=r"^Square.__init__\(\) got an unexpected keyword argument 'side'$"):
-        rt.Square(side=2)
-    with pytest.raises(TypeError, match=r"^Square.__init__\(\) takes from 1 to 2 positional arguments but 3 were given$"):
-        rt.Square(1, 2)
+    for args, kwargs in [((), {"side": 2}), ((1, 2), {})]:
+        with pytest.raises(TypeError) as expected:
+            Square(*args, **kwargs)
+        with pytest.raises(TypeError) as native:
+            rt.Square(*args, **kwargs)
+        assert str(native.value) == str(expected.value)
 
     class Bigger(rt.Square):
         pass
@@ -337,6 +344,85 @@ def test_native_recursion_stops_before_the_c_stack_runs_out():
     assert rt.depth(nested(lambda inner: [inner], 500)) == 500
 
 
+def _with_in_python(manager, body):
+    with manager as entered:
+        result = body(entered)
+    return result
+
+
+def _outcome(call):
+    try:
+        return "result", call()
+    except Exception as error:
+        return type(error), str(error)
+
+
+def test_with_statement_as_the_interpreter_runs_it():
+    class Manager:
+        def __init__(self, suppress):
+            self.suppress, self.seen = suppress, []
+
+        def __enter__(self):
+            return "entered"
+
+        def __exit__(self, *error):
+            self.seen.append(error[0])
+            return self.suppress
+
+    class EnterOnly:
+        def __enter__(self):
+            return 1
+
+    class ExitOnly:
+        def __exit__(self, *error):
+            return False
+
+    def fail(_):
+        raise KeyError("inner")
+
+    shadowed = Manager(True)
+    shadowed.__exit__ = lambda *error: False  # the statement looks __exit__ up on the class
+    cases = [(Manager(False), lambda entered: entered + "!"), (Manager(False), lambda _: None),
+             (Manager(False), fail), (Manager(True), fail), (shadowed, fail), (EnterOnly(), len), (ExitOnly(), len)]
+    for manager, body in cases:
+        expected = _outcome(lambda: _with_in_python(manager, body))
+        seen = list(getattr(manager, "seen", []))
+        assert _outcome(lambda: rt.with_assigned(manager, body)) == expected, (manager, body)
+        assert getattr(manager, "seen", [])[len(seen):] == seen
+
+
+def test_each_thread_checks_its_own_stack():
+    # Threads of different stack sizes, started and ended in turn (a new
+    # thread's stack may be mapped where an ended one's was): each stops deep
+    # input in time for its own stack, and no sooner.
+    out = run_python("""
+        import sys, threading
+        import brivet._runtime_test as rt
+        sys.setrecursionlimit(1_000_000)
+        deep, shallow = [], []
+        for _ in range(1_000_000):
+            deep = [deep]
+        for _ in range(500):
+            shallow = [shallow]
+        outcomes = []
+
+        def run():
+            try:
+                rt.depth(deep)
+                outcomes.append("no error")
+            except RecursionError:
+                outcomes.append(rt.depth(shallow))
+
+        for size in [192, 1, 192, 2, 1, 192, 1, 4] * 3:
+            threading.stack_size(size * 256 * 1024)
+            thread = threading.Thread(target=run)
+            thread.start()
+            thread.join()
+        print(outcomes)
+    """)
+    assert out == str([501] * 24) + "\n"
+
+
 def test_bodies_read_named_slots_checked_against_the_parameters():
     assert rt.span(1, stop=5) == (1, 5, 1)
     with pytest.raises(RuntimeError, match=re.escape(
@@ -393,16 +479,17 @@ def test_filling_a_fresh_instance_is_what_assignments_leave():
     first = Value()
     first.a, first.b, first.c = 1.0, 2.0, 3.0  # the class's attribute keys: a, b, c
     fresh = Value()
+    names, values = ("a", "b", "c"), ("x", "y", "z")
     if not FAST_PATHS:
-        assert not rt.fill_fresh(fresh, "x", "y", "z") and vars(fresh) == {}
+        assert not rt.fill_fresh(fresh, names, values) and vars(fresh) == {}
         return
-    assert rt.fill_fresh(fresh, "x", "y", "z")
+    assert rt.fill_fresh(fresh, names, values)
     assert vars(fresh) == {"a": "x", "b": "y", "c": "z"} and list(vars(fresh)) == ["a", "b", "c"]
     fresh.d = 4
     assert list(vars(fresh)) == ["a", "b", "c", "d"]
     used = Value()
     used.a = 0
-    assert not rt.fill_fresh(used, "x", "y", "z")
+    assert not rt.fill_fresh(used, names, values)
     assert vars(used) == {"a": 0}
 
 

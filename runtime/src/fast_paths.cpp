@@ -1,4 +1,20 @@
 // The fast paths over the interpreter's private interfaces (see fast_paths.hpp).
+//
+// Where an instance keeps its attributes, by interpreter version:
+//   * 3.8 to 3.10: in its dictionary, at the class's dictionary offset; a
+//     dictionary that shares the class's keys ("split") keeps the values in
+//     an array indexed like those keys;
+//   * 3.11: in an array of values ("inline values") whose address is stored
+//     four pointers before the object, each value at the index of its name
+//     in the class's shared keys, with the insertion order in the bytes just
+//     before the array (its size last, the number of entries before it, then
+//     the order itself backwards);
+//   * 3.12: the same array, its address less one (an odd word) three
+//     pointers before the object, where an even word is a dictionary;
+//   * 3.13: the array embedded right after the object (at the type's basic
+//     size) behind a header of capacity, entry count, "embedded" and "valid",
+//     the insertion order following the array; the instance's dictionary, if
+//     one was made, three pointers before the object.
 #include "brivet/fast_paths.hpp"
 
 #include "internal.hpp"
@@ -7,28 +23,57 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <frameobject.h>
-
 namespace brivet::rt::fast {
 
 namespace detail {
 bool enabled = true;
-bool inline_values = false;
+bool layout_confirmed = false;
 }  // namespace detail
 
 namespace {
 
 bool prepared = false;
 
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
-PyObject** raw_values(PyObject* obj) { return *(reinterpret_cast<PyObject***>(obj) - 4); }
+#if PY_VERSION_HEX >= 0x030D0000
+using detail::inline_values;
 
-// The bytes before an inline-values array: its prefix size (the last byte),
-// the number of entries in insertion order (the byte before), then the order
-// itself backwards.
+PyObject* managed_dict(PyObject* obj) { return *(reinterpret_cast<PyObject**>(obj) - 3); }
+
+std::uint8_t* order_of(detail::InlineValues* v) { return reinterpret_cast<std::uint8_t*>(&v->values[v->capacity]); }
+
+bool fresh(PyObject* obj, int count) {
+    detail::InlineValues* v = inline_values(obj);
+    if (!v || !v->embedded || v->size != 0 || v->capacity < count || managed_dict(obj)) return false;
+    for (int i = 0; i < count; ++i)
+        if (v->values[i]) return false;
+    return true;
+}
+
+void store(PyObject* obj, PyObject* const* items, int count) {
+    detail::InlineValues* v = inline_values(obj);
+    std::uint8_t* order = order_of(v);
+    for (int i = 0; i < count; ++i) {
+        v->values[i] = items[i];
+        order[i] = static_cast<std::uint8_t>(i);
+    }
+    v->size = static_cast<std::uint8_t>(count);
+}
+
+bool order_is_first(PyObject* obj, int count) {
+    detail::InlineValues* v = inline_values(obj);
+    std::uint8_t* order = order_of(v);
+    if (v->size != count) return false;
+    for (int i = 0; i < count; ++i)
+        if (order[i] != i) return false;
+    return true;
+}
+#elif PY_VERSION_HEX >= 0x030B0000
+using detail::values_of;
+
 std::uint8_t* order_bytes(PyObject** values) { return reinterpret_cast<std::uint8_t*>(values); }
 
-bool fresh(PyObject** values, int count) {
+bool fresh(PyObject* obj, int count) {
+    PyObject** values = values_of(obj);
     if (!values) return false;
     for (int i = 0; i < count; ++i)
         if (values[i]) return false;
@@ -36,7 +81,8 @@ bool fresh(PyObject** values, int count) {
     return order[-2] == 0 && order[-1] >= count + 2;
 }
 
-void store(PyObject** values, PyObject* const* items, int count) {
+void store(PyObject* obj, PyObject* const* items, int count) {
+    PyObject** values = values_of(obj);
     std::uint8_t* order = order_bytes(values);
     for (int i = 0; i < count; ++i) {
         values[i] = items[i];
@@ -45,37 +91,48 @@ void store(PyObject** values, PyObject* const* items, int count) {
     order[-2] = static_cast<std::uint8_t>(count);
 }
 
+bool order_is_first(PyObject* obj, int count) {
+    std::uint8_t* order = order_bytes(values_of(obj));
+    if (order[-2] != count) return false;
+    for (int i = 0; i < count; ++i)
+        if (order[-3 - i] != i) return false;
+    return true;
+}
+#endif
+
 // Whether instances of an ordinary class keep their attributes where and how
 // the fast paths expect: checked on a probe class, through the public API.
 bool layout_as_expected() {
     py::object probe = steal(PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyType_Type), "s(){}", "probe"));
-    if (!(reinterpret_cast<PyTypeObject*>(probe.ptr())->tp_flags & Py_TPFLAGS_MANAGED_DICT)) return false;
-    const char* names[3] = {"a", "b", "c"};
+    PyObject* names[3] = {interned("a").ptr(), interned("b").ptr(), interned("c").ptr()};
     py::object items[3] = {py::float_(1.0), py::float_(2.0), py::float_(3.0)};
 
     py::object first = call(probe);
     for (int i = 0; i < 3; ++i) rt::setattr(first, names[i], items[i]);
-    PyObject** values = raw_values(first.ptr());
-    if (!values) return false;
-    std::uint8_t* order = order_bytes(values);
-    if (order[-2] != 3) return false;
+    py::object read[3];
+    if (!first_attributes(first.ptr(), names, 3, read)) return false;
     for (int i = 0; i < 3; ++i)
-        if (values[i] != items[i].ptr() || order[-3 - i] != i) return false;
+        if (read[i].ptr() != items[i].ptr()) return false;
+#if PY_VERSION_HEX >= 0x030B0000
+    if (!order_is_first(first.ptr(), 3)) return false;
+#endif
 
     py::object second = call(probe);
-    PyObject** second_values = raw_values(second.ptr());
-    if (!fresh(second_values, 3)) return false;
     PyObject* stored[3] = {Py_NewRef(items[2].ptr()), Py_NewRef(items[1].ptr()), Py_NewRef(items[0].ptr())};
-    store(second_values, stored, 3);
+    if (!fill_fresh(second.ptr(), names, stored, 3)) {
+        for (PyObject* item : stored) Py_DECREF(item);
+        return false;
+    }
     for (int i = 0; i < 3; ++i)
         if (rt::getattr(second, names[i]).ptr() != stored[i]) return false;
+    rt::setattr(second, "d", items[0]);
     py::object keys = steal(PySequence_List(rt::getattr(second, "__dict__").ptr()));
-    if (PyList_GET_SIZE(keys.ptr()) != 3) return false;
-    for (int i = 0; i < 3; ++i)
-        if (!equal(PyList_GET_ITEM(keys.ptr(), i), interned(names[i]))) return false;
+    if (PyList_GET_SIZE(keys.ptr()) != 4) return false;
+    const char* expected[4] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i)
+        if (!equal(PyList_GET_ITEM(keys.ptr(), i), interned(expected[i]))) return false;
     return true;
 }
-#endif
 
 }  // namespace
 
@@ -84,15 +141,14 @@ void prepare() {
     prepared = true;
     const char* setting = std::getenv("BRIVET_FAST_PATHS");
     detail::enabled = !(setting && std::strcmp(setting, "0") == 0);
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
     if (!detail::enabled) return;
+    detail::layout_confirmed = true;  // for the probe's own reads and writes
     try {
-        detail::inline_values = layout_as_expected();
+        detail::layout_confirmed = layout_as_expected();
     } catch (py::error_already_set&) {
         PyErr_Clear();  // the probe failed: the portable way it is
-        detail::inline_values = false;
+        detail::layout_confirmed = false;
     }
-#endif
 }
 
 PyObject* class_member(PyTypeObject* type, PyObject* name) { return _PyType_Lookup(type, name); }
@@ -122,38 +178,39 @@ bool method(PyObject* obj, PyObject* name, py::object& found) {
     return false;
 }
 
-void add_traceback_entry(const char* function, const char* file, int line) {
-    // What a frame of Python code at `file`:`line` adds while the error
-    // passes through it: an empty code object starting at that line, a frame
-    // of it, and the frame's entry on the traceback.
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyObject* globals = PyDict_New();
-    PyCodeObject* code = globals ? PyCode_NewEmpty(file, function, line) : nullptr;
-    PyFrameObject* frame = code ? PyFrame_New(PyThreadState_Get(), code, globals, nullptr) : nullptr;
-    Py_XDECREF(code);
-    Py_XDECREF(globals);
-    if (!frame) {  // out of memory: the error goes on without the entry
-        PyErr_Clear();
-        PyErr_Restore(type, value, traceback);
-        return;
-    }
-    PyErr_Restore(type, value, traceback);
-    PyTraceBack_Here(frame);
-    Py_DECREF(frame);
+bool set_number_slot(PyTypeObject* type, binaryfunc PyNumberMethods::*slot, binaryfunc function) {
+    if (!enabled() || !type->tp_as_number) return false;
+    type->tp_as_number->*slot = function;
+    return true;
 }
 
-bool fill_fresh(PyObject* obj, PyObject* const* values, int count) {
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
-    PyObject** slots = inline_values(obj);
-    if (!fresh(slots, count)) return false;
-    store(slots, values, count);
+bool fill_fresh(PyObject* obj, PyObject* const* names, PyObject* const* values, int count) {
+    if (!detail::layout_confirmed) return false;
+#if PY_VERSION_HEX >= 0x030B0000
+    (void)names;
+    if (!fresh(obj, count)) return false;
+    store(obj, values, count);
     return true;
 #else
-    (void)obj;
-    (void)values;
-    (void)count;
-    return false;
+    PyObject** slot = _PyObject_GetDictPtr(obj);
+    if (!slot || *slot) return false;
+    // The dictionary as attribute assignment makes it (sharing the class's
+    // keys), then the values in order: no Python code runs.
+    PyObject* dict = PyObject_GenericGetDict(obj, nullptr);
+    if (!dict) {
+        PyErr_Clear();
+        return false;
+    }
+    int stored = 0;
+    while (stored < count && PyDict_SetItem(dict, names[stored], values[stored]) == 0) ++stored;
+    Py_DECREF(dict);
+    if (stored < count) {  // out of memory: undo, and let the caller take the ordinary way
+        PyErr_Clear();
+        Py_CLEAR(*slot);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) Py_DECREF(values[i]);
+    return true;
 #endif
 }
 
@@ -171,8 +228,7 @@ void ClassWatch::record(PyTypeObject* type, std::initializer_list<PyObject*> nam
 bool ClassWatch::recheck() const {
     PyTypeObject* type = type_;
     if (!type) return false;
-    if (type->tp_version_tag == refused_version_ && PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
-        return false;
+    if (type->tp_version_tag == refused_version_ && detail::tag_valid(type)) return false;
     // The lookups give the class a version tag again (the interpreter's
     // method cache needs one), so the tag read afterwards names this state.
     bool same = Py_TYPE(type) == metaclass_ && type->tp_new == new_ && type->tp_getattro == getattro_ &&
@@ -181,7 +237,10 @@ bool ClassWatch::recheck() const {
         if (!same) break;
         same = class_member(type, name) == found;
     }
-    if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG)) return false;
+#if PY_VERSION_HEX >= 0x030C0000
+    PyUnstable_Type_AssignVersionTag(type);
+#endif
+    if (!detail::tag_valid(type)) return false;
     (same ? version_ : refused_version_) = type->tp_version_tag;
     return same;
 }

@@ -29,6 +29,7 @@ struct Signature {
     bool positional_only_shape = false;  // the same, and no conversions
 
     Py_ssize_t size() const { return static_cast<Py_ssize_t>(names.size()); }
+    py::object defined_name;  // the name the function was defined with
 };
 
 struct NativeFunction {
@@ -46,12 +47,23 @@ struct NativeFunction {
     PyObject* captures;  // tuple of the objects the body reads through Args::capture, or null
     Signature* signature;
     Body* body;
+    PyObject* (*first_try)(PyObject* const* args, Py_ssize_t nargs);  // see FunctionRef::first_try
 };
 
 NativeFunction* as_function(PyObject* o) { return reinterpret_cast<NativeFunction*>(o); }
 
 // ------------------------------------------------------------ error wording
 // The texts below follow the interpreter's own for Python functions.
+
+// The name those texts give a function: its qualified name from 3.10 on, the
+// name it was defined with before (as the name of a Python function's code).
+PyObject* error_name(NativeFunction* f) {
+#if PY_VERSION_HEX >= 0x030A0000
+    return f->qualname;
+#else
+    return f->signature->defined_name.ptr();
+#endif
+}
 
 void format_missing(NativeFunction* f, const char* kind, PyObject* const* slots, Py_ssize_t start,
                     Py_ssize_t end) {
@@ -69,7 +81,7 @@ void format_missing(NativeFunction* f, const char* kind, PyObject* const* slots,
         for (Py_ssize_t i = 0; i < len - 2; ++i) head.append(names[i]);
         text = py::str(", ").attr("join")(head) + py::str(", {}, and {}").format(names[len - 2], names[len - 1]);
     }
-    PyErr_Format(PyExc_TypeError, "%U() missing %zd required %s argument%s: %U", f->qualname, len, kind,
+    PyErr_Format(PyExc_TypeError, "%U() missing %zd required %s argument%s: %U", error_name(f), len, kind,
                  len == 1 ? "" : "s", text.ptr());
 }
 
@@ -91,7 +103,7 @@ void too_many_positional(NativeFunction* f, Py_ssize_t given, PyObject* const* s
     if (kwonly_given)
         kwonly_text = py::str(" positional argument{} (and {} keyword-only argument{})")
                           .format(given != 1 ? "s" : "", kwonly_given, kwonly_given != 1 ? "s" : "");
-    PyErr_Format(PyExc_TypeError, "%U() takes %U positional argument%s but %zd%U %s given", f->qualname,
+    PyErr_Format(PyExc_TypeError, "%U() takes %U positional argument%s but %zd%U %s given", error_name(f),
                  takes.ptr(), plural ? "s" : "", given, kwonly_text.ptr(),
                  given == 1 && !kwonly_given ? "was" : "were");
 }
@@ -195,20 +207,20 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
             PyObject* key = PyTuple_GET_ITEM(kwnames, k);
             PyObject* value = args[nargs + k];
             if (!PyUnicode_Check(key)) {
-                PyErr_Format(PyExc_TypeError, "%U() keywords must be strings", f->qualname);
+                PyErr_Format(PyExc_TypeError, "%U() keywords must be strings", error_name(f));
                 return false;
             }
             Py_ssize_t i = find_keyword(s, key);
             if (i < 0) {
                 if (s.varkw < 0) {
-                    PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", f->qualname, key);
+                    PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", error_name(f), key);
                     return false;
                 }
                 if (PyDict_SetItem(var_keyword.ptr(), key, value) < 0) return false;
                 continue;
             }
             if (slots[i]) {
-                PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%S'", f->qualname, key);
+                PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%S'", error_name(f), key);
                 return false;
             }
             slots[i] = value;
@@ -243,7 +255,13 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     }
 
     return !s.any_convert || convert(f, slots, owned);
-    return true;
+}
+
+// Runs a body inside the call's own catch-all (see Binder::call): its
+// result, or None for an empty object.
+inline PyObject* call_body(const Body& body, const Args& args) {
+    py::object result = body(args);
+    return result ? result.release().ptr() : Py_NewRef(Py_None);
 }
 
 }  // namespace
@@ -255,16 +273,17 @@ struct Binder {
         // Native bodies calling each other would otherwise recurse on the C
         // stack unchecked; this raises RecursionError as Python calls do, and
         // before the thread's C stack runs out whatever the recursion limit.
-        if (!enter_native_level(" while calling a Python object")) return nullptr;
+        ThreadState* thread = enter_level(" while calling a Python object");
+        if (!thread) return nullptr;
         PyObject* result = nullptr;
         try {
             // Binding builds error texts and converts values with the object
             // layer, which throws; nothing may leave this C entry point.
             result = dispatch(callable, args, nargsf, kwnames);
-        } catch (...) {
+        } BRIVET_CATCH_ALL {
             translate_exception();
         }
-        Py_LeaveRecursiveCall();
+        leave_level(thread);
         return result;
     }
 
@@ -330,6 +349,12 @@ struct Binder {
 namespace {
 
 PyObject* function_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+    NativeFunction* f = as_function(callable);
+    if (f->first_try && !kwnames) {
+        // Runs no Python code: no level of recursion to count.
+        if (PyObject* result = f->first_try(args, PyVectorcall_NARGS(nargsf))) return result;
+        if (PyErr_Occurred()) return nullptr;
+    }
     return Binder::call(callable, args, nargsf, kwnames);
 }
 
@@ -467,7 +492,7 @@ PyObject* get_kwdefaults(PyObject* self, void*) {
             if (s.defaults[i]) d[s.names[i]] = s.defaults[i];
         if (d.empty()) Py_RETURN_NONE;
         return d.release().ptr();
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         translate_exception();
         return nullptr;
     }
@@ -497,7 +522,7 @@ PyObject* get_signature(PyObject* self, void*) {
         }
         py::object returns = annotations.contains("return") ? annotations["return"] : empty;
         return signature(params, py::arg("return_annotation") = returns).release().ptr();
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         translate_exception();
         return nullptr;
     }
@@ -605,17 +630,6 @@ Signature* build_signature(Params& params, const char* function_name) {
 
 }  // namespace
 
-PyObject* call_body(const Body& body, const Args& args) {
-    try {
-        py::object result = body(args);
-        if (!result) return Py_NewRef(Py_None);
-        return result.release().ptr();
-    } catch (...) {
-        translate_exception();
-    }
-    return nullptr;
-}
-
 void Args::slot_out_of_range(std::size_t i) const {
     // A fault of the kit's own code, caught by the checked builds.
     std::fprintf(stderr, "brivet: slot %zu read by a body of %zu slots\n", i, count_);
@@ -706,6 +720,7 @@ py::object new_function(py::handle module_name, py::handle globals, py::object q
     f->doc = doc ? PyUnicode_FromString(doc) : Py_NewRef(Py_None);
     f->annotations = annotations.release().ptr();
     f->globals = Py_NewRef(globals.ptr());
+    signature->defined_name = py::reinterpret_borrow<py::object>(f->name);
     f->signature = signature.release();
     f->body = new Body(std::move(body));
     if (!captures.empty()) {
@@ -755,6 +770,11 @@ FunctionRef& FunctionRef::returns(py::object annotation) {
 
 FunctionRef& FunctionRef::abstract() {
     function_.attr("__isabstractmethod__") = py::bool_(true);
+    return *this;
+}
+
+FunctionRef& FunctionRef::first_try(PyObject* (*branch)(PyObject* const* args, Py_ssize_t nargs)) {
+    as_function(function_.ptr())->first_try = branch;
     return *this;
 }
 

@@ -5,6 +5,8 @@
 // (the error type's deleter and what()), defined only in pybind11.h.
 #include <pybind11/pybind11.h>
 
+#include <frameobject.h>
+
 #include <cstdarg>
 #include <stdexcept>
 #include <string_view>
@@ -72,7 +74,7 @@ void translate_exception() noexcept {
     } catch (const std::length_error&) {
         // A container asked for more than it can hold: a failed allocation.
         PyErr_NoMemory();
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         // No C++ text reaches app code; this is a fault of the kit itself.
         PyErr_SetString(PyExc_SystemError, "an operation of the kit's native code failed unexpectedly");
     }
@@ -402,6 +404,24 @@ py::object regex_pattern(py::handle re_module, py::handle pattern, py::handle fl
     py::object constructor = rt::getattr(re_module, constructor_name);
     if (!flags) return call(constructor, {pattern});
     return call(constructor, {pattern, flags});
+}
+
+void add_traceback_entry(const char* function, const char* file, int line) {
+    // What a frame of Python code at `file`:`line` adds while the error
+    // passes through it: an empty code object starting at that line, a frame
+    // of it, and the frame's entry on the traceback.
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyObject* globals = PyDict_New();
+    PyCodeObject* code = globals ? PyCode_NewEmpty(file, function, line) : nullptr;
+    PyFrameObject* frame = code ? PyFrame_New(PyThreadState_Get(), code, globals, nullptr) : nullptr;
+    Py_XDECREF(code);
+    Py_XDECREF(globals);
+    PyErr_Clear();  // out of memory: the error goes on without the entry
+    PyErr_Restore(type, value, traceback);
+    if (!frame) return;
+    PyTraceBack_Here(frame);
+    Py_DECREF(frame);
 }
 
 py::object get_logger(const char* name) { return call(cached_import_attr("logging", "getLogger"), {py::str(name)}); }

@@ -3,10 +3,9 @@
 
 #include "brivet/runtime.hpp"
 
-namespace brivet::rt {
+#include <cstdint>
 
-// Runs a body, turning C++ exceptions into a pending Python error (nullptr).
-PyObject* call_body(const Body& body, const Args& args);
+namespace brivet::rt {
 
 bool is_native_function(py::handle o);
 // Records the class a function was defined in.
@@ -20,5 +19,52 @@ void prepare_object_layer();
 
 // module.attr, imported once and kept for the life of the process.
 py::handle cached_import_attr(const char* module, const char* attr);
+
+// ------------------------------------------------------------ native levels
+
+// The kit's view of the running thread (see recursion.cpp): its stack
+// (growing downwards from low + size), the lowest address a native level may
+// reach in it (an empty range where the bounds are unknown), and how many
+// native levels it is in.
+struct ThreadState {
+    bool known;
+    std::uintptr_t low;
+    std::uintptr_t size;
+    std::uintptr_t floor;
+    int depth;
+};
+extern thread_local ThreadState this_thread;
+// Reads the thread's bounds when the thread first enters a native level.
+ThreadState& first_level_of_thread() noexcept;
+// Sets the RecursionError of a level without room.
+void no_room(const char* where) noexcept;
+
+// Enters one native level of the running thread: the state to hand to
+// leave_level, or null with RecursionError set.
+inline ThreadState* enter_level(const char* where) noexcept {
+    ThreadState* t = &this_thread;
+    if (!t->known) t = &first_level_of_thread();
+    char here = 0;
+    auto at = reinterpret_cast<std::uintptr_t>(&here);
+    bool full = at - t->low < t->size && at <= t->floor;
+#if PY_VERSION_HEX >= 0x030C0000
+    // From 3.12 the interpreter counts Python frames apart from C levels,
+    // whose own limit ignores sys.setrecursionlimit; native levels count
+    // against the recursion limit here, as frames of Python code would.
+    full = full || t->depth >= Py_GetRecursionLimit();
+#endif
+    if (full) {
+        no_room(where);
+        return nullptr;
+    }
+    if (Py_EnterRecursiveCall(where) != 0) return nullptr;
+    ++t->depth;
+    return t;
+}
+
+inline void leave_level(ThreadState* t) noexcept {
+    --t->depth;
+    Py_LeaveRecursiveCall();
+}
 
 }  // namespace brivet::rt

@@ -7,19 +7,16 @@ namespace brivet::rt {
 
 namespace {
 
-// One interpreter per process: the first one that loads the module owns it.
-std::int64_t owning_interpreter = -1;
-
 // Each extension module links its own copy of the runtime and declares one
 // module, so the spec is a per-library global (a foreign module object handed
 // to exec has no def of ours).
 ModuleSpec* this_module = nullptr;
 
 PyObject* create_module(PyObject* module_spec, PyModuleDef* def) {
-    std::int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
-    if (owning_interpreter == -1) {
-        owning_interpreter = current;
-    } else if (owning_interpreter != current) {
+    // One interpreter per process, the main one: the module's native state
+    // (the object layer's included) cannot be shared with another interpreter,
+    // and a subinterpreter cannot even set that state up.
+    if (PyInterpreterState_Get() != PyInterpreterState_Main()) {
         PyErr_SetString(PyExc_ImportError,
                         "Interpreter change detected - this module can only be loaded into one interpreter per "
                         "process.");
@@ -55,7 +52,7 @@ int exec_module(PyObject* module) {
         Module scope(m);
         spec.body(scope);
         return 0;
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         translate_exception();
     }
     // A failed load is forgotten, so the next import runs the body again.
@@ -70,7 +67,10 @@ PyObject* init_module(ModuleSpec& spec) {
     if (!spec.def.m_name) {
         spec.slots[0] = {Py_mod_create, reinterpret_cast<void*>(create_module)};
         spec.slots[1] = {Py_mod_exec, reinterpret_cast<void*>(exec_module)};
-        spec.slots[2] = {0, nullptr};
+#if PY_VERSION_HEX >= 0x030C0000
+        // Interpreters that check it refuse the module in a subinterpreter themselves.
+        spec.slots[2] = {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED};
+#endif
         spec.def = PyModuleDef{};
         spec.def.m_base = PyModuleDef_HEAD_INIT;
         spec.def.m_name = spec.full_name;

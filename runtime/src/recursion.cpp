@@ -1,10 +1,18 @@
-// Depth checks for native recursion. The interpreter's recursion limit counts
-// levels, but a native level can take far more C stack than an interpreted
-// one, and the limit can be raised at will; so every native level also checks
-// how much of the running thread's C stack is left.
+// Depth checks for native recursion, and what a thread inside the kit does
+// when the interpreter ends it.
+//
+// The interpreter's recursion limit counts levels, but a native level can
+// take far more C stack than an interpreted one, and the limit can be raised
+// at will; so every native level also checks how much of the running
+// thread's C stack is left.
 #include "internal.hpp"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <pthread.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -13,59 +21,94 @@ namespace brivet::rt {
 
 namespace {
 
-// A thread's stack (it grows downwards from `high`) and the lowest address a
-// native level may reach in it; an empty range where the bounds are unknown.
-struct Stack {
-    std::uintptr_t low = 0;
-    std::uintptr_t size = 0;
-    std::uintptr_t floor = 0;
-};
-
-thread_local Stack this_thread_stack;
-thread_local bool this_thread_known = false;
-
-// The stack of the thread that checked last. Every check runs with the GIL
-// held, so one thread at a time reads and writes it; a thread that finds its
-// own stack here needs no thread-local lookup.
-Stack last_checked;
-
-const Stack& own_stack() {
-    if (this_thread_known) return this_thread_stack;
-    this_thread_known = true;
+bool read_stack_bounds(std::uintptr_t& low, std::uintptr_t& size) {
+#if defined(_WIN32)
+    ULONG_PTR lowest = 0, highest = 0;
+    GetCurrentThreadStackLimits(&lowest, &highest);
+    low = lowest;
+    size = highest - lowest;
+    return highest > lowest;
+#else
     pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return this_thread_stack;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return false;
     void* base = nullptr;
-    std::size_t size = 0;
-    int got = pthread_attr_getstack(&attr, &base, &size);
+    std::size_t bytes = 0;
+    int got = pthread_attr_getstack(&attr, &base, &bytes);
     pthread_attr_destroy(&attr);
-    // What must stay free below the last checked level: the work of one level
-    // (interpreter calls, allocations, error reporting) in any build.
-    std::size_t reserve = std::clamp<std::size_t>(size / 8, 96 * 1024, 1024 * 1024);
-    if (got != 0 || !base || size <= reserve) return this_thread_stack;
-    auto low = reinterpret_cast<std::uintptr_t>(base);
-    this_thread_stack = {low, size, low + reserve};
-    return this_thread_stack;
+    if (got != 0 || !base) return false;
+    low = reinterpret_cast<std::uintptr_t>(base);
+    size = bytes;
+    return true;
+#endif
 }
 
-bool stack_has_room() {
-    char here = 0;
-    auto at = reinterpret_cast<std::uintptr_t>(&here);
-    if (at - last_checked.low >= last_checked.size) last_checked = own_stack();
-    return last_checked.size == 0 || at > last_checked.floor;
+#if defined(__GLIBC__)
+// When the interpreter exits, it ends every other thread that asks for the
+// GIL afterwards with pthread_exit, which unwinds the thread's stack. Unwound
+// kit frames would release their references without the GIL while the
+// exiting thread tears the interpreter down; so a thread that has been in
+// the kit stays where it is instead, as later interpreters do with every such
+// thread, and the process ends with it. glibc runs the handler of a cleanup
+// buffer registered the old way as soon as the unwind leaves the frame the
+// buffer lies in; a buffer outside the thread's stack lies "below" every
+// frame, so the handler runs before any frame is unwound.
+extern "C" void _pthread_cleanup_push(struct _pthread_cleanup_buffer* buffer, void (*routine)(void*), void* arg);
+extern "C" void _pthread_cleanup_pop(struct _pthread_cleanup_buffer* buffer, int execute);
+
+[[noreturn]] void stay(void*) {
+    for (;;) pause();
 }
+
+class ExitHandler {
+public:
+    ExitHandler() : buffer_(new _pthread_cleanup_buffer()) { _pthread_cleanup_push(buffer_, stay, nullptr); }
+    ~ExitHandler() {  // the thread ends normally
+        _pthread_cleanup_pop(buffer_, 0);
+        delete buffer_;
+    }
+    ExitHandler(const ExitHandler&) = delete;
+    ExitHandler& operator=(const ExitHandler&) = delete;
+
+private:
+    _pthread_cleanup_buffer* buffer_;  // on the heap: outside the thread's stack
+};
+#endif
 
 }  // namespace
 
-bool enter_native_level(const char* where) noexcept {
-    if (!stack_has_room()) {
-        PyErr_Format(PyExc_RecursionError, "maximum recursion depth exceeded%s", where);
-        return false;
-    }
-    return Py_EnterRecursiveCall(where) == 0;
+thread_local ThreadState this_thread{};
+
+ThreadState& first_level_of_thread() noexcept {
+    ThreadState& t = this_thread;
+    t.known = true;
+#if defined(__GLIBC__)
+    static thread_local ExitHandler exit_handler;
+    (void)exit_handler;
+#endif
+    std::uintptr_t low = 0, size = 0;
+    if (!read_stack_bounds(low, size)) return t;
+    // What must stay free below the last checked level: the work of one level
+    // (interpreter calls, allocations, error reporting) in any build.
+    std::uintptr_t reserve = std::clamp<std::uintptr_t>(size / 8, 96 * 1024, 1024 * 1024);
+    if (size <= reserve) return t;
+    t.low = low;
+    t.size = size;
+    t.floor = low + reserve;
+    return t;
 }
 
-RecursionGuard::RecursionGuard(const char* where) {
-    if (!enter_native_level(where)) throw_current();
+void no_room(const char* where) noexcept {
+    PyErr_Format(PyExc_RecursionError, "maximum recursion depth exceeded%s", where);
 }
+
+bool enter_native_level(const char* where) noexcept { return enter_level(where) != nullptr; }
+
+void leave_native_level() noexcept { leave_level(&this_thread); }
+
+RecursionGuard::RecursionGuard(const char* where) : thread_(enter_level(where)) {
+    if (!thread_) throw_current();
+}
+
+RecursionGuard::~RecursionGuard() { leave_level(static_cast<ThreadState*>(thread_)); }
 
 }  // namespace brivet::rt

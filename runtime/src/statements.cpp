@@ -61,40 +61,96 @@ void for_each(py::handle iterable, const std::function<void(py::handle)>& body) 
     if (PyErr_Occurred()) throw_current();
 }
 
+namespace {
+
+// What the class of `manager` (its MRO, as attribute lookup on the class
+// walks it) defines under `name`, without running any code; null when none does.
+py::object class_member(PyTypeObject* type, py::handle name) {
+    py::object mro = py::reinterpret_borrow<py::object>(type->tp_mro);
+    if (!mro) return {};
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(mro.ptr()); ++i) {
+        auto* base = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(mro.ptr(), i));
+        py::object dict = py::reinterpret_steal<py::object>(compat::type_dict(base));
+        PyObject* found = dict ? PyDict_GetItemWithError(dict.ptr(), name.ptr()) : nullptr;
+        if (found) return py::reinterpret_borrow<py::object>(found);
+        if (PyErr_Occurred()) throw_current();
+    }
+    return {};
+}
+
+// A special method as the with statement finds it: on the class, bound to
+// the instance (an attribute of the instance itself does not count).
+py::object special_method(py::handle manager, const char* name) {
+    PyTypeObject* type = Py_TYPE(manager.ptr());
+    py::object member = class_member(type, interned(name));
+    if (!member) return {};
+    descrgetfunc get = Py_TYPE(member.ptr())->tp_descr_get;
+    if (!get) return member;
+    return steal(get(member.ptr(), manager.ptr(), reinterpret_cast<PyObject*>(type)));
+}
+
+// The interpreter's refusal of a manager without the method `name`.
+[[noreturn]] void refuse_manager(py::handle manager, const char* name) {
+#if PY_VERSION_HEX >= 0x030B0000
+    bool exit = std::string(name) == "__exit__";
+    raise(PyExc_TypeError, format_text("'%.200s' object does not support the context manager protocol%s",
+                                       Py_TYPE(manager.ptr())->tp_name, exit ? " (missed __exit__ method)" : ""));
+#else
+    raise(PyExc_AttributeError, name);
+#endif
+}
+
+}  // namespace
+
 void with(py::handle manager, const std::function<void(py::handle)>& body) {
-    py::object exit = rt::getattr(manager, "__exit__");
-    py::object entered = call_method(manager, "__enter__");
+    py::object enter = special_method(manager, "__enter__");
+    if (!enter) refuse_manager(manager, "__enter__");
+    py::object exit = special_method(manager, "__exit__");
+    if (!exit) refuse_manager(manager, "__exit__");
+    py::object entered = call(enter);
+    bool failed = false;
     try {
         body(entered);
-    } catch (...) {
-        // The manager sees the error (any C++ exception as the Python error it
-        // becomes; no traceback as None) and may suppress it, as in a with
-        // statement.
+    } BRIVET_CATCH_ALL {
+        // Any C++ exception becomes the Python error it stands for.
         translate_exception();
-        PyObject *type, *value, *traceback;
-        PyErr_Fetch(&type, &value, &traceback);
-        PyErr_NormalizeException(&type, &value, &traceback);
-        if (traceback) PyException_SetTraceback(value, traceback);
-        py::object error_type = py::reinterpret_steal<py::object>(type);
-        py::object error = py::reinterpret_steal<py::object>(value);
-        py::object error_traceback = py::reinterpret_steal<py::object>(traceback);
-        py::object suppress =
-            call(exit, {error_type, error, error_traceback ? error_traceback : py::handle(Py_None)});
-        if (truthy(suppress)) return;
-        PyErr_Restore(error_type.release().ptr(), error.release().ptr(), error_traceback.release().ptr());
-        throw_current();
+        failed = true;
     }
-    call(exit, {Py_None, Py_None, Py_None});
+    if (!failed) {
+        call(exit, {Py_None, Py_None, Py_None});
+        return;
+    }
+    // The manager sees the error (no traceback as None) and may suppress it.
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback) PyException_SetTraceback(value, traceback);
+    py::object error_type = py::reinterpret_steal<py::object>(type);
+    py::object error = py::reinterpret_steal<py::object>(value);
+    py::object error_traceback = py::reinterpret_steal<py::object>(traceback);
+    py::object suppress = call(exit, {error_type, error, error_traceback ? error_traceback : py::handle(Py_None)});
+    if (truthy(suppress)) return;
+    PyErr_Restore(error_type.release().ptr(), error.release().ptr(), error_traceback.release().ptr());
+    throw_current();
 }
 
 py::object with_assigned(py::handle manager, const char* variable,
                          const std::function<py::object(py::handle)>& body) {
     py::object result;
-    with(manager, [&](py::handle entered) { result = body(entered); });
-    if (!result)
+    bool assigned = false;
+    with(manager, [&](py::handle entered) {
+        result = body(entered);
+        assigned = true;
+    });
+    if (!assigned) {
+#if PY_VERSION_HEX >= 0x030B0000
         raise(PyExc_UnboundLocalError,
               format_text("cannot access local variable '%s' where it is not associated with a value", variable));
-    return result;
+#else
+        raise(PyExc_UnboundLocalError, format_text("local variable '%s' referenced before assignment", variable));
+#endif
+    }
+    return result ? result : py::none();
 }
 
 SilencedLogger::SilencedLogger(py::object logger) : logger_(std::move(logger)) {

@@ -73,6 +73,17 @@ static inline PyObject* PyType_GetName(PyTypeObject* type) {
 
 namespace brivet::rt::compat {
 
+// The namespace dict of a class, as a new reference (null, with no error set,
+// for a class without one). From 3.12 the interpreter's own static types keep
+// theirs elsewhere, and PyType_GetDict finds it.
+inline PyObject* type_dict(PyTypeObject* type) {
+#if PY_VERSION_HEX >= 0x030C0000
+    return PyType_GetDict(type);
+#else
+    return Py_XNewRef(type->tp_dict);
+#endif
+}
+
 // gc.disable() and gc.enable(), returning whether the collector was enabled
 // before (PyGC_Disable and PyGC_Enable where the interpreter has them; the gc
 // module's own functions before 3.10, called directly: no Python code runs).

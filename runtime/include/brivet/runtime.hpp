@@ -17,6 +17,9 @@
 
 #include "brivet/compat.hpp"
 
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -126,10 +129,15 @@ public:
     Body(std::nullptr_t) {}
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Body> &&
                                                 std::is_invocable_r_v<py::object, F&, const Args&>>>
-    Body(F function) : call_(std::move(function)) {}
+    Body(F function) {
+        // A function or a lambda without captures is called directly; anything
+        // else through std::function.
+        if constexpr (std::is_convertible_v<F, Plain>) plain_ = function;
+        else call_ = std::move(function);
+    }
 
-    py::object operator()(const Args& a) const { return call_(a); }
-    explicit operator bool() const { return static_cast<bool>(call_); }
+    py::object operator()(const Args& a) const { return plain_ ? plain_(a) : call_(a); }
+    explicit operator bool() const { return plain_ || call_; }
     // The slot names the body reads, as BRIVET_SLOTS wrote them; null when the
     // body is declared with its parameter list.
     const char* slot_names() const { return slot_names_; }
@@ -138,6 +146,8 @@ public:
     friend Body slotted(F function);
 
 private:
+    using Plain = py::object (*)(const Args&);
+    Plain plain_ = nullptr;
     std::function<py::object(const Args&)> call_;
     const char* slot_names_ = nullptr;
 };
@@ -196,6 +206,13 @@ public:
     FunctionRef& abstract();
     // Rebinds the name to decorator(current object); apply innermost first.
     FunctionRef& decorate(py::handle decorator);
+    // A branch of the body tried first, before any binding, on calls by
+    // position only (`args` holds self first for methods): it returns the
+    // call's result, or null with no error set to leave the call to the body.
+    // It must run no Python code: no attribute access, conversion or
+    // comparison of app objects, no release of an object app code may hold.
+    // For the hottest small operations only, whose common case it covers.
+    FunctionRef& first_try(PyObject* (*branch)(PyObject* const* args, Py_ssize_t nargs));
     // The native function itself (not what decorators made of it).
     const py::object& function() const { return function_; }
     // What is bound in the scope now.
@@ -302,7 +319,7 @@ struct ModuleSpec {
     const char* full_name;
     ModuleBody body;
     PyObject* loaded = nullptr;  // the module object once its body ran
-    PyModuleDef_Slot slots[3] = {};
+    PyModuleDef_Slot slots[4] = {};
 };
 
 PyObject* init_module(ModuleSpec& spec);
@@ -325,6 +342,26 @@ PyObject* init_module(ModuleSpec& spec);
 // module exec) ends its catch-all with this one translation.
 void translate_exception() noexcept;
 
+// The kit's catch-all: `try { ... } BRIVET_CATCH_ALL { ... }`. When the
+// interpreter ends a thread (a daemon thread at exit) it unwinds the thread's
+// stack through the kit's frames; that unwind must pass every catch-all (no
+// cleanup runs Python code for it: the thread no longer holds the GIL), or
+// the C++ runtime aborts the process.
+#if defined(__GLIBCXX__)
+#define BRIVET_CATCH_ALL     \
+    catch (abi::__forced_unwind&) { \
+        throw;               \
+    }                        \
+    catch (...)
+#else
+#define BRIVET_CATCH_ALL catch (...)
+#endif
+
+// Adds a traceback entry "<function>" at `file`:`line` to the pending error,
+// as a frame of Python code would (a failed module load points at the
+// statement that failed).
+void add_traceback_entry(const char* function, const char* file, int line);
+
 // One level of a native recursion (a serialiser walking nested groups, an
 // evaluator walking nested operands): enters the interpreter's recursion
 // check and also refuses, with RecursionError "maximum recursion depth
@@ -333,13 +370,18 @@ void translate_exception() noexcept;
 class RecursionGuard {
 public:
     explicit RecursionGuard(const char* where);
-    ~RecursionGuard() { Py_LeaveRecursiveCall(); }
+    ~RecursionGuard();
     RecursionGuard(const RecursionGuard&) = delete;
     RecursionGuard& operator=(const RecursionGuard&) = delete;
+
+private:
+    void* thread_;  // the running thread's level count, for the runtime
 };
-// Whether the running thread's C stack still has room for another level;
-// sets RecursionError and returns false otherwise (for C entry points).
+// One native level for C entry points (see RecursionGuard): false with
+// RecursionError set when there is no room for it.
 bool enter_native_level(const char* where) noexcept;
+// Leaves a level entered with enter_native_level.
+void leave_native_level() noexcept;
 
 // ---------------------------------------------------------------- objects
 // Thin checked forms of the C API: each throws the pending Python error.

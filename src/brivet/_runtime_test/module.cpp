@@ -73,6 +73,13 @@ void body(rt::Module& m) {
     // call_with(f, x): f(x), so tests can recurse through native calls.
     rt::def_function(m, "call_with", {rt::arg("f"), rt::arg("x")},
                      [](const rt::Args& a) { return rt::call(a[0], {a[1]}); });
+    // with_assigned(manager, body): `with manager as entered: result = body(entered)`, then `return result`.
+    rt::def_function(m, "with_assigned", {rt::arg("manager"), rt::arg("body")}, [](const rt::Args& a) {
+        return rt::with_assigned(a[0], "result", [&](py::handle entered) {
+            py::object result = rt::call(a[1], {entered});
+            return result.is_none() ? py::object() : result;  // None as the empty object bodies return
+        });
+    });
     // wrap(f): a closure that calls f with its arguments, holding f as a capture.
     rt::def_function(m, "wrap", {rt::arg("f")}, [](const rt::Args& a) {
         return rt::make_closure(a, "wrapper", {rt::varargs("args")},
@@ -119,12 +126,21 @@ void body(rt::Module& m) {
         rt::call(a[2]);
         return py::make_tuple(py::bool_(before), py::bool_(watch.unchanged(type)));
     });
-    // fill_fresh(obj, *values): stores the values as obj's first attributes when it is fresh.
-    rt::def_function(m, "fill_fresh", {rt::arg("obj"), rt::varargs("values")}, [](const rt::Args& a) {
-        py::tuple values = py::reinterpret_borrow<py::tuple>(a[1]);
+    // fill_fresh(obj, names, values): stores the values under the names (the
+    // class's first attribute names) as obj's first attributes when it has none.
+    rt::def_function(m, "fill_fresh", {rt::arg("obj"), rt::arg("names"), rt::arg("values")}, [](const rt::Args& a) {
+        std::vector<py::object> names;
         std::vector<PyObject*> items;
-        for (py::handle v : values) items.push_back(Py_NewRef(v.ptr()));
-        bool filled = rt::fast::fill_fresh(a[0].ptr(), items.data(), static_cast<int>(items.size()));
+        rt::for_each(a[1], [&](py::handle name) {
+            PyObject* interned = Py_NewRef(name.ptr());
+            PyUnicode_InternInPlace(&interned);
+            names.push_back(rt::steal(interned));
+        });
+        rt::for_each(a[2], [&](py::handle v) { items.push_back(Py_NewRef(v.ptr())); });
+        if (names.size() != items.size()) rt::raise(PyExc_ValueError, "one value per name");
+        std::vector<PyObject*> name_pointers;
+        for (const py::object& name : names) name_pointers.push_back(name.ptr());
+        bool filled = rt::fast::fill_fresh(a[0].ptr(), name_pointers.data(), items.data(), static_cast<int>(items.size()));
         if (!filled)
             for (PyObject* item : items) Py_DECREF(item);
         return py::bool_(filled);

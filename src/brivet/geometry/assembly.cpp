@@ -239,7 +239,7 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
             base_frame = new_name();
             body(base_frame, base, kind);
         }
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         recordings_.pop_back();
         throw;
     }
@@ -254,7 +254,7 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
         recordings_.push_back(&recorded);
         try {
             first_frame = hang(frame, content, first_transform, first_metadata);
-        } catch (...) {
+        } BRIVET_CATCH_ALL {
             recordings_.pop_back();
             throw;
         }

@@ -104,12 +104,11 @@ py::object hidden_children(const rt::Args& a);
 // Three plain instance attributes of the module's value classes (x, y, z of
 // Vector; _x, _y, _z of Point). Writes go through ordinary attribute
 // assignment. Reads of an instance of the exact class, and the first store
-// into one just made, use the instance's inline values directly (the
-// runtime's fast paths) when `calibrate` found the three at indices 0 to 2 at
-// load and the class still behaves as the module made it: no class attribute
-// under these names, no __setattr__ or __getattribute__, its own __new__,
-// __init__ and metaclass. Anything else goes through ordinary attribute
-// access.
+// into one just made, reach the values directly (the runtime's fast paths)
+// when `calibrate` found them there at load and the class still behaves as
+// the module made it: no class attribute under these names, no __setattr__ or
+// __getattribute__, its own __new__, __init__ and metaclass. Anything else
+// goes through ordinary attribute access.
 class Triple {
 public:
     explicit Triple(const char* a, const char* b, const char* c);
@@ -118,34 +117,26 @@ public:
     // afresh, and a later read may rebind the others); false with a Python
     // error set when one is missing.
     bool read(PyObject* obj, bool exact, py::object out[3]) const {
-        if (exact && intact(Py_TYPE(obj))) {
-            PyObject** values = rt::fast::inline_values(obj);
-            if (values && values[0] && values[1] && values[2]) {
-                for (int i = 0; i < 3; ++i) out[i] = py::reinterpret_borrow<py::object>(values[i]);
-                return true;
-            }
-        }
+        if (exact && intact(Py_TYPE(obj)) && rt::fast::first_attributes(obj, names_, 3, out)) return true;
         return read_attributes(obj, out);
     }
     // The three values as doubles when `obj` is of the exact class and all
     // three are floats (the common case of the hot operations).
     bool read_floats(PyObject* obj, PyTypeObject* exact_type, core::Vec3& out) const {
         if (Py_TYPE(obj) != exact_type || !intact(exact_type)) return false;
-        PyObject** values = rt::fast::inline_values(obj);
-        if (!values) return false;
-        PyObject *x = values[0], *y = values[1], *z = values[2];
-        if (!x || !y || !z || !PyFloat_CheckExact(x) || !PyFloat_CheckExact(y) || !PyFloat_CheckExact(z)) return false;
-        out = {PyFloat_AS_DOUBLE(x), PyFloat_AS_DOUBLE(y), PyFloat_AS_DOUBLE(z)};
+        double v[3];
+        if (!rt::fast::first_floats(obj, names_, 3, v)) return false;
+        out = {v[0], v[1], v[2]};
         return true;
     }
     // Stores three new references (stolen) in order; false with an error set.
     bool write(PyObject* obj, PyObject* values[3]) const;
     // The same store on an instance of the exact class just made by its
-    // tp_new, straight into its inline values (what three ordinary
+    // tp_new, straight into where its attributes live (what three ordinary
     // assignments would leave there); false, storing nothing, when that
-    // layout is not there.
+    // cannot be done directly.
     bool fill_fresh(PyObject* obj, PyObject* values[3]) const {
-        return intact(Py_TYPE(obj)) && rt::fast::fill_fresh(obj, values, 3);
+        return intact(Py_TYPE(obj)) && rt::fast::fill_fresh(obj, names_, values, 3);
     }
     // Checks on a fresh instance of the exact class whether its values can be
     // read directly; called once at load.
@@ -159,14 +150,11 @@ private:
     bool calibrated_ = false;
     rt::fast::ClassWatch watch_;
 };
-inline Triple& vector_xyz() {
-    static Triple t("x", "y", "z");
-    return t;
-}
-inline Triple& point_xyz() {
-    static Triple t("_x", "_y", "_z");
-    return t;
-}
+// The two triples, made when the module loads (see load_refs).
+extern Triple* the_vector_xyz;
+extern Triple* the_point_xyz;
+inline Triple& vector_xyz() { return *the_vector_xyz; }
+inline Triple& point_xyz() { return *the_point_xyz; }
 
 // A new instance of an exact module class holding three floats: while the
 // class is as the module made it, without the constructor call, whose whole

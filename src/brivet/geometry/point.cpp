@@ -71,7 +71,7 @@ void define_point(rt::Module& m) {
                          try {
                              values[1] = rt::to_float(a[2]).release().ptr();
                              values[2] = rt::to_float(a[3]).release().ptr();
-                         } catch (...) {
+                         } BRIVET_CATCH_ALL {
                              Py_XDECREF(values[0]);
                              Py_XDECREF(values[1]);
                              throw;

@@ -64,23 +64,26 @@ py::object hidden_children(const rt::Args& a) {
 
 // ------------------------------------------------------------ value fast paths
 
+Triple* the_vector_xyz = nullptr;
+Triple* the_point_xyz = nullptr;
+
 Triple::Triple(const char* a, const char* b, const char* c)
     : names_{rt::interned(a).ptr(), rt::interned(b).ptr(), rt::interned(c).ptr()} {}
 
 void Triple::calibrate(PyObject* instance) {
     // The first three attributes every instance of Vector and Point gets are
-    // always the same three, so they sit at indices 0, 1 and 2 of the inline
-    // values; confirmed here on a real instance before the direct read is used.
+    // always the same three, in the same order; confirmed here on a real
+    // instance before the direct read is used.
     calibrated_ = false;
-    PyObject** values = rt::fast::inline_values(instance);
-    if (!values) return;
+    py::object values[3];
+    if (!rt::fast::first_attributes(instance, names_, 3, values)) return;
     for (int i = 0; i < 3; ++i) {
         py::object expected = py::reinterpret_steal<py::object>(PyObject_GetAttr(instance, names_[i]));
         if (!expected) {
             PyErr_Clear();
             return;
         }
-        if (values[i] != expected.ptr()) return;
+        if (values[i].ptr() != expected.ptr()) return;
         // A class attribute under the name would take part in every read.
         if (rt::fast::class_member(Py_TYPE(instance), names_[i])) return;
     }
@@ -179,6 +182,10 @@ bool triples_close(py::handle a, py::handle b, const Triple& triple, double rel_
 // ------------------------------------------------------------ arrays and transforms
 
 void load_refs(rt::Module& m) {
+    if (!the_vector_xyz) {  // for the life of the process
+        the_vector_xyz = new Triple("x", "y", "z");
+        the_point_xyz = new Triple("_x", "_y", "_z");
+    }
     Refs& r = refs();
     r.from_iterable = rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable").release().ptr();
     py::object numpy = m.get("np");

@@ -139,11 +139,27 @@ PyObject* operator_slot(PyObject* left, PyObject* right) {
     return PyObject_Vectorcall(subtract ? subtract_method : add_method, args, 2, nullptr);
 }
 
+// dot and cross of two exact vectors of floats, tried before any binding
+// (see FunctionRef::first_try); anything else is left to the methods.
+PyObject* dot_first(PyObject* const* args, Py_ssize_t nargs) {
+    Vec3 p, q;
+    if (nargs != 2 || !both_floats(args[0], args[1], p, q)) return nullptr;
+    return PyFloat_FromDouble(core::dot(p, q));
+}
+
+PyObject* cross_first(PyObject* const* args, Py_ssize_t nargs) {
+    Vec3 u, w;
+    if (nargs != 2 || !both_floats(args[0], args[1], u, w)) return nullptr;
+    const Vec3 r = core::cross(u, w);
+    const double values[3] = {r.x, r.y, r.z};
+    return new_exact(refs().vector, vector_xyz(), values);
+}
+
 void install_operator_slots(PyTypeObject* type) {
     add_method = rt::getattr(reinterpret_cast<PyObject*>(type), "__add__").release().ptr();
     subtract_method = rt::getattr(reinterpret_cast<PyObject*>(type), "__sub__").release().ptr();
-    type->tp_as_number->nb_add = operator_slot<false>;
-    type->tp_as_number->nb_subtract = operator_slot<true>;
+    rt::fast::set_number_slot(type, &PyNumberMethods::nb_add, operator_slot<false>);
+    rt::fast::set_number_slot(type, &PyNumberMethods::nb_subtract, operator_slot<true>);
 }
 
 }  // namespace
@@ -279,7 +295,8 @@ void define_vector(rt::Module& m) {
              return add(sum, multiply(v.v[2], o.v[2]));
          })
             .doc("Scalar product of this vector and `other`.")
-            .returns(b.float_);
+            .returns(b.float_)
+            .first_try(dot_first);
 
         c.method("cross", {rt::arg("other").annot(vector_ref)}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
@@ -291,7 +308,8 @@ void define_vector(rt::Module& m) {
              return make_like(self, subtract(p(1, 2), p(2, 1)), subtract(p(2, 0), p(0, 2)), subtract(p(0, 1), p(1, 0)));
          })
             .doc("Vector product of this vector and `other`.")
-            .returns(vector_ref);
+            .returns(vector_ref)
+            .first_try(cross_first);
     });
     refs().vector = reinterpret_cast<PyTypeObject*>(cls.inc_ref().ptr());
     install_operator_slots(refs().vector);

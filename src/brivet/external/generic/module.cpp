@@ -82,7 +82,7 @@ void write_file_entry(const rt::Args& a, py::handle self, py::handle w, py::hand
         rt::call(write, {head});
         rt::call_method(self, rt::interned("_write_file_content_to_file"), {w, stream}, by_encoding, {Py_True});
         rt::call(write, {rt::interned("\"}")});
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         if (opened) rt::call_method(stream, "close");
         throw;
     }

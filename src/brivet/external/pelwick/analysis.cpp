@@ -25,7 +25,7 @@ py::object write_job_content(const rt::Args& a) {
         rt::call(rt::getattr(self, "_write_file_content_to_file"), {w, stream}, PELWICK_KWNAMES("base64_encoding"),
                  {py::bool_(true)});
         rt::call_method(w, "write", {py::str("\"")});
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         if (close) {
             // The write's own error goes on; one from closing is dropped.
             try {

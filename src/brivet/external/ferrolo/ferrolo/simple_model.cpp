@@ -92,7 +92,7 @@ public:
             try {
                 py::object list = rt::getattr(model_, it->first);
                 remove_last(list.ptr(), it->second.ptr());
-            } catch (...) {
+            } BRIVET_CATCH_ALL {
                 // A list that cannot be read is left as it is.
             }
             PyErr_Clear();
@@ -169,7 +169,7 @@ py::object create_1d_section(const rt::Args& a) {
                         {a[S::calculation_control], a[S::coeff_kx], a[S::exposure_classes], a[S::creep_coefficient],
                          a[S::relative_humidity]});
         return py::make_tuple(reinforced, section);
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         undo.run();
         throw;
     }

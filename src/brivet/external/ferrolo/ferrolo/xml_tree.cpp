@@ -292,7 +292,7 @@ py::object next_section(const rt::Args& b) {
     } catch (const xml::Error& error) {
         walk->done = true;
         rt::raise(parse_error(b, error));
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         walk->done = true;
         throw;
     }

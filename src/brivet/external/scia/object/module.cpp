@@ -9,7 +9,6 @@
 // classes in one fixed order (see definitions.hpp). The module imports
 // nothing of the package.
 #include "definitions.hpp"
-#include "brivet/fast_paths.hpp"
 
 namespace brivet::scia {
 
@@ -63,10 +62,10 @@ void body(rt::Module& m) {
     int line = 1;
     try {
         run(m, line);
-    } catch (...) {
+    } BRIVET_CATCH_ALL {
         // The error keeps its own frames; the load adds its entry on top.
         rt::translate_exception();
-        rt::fast::add_traceback_entry("init brivet.external.scia.object", kSource, line);
+        rt::add_traceback_entry("init brivet.external.scia.object", kSource, line);
         rt::throw_current();
     }
 }

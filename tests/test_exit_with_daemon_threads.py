@@ -1,0 +1,43 @@
+"""The interpreter's exit ends daemon threads wherever they are, inside a kit
+call running app code included: the process exits as it would with the same
+threads in pure Python, never with an abort."""
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+from threads import collect
+
+_MODULES = [module for module, _, _ in collect()]
+
+_CHILD = """
+    import sys, threading, time, warnings
+    warnings.simplefilter("ignore")
+    from threads import collect
+    operations = {{module: operations for module, _, operations in collect()}}[{module!r}]
+
+    def work(setup, run):
+        state = setup()
+        while True:
+            run(state)
+
+    sys.setswitchinterval(1e-6)  # threads hand over inside kit calls as often as they can
+    for _, setup, run in operations:
+        for _ in range(2):
+            threading.Thread(target=work, args=(setup, run), daemon=True).start()
+    time.sleep({seconds})
+    print("exiting")
+"""
+
+
+@pytest.mark.parametrize("module", _MODULES)
+def test_exit_with_daemon_threads_inside_kit_calls(module):
+    tests = os.path.dirname(os.path.abspath(__file__))
+    path = os.pathsep.join(p for p in [tests, os.environ.get("PYTHONPATH", "")] if p)
+    for seconds in (0.05, 0.3):
+        code = textwrap.dedent(_CHILD.format(module=module, seconds=seconds))
+        result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120,
+                                env={**os.environ, "PYTHONPATH": path})
+        assert result.returncode == 0 and result.stdout == "exiting\n", result.stderr[-2000:]
