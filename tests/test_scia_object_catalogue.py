@@ -487,7 +487,7 @@ def _annotation(value):
     origin, args = typing.get_origin(value), typing.get_args(value)
     if origin is typing.Union and len(args) == 2 and type(None) in args:
         return f"Optional[{_annotation(args[0])}]"
-    form = {list: "List", tuple: "Tuple", dict: "Dict", typing.Union: "Union"}.get(origin, origin.__name__)
+    form = {list: "List", tuple: "Tuple", dict: "Dict", typing.Union: "Union"}.get(origin) or origin.__name__
     return f"{form}[{', '.join(_annotation(arg) for arg in args)}]"
 
 
