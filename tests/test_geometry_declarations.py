@@ -10,6 +10,7 @@ import pytest
 
 import brivet.geometry as g
 from brivet.core import Color
+from typing_text import as_written_here
 
 # Members in source order: @p property, @ps property with setter, @ap abstract property,
 # @s static method, @c class method; name=value a class attribute.
@@ -109,7 +110,7 @@ FUNCTIONS = [
                                              "brivet.geometry.Line, inclusive: bool = True) -> "
                                              "Optional[brivet.geometry.Point]"),
     ("find_overlap", "(region_a: Tuple[float, float], region_b: Tuple[float, float], inclusive: bool = False) -> "
-                     "Optional[Tuple[float, float]]"),
+                     "Union[None, Tuple[float, float]]"),
     ("_current_next", "(lst: List[~T]) -> Iterator[Tuple[~T, ~T]]"),
     ("points_are_coplanar", f"(points: Sequence[{P3}]) -> bool"),
     ("lines_in_same_plane", "(line1: 'Line', line2: 'Line') -> bool"),
@@ -155,7 +156,7 @@ def test_constructor_signatures(name, signature):
 
 @pytest.mark.parametrize("name, signature", FUNCTIONS)
 def test_function_signatures(name, signature):
-    assert str(inspect.signature(getattr(g, name))) == signature
+    assert str(inspect.signature(getattr(g, name))) == as_written_here(signature)
 
 
 def test_documentation_and_hashes():

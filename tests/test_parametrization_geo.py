@@ -1,5 +1,8 @@
 """The geographic point, line and area fields, single and multiple, and the geometry-selection fields:
 their elements for the editor and the JSON form of their values."""
+import collections
+import collections.abc
+
 import pytest
 
 import brivet.parametrization as form
@@ -74,6 +77,33 @@ def test_line_and_area_decoding_refuses_what_is_no_sequence(field, value, messag
     with pytest.raises(TypeError, match=message) as info:
         field._deserialize_param(value)
     assert info.value.__suppress_context__
+
+
+class Lookup(collections.abc.Mapping):
+    """A mapping over a dict of its own: a slice is a missing key (from 3.12) or an unhashable one."""
+
+    def __init__(self, items):
+        self.items_ = dict(items)
+
+    def __getitem__(self, key):
+        return self.items_[key]
+
+    def __iter__(self):
+        return iter(self.items_)
+
+    def __len__(self):
+        return len(self.items_)
+
+
+@pytest.mark.parametrize("mapping", [
+    collections.defaultdict(list, {"a": A}), collections.OrderedDict(a=A), Lookup({"a": A}), {},
+], ids=["defaultdict", "OrderedDict", "Mapping", "empty dict"])
+def test_area_decoding_refuses_mappings_and_leaves_them_unchanged(mapping):
+    before = dict(mapping)
+    with pytest.raises(TypeError, match="^GeoPolygon must be constructed from a sequence of GeoPoints.$") as info:
+        form.GeoPolygonField._deserialize_param(mapping)
+    assert info.value.__suppress_context__
+    assert dict(mapping) == before  # a dict with a default stored no slice key
 
 
 def test_shapes_encode_and_decode_unchanged():

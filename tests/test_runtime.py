@@ -196,9 +196,17 @@ def test_native_class_can_be_subclassed_with_super_calls():
 
 
 def test_abstract_members_and_metaclasses():
+    class Solid(abc.ABC):  # the same class in Python: the interpreter's refusal is the one expected
+        @abc.abstractmethod
+        def volume(self):
+            raise NotImplementedError
+
     assert isinstance(rt.Solid, abc.ABCMeta)
-    with pytest.raises(TypeError, match="abstract method volume"):
+    with pytest.raises(TypeError) as in_python:
+        Solid()
+    with pytest.raises(TypeError) as native:
         rt.Solid()
+    assert str(native.value) == str(in_python.value) and "volume" in str(native.value)
 
     class Cube(rt.Solid):
         def volume(self):

@@ -487,7 +487,7 @@ def _annotation(value):
     origin, args = typing.get_origin(value), typing.get_args(value)
     if origin is typing.Union and len(args) == 2 and type(None) in args:
         return f"Optional[{_annotation(args[0])}]"
-    form = {list: "List", tuple: "Tuple", dict: "Dict", typing.Union: "Union"}.get(origin, origin.__name__)
+    form = {list: "List", tuple: "Tuple", dict: "Dict", typing.Union: "Union"}.get(origin) or origin.__name__
     return f"{form}[{', '.join(_annotation(arg) for arg in args)}]"
 
 
@@ -682,11 +682,21 @@ def test_load_runs_again_after_a_failed_one_and_imports_nothing_of_the_package()
 
 def test_a_failed_load_adds_an_entry_at_the_statement_that_failed():
     # Each breaks one step of the load: an import, the class statements, the built-ins they use.
+    # The import system makes the module's lock with super() from 3.12 on, so super leaves the
+    # built-ins only when the finders are asked, once the lock is held.
     out = run_python("""
-        import abc, builtins, traceback, typing
+        import abc, builtins, sys, traceback, typing
+
+        class TakingSuper:
+            def find_spec(self, fullname, path=None, target=None):
+                if fullname == "brivet.external.scia.object":
+                    del builtins.super
+
         for owner, name, value in [(typing, "Sequence", None), (abc, "ABC", 5), (builtins, "super", None)]:
             kept = getattr(owner, name)
-            if value is None:
+            if owner is builtins:
+                sys.meta_path.insert(0, TakingSuper())
+            elif value is None:
                 delattr(owner, name)
             else:
                 setattr(owner, name, value)
@@ -697,6 +707,7 @@ def test_a_failed_load_adds_an_entry_at_the_statement_that_failed():
                            if entry.name == "init brivet.external.scia.object"]
                 print(type(error).__name__, *entries)
             setattr(owner, name, kept)
+            sys.meta_path[:] = [finder for finder in sys.meta_path if not isinstance(finder, TakingSuper)]
         import brivet.external.scia.object
     """)
     source = pathlib.Path(__file__).resolve().parents[1]

@@ -1,7 +1,9 @@
 """Loads, load groups and cases, combinations, result definitions and the
 analysis setup of brivet.external.scia.object: their checks with the exact
 messages, and the dictionaries they write, key order included."""
+import enum
 import gc
+import warnings
 import weakref
 
 import pytest
@@ -10,6 +12,10 @@ import brivet.external.scia.object as scia
 from scia_support import beam, inner, material, nodes, own, plane, section  # noqa: F401 (fixtures)
 
 LG, LC = scia.LoadGroup, scia.LoadCase
+
+# The enumerations' membership test refuses a value that is no enumeration member
+# with the interpreter's text, which names the metaclass (EnumMeta, EnumType from 3.11).
+NOT_A_MEMBER = "unsupported operand type(s) for 'in': '{}' and '" + type(enum.Enum).__qualname__ + "'"
 
 
 @pytest.fixture
@@ -52,14 +58,27 @@ def test_load_groups_keep_what_their_option_allows(option, relation, load_type, 
      "Relation type 'LoadOption.PERMANENT' is not a valid option'"),
     (LG.LoadOption.VARIABLE, LG.RelationOption.STANDARD, LC.Duration.LONG, ValueError,
      "Load type 'Duration.LONG' is not a valid option'"),
-    (LG.LoadOption.VARIABLE, None, LG.LoadTypeOption.SNOW, TypeError,
-     "unsupported operand type(s) for 'in': 'NoneType' and 'EnumType'"),
-    (LG.LoadOption.VARIABLE, LG.RelationOption.STANDARD, None, TypeError,
-     "unsupported operand type(s) for 'in': 'NoneType' and 'EnumType'"),
+    (LG.LoadOption.VARIABLE, None, LG.LoadTypeOption.SNOW, TypeError, NOT_A_MEMBER.format("NoneType")),
+    (LG.LoadOption.VARIABLE, LG.RelationOption.STANDARD, None, TypeError, NOT_A_MEMBER.format("NoneType")),
+    # A member's value is no member either (Python's own test accepts it from 3.12).
+    (LG.LoadOption.VARIABLE, LG.RelationOption.STANDARD.value, LG.LoadTypeOption.SNOW, TypeError,
+     NOT_A_MEMBER.format("int")),
+    (LG.LoadOption.VARIABLE, LG.RelationOption.STANDARD, "snow", TypeError, NOT_A_MEMBER.format("str")),
     (0, None, None, ValueError, "Load option '0' is currently not implemented"),
 ])
 def test_load_group_refusals(option, relation, load_type, error, message):
     expect(error, message, lambda: LG(1, "G", option, relation, load_type))
+
+
+def test_the_refusal_of_a_value_that_is_no_member_is_the_one_of_interpreters_whose_membership_test_refuses():
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)  # 3.10 and 3.11 announce the change of 3.12
+        try:
+            refused = None in LG.RelationOption
+        except TypeError as error:
+            refused = str(error)
+    if refused is not False:  # the interpreter's own test still refuses (before 3.12)
+        assert refused == NOT_A_MEMBER.format("NoneType")
 
 
 # ---------------------------------------------------------------- load cases

@@ -17,6 +17,7 @@ import brivet.tollan as tollan
 from brivet.tollan import API, Entity, EntityList, FileResource, Job, Workspace, _API
 from tollan_support import api  # noqa: F401  (fixture)
 from fresh_interpreter import run_python
+from typing_text import as_written_here
 
 NAMESPACE = [
     "datetime", "hashlib", "json", "logging", "os", "time", "warnings",
@@ -177,7 +178,7 @@ SIGNATURES = [
 
 @pytest.mark.parametrize("function, expected", SIGNATURES, ids=[f.__qualname__ for f, _ in SIGNATURES])
 def test_signatures(function, expected):
-    assert str(inspect.signature(function)) == expected
+    assert str(inspect.signature(function)) == as_written_here(expected)
 
 
 def test_annotations_name_earlier_classes_directly_and_later_ones_by_text():

@@ -18,6 +18,7 @@ import brivet.geometry as geometry
 import brivet.tollan as tollan
 import brivet.views as views
 from fresh_interpreter import run_python
+from typing_text import as_written_here
 
 IMPORTED = [
     "base64", "hashlib", "json", "re", "warnings", "os", "datetime", "copy", "filetype",
@@ -247,7 +248,7 @@ SIGNATURES = [
 @pytest.mark.parametrize("function, expected", [s for s in SIGNATURES if s[1]],
                          ids=[f.__qualname__ for f, e in SIGNATURES if e])
 def test_signatures(function, expected):
-    assert str(inspect.signature(function)) == expected
+    assert str(inspect.signature(function)) == as_written_here(expected)
 
 
 def test_defaults_computed_at_load_are_shared():

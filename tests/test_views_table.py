@@ -10,6 +10,7 @@ import pandas as pd
 import pytest
 
 import depth_support
+from pandas_support import styled
 from brivet.core import Color
 from brivet.views import TableCell, TableHeader, TableResult, _TableSubResult
 
@@ -280,7 +281,7 @@ def test_styled_table_colours_bold_italic_and_alignment():
 
     with warnings.catch_warnings():
         warnings.simplefilter("error")
-        result = TableResult(frame.style.map(style))
+        result = TableResult(styled(frame, style))
     cell = result.data[0][1]
     assert isinstance(cell, TableCell) and cell.value == "x" and cell._text_style == "bold"
     assert (cell.background_color, cell.text_color) == (Color(255, 0, 0), Color(0, 0, 255))
@@ -290,7 +291,7 @@ def test_styled_table_colours_bold_italic_and_alignment():
                                                     "background_color": "#ff0000", "text_style": "bold"}]
     assert payload["column_headers"][0]["align"] == "center" and "align" not in payload["column_headers"][1]
     assert payload["row_headers"][0]["align"] == "center" and "align" not in payload["row_headers"][1]
-    rows_centred = TableResult(frame.style.map(lambda v: "text-align: justify"))._serialize()["table"]
+    rows_centred = TableResult(styled(frame, lambda v: "text-align: justify"))._serialize()["table"]
     assert [h["align"] for h in rows_centred["row_headers"]] == ["justify", "justify"]
 
 

@@ -8,6 +8,7 @@ import pandas as pd
 from brivet import views
 from brivet.core import Color, File
 from brivet.geometry import Point
+from pandas_support import styled
 
 MODULES = [views]
 
@@ -75,7 +76,7 @@ def _style(value):
 
 def _styled_payload(frame):
     # Styling computes into the Styler, so each run styles its own.
-    return TableResult(frame.style.map(_style))._serialize()
+    return TableResult(styled(frame, _style))._serialize()
 
 
 def _map_features():

@@ -462,6 +462,51 @@ void Writer::path(py::handle name, py::handle path) {
     meshes_.push_back(std::move(json));
 }
 
+// Where trimesh's writer puts the base frame of a scene that shows no
+// geometry itself and has children: as the first node (trimesh 4), or not at
+// all, in which case the kit's node naming appends the root (trimesh 5).
+enum class BaseFrame { unknown, first, left_out, elsewhere };
+BaseFrame base_frame_layout = BaseFrame::unknown;  // found at the first export, then kept
+
+// Asks the installed trimesh's graph flattening how it lays out a base frame
+// with one child.
+BaseFrame probe_base_frame_layout() {
+    static py::handle base_frame_name = rt::kwnames({"base_frame"});
+    static py::handle edge_names = rt::kwnames({"frame_from", "frame_to"});
+    static py::handle scene_name = rt::kwnames({"scene"});
+    py::handle base = rt::interned("base");
+    py::object scene = rt::call(refs().scene, {}, base_frame_name, {base});
+    py::object graph = rt::getattr(scene, "graph");
+    rt::call_method(graph, rt::interned("update"), {}, edge_names, {base, rt::interned("child")});
+    py::object flat = rt::call_method(graph, rt::interned("to_gltf"), {}, scene_name, {scene});
+    py::object nodes = rt::item(flat, "nodes");
+    require(PyList_Check(nodes.ptr()));
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(nodes.ptr()); ++i) {
+        py::object node = rt::borrow(PyList_GET_ITEM(nodes.ptr(), i));
+        require(PyDict_Check(node.ptr()));
+        py::object name = rt::dict_get(node, rt::interned("name"), py::handle());
+        if (name && rt::equal(name, base)) return i == 0 ? BaseFrame::first : BaseFrame::elsewhere;
+    }
+    return BaseFrame::left_out;
+}
+
+// True when trimesh's writer leaves the base frame out of the node list.
+bool writer_leaves_base_frame_out() {
+    if (base_frame_layout == BaseFrame::unknown) {
+        BaseFrame found = BaseFrame::elsewhere;
+        try {
+            found = probe_base_frame_layout();
+        } catch (const Unsupported&) {
+        } catch (py::error_already_set& e) {
+            // Any other interface than the known ones: trimesh writes these files.
+            if (!e.matches(PyExc_Exception)) throw;
+        }
+        base_frame_layout = found;
+    }
+    require(base_frame_layout == BaseFrame::first || base_frame_layout == BaseFrame::left_out);
+    return base_frame_layout == BaseFrame::left_out;
+}
+
 // True when the (4, 4) matrix differs from the identity by less than 1e-8 in
 // its range of differences (the reference writer's test for leaving it out).
 bool near_identity(const std::vector<double>& m) {
@@ -522,7 +567,8 @@ void Writer::nodes(py::handle scene) {
                             : 0;
     if (base_geometry < 0) rt::throw_current();
     py::object base_children = entry(children, base);
-    const bool skip_base = !base_geometry && base_children && PyList_GET_SIZE(base_children.ptr()) > 0;
+    const bool skip_base = !base_geometry && base_children && PyList_GET_SIZE(base_children.ptr()) > 0 &&
+                           writer_leaves_base_frame_out();
 
     // Frames in the order of the node data, the base frame first when written.
     std::vector<py::object> order;

@@ -61,14 +61,24 @@ py::object decode_polyline(py::handle value) {
     return decode_shape(state().GeoPolyline, points);
 }
 
+// True for a dict whose lookup is the dict's own (also a defaultdict's).
+bool has_dict_lookup(py::handle value) {
+    PyMappingMethods* mapping = Py_TYPE(value.ptr())->tp_as_mapping;
+    return PyDict_Check(value.ptr()) && mapping && mapping->mp_subscript == PyDict_Type.tp_as_mapping->mp_subscript;
+}
+
 // The ring's closing point (its last entry) is dropped, not compared.
+// Mappings cannot be sliced: a slice as a key fails with TypeError before 3.12
+// (slices were unhashable) and with KeyError from 3.12 on, when a dict with
+// a default would even store it; a dict's own lookup is therefore not asked.
 py::object decode_polygon(py::handle value) {
     static const char* const kRefused = "GeoPolygon must be constructed from a sequence of GeoPoints.";
     if (value.is_none()) return py::none();
+    if (has_dict_lookup(value)) rt::raise_from(PyExc_TypeError, kRefused, Py_None);
     py::object all_but_last = rt::steal(PySlice_New(Py_None, py::int_(-1).ptr(), Py_None));
     PyObject* ring = PyObject_GetItem(value.ptr(), all_but_last.ptr());
     if (!ring) {
-        if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
+        if (!PyErr_ExceptionMatches(PyExc_TypeError) && !PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
         PyErr_Clear();
         rt::raise_from(PyExc_TypeError, kRefused, Py_None);
     }
