@@ -54,7 +54,8 @@ def pyenv_python(version: str) -> Path | None:
 
 def _build_jobs() -> str:
     # Every core the run may use (taskset limits them), at most 4 on a shared machine.
-    return os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(min(4, len(os.sched_getaffinity(0))))
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
+    return os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(min(4, cores))
 
 
 def _venv_home(venv: Path) -> str | None:
@@ -77,10 +78,11 @@ def venv_env(session: nox.Session, version: str) -> dict[str, str]:
            "CMAKE_BUILD_PARALLEL_LEVEL": _build_jobs()}
     if (version, "venv") in _prepared:
         return env
+    started = time.monotonic()
     base = pyenv_python(version)
     if base is None:
-        session.error(f"CPython {version} is not installed with pyenv (no {version}.N in {PYENV_VERSIONS}); "
-                      f"install it with: pyenv install {version}")
+        session.error(f"CPython {version} is not installed with pyenv (no {version}.N in {PYENV_VERSIONS}): "
+                      f"run `pyenv install {version}` to get it")
     if not python.is_file() or _venv_home(venv) != str(base.parent):
         shutil.rmtree(venv, ignore_errors=True)
         session.run(str(base), "-m", "venv", str(venv), external=True)
@@ -91,7 +93,8 @@ def venv_env(session: nox.Session, version: str) -> dict[str, str]:
                     *pyproject["project"]["dependencies"], *pyproject["project"]["optional-dependencies"]["test"]]
     session.run(str(python), "-m", "pip", "install", "-q", "pip>=23.1", *requirements, env=env, external=True)
     installed = session.run(str(python), "-m", "pip", "list", "--format=freeze", env=env, external=True, silent=True)
-    session.log(f"CPython {version} ({base}): " + " ".join(installed.split()))
+    session.log(f"CPython {version} ({base}), environment ready in {time.monotonic() - started:.0f} s: "
+                + " ".join(installed.split()))
     _prepared.add((version, "venv"))
     return env
 
