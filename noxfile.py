@@ -123,7 +123,7 @@ def run_timed(session: nox.Session, what: str, *args: str, env: dict[str, str]) 
 def _tests_session(version: str):
     def tests(session: nox.Session) -> None:
         env = kit_env(session, version)
-        run_timed(session, f"the suite on {version}", env["PYTHON"], "-m", "pytest", *session.posargs, env=env)
+        run_timed(session, f"pytest on {version}", env["PYTHON"], "-m", "pytest", *session.posargs, env=env)
 
     tests.__doc__ = f"Build the kit for CPython {version} and run the whole suite."
     return tests
@@ -137,7 +137,7 @@ for _version in VERSIONS:
 def fast_paths_off(session: nox.Session) -> None:
     """The whole suite on 3.11 with the fast paths over the interpreter's private interfaces off."""
     env = kit_env(session, MAIN_VERSION)
-    run_timed(session, "the suite without fast paths", env["PYTHON"], "-m", "pytest", "-q", *session.posargs,
+    run_timed(session, "pytest with BRIVET_FAST_PATHS=0", env["PYTHON"], "-m", "pytest", "-q", *session.posargs,
               env={**env, "BRIVET_FAST_PATHS": "0"})
 
 
@@ -145,7 +145,7 @@ def fast_paths_off(session: nox.Session) -> None:
 def malloc_debug(session: nox.Session) -> None:
     """The bad-input table on 3.11 under Python's debug allocator (overruns and freed memory)."""
     env = kit_env(session, MAIN_VERSION)
-    run_timed(session, "the bad-input table under PYTHONMALLOC=debug", env["PYTHON"], "-m", "pytest", "-q",
+    run_timed(session, "pytest under PYTHONMALLOC=debug", env["PYTHON"], "-m", "pytest", "-q",
               *(session.posargs or ["tests/test_bad_input.py"]), env={**env, "PYTHONMALLOC": "debug"})
 
 
