@@ -8,8 +8,9 @@
 Every session uses the CPython that pyenv installed (`pyenv root`/versions/<version>.N, the
 newest patch release), never another interpreter found on the PATH. The environments are
 kept: .nox/kit-<version> holds the kit and its dependencies, build/nox-<version> the CMake
-build, so a second run rebuilds only what changed. The 3.11 sessions share one environment
-and one build. Arguments after `--` go to pytest: nox -s tests-3.12 -- tests/test_errors.py -x
+build, so a second run rebuilds only what changed. The 3.11-only sessions use the environment
+of tests-3.11: fast-paths-off and malloc-debug its kit too, sanitize builds its own. Arguments
+after `--` go to pytest: nox -s tests-3.12 -- tests/test_errors.py -x
 """
 from __future__ import annotations
 
