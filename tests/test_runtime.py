@@ -580,5 +580,9 @@ def test_native_exceptions_reach_app_code_as_python_errors(kind, error, text):
 def test_globals_are_looked_up_when_the_call_runs():
     assert rt.lookup("load_count") == rt.load_count
     assert rt.lookup("len") is len
-    with pytest.raises(NameError, match="name 'nowhere' is not defined"):
+    with pytest.raises(NameError, match="name 'nowhere' is not defined") as missing:
         rt.lookup("nowhere")
+    try:
+        nowhere  # noqa: F821 (the interpreter's own NameError, for its attributes)
+    except NameError as error:
+        assert getattr(missing.value, "name", None) == getattr(error, "name", None)

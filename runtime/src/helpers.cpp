@@ -128,14 +128,28 @@ void append(py::handle list, py::handle value) {
     call_method(list, "append", {value});
 }
 
+void raise_name_error(py::handle name) {
+    PyErr_Format(PyExc_NameError, "name '%S' is not defined", name.ptr());
+#if PY_VERSION_HEX >= 0x030A0000
+    // From 3.10 the interpreter's NameError names what was missing (tracebacks
+    // use it for their suggestions).
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (value && PyObject_SetAttrString(value, "name", name.ptr()) < 0) PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
+#endif
+    throw_current();
+}
+
 py::object global(py::handle globals, py::handle name) {
     PyObject* value = PyDict_Check(globals.ptr()) ? PyDict_GetItemWithError(globals.ptr(), name.ptr()) : nullptr;
     if (value) return py::reinterpret_borrow<py::object>(value);
     if (PyErr_Occurred()) throw_current();
     value = PyDict_GetItemWithError(PyEval_GetBuiltins(), name.ptr());
     if (value) return py::reinterpret_borrow<py::object>(value);
-    if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", name.ptr());
-    throw_current();
+    if (PyErr_Occurred()) throw_current();
+    raise_name_error(name);
 }
 
 py::object global(py::handle globals, const char* name) { return global(globals, interned(name)); }
