@@ -5,7 +5,9 @@ import abc
 import copy
 import gc
 import inspect
+import itertools
 import pickle
+import threading
 import weakref
 
 import pytest
@@ -619,3 +621,30 @@ def test_node_lists_changed_while_their_ids_are_read(material, change, written):
     slab = scia.OpenSlab(1, "O", made, replaced)
     replaced[1].change = lambda: setattr(slab, "_corner_nodes", [spare])  # the list being written stays
     assert dict(inner(slab)[1])["corner_nodes"] == [1, 2, 3]
+
+
+def test_a_thread_editing_the_node_lists_while_eight_threads_write_the_plane(material, nodes):
+    from threads import run_in_threads
+
+    plane = scia.Plane(1, "P", 0.2, material, corner_nodes=list(nodes), internal_nodes=list(nodes))
+    stop = threading.Event()
+
+    def edit():
+        for held in itertools.cycle((plane._corner_nodes, plane._internal_nodes)):
+            if stop.is_set():
+                return
+            held.append(nodes[0])
+            held.pop(0)
+            held[:] = held[::-1]
+            held.clear()
+            held.extend(nodes)
+
+    editor = threading.Thread(target=edit)
+    editor.start()
+    try:
+        written = run_in_threads(lambda: plane, lambda p: [dict(inner(p)[1])[key] for key in (
+            "corner_nodes", "internal_nodes")], shared=True)
+    finally:
+        stop.set()
+        editor.join()
+    assert all(set(ids) <= {1, 2, 3, 4} for both in written for ids in both)
