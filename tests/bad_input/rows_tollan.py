@@ -78,6 +78,8 @@ ROWS = [
      lambda v: list(_client().get_entity_children(1, entity_type_names=v, workspace_id=1))),
     ("_API.get_root_entities(include_params)",
      lambda v: len(_client().get_root_entities(include_params=v, workspace_id=1))),
+    ("_API.get_root_entities(entity_type_names)",
+     lambda v: list(_client().get_root_entities(entity_type_names=v, workspace_id=1))),
     ("_API.delete_entity(entity_id)", lambda v: _client().delete_entity(v, workspace_id=1)),
     ("_API.set_entity_params(params)", lambda v: _client().set_entity_params(1, v, workspace_id=1)),
     ("_API.rename_entity(name)", lambda v: _client().rename_entity(1, v, workspace_id=1)),
