@@ -5,7 +5,9 @@ import abc
 import copy
 import gc
 import inspect
+import itertools
 import pickle
+import threading
 import weakref
 
 import pytest
@@ -586,3 +588,63 @@ def test_base_constructors_take_the_same_arguments_through_a_class_in_between(pl
         assert {key: arguments[key] for key in expected} == expected, name
         assert list(vars(chained).items()) == list(vars(direct).items()), name
         assert inner(chained)[1] == inner(direct)[1], name
+
+
+# ---------------------------------------------------------------- lists that change while they are written
+
+class ChangingNode(scia.Node):
+    """A node whose id read first runs `change` (once)."""
+
+    change = None
+
+    @property
+    def object_id(self):
+        change, self.change = self.change, None
+        if change:
+            change()
+        return self._object_id
+
+
+@pytest.mark.parametrize("change, written", [
+    (lambda held, spare: held.clear(), [1]),
+    (lambda held, spare: held.append(spare), [1, 2, 3, 9]),
+    (lambda held, spare: held.__setitem__(slice(None), [spare]), [1]),
+])
+def test_node_lists_changed_while_their_ids_are_read(material, change, written):
+    # The ids are read as a for loop over the plane's own list reads them, the list as it is at each step.
+    spare = ChangingNode(9, "N9", 9, 0, 0)
+    corners = [ChangingNode(i, f"N{i}", i, 0, 0) for i in (1, 2, 3)]
+    corners[0].change = lambda: change(corners, spare)
+    made = scia.Plane(1, "P", 0.2, material, corner_nodes=corners)
+    assert dict(inner(made)[1])["corner_nodes"] == written
+    replaced = [ChangingNode(i, f"N{i}", i, 0, 0) for i in (1, 2, 3)]
+    slab = scia.OpenSlab(1, "O", made, replaced)
+    replaced[1].change = lambda: setattr(slab, "_corner_nodes", [spare])  # the list being written stays
+    assert dict(inner(slab)[1])["corner_nodes"] == [1, 2, 3]
+
+
+def test_a_thread_editing_the_node_lists_while_eight_threads_write_the_plane(material, nodes):
+    from threads import run_in_threads
+
+    plane = scia.Plane(1, "P", 0.2, material, corner_nodes=list(nodes), internal_nodes=list(nodes))
+    stop = threading.Event()
+
+    def edit():
+        for held in itertools.cycle((plane._corner_nodes, plane._internal_nodes)):
+            if stop.is_set():
+                return
+            held.append(nodes[0])
+            held.pop(0)
+            held[:] = held[::-1]
+            held.clear()
+            held.extend(nodes)
+
+    editor = threading.Thread(target=edit)
+    editor.start()
+    try:
+        written = run_in_threads(lambda: plane, lambda p: [dict(inner(p)[1])[key] for key in (
+            "corner_nodes", "internal_nodes")], shared=True)
+    finally:
+        stop.set()
+        editor.join()
+    assert all(set(ids) <= {1, 2, 3, 4} for both in written for ids in both)

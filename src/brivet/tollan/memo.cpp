@@ -137,7 +137,9 @@ namespace {
 // [limit, offset, finished, running] (limit and offset None until the first page).
 enum PagerSlot : Py_ssize_t { kLimit, kOffset, kFinished, kRunning, kSlots };
 
-py::handle slot(py::handle state, PagerSlot i) { return PyList_GET_ITEM(state.ptr(), i); }
+// Read with bounds checked and owned: app code can reach the list through the
+// collector's referents of the page function, and empty it while a page is asked for.
+py::object slot(py::handle state, PagerSlot i) { return rt::borrow(PyList_GetItem(state.ptr(), i)); }
 
 void set_slot(py::handle state, PagerSlot i, py::handle value) {
     if (PyList_SetItem(state.ptr(), i, Py_NewRef(value.ptr())) < 0) rt::throw_current();
@@ -171,8 +173,8 @@ py::object next_page(py::handle f, py::handle kwargs, py::handle state, py::hand
         set_slot(state, kLimit, global("_DEFAULT_PAGINATION_LIMIT"));
         set_slot(state, kOffset, py::int_(0));
     }
-    py::object limit = rt::borrow(slot(state, kLimit).ptr());
-    py::object offset = rt::borrow(slot(state, kOffset).ptr());
+    py::object limit = slot(state, kLimit);
+    py::object offset = slot(state, kOffset);
     py::dict call_kwargs;
     call_kwargs[limit_name] = limit;
     call_kwargs[offset_name] = offset;
