@@ -19,7 +19,7 @@ py::object builtin(const char* name) { return rt::global(rt::getattr(rt::import(
 
 const Shared& shared() { return *current; }
 
-void init_shared(rt::Module& m) {
+void prepare_shared(rt::Module& m) {
     // Kept for the life of the process, like the module that uses them; a
     // load that runs again (after a failed one) makes a new set.
     auto* s = new Shared;
@@ -100,28 +100,26 @@ rt::Param name_param() { return param("name", rt::builtins().str); }
 void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation, const char* doc) {
     // attr is an interned name that lives as long as the process.
     c.property(name,
-               rt::slotted<SelfOnly>([attr](const rt::Args& a) { return rt::getattr(a[SelfOnly::self], attr); }),
+               [attr](rt::Self a) { return rt::getattr(a.self(), attr); },
                nullptr, doc)
         .returns(rt::borrow(annotation.ptr()));
 }
 
 void list_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
-    c.property(name, rt::slotted<SelfOnly>(
-                         [attr](const rt::Args& a) { return list_of(rt::getattr(a[SelfOnly::self], attr)); }))
+    c.property(name, [attr](rt::Self a) { return list_of(rt::getattr(a.self(), attr)); })
         .returns(rt::borrow(annotation.ptr()));
 }
 
 void reader_or(rt::ClassBody& c, const char* name, py::handle attr, py::handle fallback, py::handle annotation) {
-    c.property(name, rt::slotted<SelfOnly>([attr, fallback](const rt::Args& a) {
-                   py::object value = rt::getattr(a[SelfOnly::self], attr);
+    c.property(name, [attr, fallback](rt::Self a) {
+                   py::object value = rt::getattr(a.self(), attr);
                    return rt::truthy(value) ? value : py::reinterpret_borrow<py::object>(fallback);
-               }))
+               })
         .returns(rt::borrow(annotation.ptr()));
 }
 
 void edge_plane_reader(rt::ClassBody& c, py::handle annotation) {
-    c.property("plane", rt::slotted<SelfOnly>(
-                            [](const rt::Args& a) { return edge_plane(rt::getattr(a[SelfOnly::self], "_edge"_n)); }))
+    c.property("plane", [](rt::Self a) { return edge_plane(rt::getattr(a.self(), "_edge"_n)); })
         .returns(rt::borrow(annotation.ptr()));
 }
 
@@ -233,11 +231,11 @@ std::unordered_map<const PyObject*, Writer>& writers() {
 
 // A method taking only self that returns the dictionary `writer` fills.
 rt::FunctionRef dictionary_method(rt::ClassBody& c, const char* name, Writer writer) {
-    return c.method(name, {}, rt::slotted<SelfOnly>([writer](const rt::Args& a) {
+    return c.method(name, {}, [writer](rt::Self a) {
                         py::object dict = rt::steal(PyDict_New());
-                        writer(a[SelfOnly::self], dict);
+                        writer(a.self(), dict);
                         return dict;
-                    }));
+                    });
 }
 
 }  // namespace
@@ -320,13 +318,10 @@ void set_base(BaseInit& base, py::handle cls, void (*run)(const py::handle* slot
     base.run = run;
 }
 
-rt::Body base_body_of(void (*run)(const py::handle* slots)) {
-    return [run](const rt::Args& a) {
-        std::vector<py::handle> slots(a.size());
-        for (std::size_t i = 0; i < a.size(); ++i) slots[i] = a[i];
-        run(slots.data());
-        return py::none();
-    };
+void run_with_slots(void (*run)(const py::handle* slots), const rt::Args& a) {
+    std::vector<py::handle> slots(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) slots[i] = a[i];
+    run(slots.data());
 }
 
 }  // namespace brivet::scia

@@ -18,22 +18,8 @@
 namespace brivet::scia {
 
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 namespace py = pybind11;
-
-// ---------------------------------------------------------------- names
-
-template <std::size_t N>
-struct Literal {
-    char text[N];
-    constexpr Literal(const char (&s)[N]) { std::copy_n(s, N, text); }
-};
-
-// "name"_n: the interned Python string of a literal, made once per process.
-template <Literal L>
-py::handle operator""_n() {
-    static PyObject* const text = rt::interned(L.text).ptr();
-    return text;
-}
 
 // ---------------------------------------------------------------- load-time objects
 
@@ -57,7 +43,7 @@ struct Shared {
 void set_object_id_descriptor(py::handle cls);
 
 const Shared& shared();
-void init_shared(rt::Module& m);
+void prepare_shared(rt::Module& m);
 
 inline py::object text(const char* s) { return py::str(s); }
 
@@ -73,9 +59,6 @@ rt::Param keyword(const char* name, py::handle annotation, py::object default_va
 // object_id: int and name: str, which most constructors begin with.
 rt::Param id_param();
 rt::Param name_param();
-
-// The slot of a body that takes only self (a property's getter, _serialize).
-BRIVET_SLOTS(SelfOnly, self);
 
 // A read-only property `name` that returns self.<attr>, its result
 // annotated with `annotation`.
@@ -229,6 +212,8 @@ struct BaseInit {
 
 // Whether super(owner, type(self)).__init__ is base's own constructor.
 bool base_is_next(py::handle self, py::handle owner, const BaseInit& base);
+// The class whose body defined the running function (for super calls).
+inline py::handle owner_of(const rt::Args& a) { return a.owner(); }
 
 namespace detail {
 template <std::size_t... I>
@@ -259,12 +244,16 @@ void init_base(py::handle self, py::handle owner, const BaseInit& base, const py
 // class exists.
 void set_base(BaseInit& base, py::handle cls, void (*run)(const py::handle* slots));
 
+// Runs `run` with the bound arguments of a call as its slots.
+void run_with_slots(void (*run)(const py::handle* slots), const rt::Args& a);
 // The body of a base class's own __init__, declared with the parameters that
-// `Slots` names: `run` with the bound arguments.
-rt::Body base_body_of(void (*run)(const py::handle* slots));
-template <class Slots>
+// the slot list `L` names: `run` with the bound arguments.
+template <class L>
 rt::Body base_body(void (*run)(const py::handle* slots)) {
-    return rt::slotted<Slots>(base_body_of(run));
+    return [run](rt::Slots<L> a) {
+        run_with_slots(run, a);
+        return py::none();
+    };
 }
 
 }  // namespace brivet::scia
