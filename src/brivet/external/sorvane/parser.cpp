@@ -225,7 +225,7 @@ py::object parse_results(Reader<C>& reader) {
         py::object path = reader.substring(m->groups[0]);
         name = rt::call_method(path, "rpartition", {py::str("\\")})[py::int_(2)];
     }
-    rt::raise(global("ParsingError"), message({name, " contains no [Results]"}));
+    rt::raise(rt::global("ParsingError"_n), message({name, " contains no [Results]"}));
 }
 
 template <class C>
