@@ -99,11 +99,9 @@ BRIVET_SLOTS(BearingCreateProfile, self, name, layers, x, y, measurements, phrea
              overconsolidation_ratio, top_positive_skin_friction, bottom_negative_skin_friction,
              expected_ground_level_settlement, cpt_rule, min_layer_thickness);
 
-
 BRIVET_SLOTS(BearingImportProfile, self, cpt, layers, x, y, phreatic_level, pile_tip_level, overconsolidation_ratio,
              top_positive_skin_friction, bottom_negative_skin_friction, expected_ground_level_settlement, name,
              manual_ground_level, cpt_rule, min_layer_thickness);
-
 
 BRIVET_SLOTS(BearingCreatePileType, self, name, shape, pile_type, slip_layer, type_sand_gravel, type_clay_loam_peat,
              type_p, load_settlement_curve, material, factor_sand_gravel, factor_clay_loam_peat, factor_pile_class,
@@ -142,10 +140,8 @@ py::object bearing_register_pile_type(rt::Slots<BearingRegisterPileType> a) {
 BRIVET_SLOTS(TensionCreateProfile, self, name, layers, x, y, measurements, phreatic_level, pile_tip_level,
              top_tension_zone, cpt_rule, min_layer_thickness);
 
-
 BRIVET_SLOTS(TensionImportProfile, self, cpt, layers, x, y, phreatic_level, pile_tip_level, top_tension_zone, name,
              manual_ground_level, cpt_rule, min_layer_thickness);
-
 
 // ------------------------------------------------------------- declarations
 

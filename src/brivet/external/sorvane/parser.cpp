@@ -190,7 +190,6 @@ py::object read(py::handle cls, py::handle text, F&& body) {
     }
 }
 
-
 [[noreturn]] void index_error() { rt::raise(PyExc_IndexError, "list index out of range"); }
 
 // The rows of a table as fields, and for each header its column of numbers:

@@ -60,7 +60,6 @@ py::object child_float(py::handle item, const char* name) { return to_float(text
 
 py::object child_text(py::handle item, const char* name) { return text_of(find(item, rt::interned(name))); }
 
-
 // ---------------------------------------------------------------- per extreme
 
 // The section's element, refusing one that a streaming walk has cleared.
