@@ -75,12 +75,6 @@ bool same_key(const Key& a, const Key& b) { return a == b; }  // NaN never equal
 
 }  // namespace
 
-bool points_equal(py::handle a, py::handle b) {
-    Key ka, kb;
-    if (classes_unchanged() && point_key(a.ptr(), ka) && point_key(b.ptr(), kb)) return same_key(ka, kb);
-    return rt::equal(a, b);
-}
-
 bool curves_equal(py::handle a, py::handle b) {
     Key ka, kb;
     if (classes_unchanged() && curve_key(a.ptr(), ka) && curve_key(b.ptr(), kb)) return same_key(ka, kb);
