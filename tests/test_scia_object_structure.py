@@ -14,7 +14,7 @@ import pytest
 
 import brivet.external.scia.object as scia
 from depth_support import raises_recursion_error
-from scia_support import beam, inner, material, nodes, plane, section  # noqa: F401 (fixtures)
+from scia_support import beam, inner, material, nodes, own, plane, section  # noqa: F401 (fixtures)
 
 LS = scia.LineSupport
 
@@ -418,6 +418,64 @@ def test_subclasses_and_changed_classes_decide_how_attributes_are_stored(nodes, 
     scia.Node(2, "N", 1, 2, 3)._serialize()
     monkeypatch.setattr(scia.Node, "y", property(lambda self: "read", lambda self, value: None), raising=False)
     assert inner(scia.Node(3, "N", 1, 2, 3))[1][2:] == [("x", 1.0), ("y", "read"), ("z", 3.0)]
+
+
+def test_rebound_constructors_are_run_and_an_object_can_be_made_again(nodes, section, monkeypatch):
+    calls = []
+    base_init, beam_init = scia.SciaObject.__init__, scia.Beam.__init__
+
+    def logged_base(self, *args):
+        calls.append(("base", args))
+        base_init(self, *args)
+
+    def logged_beam(self, *args, **kwargs):
+        calls.append(("beam", args[:2]))
+        beam_init(self, *args, **kwargs)
+
+    expected = ["_object_id", "_name", "_begin_node", "_end_node", "_cross_section", "_ez", "lcs_rotation", "_layer"]
+    scia.Beam(1, "B", nodes[0], nodes[1], section)  # the class as the module made it, first
+    monkeypatch.setattr(scia.SciaObject, "__init__", logged_base)
+    assert list(vars(scia.Beam(2, "B", nodes[0], nodes[1], section))) == expected
+    assert calls == [("base", (2, "B"))]
+    monkeypatch.setattr(scia.Beam, "__init__", logged_beam)
+    made = scia.Beam(3, "B", nodes[0], nodes[1], section)
+    assert calls[1:] == [("beam", (3, "B")), ("base", (3, "B"))] and list(vars(made)) == expected
+    monkeypatch.undo()
+
+    # The constructor run again on an object that has its attributes already.
+    made.__init__(4, "again", nodes[2], nodes[3], section, 1.5)
+    assert list(vars(made)) == expected
+    assert own(made) == [("begin_node", 3), ("end_node", 4), ("cross_section", 2), ("ez", 1.5)]
+    # An object given its attributes in another order before its constructor ran.
+    other = scia.Beam.__new__(scia.Beam)
+    other._layer, other._object_id = "first", 0
+    other.__init__(5, "B", nodes[0], nodes[1], section)
+    assert list(vars(other)) == ["_layer", "_object_id"] + expected[1:7]
+    assert inner(other)[1][:2] == [("object_id", 5), ("name", "B")]
+
+
+class Rebinding(scia.Node):
+    """A node whose object_id, read while a beam is written, points the beam
+    at another end node."""
+    beam = replacement = None
+
+    @property
+    def object_id(self):
+        if Rebinding.beam is not None:
+            Rebinding.beam._end_node, Rebinding.beam = Rebinding.replacement, None
+        return self._object_id
+
+
+def test_each_entry_is_written_from_the_object_as_it_is_then(nodes, section, monkeypatch):
+    begin = Rebinding(11, "R", 0, 0, 0)
+    beam = scia.Beam(1, "B", begin, nodes[0], section)
+    Rebinding.beam, Rebinding.replacement = beam, nodes[3]
+    assert own(beam)[:2] == [("begin_node", 11), ("end_node", 4)]
+    # object_id replaced on the base class: the references that inherit it are
+    # written through it (the first node has its own).
+    monkeypatch.setattr(scia.SciaObject, "object_id", property(lambda self: -self._object_id))
+    assert own(beam)[:3] == [("begin_node", 11), ("end_node", -4), ("cross_section", -2)]
+    assert inner(beam)[1][0] == ("object_id", 1)  # the object's own id is its stored _object_id
 
 
 # What each constructor keeps in the instance's own dictionary, in the order it

@@ -30,8 +30,16 @@ py::object serialize(rt::Self a) {
     py::object cls = class_of(self);
     py::object key = rt::getattr(cls, "__name__"_n);  // also where a metaclass gives its classes a name of its own
     py::object inner = rt::steal(PyDict_New());
-    put(inner, "object_id"_n, rt::getattr(self, "_object_id"_n));
-    put(inner, "name"_n, rt::getattr(self, "_name"_n));
+    // self._object_id and self._name, read directly where the class allows it.
+    const Stored* stored = Stored::of(Py_TYPE(self.ptr()));
+    py::object id_and_name[2];
+    if (stored && stored->object_tree() && stored->read(self.ptr(), id_and_name, 2)) {
+        put(inner, "object_id"_n, id_and_name[0]);
+        put(inner, "name"_n, id_and_name[1]);
+    } else {
+        put(inner, "object_id"_n, rt::getattr(self, "_object_id"_n));
+        put(inner, "name"_n, rt::getattr(self, "_name"_n));
+    }
     // self._serialize_properties as the interpreter finds it for a call: a
     // function of the class (unbound) unless the instance shadows it.
     py::object method;

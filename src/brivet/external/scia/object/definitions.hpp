@@ -53,14 +53,41 @@ L slots_of(void (*)(rt::Slots<L>));
 // The body of an __init__ that runs `Base` (init_object<L>: SciaObject's
 // constructor; no_base<L>, or the base step of a family) and then keeps each
 // argument in its attribute, in the order given: self.<attr> = <argument in
-// slot>. The slot list `L` of the base step names the parameters.
+// slot>. The slot list `L` of the base step names the parameters. With
+// init_object or no_base the attributes are stored at once where the class
+// allows it (see Stored).
 template <auto Base, class L = decltype(slots_of(Base))>
 rt::Body keeping(std::initializer_list<std::pair<py::handle, typename L::Slot>> kept) {
+    constexpr bool tree = [] {
+        if constexpr (requires { L::object_id, L::name; }) return Base == &init_object<L>;
+        else return false;
+    }();
     // The attribute names are interned strings that live as long as the process.
     std::vector<std::pair<py::handle, typename L::Slot>> table(kept);
-    return [table = std::move(table)](rt::Slots<L> a) {
+    Stored* stored = nullptr;  // held for the process, like the class
+    if constexpr (tree || Base == &no_base<L>) {
+        std::vector<py::handle> names;
+        if constexpr (tree) names = {"_object_id"_n, "_name"_n};
+        for (const auto& [attr, slot] : table) names.push_back(attr);
+        stored = new Stored(std::move(names), tree);
+    }
+    return [table = std::move(table), stored](rt::Slots<L> a) {
+        py::handle self = a.self();
+        if (stored && stored->ready(self, owner_of(a))) {
+            if (!tree || base_is_next(self, owner_of(a), scia_object_init)) {
+                PyObject* values[Stored::kMost];
+                std::size_t count = 0;
+                if constexpr (tree) {
+                    values[count++] = Py_NewRef(a[L::object_id].ptr());
+                    values[count++] = Py_NewRef(a[L::name].ptr());
+                }
+                for (const auto& [attr, slot] : table) values[count++] = Py_NewRef(a[slot].ptr());
+                if (stored->fill(self, values)) return py::none();
+                for (std::size_t i = 0; i < count; ++i) Py_DECREF(values[i]);
+            }
+        }
         Base(a);
-        for (const auto& [attr, slot] : table) rt::setattr(a.self(), attr, a[slot]);
+        for (const auto& [attr, slot] : table) rt::setattr(self, attr, a[slot]);
         return py::none();
     };
 }

@@ -1,9 +1,10 @@
 #include "support.hpp"
-#include "brivet/fast_paths.hpp"
 
 #include "core/text.hpp"
 
+#include <array>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace brivet::scia {
@@ -69,7 +70,20 @@ py::object class_of(py::handle obj) {
     return rt::getattr(obj, "__class__"_n);
 }
 
+namespace {
+
+// obj.object_id when it can be read directly (the stored _object_id of an
+// unchanged class of the module): true, without running any code.
+bool direct_id(py::handle obj, py::object& out) {
+    const Stored* stored = Stored::of(Py_TYPE(obj.ptr()));
+    return stored && stored->object_tree() && stored->read(obj.ptr(), &out, 1);
+}
+
+}  // namespace
+
 py::object id_of(py::handle obj) {
+    py::object value;
+    if (direct_id(obj, value)) return value;
     // Where SciaObject.object_id is in place, it returns self._object_id.
     if (resolves_to(Py_TYPE(obj.ptr()), "object_id"_n, shared().object_id)) return rt::getattr(obj, "_object_id"_n);
     return rt::getattr(obj, "object_id"_n);
@@ -195,25 +209,51 @@ py::object xyz_enum(rt::ClassBody& c, const char* name) {
 
 namespace {
 
-// Adds one field whose attribute value was read.
-void add(py::handle dict, const Field& f, py::object value) {
-    if (f.when == When::Set && value.is_none()) return;
-    if (f.when == When::True && !rt::truthy(value)) return;
+// Adds one field whose attribute value was read; false when making the
+// entry may have run app code (which may have changed the object).
+bool add(py::handle dict, const Field& f, py::object value) {
+    if (f.when == When::Set && value.is_none()) return true;
+    bool quiet = f.when != When::True;
+    if (!quiet && !rt::truthy(value)) return false;
     switch (f.out) {
         case Out::Raw: break;
-        case Out::Value: value = value_of(value); break;
-        case Out::Id: value = id_of(value); break;
-        case Out::Ids: value = ids_of(value); break;
-        case Out::List: value = list_of(value); break;
-        case Out::Edge: value = edge_reference(value); break;
+        case Out::Value: value = value_of(value); quiet = false; break;
+        case Out::Id: {
+            py::object id;
+            if (direct_id(value, id)) {
+                value = std::move(id);
+            } else {
+                value = id_of(value);
+                quiet = false;
+            }
+            break;
+        }
+        case Out::Ids: value = ids_of(value); quiet = false; break;
+        case Out::List: value = list_of(value); quiet = false; break;
+        case Out::Edge: value = edge_reference(value); quiet = false; break;
     }
     put(dict, f.key, value);
+    return quiet;
 }
 
 }  // namespace
 
 void write(py::handle self, py::handle dict, std::initializer_list<Field> fields) {
-    for (const Field& f : fields) add(dict, f, rt::getattr(self, f.attr ? f.attr : f.key));
+    const Stored* stored = Stored::of(Py_TYPE(self.ptr()));
+    // The stored attributes read at once, and read again after an entry whose
+    // making may have run app code: each value is the one the object holds
+    // when its entry is made, as attribute reads one by one would give.
+    constexpr std::size_t kRead = 16;  // the records of most classes; others read one by one
+    if (stored && stored->size() > kRead) stored = nullptr;
+    py::object values[kRead];
+    bool current = false;
+    for (const Field& f : fields) {
+        py::handle name = f.attr ? f.attr : f.key;
+        int index = stored ? stored->index(name.ptr()) : -1;
+        if (index >= 0 && !current) current = stored->read(self.ptr(), values);
+        py::object value = index >= 0 && current ? values[index] : rt::getattr(self, name);
+        if (!add(dict, f, std::move(value))) current = false;
+    }
 }
 
 void store(py::handle self, std::initializer_list<std::pair<py::handle, py::handle>> items) {
@@ -316,6 +356,84 @@ void set_base(BaseInit& base, py::handle cls, void (*run)(const py::handle* slot
     base.cls = cls.inc_ref();
     base.function = rt::item(rt::getattr(cls, "__dict__"_n), "__init__"_n).release();
     base.run = run;
+}
+
+// ---------------------------------------------------------------- stored attributes
+
+namespace {
+
+// The classes checked for direct access and their records; an entry is made
+// once per class, at its first construction, with no Python code between
+// the check and the entry.
+std::unordered_map<const PyTypeObject*, const Stored*>& checked_classes() {
+    static auto* table = new std::unordered_map<const PyTypeObject*, const Stored*>();
+    return *table;
+}
+
+constexpr std::size_t kMostStored = Stored::kMost;
+
+template <std::size_t N, std::size_t... I>
+void record_watch(rt::fast::ClassWatch& watch, PyTypeObject* type, const std::array<PyObject*, N>& names,
+                  std::index_sequence<I...>) {
+    watch.record(type, {names[I]...});
+}
+
+}  // namespace
+
+Stored::Stored(std::vector<py::handle> names, bool object_tree) : object_tree_(object_tree) {
+    if (names.size() > kMostStored) names.clear();  // always the ordinary way
+    for (py::handle name : names) names_.push_back(name.ptr());
+}
+
+const Stored* Stored::of(PyTypeObject* type) {
+    if (!rt::fast::enabled()) return nullptr;
+    auto it = checked_classes().find(type);
+    return it == checked_classes().end() ? nullptr : it->second;
+}
+
+bool Stored::ready(py::handle self, py::handle owner) {
+    PyTypeObject* type = Py_TYPE(self.ptr());
+    if (reinterpret_cast<PyObject*>(type) != owner.ptr()) return false;
+    if (!checked_) check(type);
+    return usable_ && watch_.unchanged(type);
+}
+
+void Stored::check(PyTypeObject* type) {
+    checked_ = true;
+    if (!rt::fast::enabled() || !rt::fast::layout_confirmed() || names_.empty()) return;
+    if (type->tp_setattro != PyObject_GenericSetAttr || type->tp_getattro != PyObject_GenericGetAttr) return;
+    // The probe below is made and dropped without running app code.
+    if (type->tp_new != PyBaseObject_Type.tp_new || type->tp_finalize || type->tp_del) return;
+    // A class attribute under one of the names takes part in every access.
+    for (PyObject* name : names_)
+        if (rt::fast::class_member(type, name)) return;
+    if (object_tree_ && rt::fast::class_member(type, "object_id"_n.ptr()) != shared().object_id.ptr()) return;
+    // Distinct values stored the ordinary way on a probe instance must be
+    // found in order at the places the direct access uses (app code may have
+    // given instances of the class other attributes first).
+    try {
+        py::object probe = rt::steal(type->tp_new(type, py::tuple().ptr(), nullptr));
+        std::vector<py::object> marks, found(names_.size());
+        for (PyObject* name : names_) {
+            marks.push_back(rt::steal(PyObject_CallNoArgs(reinterpret_cast<PyObject*>(&PyBaseObject_Type))));
+            rt::setattr(probe, name, marks.back());
+        }
+        if (!rt::fast::first_attributes(probe.ptr(), names_.data(), static_cast<int>(names_.size()), found.data()))
+            return;
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (found[i].ptr() != marks[i].ptr()) return;
+    } catch (py::error_already_set&) {
+        return;  // a class that cannot be made so (an abstract one) goes the ordinary way
+    }
+    // The watch covers the constructor, object_id and every name (the rest of
+    // its fixed-size list repeats __init__).
+    std::array<PyObject*, kMostStored + 2> watched;
+    watched.fill("__init__"_n.ptr());
+    watched[1] = "object_id"_n.ptr();
+    std::copy(names_.begin(), names_.end(), watched.begin() + 2);
+    record_watch(watch_, type, watched, std::make_index_sequence<kMostStored + 2>());
+    usable_ = watch_.unchanged(type);
+    if (usable_) checked_classes()[type] = this;
 }
 
 void run_with_slots(void (*run)(const py::handle* slots), const rt::Args& a) {

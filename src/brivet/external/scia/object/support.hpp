@@ -4,6 +4,7 @@
 // bases.
 #pragma once
 
+#include "brivet/fast_paths.hpp"
 #include "brivet/runtime.hpp"
 
 #include <algorithm>
@@ -197,6 +198,64 @@ py::object edge_plane(py::handle edge);
 py::object edge_reference(py::handle edge);
 // ValueError when c_def equals `absolute` and a position is missing.
 void check_positions(py::handle c_def, py::handle absolute, py::handle x1, py::handle x2);
+
+// ---------------------------------------------------------------- stored attributes
+
+// The attributes a constructor stores on a new instance of its class, in
+// order (SciaObject's _object_id and _name first for a class of its tree).
+// While the class is as the module made it, the constructor puts them
+// straight where the instance keeps its attributes and the dictionaries read
+// them from there (the runtime's fast paths): what ordinary assignments and
+// reads give, without the attribute lookups. The class is checked on its
+// first construction, on a probe instance; a subclass, a class changed since
+// (a property, __setattr__ or __init__ of its own, a rebound base constructor)
+// and runs with the fast paths off take the ordinary way.
+class Stored {
+public:
+    // The most names a record reads directly (the interpreters keep at most
+    // 30 attributes beside an instance).
+    static constexpr std::size_t kMost = 30;
+
+    Stored(std::vector<py::handle> names, bool object_tree);
+    Stored(const Stored&) = delete;
+    Stored& operator=(const Stored&) = delete;
+
+    // Whether the constructor of `owner` may fill `self` directly: `self` is
+    // of that exact class, which is unchanged (checked on the first call).
+    bool ready(py::handle self, py::handle owner);
+    // Stores new references (stolen on success) under the names, in order, on
+    // a fresh instance; false, storing nothing, when it has attributes already.
+    bool fill(py::handle self, PyObject* const* values) const {
+        return rt::fast::fill_fresh(self.ptr(), names_.data(), values, static_cast<int>(names_.size()));
+    }
+    // Where `name` is among the names; -1 when it is not.
+    int index(PyObject* name) const {
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == name) return static_cast<int>(i);
+        return -1;
+    }
+    // The first `count` attributes of `obj` (all of them by default), an
+    // instance of the class while it is unchanged; false, with no error set,
+    // when they cannot be read directly.
+    bool read(PyObject* obj, py::object* out, int count = -1) const {
+        if (count < 0) count = static_cast<int>(names_.size());
+        return watch_.unchanged(Py_TYPE(obj)) && rt::fast::first_attributes(obj, names_.data(), count, out);
+    }
+    bool object_tree() const { return object_tree_; }
+    std::size_t size() const { return names_.size(); }
+
+    // The record of the exact class of `obj` once checked, else null.
+    static const Stored* of(PyTypeObject* type);
+
+private:
+    void check(PyTypeObject* type);
+
+    std::vector<PyObject*> names_;  // interned, held for the process
+    bool object_tree_;
+    bool checked_ = false;
+    bool usable_ = false;
+    rt::fast::ClassWatch watch_;
+};
 
 // ---------------------------------------------------------------- constructors
 
