@@ -70,18 +70,18 @@ const std::vector<SoilParameter>& soil_parameters() {
 
 // The keyword names create_material passes to _Material, made at load:
 // "color", then the parameters in order, "pop" written as "pop_".
-PyObject* the_material_kwnames = nullptr;
+PyObject* the_material_keywords = nullptr;
 
-void make_material_kwnames() {
+void prepare_material_keywords() {
     const auto& params = soil_parameters();
     py::tuple t(params.size() + 1);
     t[0] = "color"_n;
     for (std::size_t i = 0; i < params.size(); ++i)
         t[i + 1] = rt::interned(params[i].name == "pop" ? "pop_" : params[i].name.c_str());
-    the_material_kwnames = t.release().ptr();
+    the_material_keywords = t.release().ptr();
 }
 
-py::handle material_kwnames() { return the_material_kwnames; }
+py::handle material_keywords() { return the_material_keywords; }
 
 // The parameters of create_material: the soil parameters follow `color` in
 // the order of soil_parameters().
@@ -121,7 +121,7 @@ py::object create_material(rt::Slots<CreateMaterial> a) {
     const rt::Args& by_position = a;
     for (std::size_t i = 0; i < count; ++i) args.push_back(by_position[CreateMaterial::initial_void_ratio + i].ptr());
     py::object material =
-        rt::steal(PyObject_Vectorcall(rt::global("_Material"_n).ptr(), args.data(), 2, material_kwnames().ptr()));
+        rt::steal(PyObject_Vectorcall(rt::global("_Material"_n).ptr(), args.data(), 2, material_keywords().ptr()));
     if (PyObject_SetItem(materials.ptr(), name.ptr(), material.ptr()) < 0) rt::throw_current();
     return py::none();
 }
@@ -176,7 +176,7 @@ void define_material(rt::Module& m) {
 
 void define_create_material(rt::ClassBody& c) {
     const rt::Builtins& t = rt::builtins();
-    make_material_kwnames();
+    prepare_material_keywords();
     rt::Params params = {rt::arg("name").annot(t.str).as_str(), rt::arg("gam_dry").annot(t.float_).as_float(),
                          rt::arg("gam_wet").annot(t.float_).as_float(),
                          rt::arg("color", py::none()).annot(rt::global("Color"_n))};
