@@ -40,16 +40,19 @@ py::object serialize(rt::Self a) {
         put(inner, "object_id"_n, rt::getattr(self, "_object_id"_n));
         put(inner, "name"_n, rt::getattr(self, "_name"_n));
     }
-    // self._serialize_properties as the interpreter finds it for a call: a
-    // function of the class (unbound) unless the instance shadows it.
-    py::object method;
-    bool unbound = rt::fast::method(self.ptr(), "_serialize_properties"_n.ptr(), method);
-    if (Writer writer = unbound ? writer_of(method) : nullptr) {
+    // self._serialize_properties, found by ordinary attribute access (the
+    // runtime's unbound method lookup would make the instance's dictionary
+    // on 3.11 and 3.12, where its attributes then leave their fast place).
+    py::object method = rt::getattr(self, "_serialize_properties"_n);
+    Writer writer = nullptr;
+    if (PyMethod_Check(method.ptr()) && PyMethod_GET_SELF(method.ptr()) == self.ptr())
+        writer = writer_of(PyMethod_GET_FUNCTION(method.ptr()));
+    if (writer) {
         // One of the module's own: its writer fills the dictionary directly,
         // the same entries as through the method, without a dictionary between.
         writer(self, inner);
     } else {
-        py::object properties = unbound ? rt::call(method, {self}) : rt::call(method);
+        py::object properties = rt::call(method);
         if (properties.is_none()) rt::raise(PyExc_TypeError, "argument after ** must be a mapping, not NoneType");
         if (PyDict_Update(inner.ptr(), properties.ptr()) < 0) {
             rt::clear_expected({PyExc_AttributeError});
