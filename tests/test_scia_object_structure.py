@@ -478,6 +478,237 @@ def test_each_entry_is_written_from_the_object_as_it_is_then(nodes, section, mon
     assert inner(beam)[1][0] == ("object_id", 1)  # the object's own id is its stored _object_id
 
 
+# ---------------------------------------------------------------- the ordinary way as reference
+
+# Instances of a subclass the app declares without members of its own take the
+# ordinary way for every attribute: what an instance of the module's class,
+# given the same treatment, must show too.
+class NodeTwin(scia.Node):
+    pass
+
+
+class BeamTwin(scia.Beam):
+    pass
+
+
+class MaterialTwin(scia.Material):
+    pass
+
+
+class Dying(scia.Node):
+    """A node that, when freed, empties the dictionary of the object that
+    held it."""
+    holder = None
+
+    def __del__(self):
+        if Dying.holder is not None:
+            holder, Dying.holder = Dying.holder, None
+            holder.__dict__ = {}
+
+
+@pytest.mark.parametrize("beam_class", [scia.Beam, BeamTwin])
+def test_an_end_node_freed_while_the_beam_is_written(beam_class, nodes, section):
+    # The first node's object_id drops the beam's end node, which then empties
+    # the beam's attributes as it goes: the next entry finds none.
+    beam = beam_class(1, "B", Rebinding(11, "R", 0, 0, 0), Dying(3, "D", 0, 0, 0), section)
+    Rebinding.beam, Rebinding.replacement, Dying.holder = beam, nodes[3], beam
+    with pytest.raises(AttributeError, match=f"'{beam_class.__name__}' object has no attribute '_end_node'"):
+        beam._serialize()
+    assert vars(beam) == {}
+
+
+EXACT = {"Node": scia.Node, "Beam": scia.Beam, "Material": scia.Material}
+TWINS = {"Node": NodeTwin, "Beam": BeamTwin, "Material": MaterialTwin}
+# The constructor arguments of each kind, and the other kind an object of it
+# can be made an instance of by assigning __class__.
+ARGUMENTS = {"Node": lambda n, s: (4, "N", 1, 2, 3),
+             "Beam": lambda n, s: (7, "B", n[0], n[1], s, 0.5, None, n[2]),
+             "Material": lambda n, s: (1, "M")}
+OTHER_KIND = {"Node": "Beam", "Beam": "Node"}
+
+
+def seen(obj, names):
+    """Everything an app can see of the object's attributes: what it writes,
+    each attribute read and its dictionary in order (the class name, which
+    differs for the twin, left out)."""
+    cls = type(obj).__name__
+
+    def shown(value):  # a model object it refers to by its content (a pickled copy has copies)
+        return (type(value).__name__, shown(list(vars(value).items()))) if isinstance(value, (scia.SciaObject, scia.Material)) \
+            else [shown(item) for item in value] if isinstance(value, (list, tuple)) else value
+
+    def outcome(read):
+        try:
+            return "value", shown(read())
+        except Exception as error:  # what the app would see
+            return "raised", type(error), str(error).replace(f"'{cls}'", "'<class>'")
+
+    def written():
+        out = obj._serialize()
+        return list(out.get(cls, out).items())
+    # Written and read first: taking the dictionary can move where the values are.
+    wrote, read = outcome(written), [outcome(lambda: getattr(obj, name)) for name in names]
+    return wrote, read, shown(list(vars(obj).items()))
+
+
+def made(after):
+    def build(classes, kind, arguments):
+        obj = classes[kind](*arguments[kind])
+        after(obj)
+        return obj
+    return build
+
+
+def new_then_init(before):
+    def build(classes, kind, arguments):
+        obj = classes[kind].__new__(classes[kind])
+        before(obj)
+        obj.__init__(*arguments[kind])
+        return obj
+    return build
+
+
+def many_keys(obj):
+    for i in range(40):  # more than the interpreters keep beside an instance
+        setattr(obj, f"k{i}", i)
+
+
+def deleted_and_set_again(obj):
+    first = next(iter(vars(obj)))
+    value = getattr(obj, first)
+    delattr(obj, first)
+    setattr(obj, first, value)
+
+
+def made_again(classes, kind, arguments):
+    args = arguments[kind]
+    obj = classes[kind](*args)
+    obj.__init__(*args[:1], "again", *args[2:])
+    return obj
+
+
+def reassigned(classes, kind, arguments):
+    obj = classes[kind](*arguments[kind])
+    other = classes[OTHER_KIND[kind]]
+    # The attributes the other kind reads, given after the object's own.
+    donor = other(*arguments[OTHER_KIND[kind]])
+    for key, value in vars(donor).items():
+        if key not in vars(obj):
+            setattr(obj, key, value)
+    obj.__class__ = other
+    return obj
+
+
+class Dict(dict):
+    pass
+
+
+# (label, build(classes, kind, arguments)): what the app does to an object.
+TREATMENTS = [
+    ("as made", made(lambda obj: None)),
+    ("given other keys", made(lambda obj: (setattr(obj, "extra", 1), setattr(obj, "more", [2])))),
+    ("given more keys than fit beside it", made(many_keys)),
+    ("first attribute deleted", made(lambda obj: delattr(obj, next(iter(vars(obj)))))),
+    ("first attribute deleted and set again", made(deleted_and_set_again)),
+    ("changed through vars()", made(lambda obj: vars(obj).update({next(iter(vars(obj))): "via vars"}))),
+    ("changed through object.__setattr__", made(lambda obj: object.__setattr__(obj, list(vars(obj))[1], "set"))),
+    ("__dict__ replaced, reversed", made(lambda obj: setattr(obj, "__dict__", dict(reversed(vars(obj).items()))))),
+    ("__dict__ replaced by a dict subclass", made(lambda obj: setattr(obj, "__dict__", Dict(vars(obj), extra=1)))),
+    ("__dict__ replaced by an empty one", made(lambda obj: setattr(obj, "__dict__", {}))),
+    ("copied", lambda classes, kind, arguments: copy.copy(classes[kind](*arguments[kind]))),
+    ("pickled", lambda classes, kind, arguments: pickle.loads(pickle.dumps(classes[kind](*arguments[kind])))),
+    ("made again", made_again),
+    ("__dict__ read before the constructor", new_then_init(vars)),
+    ("__dict__ replaced before the constructor", new_then_init(lambda obj: setattr(obj, "__dict__", {"first": 0}))),
+    ("given a key before the constructor", new_then_init(lambda obj: setattr(obj, "first", 0))),
+    ("made an instance of another kind", reassigned),
+]
+TREATED = [(label, kind, build) for label, build in TREATMENTS for kind in EXACT
+           if build is not reassigned or kind in OTHER_KIND]
+
+
+@pytest.mark.parametrize("label, kind, build", TREATED, ids=[f"{kind}: {label}" for label, kind, _ in TREATED])
+def test_objects_of_the_module_classes_show_what_the_ordinary_way_gives(label, kind, build, nodes, section):
+    arguments = {each: make(nodes, section) for each, make in ARGUMENTS.items()}
+    names = list(vars(TWINS[kind](*arguments[kind]))) + ["object_id", "name", "extra"]
+    assert seen(build(EXACT, kind, arguments), names) == seen(build(TWINS, kind, arguments), names)
+
+
+class Described:
+    """A data descriptor: its own store, read back tagged."""
+    def __set_name__(self, owner, name):
+        self.name = name
+
+    def __get__(self, obj, owner=None):
+        return self if obj is None else ("described", getattr(obj, "_described_" + self.name, None))
+
+    def __set__(self, obj, value):
+        setattr(obj, "_described_" + self.name, value)
+
+
+def tagged_getattribute(self, name):
+    value = object.__getattribute__(self, name)
+    return ("got", value) if name in ("_name", "name", "x", "_ez") else value
+
+
+# The first attribute of each kind's own that a class change below redirects.
+OWN = {"Node": "x", "Beam": "_ez", "Material": "name"}
+# (label, change(monkeypatch, cls, name, log)): a change the app makes to the
+# module's class (the twin inherits it) before objects are made.
+CLASS_CHANGES = [
+    ("a __setattr__ of its own", lambda mp, cls, name, log: mp.setattr(
+        cls, "__setattr__", lambda self, key, value: (log.append(key), object.__setattr__(self, key, value)),
+        raising=False)),
+    ("a property", lambda mp, cls, name, log: mp.setattr(
+        cls, name, property(lambda self: ("property", self.__dict__.get(name)),
+                            lambda self, value: self.__dict__.update({name: ("set", value)})), raising=False)),
+    ("a data descriptor", lambda mp, cls, name, log: (mp.setattr(cls, name, Described(), raising=False),
+                                                      getattr(cls, name).__set_name__(cls, name))),
+    ("a class attribute", lambda mp, cls, name, log: mp.setattr(cls, name, "of the class", raising=False)),
+    ("a __getattribute__ of its own", lambda mp, cls, name, log: mp.setattr(
+        cls, "__getattribute__", tagged_getattribute, raising=False)),
+    ("a __getattribute__ on the base", lambda mp, cls, name, log: mp.setattr(
+        scia.SciaObject if cls is not scia.Material else cls, "__getattribute__", tagged_getattribute,
+        raising=False)),
+    ("object_id of the base rebound", lambda mp, cls, name, log: mp.setattr(
+        scia.SciaObject, "object_id", property(lambda self: ("id", self._object_id)))),
+]
+CHANGED = [(label, kind, change) for label, change in CLASS_CHANGES for kind in EXACT]
+
+
+@pytest.mark.parametrize("label, kind, change", CHANGED, ids=[f"{kind}: {label}" for label, kind, _ in CHANGED])
+def test_a_class_the_app_changed_is_followed_as_the_ordinary_way_does(label, kind, change, nodes, section,
+                                                                       monkeypatch):
+    args = ARGUMENTS[kind](nodes, section)
+    names = list(vars(TWINS[kind](*args))) + ["object_id", "name"]
+    EXACT[kind](*args)._serialize()  # the class as the module made it first
+    logs = {"exact": [], "twin": []}
+    for label_of, classes in (("exact", EXACT), ("twin", TWINS)):
+        with monkeypatch.context() as mp:
+            change(mp, EXACT[kind], OWN[kind], logs[label_of])
+            obj = classes[kind](*args)
+            obj.extra = 1
+            state = seen(obj, names)
+        if label_of == "exact":
+            exact_state = state
+    assert exact_state == state and logs["exact"] == logs["twin"]
+    # Undone, the class gives its ordinary objects again.
+    assert seen(EXACT[kind](*args), names) == seen(TWINS[kind](*args), names)
+
+
+def test_a_subclass_with_slots_keeps_those_attributes_in_them():
+    class Slotted(scia.Node):
+        __slots__ = ("x", "tag")
+
+    node = Slotted(1, "S", 1, 2, 3)
+    assert list(vars(node).items()) == [("_object_id", 1), ("_name", "S"), ("y", 2.0), ("z", 3.0)]
+    assert node.x == 1.0 and inner(node) == ("Slotted", [("object_id", 1), ("name", "S"), ("x", 1.0), ("y", 2.0),
+                                                         ("z", 3.0)])
+    del node.x
+    with pytest.raises(AttributeError):
+        node._serialize()
+
+
 # What each constructor keeps in the instance's own dictionary, in the order it
 # stores it: (label, make(material, nodes, section, beam), expected items).
 _FREEDOM = (scia.PointSupport.Freedom.RIGID,) * 6

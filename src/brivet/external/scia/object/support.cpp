@@ -209,50 +209,66 @@ py::object xyz_enum(rt::ClassBody& c, const char* name) {
 
 namespace {
 
-// Adds one field whose attribute value was read; false when making the
-// entry may have run app code (which may have changed the object).
-bool add(py::handle dict, const Field& f, py::object value) {
-    if (f.when == When::Set && value.is_none()) return true;
-    bool quiet = f.when != When::True;
-    if (!quiet && !rt::truthy(value)) return false;
+// Adds one field whose attribute value was read, calling `before_code` before
+// any step that may run app code.
+template <class BeforeCode>
+void add(py::handle dict, const Field& f, py::object value, BeforeCode&& before_code) {
+    if (f.when == When::Set && value.is_none()) return;
+    if (f.when == When::True) {
+        before_code();
+        if (!rt::truthy(value)) return;
+    }
+    if (f.out == Out::Id) {
+        py::object id;
+        if (direct_id(value, id)) {
+            put(dict, f.key, id);
+            return;
+        }
+    }
+    if (f.out != Out::Raw) before_code();
     switch (f.out) {
         case Out::Raw: break;
-        case Out::Value: value = value_of(value); quiet = false; break;
-        case Out::Id: {
-            py::object id;
-            if (direct_id(value, id)) {
-                value = std::move(id);
-            } else {
-                value = id_of(value);
-                quiet = false;
-            }
-            break;
-        }
-        case Out::Ids: value = ids_of(value); quiet = false; break;
-        case Out::List: value = list_of(value); quiet = false; break;
-        case Out::Edge: value = edge_reference(value); quiet = false; break;
+        case Out::Value: value = value_of(value); break;
+        case Out::Id: value = id_of(value); break;
+        case Out::Ids: value = ids_of(value); break;
+        case Out::List: value = list_of(value); break;
+        case Out::Edge: value = edge_reference(value); break;
     }
     put(dict, f.key, value);
-    return quiet;
 }
 
 }  // namespace
 
 void write(py::handle self, py::handle dict, std::initializer_list<Field> fields) {
     const Stored* stored = Stored::of(Py_TYPE(self.ptr()));
-    // The stored attributes read at once, and read again after an entry whose
-    // making may have run app code: each value is the one the object holds
-    // when its entry is made, as attribute reads one by one would give.
+    // The stored attributes read at once, and read again after a step that
+    // may have run app code: each value is the one the object holds when its
+    // entry is made, as attribute reads one by one would give.
     constexpr std::size_t kRead = 16;  // the records of most classes; others read one by one
     if (stored && stored->size() > kRead) stored = nullptr;
     py::object values[kRead];
     bool current = false;
+    // The values read at once are dropped before app code can run, so that
+    // the kit holds no reference the object has given up meanwhile. While
+    // they are current (or after a read that stopped part way), the object
+    // holds each of them too: dropping them runs no code.
+    auto forget = [&] {
+        if (stored)
+            for (py::object& value : values) value = py::object();
+        current = false;
+    };
     for (const Field& f : fields) {
         py::handle name = f.attr ? f.attr : f.key;
         int index = stored ? stored->index(name.ptr()) : -1;
-        if (index >= 0 && !current) current = stored->read(self.ptr(), values);
-        py::object value = index >= 0 && current ? values[index] : rt::getattr(self, name);
-        if (!add(dict, f, std::move(value))) current = false;
+        if (index >= 0 && !current && !(current = stored->read(self.ptr(), values))) forget();
+        py::object value;
+        if (index >= 0 && current) {
+            value = values[index];
+        } else {
+            forget();
+            value = rt::getattr(self, name);
+        }
+        add(dict, f, std::move(value), forget);
     }
 }
 
@@ -401,13 +417,19 @@ bool Stored::ready(py::handle self, py::handle owner) {
 void Stored::check(PyTypeObject* type) {
     checked_ = true;
     if (!rt::fast::enabled() || !rt::fast::layout_confirmed() || names_.empty()) return;
-    if (type->tp_setattro != PyObject_GenericSetAttr || type->tp_getattro != PyObject_GenericGetAttr) return;
-    // The probe below is made and dropped without running app code.
-    if (type->tp_new != PyBaseObject_Type.tp_new || type->tp_finalize || type->tp_del) return;
-    // A class attribute under one of the names takes part in every access.
-    for (PyObject* name : names_)
-        if (rt::fast::class_member(type, name)) return;
-    if (object_tree_ && rt::fast::class_member(type, "object_id"_n.ptr()) != shared().object_id.ptr()) return;
+    // Ordinary attribute access, and no class attribute under one of the
+    // names (it would take part in every access). Checked again after the
+    // probe: making it can start the collector, whose finalizers may change
+    // the class.
+    auto plain = [&] {
+        if (type->tp_setattro != PyObject_GenericSetAttr || type->tp_getattro != PyObject_GenericGetAttr) return false;
+        // The probe below is made and dropped without running app code of the class.
+        if (type->tp_new != PyBaseObject_Type.tp_new || type->tp_finalize || type->tp_del) return false;
+        for (PyObject* name : names_)
+            if (rt::fast::class_member(type, name)) return false;
+        return !object_tree_ || rt::fast::class_member(type, "object_id"_n.ptr()) == shared().object_id.ptr();
+    };
+    if (!plain()) return;
     // Distinct values stored the ordinary way on a probe instance must be
     // found in order at the places the direct access uses (app code may have
     // given instances of the class other attributes first).
@@ -425,8 +447,10 @@ void Stored::check(PyTypeObject* type) {
     } catch (py::error_already_set&) {
         return;  // a class that cannot be made so (an abstract one) goes the ordinary way
     }
+    if (!plain()) return;
     // The watch covers the constructor, object_id and every name (the rest of
-    // its fixed-size list repeats __init__).
+    // its fixed-size list repeats __init__); no Python code runs from the
+    // check above to the record.
     std::array<PyObject*, kMostStored + 2> watched;
     watched.fill("__init__"_n.ptr());
     watched[1] = "object_id"_n.ptr();
