@@ -77,9 +77,9 @@ void list_operations(rt::ClassBody& c, py::handle item_type, Extra extra, bool d
 }
 
 py::object entity_list_resolve(py::handle self, py::handle include_params, py::handle limit, py::handle offset) {
-    static py::handle root_names =
+    py::handle root_names =
         rt::keywords<"workspace_id", "entity_type_names", "include_params", "privileged", "limit", "offset">();
-    static py::handle type_names =
+    py::handle type_names =
         rt::keywords<"workspace_id", "entity_type_id", "include_params", "privileged", "limit", "offset">();
     py::object api = rt::getattr(self, "_api");
     py::object workspace_id = rt::getattr(self, "_workspace_id");
@@ -186,7 +186,7 @@ void define_lists(rt::Module& m) {
             c.method(
                  "_resolve", {kw("limit", b.int_), kw("offset", b.int_), rt::varkw("kwargs").annot(ann::typing("Any"))},
                  [](const rt::Args& a) {
-                     static py::handle names =
+                     py::handle names =
                          rt::keywords<"workspace_id", "entity_id", "include_params", "privileged", "limit", "offset">();
                      py::handle self = a[0], limit = a[1], offset = a[2], extra = a[3];
                      py::object listed_entity = rt::getattr(self, "_entity");

@@ -73,7 +73,7 @@ void define_workspace(rt::Module& m) {
                  {kw("include_params", b.bool_, True()), kw("entity_type_names", names_type, none()),
                   kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) {
-                     static py::handle names =
+                     py::handle names =
                          rt::keywords<"workspace_id", "entity_type_names", "include_params", "privileged">();
                      py::handle self = a[0], include_params = a[1], entity_type_names = a[2], privileged = a[3];
                      refuse_archived(self);
@@ -110,7 +110,7 @@ void define_workspace(rt::Module& m) {
                  {kw("entity_id", b.int_), kw("method_name", b.str).as_str(),
                   kw("params", ann::of("Union", {b.dict, munch})), kw("timeout", b.int_, none())},
                  [](const rt::Args& a) {
-                     static py::handle names =
+                     py::handle names =
                          rt::keywords<"workspace_id", "entity_id", "method_name", "params", "timeout">();
                      py::handle self = a[0], entity_id = a[1], method_name = a[2], params = a[3], timeout = a[4];
                      py::object result =

@@ -95,10 +95,10 @@ py::object reference_payload(py::handle self, py::handle slot_keyword) {
 }
 
 // A reference kind: its constructor (the id, then the kind's own values,
-// stored under their parameter names) and its payload under `slot`.
+// stored under their parameter names) and its payload under the keyword
+// `slot_keyword` (a keyword name tuple of one).
 void define_kind(rt::Module& m, const char* name, py::handle reference, const char* type_member, rt::Params params,
-                 rt::Body init, const char* slot, PyObject*& kept) {
-    py::handle slot_keyword = rt::kwnames({slot});
+                 rt::Body init, py::handle slot_keyword, PyObject*& kept) {
     params.insert(params.begin(), rt::arg("id_").annot(rt::builtins().int_));
     py::object kind = rt::def_class(m, name, {reference}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", rt::getattr(rt::getattr(reference, "_Type"), type_member));
@@ -247,17 +247,17 @@ void define_primitives(rt::Module& m) {
     rt::Params two_points{rt::arg("point_1").annot(t.triple), rt::arg("point_2").annot(t.triple)};
     define_kind(m, "_ReferencePoint", reference, "POINT",
                 {rt::arg("x").annot(f).as_float(), rt::arg("y").annot(f).as_float(), rt::arg("z").annot(f).as_float()},
-                reference_point_init, "point", r.reference_point);
+                reference_point_init, rt::keywords<"point">(), r.reference_point);
     define_kind(m, "_ReferenceVector", reference, "VECTOR", two_points, two_point_init,
-                "vector", r.reference_vector);
-    define_kind(m, "_ReferenceAxis", reference, "AXIS", two_points, two_point_init, "axis",
+                rt::keywords<"vector">(), r.reference_vector);
+    define_kind(m, "_ReferenceAxis", reference, "AXIS", two_points, two_point_init, rt::keywords<"axis">(),
                 r.reference_axis);
     define_kind(m, "_ReferencePlane", reference, "PLANE",
                 {rt::arg("point_1").annot(t.triple), rt::arg("point_2").annot(t.triple),
                  rt::arg("point_3").annot(t.triple)},
-                reference_plane_init, "plane", r.reference_plane);
+                reference_plane_init, rt::keywords<"plane">(), r.reference_plane);
     define_kind(m, "_ReferenceAngle", reference, "ANGLE", {rt::arg("angle").annot(f).as_float()},
-                reference_angle_init, "angle", r.reference_angle);
+                reference_angle_init, rt::keywords<"angle">(), r.reference_angle);
 
     r.reference_data = keep(rt::def_class(m, "_ReferenceData", {}, nullptr, [&](rt::ClassBody& c) {
         py::object none = py::none();
