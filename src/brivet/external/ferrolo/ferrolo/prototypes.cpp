@@ -9,8 +9,6 @@ namespace {
 
 py::object does_nothing(const rt::Args&) { return py::none(); }
 
-py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
-
 BRIVET_SLOTS(RectInit, self, width, height);
 
 py::object rect_init(rt::Slots<RectInit> a) {
@@ -47,8 +45,8 @@ py::object section_type(const rt::Args& a, const char* member) {
 
 // The abstract properties `_type` and `_parameters` of the prototype bases.
 void abstract_members(rt::ClassBody& c, const py::object& section_type_class) {
-    c.property("_type", not_implemented).returns(section_type_class).abstract();
-    c.property("_parameters", not_implemented).returns(rt::builtins().dict).abstract();
+    c.property("_type", rt::not_implemented).returns(section_type_class).abstract();
+    c.property("_parameters", rt::not_implemented).returns(rt::builtins().dict).abstract();
 }
 
 }  // namespace
@@ -67,7 +65,7 @@ void define_prototypes(rt::Module& m) {
     py::object base_1d = rt::def_class(m, "SectionPrototype1D", {base, abc},
                                        " Abstract base class of all 1D (beam-like) section prototypes. ",
                                        [&](rt::ClassBody& c) {
-                                           c.method("__init__", {}, not_implemented).returns(py::none()).abstract();
+                                           c.method("__init__", {}, rt::not_implemented).returns(py::none()).abstract();
                                            abstract_members(c, section_type_class);
                                        });
 
