@@ -345,3 +345,35 @@ def test_a_rebound_struct_error_is_looked_up_when_raised(monkeypatch):
     monkeypatch.setattr(dynamo, "struct", rebound)
     assert_raised_as_rebound(monkeypatch, rebound, "error", lambda: glb_of(entry_with(PointVertices="QUJD")),
                              "unpack requires a buffer of 4 bytes")
+
+
+class ChangingName(str):
+    """A node name whose comparison first runs `change` (once)."""
+
+    change = None
+
+    def __eq__(self, other):
+        change, type(self).change = type(self).change, None
+        if change:
+            change()
+        return str.__eq__(self, other)
+
+    __hash__ = str.__hash__
+
+
+@pytest.mark.parametrize("change, found", [
+    (lambda views: views.clear(), None),
+    (lambda views: views.append({"Name": "Late", "Id": "id-late"}), "id-late"),
+    (lambda views: views.__setitem__(slice(None), [{"Name": "Late", "Id": "id-1"}] * 2), "id-1"),
+])
+def test_node_views_changed_while_their_names_are_compared(change, found):
+    # The views are searched as a for loop searches them, over the list as it is at each step.
+    dynamo = DynamoFile(graph_file())
+    views = dynamo._data["View"]["NodeViews"]
+    views[0]["Name"] = ChangingName("Width")
+    ChangingName.change = lambda: change(views)
+    if found is None:
+        with pytest.raises(ValueError, match="Could not find Node with name 'Late'"):
+            dynamo.get_node_id("Late")
+    else:
+        assert dynamo.get_node_id("Late") == found

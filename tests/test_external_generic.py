@@ -182,3 +182,23 @@ def test_inputs_in_a_cycle_are_collected():
     del analysis
     gc.collect()
     assert ref() is None
+
+
+def test_input_files_changed_while_their_names_are_written():
+    # The files are written as a for loop over the analysis' own list writes them, the list as it is
+    # at each step.
+    changes = []
+
+    class Name(str):
+        def __str__(self):
+            while changes:
+                changes.pop()()
+            return str.__str__(self)
+
+    for change, names in [(lambda files: files.clear(), ["a"]),
+                          (lambda files: files.append(("c", io.BytesIO(b"3"))), ["a", "b", "c"]),
+                          (lambda files: files.__setitem__(slice(None), [("x", io.BytesIO(b"9"))] * 2), ["a", "x"])]:
+        files = [(Name("a"), io.BytesIO(b"1")), ("b", io.BytesIO(b"2"))]
+        changes.append(lambda files=files, change=change: change(files))
+        written = json.loads("{" + job_text(GenericAnalysis(files=files, executable_key="k")) + "}")
+        assert [entry["filename"] for entry in written["files"]] == names

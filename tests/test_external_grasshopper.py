@@ -138,3 +138,15 @@ def test_constructor_arguments(worker):
     worker.error = "Script failed"
     with pytest.raises(ExecutionError, match="^Script failed$"):
         GrasshopperAnalysis(script=File.from_data(b"")).execute(timeout=10)
+
+
+def test_parameters_changed_while_a_value_is_written():
+    # The parameters are read as a for loop over their items reads them, until the dictionary changes size.
+    class Value:
+        def __str__(self):
+            parameters["late"] = 1
+            return "v"
+
+    parameters = {"p": Value(), "q": 2}
+    with pytest.raises(RuntimeError, match="dictionary changed size during iteration"):
+        _convert_dict_to_gh_trees(parameters)

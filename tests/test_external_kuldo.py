@@ -220,3 +220,17 @@ def test_a_rebound_error_name_raises_as_python_raises_it(monkeypatch):
     summary_only = with_result(KULDOAnalysis(io.BytesIO(), []), {"model": {"body": archive(summary_1__json=b"{}")}})
     assert_raised_as_rebound(monkeypatch, kuldo, "ExecutionError", summary_only.get_model,
                              "Could not find model within the result file")
+
+
+def test_actions_changed_while_their_configurations_are_read():
+    # The actions are taken once: an action whose configuration read changes the analysis' list
+    # changes nothing of the job.
+    class Changing(WriteResultsAction):
+        @property
+        def _config(self):
+            actions.clear()
+            return super()._config
+
+    actions = [Changing([1]), CopyNodalLoadAction([(1, 2)])]
+    members = KULDOAnalysis(io.BytesIO(b"m"), actions)._generate_job_content().members
+    assert decode(members["actions"]) == [4, 5] and len(members["kuldo_configs"]) == 2

@@ -297,3 +297,26 @@ def test_component_entries_merge_as_dict_update_merges(service, platform):
         with pytest.raises(TypeError) as raised:
             _create_fill_word_file_request_body(io.BytesIO(b"t"), [Entries("p", entries)])
         assert str(raised.value) == text
+
+
+@pytest.mark.parametrize("change", [
+    lambda components: components.append(WordFileTag("a", 3)),
+    lambda components: components.__setitem__(slice(None), [WordFileTag("a", 3)] * 3),
+])
+def test_components_changed_while_their_identifiers_are_read(job_context, platform, change):
+    # The components are read as a for loop over the list reads them, the list as it is at each step:
+    # a duplicate that the change brings in is refused before any request.
+    class Changing(WordFileTag):
+        @property
+        def identifier(self):
+            change(components)
+            return "b"
+
+        @identifier.setter
+        def identifier(self, value):
+            pass
+
+    components = [WordFileTag("a", 1), Changing("b", 2)]
+    with pytest.raises(WordFileError, match="There are two equal tags: a"):
+        _create_fill_word_file_request_body(io.BytesIO(b"t"), components)
+    assert platform.requests == []

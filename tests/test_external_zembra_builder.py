@@ -615,3 +615,38 @@ def test_line_supports(beam_model):
     assert len(model.line_supports) == 2 and len(functions(model.line_supports)) == 2
     with pytest.raises(ModelError, match="^member must be of type 'beam'$"):
         model.line_supports.create_on_member(rib, 1, 1, 1)
+
+
+class ChangingId:
+    """An object read by its id, whose id read first runs `change` (once)."""
+
+    def __init__(self, id_, change=None):
+        self._id, self.change = id_, change
+
+    @property
+    def id(self):
+        change, self.change = self.change, None
+        if change:
+            change()
+        return self._id
+
+
+def test_lists_and_factors_that_change_while_their_ids_are_read(domain_model):
+    # The ids are read as a for loop reads them: over the list as it is at each step, and over the
+    # factors' keys until the dictionary changes size; nothing is recorded for a refused creation.
+    model = domain_model
+    material = model.materials[0]
+    for change, ids in [(lambda held: held.clear(), [1]), (lambda held: held.append(ChangingId(9)), [1, 2, 9]),
+                        (lambda held: held.__setitem__(slice(None), [ChangingId(7), ChangingId(8)]), [1, 8])]:
+        lines = [ChangingId(1), ChangingId(2)]
+        lines[0].change = lambda: change(lines)
+        model.domains.create(lines, surface_type=Domain.SurfaceType.PLATE, thickness=1, material=material)
+        assert functions(model.domains)[-1][1]["LineIds"] == ids
+
+    case = model.load_cases.create()
+    factors = {}
+    factors.update({ChangingId(5, factors.clear): 1.0, case: 2.0})
+    recorded = functions(model.load_combinations)
+    with pytest.raises(RuntimeError, match="dictionary changed size during iteration"):
+        model.load_combinations.create(LoadCombination.Type.ULS, factors)
+    assert functions(model.load_combinations) == recorded and len(model.load_combinations) == 0

@@ -255,6 +255,35 @@ def test_model_document():
     assert model._serialize()["check_member_list"] == [["Special", {"id": 9, "name": "m"}]]
 
 
+@pytest.mark.parametrize("change, names", [
+    (lambda model: model._check_member_list.clear(), ["Changing"]),
+    (lambda model: setattr(model, "_check_member_list", []), ["Changing", "CheckMember1D", "CheckMember1D"]),
+    (lambda model: model._check_member_list.append(CheckMember1D(9, "m")),
+     ["Changing", "CheckMember1D", "CheckMember1D", "CheckMember1D"]),
+])
+def test_model_lists_changed_while_the_document_is_written(change, names):
+    # An entry whose class name read changes the model's list (empties it, replaces it, adds to it):
+    # the entries are read as a for loop over the list that was read reads them.
+    model = OpenModel()
+    pending = []
+
+    class Named(type):
+        @property
+        def __name__(cls):
+            while pending:
+                pending.pop()(model)
+            return "Changing"
+
+    class Changing(CheckMember1D, metaclass=Named):
+        pass
+
+    model._check_member_list.append(Changing(1, "c"))
+    model.create_check_member1d()
+    model.create_check_member1d()
+    pending.append(change)
+    assert [name for name, _ in model._serialize()["check_member_list"]] == names
+
+
 def test_model_document_errors():
     model = OpenModel()
     model._check_member_list.append(object())

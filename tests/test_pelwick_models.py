@@ -470,3 +470,51 @@ def test_errors_raise_the_class_the_module_binds_when_called(monkeypatch, replac
     monkeypatch.setattr(pw, "ParsingError", replacement)
     with pytest.raises(error):
         pw.OutputFileParser(io.StringIO("no report"))
+
+
+class ChangingLayer(ProfileLayer):
+    """A layer whose reads by the model (its material, its payload) first run `change` (once)."""
+
+    change = None
+
+    def _changed(self):
+        change, self.change = self.change, None
+        if change:
+            change()
+
+    @property
+    def _material(self):
+        self._changed()
+        return self.__dict__["_material"]
+
+    @_material.setter
+    def _material(self, value):
+        self.__dict__["_material"] = value
+
+    def _serialize(self):
+        self._changed()
+        return super()._serialize()
+
+
+def test_layers_and_collections_changed_while_read():
+    # Read as for loops read them: a list at each step as it is, a dictionary's items until it changes size.
+    model = bearing_model()
+    layers = [ChangingLayer(0, "Sand, clean, loose"), ChangingLayer(-1, "no such soil")]
+    layers[0].change = layers.clear
+    # the second layer is gone before its material is checked
+    model.create_profile("P", layers, 0, 0, [(0.5, 1.2)], -1, -10, 1, 0, -2, 0.1)
+    assert model._profiles["P"].layers == []
+
+    model = complete(bearing_model())
+    layers = model._profiles["P"]._layers
+    layers.append(ChangingLayer(-5, "Sand, clean, loose"))
+    layers[-1].change = lambda: layers.append(ProfileLayer(-6, "Peat, not preloaded, weak"))
+    written = model._serialize_profiles()[0]["layers"]
+    assert [layer["top_level"] for layer in written] == [0, -5, -6]
+
+    model = complete(bearing_model())
+    layer = ChangingLayer(-5, "Sand, clean, loose")
+    model._profiles["Q"] = type(model._profiles["P"])(model._profiles["P"]._cpt, [layer], 0, 0, -1)
+    layer.change = lambda: model._profiles.pop("P")
+    with pytest.raises(RuntimeError, match="dictionary changed size during iteration"):
+        model._serialize()

@@ -372,3 +372,19 @@ def test_a_cycle_through_a_combination_is_collected(group):
     del case, combination
     gc.collect()
     assert all(ref() is None for ref in watched)
+
+
+def test_a_combination_whose_cases_change_while_written(group, case):
+    # A load case whose id read empties the combination's own dictionary: the loop over its items ends
+    # as a for loop over a dictionary that changed size ends.
+    class Emptying(scia.PermanentLoadCase):
+        @property
+        def object_id(self):
+            cases.clear()
+            return 5
+
+    cases = {Emptying(5, "E", "d", group, LC.PermanentLoadType.SELF_WEIGHT): 1.0, case: 2.0}
+    combination = scia.LoadCombination(1, "C", scia.LoadCombination.Type.EN_ULS_SET_B, cases)
+    with pytest.raises(RuntimeError, match="dictionary changed size during iteration"):
+        combination._serialize()
+    assert own(combination) == [("combination_type", 4), ("load_cases", [])]

@@ -5,14 +5,16 @@ import abc
 import copy
 import gc
 import inspect
+import itertools
 import pickle
+import threading
 import weakref
 
 import pytest
 
 import brivet.external.scia.object as scia
 from depth_support import raises_recursion_error
-from scia_support import beam, inner, material, nodes, plane, section  # noqa: F401 (fixtures)
+from scia_support import beam, inner, material, nodes, own, plane, section  # noqa: F401 (fixtures)
 
 LS = scia.LineSupport
 
@@ -418,6 +420,295 @@ def test_subclasses_and_changed_classes_decide_how_attributes_are_stored(nodes, 
     assert inner(scia.Node(3, "N", 1, 2, 3))[1][2:] == [("x", 1.0), ("y", "read"), ("z", 3.0)]
 
 
+def test_rebound_constructors_are_run_and_an_object_can_be_made_again(nodes, section, monkeypatch):
+    calls = []
+    base_init, beam_init = scia.SciaObject.__init__, scia.Beam.__init__
+
+    def logged_base(self, *args):
+        calls.append(("base", args))
+        base_init(self, *args)
+
+    def logged_beam(self, *args, **kwargs):
+        calls.append(("beam", args[:2]))
+        beam_init(self, *args, **kwargs)
+
+    expected = ["_object_id", "_name", "_begin_node", "_end_node", "_cross_section", "_ez", "lcs_rotation", "_layer"]
+    scia.Beam(1, "B", nodes[0], nodes[1], section)  # the class as the module made it, first
+    monkeypatch.setattr(scia.SciaObject, "__init__", logged_base)
+    assert list(vars(scia.Beam(2, "B", nodes[0], nodes[1], section))) == expected
+    assert calls == [("base", (2, "B"))]
+    monkeypatch.setattr(scia.Beam, "__init__", logged_beam)
+    made = scia.Beam(3, "B", nodes[0], nodes[1], section)
+    assert calls[1:] == [("beam", (3, "B")), ("base", (3, "B"))] and list(vars(made)) == expected
+    monkeypatch.undo()
+
+    # The constructor run again on an object that has its attributes already.
+    made.__init__(4, "again", nodes[2], nodes[3], section, 1.5)
+    assert list(vars(made)) == expected
+    assert own(made) == [("begin_node", 3), ("end_node", 4), ("cross_section", 2), ("ez", 1.5)]
+    # An object given its attributes in another order before its constructor ran.
+    other = scia.Beam.__new__(scia.Beam)
+    other._layer, other._object_id = "first", 0
+    other.__init__(5, "B", nodes[0], nodes[1], section)
+    assert list(vars(other)) == ["_layer", "_object_id"] + expected[1:7]
+    assert inner(other)[1][:2] == [("object_id", 5), ("name", "B")]
+
+
+class Rebinding(scia.Node):
+    """A node whose object_id, read while a beam is written, points the beam
+    at another end node."""
+    beam = replacement = None
+
+    @property
+    def object_id(self):
+        if Rebinding.beam is not None:
+            Rebinding.beam._end_node, Rebinding.beam = Rebinding.replacement, None
+        return self._object_id
+
+
+def test_each_entry_is_written_from_the_object_as_it_is_then(nodes, section, monkeypatch):
+    begin = Rebinding(11, "R", 0, 0, 0)
+    beam = scia.Beam(1, "B", begin, nodes[0], section)
+    Rebinding.beam, Rebinding.replacement = beam, nodes[3]
+    assert own(beam)[:2] == [("begin_node", 11), ("end_node", 4)]
+    # object_id replaced on the base class: the references that inherit it are
+    # written through it (the first node has its own).
+    monkeypatch.setattr(scia.SciaObject, "object_id", property(lambda self: -self._object_id))
+    assert own(beam)[:3] == [("begin_node", 11), ("end_node", -4), ("cross_section", -2)]
+    assert inner(beam)[1][0] == ("object_id", 1)  # the object's own id is its stored _object_id
+
+
+# ---------------------------------------------------------------- the ordinary way as reference
+
+# Instances of a subclass the app declares without members of its own take the
+# ordinary way for every attribute: what an instance of the module's class,
+# given the same treatment, must show too.
+class NodeTwin(scia.Node):
+    pass
+
+
+class BeamTwin(scia.Beam):
+    pass
+
+
+class MaterialTwin(scia.Material):
+    pass
+
+
+class Dying(scia.Node):
+    """A node that, when freed, empties the dictionary of the object that
+    held it."""
+    holder = None
+
+    def __del__(self):
+        if Dying.holder is not None:
+            holder, Dying.holder = Dying.holder, None
+            holder.__dict__ = {}
+
+
+@pytest.mark.parametrize("beam_class", [scia.Beam, BeamTwin])
+def test_an_end_node_freed_while_the_beam_is_written(beam_class, nodes, section):
+    # The first node's object_id drops the beam's end node, which then empties
+    # the beam's attributes as it goes: the next entry finds none.
+    beam = beam_class(1, "B", Rebinding(11, "R", 0, 0, 0), Dying(3, "D", 0, 0, 0), section)
+    Rebinding.beam, Rebinding.replacement, Dying.holder = beam, nodes[3], beam
+    with pytest.raises(AttributeError, match=f"'{beam_class.__name__}' object has no attribute '_end_node'"):
+        beam._serialize()
+    assert vars(beam) == {}
+
+
+EXACT = {"Node": scia.Node, "Beam": scia.Beam, "Material": scia.Material}
+TWINS = {"Node": NodeTwin, "Beam": BeamTwin, "Material": MaterialTwin}
+# The constructor arguments of each kind, and the other kind an object of it
+# can be made an instance of by assigning __class__.
+ARGUMENTS = {"Node": lambda n, s: (4, "N", 1, 2, 3),
+             "Beam": lambda n, s: (7, "B", n[0], n[1], s, 0.5, None, n[2]),
+             "Material": lambda n, s: (1, "M")}
+OTHER_KIND = {"Node": "Beam", "Beam": "Node"}
+
+
+def seen(obj, names):
+    """Everything an app can see of the object's attributes: what it writes,
+    each attribute read and its dictionary in order (the class name, which
+    differs for the twin, left out)."""
+    cls = type(obj).__name__
+
+    def shown(value):  # a model object it refers to by its content (a pickled copy has copies)
+        return (type(value).__name__, shown(list(vars(value).items()))) if isinstance(value, (scia.SciaObject, scia.Material)) \
+            else [shown(item) for item in value] if isinstance(value, (list, tuple)) else value
+
+    def outcome(read):
+        try:
+            return "value", shown(read())
+        except Exception as error:  # what the app would see
+            return "raised", type(error), str(error).replace(f"'{cls}'", "'<class>'")
+
+    def written():
+        out = obj._serialize()
+        return list(out.get(cls, out).items())
+    # Written and read first: taking the dictionary can move where the values are.
+    wrote, read = outcome(written), [outcome(lambda: getattr(obj, name)) for name in names]
+    return wrote, read, shown(list(vars(obj).items()))
+
+
+def made(after):
+    def build(classes, kind, arguments):
+        obj = classes[kind](*arguments[kind])
+        after(obj)
+        return obj
+    return build
+
+
+def new_then_init(before):
+    def build(classes, kind, arguments):
+        obj = classes[kind].__new__(classes[kind])
+        before(obj)
+        obj.__init__(*arguments[kind])
+        return obj
+    return build
+
+
+def many_keys(obj):
+    for i in range(40):  # more than the interpreters keep beside an instance
+        setattr(obj, f"k{i}", i)
+
+
+def deleted_and_set_again(obj):
+    first = next(iter(vars(obj)))
+    value = getattr(obj, first)
+    delattr(obj, first)
+    setattr(obj, first, value)
+
+
+def made_again(classes, kind, arguments):
+    args = arguments[kind]
+    obj = classes[kind](*args)
+    obj.__init__(*args[:1], "again", *args[2:])
+    return obj
+
+
+def reassigned(classes, kind, arguments):
+    obj = classes[kind](*arguments[kind])
+    other = classes[OTHER_KIND[kind]]
+    # The attributes the other kind reads, given after the object's own.
+    donor = other(*arguments[OTHER_KIND[kind]])
+    for key, value in vars(donor).items():
+        if key not in vars(obj):
+            setattr(obj, key, value)
+    obj.__class__ = other
+    return obj
+
+
+class Dict(dict):
+    pass
+
+
+# (label, build(classes, kind, arguments)): what the app does to an object.
+TREATMENTS = [
+    ("as made", made(lambda obj: None)),
+    ("given other keys", made(lambda obj: (setattr(obj, "extra", 1), setattr(obj, "more", [2])))),
+    ("given more keys than fit beside it", made(many_keys)),
+    ("first attribute deleted", made(lambda obj: delattr(obj, next(iter(vars(obj)))))),
+    ("first attribute deleted and set again", made(deleted_and_set_again)),
+    ("changed through vars()", made(lambda obj: vars(obj).update({next(iter(vars(obj))): "via vars"}))),
+    ("changed through object.__setattr__", made(lambda obj: object.__setattr__(obj, list(vars(obj))[1], "set"))),
+    ("__dict__ replaced, reversed", made(lambda obj: setattr(obj, "__dict__", dict(reversed(vars(obj).items()))))),
+    ("__dict__ replaced by a dict subclass", made(lambda obj: setattr(obj, "__dict__", Dict(vars(obj), extra=1)))),
+    ("__dict__ replaced by an empty one", made(lambda obj: setattr(obj, "__dict__", {}))),
+    ("copied", lambda classes, kind, arguments: copy.copy(classes[kind](*arguments[kind]))),
+    ("pickled", lambda classes, kind, arguments: pickle.loads(pickle.dumps(classes[kind](*arguments[kind])))),
+    ("made again", made_again),
+    ("__dict__ read before the constructor", new_then_init(vars)),
+    ("__dict__ replaced before the constructor", new_then_init(lambda obj: setattr(obj, "__dict__", {"first": 0}))),
+    ("given a key before the constructor", new_then_init(lambda obj: setattr(obj, "first", 0))),
+    ("made an instance of another kind", reassigned),
+]
+TREATED = [(label, kind, build) for label, build in TREATMENTS for kind in EXACT
+           if build is not reassigned or kind in OTHER_KIND]
+
+
+@pytest.mark.parametrize("label, kind, build", TREATED, ids=[f"{kind}: {label}" for label, kind, _ in TREATED])
+def test_objects_of_the_module_classes_show_what_the_ordinary_way_gives(label, kind, build, nodes, section):
+    arguments = {each: make(nodes, section) for each, make in ARGUMENTS.items()}
+    names = list(vars(TWINS[kind](*arguments[kind]))) + ["object_id", "name", "extra"]
+    assert seen(build(EXACT, kind, arguments), names) == seen(build(TWINS, kind, arguments), names)
+
+
+class Described:
+    """A data descriptor: its own store, read back tagged."""
+    def __set_name__(self, owner, name):
+        self.name = name
+
+    def __get__(self, obj, owner=None):
+        return self if obj is None else ("described", getattr(obj, "_described_" + self.name, None))
+
+    def __set__(self, obj, value):
+        setattr(obj, "_described_" + self.name, value)
+
+
+def tagged_getattribute(self, name):
+    value = object.__getattribute__(self, name)
+    return ("got", value) if name in ("_name", "name", "x", "_ez") else value
+
+
+# The first attribute of each kind's own that a class change below redirects.
+OWN = {"Node": "x", "Beam": "_ez", "Material": "name"}
+# (label, change(monkeypatch, cls, name, log)): a change the app makes to the
+# module's class (the twin inherits it) before objects are made.
+CLASS_CHANGES = [
+    ("a __setattr__ of its own", lambda mp, cls, name, log: mp.setattr(
+        cls, "__setattr__", lambda self, key, value: (log.append(key), object.__setattr__(self, key, value)),
+        raising=False)),
+    ("a property", lambda mp, cls, name, log: mp.setattr(
+        cls, name, property(lambda self: ("property", self.__dict__.get(name)),
+                            lambda self, value: self.__dict__.update({name: ("set", value)})), raising=False)),
+    ("a data descriptor", lambda mp, cls, name, log: (mp.setattr(cls, name, Described(), raising=False),
+                                                      getattr(cls, name).__set_name__(cls, name))),
+    ("a class attribute", lambda mp, cls, name, log: mp.setattr(cls, name, "of the class", raising=False)),
+    ("a __getattribute__ of its own", lambda mp, cls, name, log: mp.setattr(
+        cls, "__getattribute__", tagged_getattribute, raising=False)),
+    ("a __getattribute__ on the base", lambda mp, cls, name, log: mp.setattr(
+        scia.SciaObject if cls is not scia.Material else cls, "__getattribute__", tagged_getattribute,
+        raising=False)),
+    ("object_id of the base rebound", lambda mp, cls, name, log: mp.setattr(
+        scia.SciaObject, "object_id", property(lambda self: ("id", self._object_id)))),
+]
+CHANGED = [(label, kind, change) for label, change in CLASS_CHANGES for kind in EXACT]
+
+
+@pytest.mark.parametrize("label, kind, change", CHANGED, ids=[f"{kind}: {label}" for label, kind, _ in CHANGED])
+def test_a_class_the_app_changed_is_followed_as_the_ordinary_way_does(label, kind, change, nodes, section,
+                                                                       monkeypatch):
+    args = ARGUMENTS[kind](nodes, section)
+    names = list(vars(TWINS[kind](*args))) + ["object_id", "name"]
+    EXACT[kind](*args)._serialize()  # the class as the module made it first
+    logs = {"exact": [], "twin": []}
+    for label_of, classes in (("exact", EXACT), ("twin", TWINS)):
+        with monkeypatch.context() as mp:
+            change(mp, EXACT[kind], OWN[kind], logs[label_of])
+            obj = classes[kind](*args)
+            obj.extra = 1
+            state = seen(obj, names)
+        if label_of == "exact":
+            exact_state = state
+    assert exact_state == state and logs["exact"] == logs["twin"]
+    # Undone, the class gives its ordinary objects again.
+    assert seen(EXACT[kind](*args), names) == seen(TWINS[kind](*args), names)
+
+
+def test_a_subclass_with_slots_keeps_those_attributes_in_them():
+    class Slotted(scia.Node):
+        __slots__ = ("x", "tag")
+
+    node = Slotted(1, "S", 1, 2, 3)
+    assert list(vars(node).items()) == [("_object_id", 1), ("_name", "S"), ("y", 2.0), ("z", 3.0)]
+    assert node.x == 1.0 and inner(node) == ("Slotted", [("object_id", 1), ("name", "S"), ("x", 1.0), ("y", 2.0),
+                                                         ("z", 3.0)])
+    del node.x
+    with pytest.raises(AttributeError):
+        node._serialize()
+
+
 # What each constructor keeps in the instance's own dictionary, in the order it
 # stores it: (label, make(material, nodes, section, beam), expected items).
 _FREEDOM = (scia.PointSupport.Freedom.RIGID,) * 6
@@ -586,3 +877,63 @@ def test_base_constructors_take_the_same_arguments_through_a_class_in_between(pl
         assert {key: arguments[key] for key in expected} == expected, name
         assert list(vars(chained).items()) == list(vars(direct).items()), name
         assert inner(chained)[1] == inner(direct)[1], name
+
+
+# ---------------------------------------------------------------- lists that change while they are written
+
+class ChangingNode(scia.Node):
+    """A node whose id read first runs `change` (once)."""
+
+    change = None
+
+    @property
+    def object_id(self):
+        change, self.change = self.change, None
+        if change:
+            change()
+        return self._object_id
+
+
+@pytest.mark.parametrize("change, written", [
+    (lambda held, spare: held.clear(), [1]),
+    (lambda held, spare: held.append(spare), [1, 2, 3, 9]),
+    (lambda held, spare: held.__setitem__(slice(None), [spare]), [1]),
+])
+def test_node_lists_changed_while_their_ids_are_read(material, change, written):
+    # The ids are read as a for loop over the plane's own list reads them, the list as it is at each step.
+    spare = ChangingNode(9, "N9", 9, 0, 0)
+    corners = [ChangingNode(i, f"N{i}", i, 0, 0) for i in (1, 2, 3)]
+    corners[0].change = lambda: change(corners, spare)
+    made = scia.Plane(1, "P", 0.2, material, corner_nodes=corners)
+    assert dict(inner(made)[1])["corner_nodes"] == written
+    replaced = [ChangingNode(i, f"N{i}", i, 0, 0) for i in (1, 2, 3)]
+    slab = scia.OpenSlab(1, "O", made, replaced)
+    replaced[1].change = lambda: setattr(slab, "_corner_nodes", [spare])  # the list being written stays
+    assert dict(inner(slab)[1])["corner_nodes"] == [1, 2, 3]
+
+
+def test_a_thread_editing_the_node_lists_while_eight_threads_write_the_plane(material, nodes):
+    from threads import run_in_threads
+
+    plane = scia.Plane(1, "P", 0.2, material, corner_nodes=list(nodes), internal_nodes=list(nodes))
+    stop = threading.Event()
+
+    def edit():
+        for held in itertools.cycle((plane._corner_nodes, plane._internal_nodes)):
+            if stop.is_set():
+                return
+            held.append(nodes[0])
+            held.pop(0)
+            held[:] = held[::-1]
+            held.clear()
+            held.extend(nodes)
+
+    editor = threading.Thread(target=edit)
+    editor.start()
+    try:
+        written = run_in_threads(lambda: plane, lambda p: [dict(inner(p)[1])[key] for key in (
+            "corner_nodes", "internal_nodes")], shared=True)
+    finally:
+        stop.set()
+        editor.join()
+    assert all(set(ids) <= {1, 2, 3, 4} for both in written for ids in both)

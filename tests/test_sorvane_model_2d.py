@@ -366,3 +366,30 @@ def test_objects_that_change_the_model_while_it_is_read():
     curves[0] = Shrinking(P(0, 0), P(5, 1))
     with pytest.raises(ValueError):
         sorvane._CurveList(curves)
+
+
+class ChangingPoint(P):
+    """A point whose x read first runs `change` (once)."""
+
+    change = None
+
+    @property
+    def x(self):
+        change, self.change = self.change, None
+        if change:
+            change()
+        return self._x
+
+
+@pytest.mark.parametrize("change, xs", [
+    (lambda points: points.clear(), [1.0]),
+    (lambda points: points.append(P(7.0, 7.0)), [1.0, 0.0, 100.0, 7.0]),
+    (lambda points: points.__setitem__(slice(None), [P(3.0, 3.0)] * 4), [1.0, 3.0, 3.0, 3.0]),
+])
+def test_point_lists_changed_while_the_points_are_written(change, xs):
+    # The points are written as a for loop over the model's list writes them, the list as it is at each step.
+    model = Model2D(NK, TZ, [(0.0, 0.0), (100.0, 0.0)])
+    points = model._points
+    points.insert(0, ChangingPoint(1.0, 1.0))
+    points[0].change = lambda: change(points)
+    assert [x for x, _, _ in model._serialize_points()] == xs

@@ -1,4 +1,5 @@
 """The client's construction, request frame, per-job memo and pager, against the loopback platform."""
+import gc
 import hashlib
 import json
 import types
@@ -336,3 +337,22 @@ def test_pager_keywords_whose_comparison_fails():
 
     with pytest.raises(ArithmeticError, match="no comparison"):
         next(_iter_paginated_response(lambda **kwargs: (0, []), **{Name("limit"): 1}))
+
+
+def test_pager_state_emptied_between_pages():
+    # The pager keeps its state in a list among the captures of its page function, which app code
+    # reaches through the collector's referrers: emptied between two pages, the next page is an
+    # ordinary error.
+    states = []
+
+    def page(**kwargs):
+        states.extend(holder[2] for holder in gc.get_referrers(page)
+                      if type(holder) is tuple and len(holder) == 3 and holder[0] is page)
+        return 10, [1]
+
+    records = _iter_paginated_response(page)
+    assert next(records) == 1
+    assert len(states) == 1
+    states[0].clear()
+    with pytest.raises(IndexError):
+        next(records)

@@ -143,6 +143,29 @@ def test_result_kinds_without_a_class_are_kept_as_they_are(api):
         Job(api, 1, 7)._parse_result([])
 
 
+def test_a_result_whose_kinds_change_it_while_it_is_read(api):
+    # A kind whose hash (looked up in the registries) changes the result: its items are read as a for
+    # loop over a dictionary reads them, until it changes size.
+    changes = []
+
+    class Kind(str):
+        def __hash__(self):
+            while changes:
+                changes.pop()()
+            return str.__hash__(self)
+
+    for change, outcome in [(lambda result: result.clear(), RuntimeError),
+                            (lambda result: result.update(c=3), RuntimeError),
+                            (lambda result: result.update(b=9), {"a": 1, "b": 9})]:
+        result = {Kind("a"): 1, "b": 2}
+        changes.append(lambda result=result, change=change: change(result))
+        if outcome is RuntimeError:
+            with pytest.raises(RuntimeError, match="dictionary changed size during iteration"):
+                Job(api, 1, 7)._parse_result(result)
+        else:
+            assert Job(api, 1, 7)._parse_result(result) == outcome
+
+
 def test_job_times_out(api, platform, sleeps):
     with pytest.raises(TimeoutError, match="^Computation timed out$"):
         Job(api, 1, 7).get_result(timeout=0)

@@ -84,6 +84,8 @@ ROWS = [
         "P", [], 0, 0, v, 0, 0, 0, 0, 0, 0)),
     ("BearingPilesModel.create_profile(layers)", lambda v: _bearing().create_profile(
         "P", v, 0, 0, [[0, 1]], 0, 0, 0, 0, 0, 0)),
+    ("BearingPilesModel.create_profile(measurement row)", lambda v: (lambda m: (m.create_profile(
+        "P", [], 0, 0, [v], 0, 0, 0, 0, 0, 0), m._serialize()))(_bearing())),
     ("BearingPilesModel.create_pile_type(shape)", lambda v: _bearing().create_pile_type(
         "T", v, pw.PileType.STEEL, pw.PileSlipLayer.NONE)),
     ("BearingPilesModel.create_pile_type(factor)", lambda v: _bearing().create_pile_type(
@@ -93,6 +95,8 @@ ROWS = [
     ("BearingPilesModel.import_profile(cpt)", lambda v: _bearing().import_profile(v, [], 0, 0, 0, 0, 0, 0, 0, 0)),
     ("_cpt_from_gef_data(elevation)", lambda v: pw._Model._cpt_from_gef_data(_gef(elevation=v))),
     ("_cpt_from_gef_data(Rf)", lambda v: pw._Model._cpt_from_gef_data(_gef(Rf=v))),
+    ("_cpt_from_gef_data(qc)", lambda v: pw._Model._cpt_from_gef_data(_gef(qc=v))),
+    ("_cpt_from_gef_data(fs)", lambda v: pw._Model._cpt_from_gef_data(_gef(fs=v))),
     ("_cpt_from_gef_data(ground level)", lambda v: pw._Model._cpt_from_gef_data(_gef(ground_level_wrt_reference=v))),
     ("_cpt_from_gef_data(coordinates)", lambda v: pw._Model._cpt_from_gef_data(_gef(x_y_coordinates=v))),
     ("_cpt_from_gef_data(file date)", lambda v: pw._Model._cpt_from_gef_data(_gef(gef_file_date=v))),

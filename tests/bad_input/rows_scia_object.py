@@ -48,6 +48,8 @@ ROWS = [
         1, "L", _material, scia.LibraryCrossSection.Section.I, v))),
     ("GeneralCrossSectionElement(element_type)",
      lambda v: scia.GeneralCrossSectionElement("E", v, _points, material=_material)._serialize()),
+    ("GeneralCrossSectionElement(points)", lambda v: scia.GeneralCrossSectionElement(
+        "E", scia.GeneralCrossSectionElement.Type.OPENING, v)._serialize()),
     ("GeneralCrossSection(elements)", lambda v: _out(scia.GeneralCrossSection(1, "G", _material, v))),
     ("Node(x)", lambda v: _out(scia.Node(1, "N", v, 0, 0))),
     ("Beam(begin_node)", lambda v: _out(scia.Beam(1, "B", v, _nodes[1], _section))),

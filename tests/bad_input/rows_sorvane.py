@@ -182,6 +182,8 @@ ROWS = [
     ("_Point", lambda v: hash(s._Point(v, 1.0)) and repr(s._Point(1.0, v))),
     ("_Curve", lambda v: s._Curve(v, s._Point(1.0, 1.0))),
     ("_CurveList", lambda v: s._CurveList(v).area_above_horizontal()),
+    ("_CurveList.points", lambda v: s._CurveList(v).points),
+    ("_CurveList == other", lambda v: (lambda c: (c == s._CurveList(v), hash(c), c.curves))(s._CurveList(v))),
     ("_CurveList.area_above_horizontal", lambda v: s._CurveList([]).area_above_horizontal(v)),
     ("_Vertical", lambda v: s._Vertical(v)._serialize()),
     ("_NonUniformLoad(points)", lambda v: s._NonUniformLoad("n", v)._serialize("n")),

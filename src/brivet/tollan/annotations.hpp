@@ -8,11 +8,11 @@
 namespace brivet::tollan::ann {
 
 // typing.<name> as the module bound it at load (Any, BinaryIO, ...).
-inline py::object typing(const char* name) { return global(name); }
+inline py::object typing(const char* name) { return rt::global(rt::interned(name)); }
 // typing.<name>[arg] and typing.<name>[a, b, ...].
-inline py::object of(const char* name, py::handle arg) { return rt::subscript(global(name), {arg}); }
+inline py::object of(const char* name, py::handle arg) { return rt::subscript(rt::global(rt::interned(name)), {arg}); }
 inline py::object of(const char* name, std::initializer_list<py::handle> args) {
-    return rt::subscript(global(name), args);
+    return rt::subscript(rt::global(rt::interned(name)), args);
 }
 
 // A parameter annotated with `annotation`.

@@ -16,11 +16,11 @@ using ann::p;
 namespace {
 
 // Wraps the member just defined with the module's _memoize as it is bound now.
-void cached(rt::FunctionRef member) { member.decorate(global("_memoize")); }
+void cached(rt::FunctionRef member) { member.decorate(rt::global("_memoize"_n)); }
 
 void define_api_base(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
-    py::object munch = global("Munch");
+    py::object munch = rt::global("Munch"_n);
     py::object params_type = ann::of("Union", {b.dict, munch});
     py::object names_type = ann::of("List", b.str);
     py::object optional_names = ann::of("Optional", names_type);
@@ -34,7 +34,7 @@ void define_api_base(rt::Module& m) {
             .returns(b.str);
         c.method("__del__", {}, [](const rt::Args& a) { return client::release(a[0]); }).returns(none());
         c.method("get_current_user", {}, [](const rt::Args& a) {
-             return rt::call_method(a[0], rt::interned("_get_current_user"), {});
+             return rt::call_method(a[0], "_get_current_user"_n, {});
          }).returns(state().User);
         docs::assign(c, "get_current_user", docs::kGetCurrentUser);
         cached(c.method("_get_current_user", {}, [](const rt::Args& a) { return client::request_current_user(a[0]); })
@@ -90,7 +90,7 @@ void define_api_base(rt::Module& m) {
                  {p("entity_id", b.int_), kw("privileged", b.bool_, False()),
                   kw("workspace_id", b.int_, none())},
                  [](const rt::Args& a) { return client::get_entity_file(a[0], a[1], a[2], a[3]); })
-            .returns(global("File"));
+            .returns(rt::global("File"_n));
         docs::compose(c, "get_entity_file", docs::lead::client_get_entity_file, docs::kGetEntityFileTail);
         c.method("entity_compute",
                  {kw("workspace_id", b.int_), kw("entity_id", b.int_), kw("method_name", b.str).as_str(),
@@ -243,7 +243,7 @@ void define_api_base(rt::Module& m) {
                    .returns(state().FileResourceRecord));
         c.method("_get_file_by_source_id", {kw("workspace_id", b.int_), kw("source_id", b.int_)},
                  [](const rt::Args& a) { return client::get_file_by_source_id(a[0], a[1], a[2]); })
-            .returns(global("File"));
+            .returns(rt::global("File"_n));
         c.method("_create_entity_job",
                  {p("workspace_id", b.int_), p("entity_id", b.int_), p("method_name", b.str).as_str(),
                   p("params", params_type), p("timeout", b.int_, none())},

@@ -10,21 +10,20 @@ py::object api_init(H owner, H self, H environment, H token) {
     py::object host;
     if (rt::truthy(environment)) {
         // "https://" + the host name without any "/" + "/api/", as Python text.
-        py::object name = rt::call_method(environment, rt::interned("replace"), {rt::interned("/"), rt::interned("")});
+        py::object name = rt::call_method(environment, "replace"_n, {"/"_n, ""_n});
         host = rt::format_text("https://%U/api/", rt::format(name).ptr());
     } else {
-        py::object environ = rt::getattr(global("os"), "environ");
+        py::object environ = rt::getattr(rt::global("os"_n), "environ");
         for (const char* variable : {"BRIVET_API_ENDPOINT", "API_HOST"}) {
             PyObject* value = PyObject_GetItem(environ.ptr(), rt::interned(variable).ptr());
             if (value) {
-                host = rt::call(global("_url_slash"), {rt::steal(value)});
+                host = rt::call(rt::global("_url_slash"_n), {rt::steal(value)});
                 break;
             }
-            if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-            PyErr_Clear();
+            rt::clear_expected({PyExc_KeyError});
         }
         if (!host) {
-            py::object missing = rt::steal(PyObject_CallOneArg(PyExc_KeyError, rt::interned("API_HOST").ptr()));
+            py::object missing = rt::steal(PyObject_CallOneArg(PyExc_KeyError, "API_HOST"_n.ptr()));
             rt::raise_from(PyExc_OSError, "Environment is not set", missing);
         }
     }
@@ -47,7 +46,7 @@ py::object init(H self, H token, H host) {
 py::object token_type(H self) {
     // Personal access tokens start with the platform's prefix; every other
     // token is the token of a running app job.
-    static py::handle prefix = rt::interned(std::string(core::kPersonalTokenPrefix).c_str());
+    py::handle prefix = rt::interned(std::string(core::kPersonalTokenPrefix).c_str());
     py::object token = rt::getattr(self, "_token");
     bool personal = false;
     if (PyUnicode_Check(token.ptr())) {
@@ -61,14 +60,14 @@ py::object token_type(H self) {
 py::object release(H) {
     py::object context = state().Context;
     if (!rt::truthy(rt::getattr(context, "job_token")))
-        rt::call_method(rt::getattr(context, "api_local_cache"), rt::interned("clear"), {});
+        rt::call_method(rt::getattr(context, "api_local_cache"), "clear"_n, {});
     return py::none();
 }
 
 py::object request_current_user(H self) {
     py::object response = frame::send(frame::Session::Retrying, "get", self, core::Path().lit("users/current/"));
     if (frame::status(response) != 200) rt::raise(PyExc_ValueError, "Could not retrieve current user.");
-    return rt::call_method(state().User, rt::interned("_from_json"), {self, frame::decode(response)});
+    return rt::call_method(state().User, "_from_json"_n, {self, frame::decode(response)});
 }
 
 }  // namespace brivet::tollan::client

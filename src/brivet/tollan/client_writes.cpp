@@ -38,7 +38,7 @@ void map_status(py::handle response, std::initializer_list<long> success, py::ha
     for (long ok : success)
         if (status == ok) return;
     if (status == 403 || status == 404) rt::raise(error, message);
-    rt::raise(global("InternalError"));
+    rt::raise(rt::global("InternalError"_n));
 }
 
 // The answered entity as a resolved handle of the workspace.
@@ -52,7 +52,7 @@ py::object answered_entity(py::handle client, const Checked& checked, py::handle
 void refuse_reserved_names(py::handle params, py::handle error) {
     py::object reserved = from_parametrization("_PARAMS_BLACKLIST");
     for (py::handle name : reserved) {
-        py::object value = rt::call_method(params, rt::interned("get"), {name});
+        py::object value = rt::call_method(params, "get"_n, {name});
         if (rt::truthy(value))
             rt::raise(error, rt::format_text("Not allowed to use '%S' as param on an entity.", name.ptr()));
     }
@@ -63,13 +63,13 @@ void refuse_reserved_names(py::handle params, py::handle error) {
 py::object generate_upload_url(H self, H entity_type_name, H privileged, H workspace_id) {
     Checked checked = open_checks(self, workspace_id, privileged);
     py::object type_id =
-        rt::call_method(self, rt::interned("_request_entity_type_id"), {checked.workspace, entity_type_name});
+        rt::call_method(self, "_request_entity_type_id"_n, {checked.workspace, entity_type_name});
     std::string type_digits = path_id(type_id, "entity_type_id");
     py::object response = frame::send(
         Session::Retrying, "post", self,
         core::Path().lit("workspaces/").id(checked.workspace_digits).lit("/entity_types/").id(type_digits).lit("/upload/"),
         frame::privileged_query(privileged));
-    if (frame::status(response) != 200) rt::raise(global("InternalError"));
+    if (frame::status(response) != 200) rt::raise(rt::global("InternalError"_n));
     py::object reply = frame::decode(response);
     check_result(reply, &PyDict_Type, false);
     return reply;
@@ -79,11 +79,11 @@ py::object rename_entity(H self, H entity_id, H name, H privileged, H workspace_
     Checked checked = open_checks(self, workspace_id, privileged);
     std::string id = path_id(entity_id, "entity_id");
     py::dict body;
-    body[rt::interned("name")] = name;
+    body["name"_n] = name;
     core::Path path = entity_path(checked, id);
     path.lit("rename/");
     py::object response = frame::send(Session::Retrying, "post", self, path, frame::privileged_query(privileged), body);
-    map_status(response, {200}, global("EntityReviseError"),
+    map_status(response, {200}, rt::global("EntityReviseError"_n),
                "Could not rename entity with id " + id + ", or you do not have permission");
     return answered_entity(self, checked, response);
 }
@@ -92,12 +92,12 @@ py::object set_entity_params(H self, H entity_id, H params, H privileged, H work
     Checked checked = open_checks(self, workspace_id, privileged);
     std::string id = path_id(entity_id, "entity_id");
     py::object serialize = from_parametrization("_serialize_params");
-    refuse_reserved_names(params, global("EntityReviseError"));
+    refuse_reserved_names(params, rt::global("EntityReviseError"_n));
     py::dict body;
-    body[rt::interned("properties")] = rt::call(serialize, {params});
+    body["properties"_n] = rt::call(serialize, {params});
     py::object response = frame::send(Session::Retrying, "patch", self, entity_path(checked, id),
                                       frame::privileged_query(privileged), body);
-    map_status(response, {200}, global("EntityReviseError"),
+    map_status(response, {200}, rt::global("EntityReviseError"_n),
                "Could not create a new revision for entity with id " + id + ", or you do not have permission");
     return answered_entity(self, checked, response);
 }
@@ -107,34 +107,34 @@ py::object delete_entity(H self, H entity_id, H privileged, H workspace_id) {
     std::string id = path_id(entity_id, "entity_id");
     py::object response =
         frame::send(Session::Retrying, "delete", self, entity_path(checked, id), frame::privileged_query(privileged));
-    map_status(response, {200, 204}, global("EntityDeleteError"),
+    map_status(response, {200, 204}, rt::global("EntityDeleteError"_n),
                "Could not delete entity with id " + id + ", or you do not have permission");
     return py::none();
 }
 
 py::object create_child_entity(H self, H parent_id, H entity_type_name, H name, H params, H privileged,
                                H workspace_id, H extra) {
-    static py::handle filename_key = rt::interned("filename");
     Checked checked = open_checks(self, workspace_id, privileged);
     std::string id = path_id(parent_id, "parent_entity_id");
     py::object serialize = from_parametrization("_serialize_params");
     bool given = rt::truthy(params);
-    if (given) refuse_reserved_names(params, global("EntityCreateError"));
+    if (given) refuse_reserved_names(params, rt::global("EntityCreateError"_n));
 
     py::dict body;
-    body[rt::interned("name")] = name;
-    body[rt::interned("entity_type")] =
-        rt::call_method(self, rt::interned("_request_entity_type_id"), {checked.workspace, entity_type_name});
+    body["name"_n] = name;
+    body["entity_type"_n] =
+        rt::call_method(self, "_request_entity_type_id"_n, {checked.workspace, entity_type_name});
     py::dict nothing;
-    body[rt::interned("properties")] = rt::call(serialize, {given ? params : py::handle(nothing)});
-    py::object filename = rt::dict_get(extra, filename_key, Py_None);
-    if (rt::truthy(filename)) body[filename_key] = filename;
+    body["properties"_n] = rt::call(serialize, {given ? params : py::handle(nothing)});
+    py::object filename = rt::dict_get(extra, "filename"_n, Py_None);
+    if (rt::truthy(filename)) body["filename"_n] = filename;
 
     core::Path path = entity_path(checked, id);
     path.lit("entities/");
     // Creation is not retried: a repeated POST could create the entity twice.
     py::object response = frame::send(Session::Plain, "post", self, path, frame::privileged_query(privileged), body);
-    map_status(response, {200}, global("EntityCreateError"), "Could not create entity, or you do not have permission");
+    map_status(response, {200}, rt::global("EntityCreateError"_n),
+               "Could not create entity, or you do not have permission");
     return answered_entity(self, checked, response);
 }
 

@@ -20,15 +20,14 @@ py::object member_in(rt::Scope& scope, const char* name) {
     py::handle key = rt::interned(name);
     PyObject* value = PyObject_GetItem(scope.ns().ptr(), key.ptr());
     if (value) return py::reinterpret_steal<py::object>(value);
-    if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-    PyErr_Clear();
-    return global(name);
+    rt::clear_expected({PyExc_KeyError});
+    return rt::global(rt::interned(name));
 }
 
 }  // namespace
 
 void compose(rt::Scope& scope, const char* name, const char* lead, const char* tail) {
-    py::object description = global("_PRIVILEGED_PARAM_DESCRIPTION");
+    py::object description = rt::global("_PRIVILEGED_PARAM_DESCRIPTION"_n);
     py::object formatted = py::reinterpret_steal<py::object>(PyObject_Format(description.ptr(), nullptr));
     if (!formatted) rt::throw_current();
     py::object doc = py::str(lead) + formatted + py::str(tail);

@@ -16,8 +16,7 @@ py::object lookup(py::handle cache, py::handle key, bool& found) {
         found = true;
         return py::reinterpret_steal<py::object>(value);
     }
-    if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-    PyErr_Clear();
+    rt::clear_expected({PyExc_KeyError});
     found = false;
     return {};
 }
@@ -34,8 +33,7 @@ void store(py::handle cache, py::handle key, py::handle value) {
     if (PyObject_DelItem(cache.ptr(), oldest.ptr()) == 0) return;
     // The cache is shared by every thread of the process: another reader may
     // have dropped the same oldest entry first.
-    if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-    PyErr_Clear();
+    rt::clear_expected({PyExc_KeyError});
 }
 
 py::object call_through(py::handle fun, py::handle args, py::handle kwargs) {
@@ -47,38 +45,31 @@ py::object call_through(py::handle fun, py::handle args, py::handle kwargs) {
 }  // namespace
 
 py::object cache_key(py::handle fun, py::handle args, py::handle kwargs) {
-    static py::handle dict_name = rt::interned("__dict__"), name_name = rt::interned("__name__");
-    static py::handle description_keys[] = {rt::interned("name"), rt::interned("api_instance"), rt::interned("args"),
-                                            rt::interned("kwargs")};
-    static py::handle dumps_name = rt::interned("dumps"), md5_name = rt::interned("md5");
-    static py::handle sorted_keys = rt::kwnames({"sort_keys"});
+    py::handle description_keys[] = {"name"_n, "api_instance"_n, "args"_n, "kwargs"_n};
 
     if (!PyTuple_Check(args.ptr())) rt::raise(PyExc_TypeError, "args must be a tuple");
     py::object self = py::reinterpret_steal<py::object>(PySequence_GetItem(args.ptr(), 0));
     if (!self) rt::throw_current();
     py::object instance;
-    try {
-        instance = rt::getattr(self, dict_name);
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_AttributeError)) throw;
+    if (!rt::suppress({PyExc_AttributeError}, [&] { instance = rt::getattr(self, "__dict__"_n); }))
         rt::raise(PyExc_TypeError, "vars() argument must have __dict__ attribute");
-    }
     py::object rest = py::reinterpret_steal<py::object>(PyTuple_GetSlice(args.ptr(), 1, PyTuple_GET_SIZE(args.ptr())));
     if (!rest) rt::throw_current();
-    py::object name = rt::getattr(fun, name_name);
+    py::object name = rt::getattr(fun, "__name__"_n);
     py::handle values[] = {name, instance, rest, kwargs};
     py::dict description;
     for (std::size_t i = 0; i < 4; ++i)
         rt::put(description, description_keys[i], values[i]);
 
     // json.dumps and hashlib.md5 through the module's globals as they are bound now.
-    py::object text = rt::call_method(global("json"), dumps_name, {description}, sorted_keys, {Py_True});
+    py::object text =
+        rt::call_method(rt::global("json"_n), "dumps"_n, {description}, rt::keywords<"sort_keys">(), {Py_True});
     // text.encode(): whatever a rebound json.dumps returned answers for itself.
     py::object encoded = PyUnicode_CheckExact(text.ptr()) ? rt::steal(PyUnicode_AsUTF8String(text.ptr()))
                                                           : rt::call_method(text, "encode");
-    py::object hash = rt::call_method(global("hashlib"), md5_name, {encoded});
-    py::object digest = rt::call_method(hash, rt::interned("hexdigest"), {});
-    PyObject* key = PyUnicode_Concat(rt::interned("api-memoize-").ptr(), digest.ptr());
+    py::object hash = rt::call_method(rt::global("hashlib"_n), "md5"_n, {encoded});
+    py::object digest = rt::call_method(hash, "hexdigest"_n, {});
+    PyObject* key = PyUnicode_Concat("api-memoize-"_n.ptr(), digest.ptr());
     if (!key) rt::throw_current();
     return py::reinterpret_steal<py::object>(key);
 }
@@ -92,23 +83,18 @@ py::object wrap(const rt::Args& outer, py::handle fun) {
             py::handle fun = a.capture(0), cache = a.capture(1);
             py::handle args = a[0], kwargs = a[1];
             py::object key;
-            try {
-                key = cache_key(fun, args, kwargs);
-            } catch (py::error_already_set& e) {
-                // A call without a JSON form is not cached.
-                if (!e.matches(PyExc_TypeError)) throw;
+            // A call without a JSON form is not cached.
+            if (!rt::suppress({PyExc_TypeError}, [&] { key = cache_key(fun, args, kwargs); }))
                 return call_through(fun, args, kwargs);
-            }
             bool found = false;
             py::object hit = lookup(cache, key, found);
             if (found) return hit;
 
             // A stored reply with the params also answers the same call without them.
-            static py::handle include_params = rt::interned("include_params");
-            py::object include = rt::dict_get(kwargs, include_params, py::handle());
+            py::object include = rt::dict_get(kwargs, "include_params"_n, py::handle());
             if (include.ptr() == Py_False) {
                 py::dict wider = keywords_of(kwargs);
-                wider[include_params] = py::bool_(true);
+                wider["include_params"_n] = py::bool_(true);
                 py::object wider_hit = lookup(cache, cache_key(fun, args, wider), found);
                 if (found) return wider_hit;
             }
@@ -123,8 +109,7 @@ py::object wrap(const rt::Args& outer, py::handle fun) {
 py::dict keywords_of(py::handle mapping) {
     py::dict keywords;
     if (PyDict_Merge(keywords.ptr(), mapping.ptr(), 1) < 0) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-        PyErr_Clear();
+        rt::clear_expected({PyExc_AttributeError});
         rt::raise(PyExc_TypeError, rt::format_text("argument after ** must be a mapping, not %.200s",
                                                    Py_TYPE(mapping.ptr())->tp_name));
     }
@@ -137,7 +122,9 @@ namespace {
 // [limit, offset, finished, running] (limit and offset None until the first page).
 enum PagerSlot : Py_ssize_t { kLimit, kOffset, kFinished, kRunning, kSlots };
 
-py::handle slot(py::handle state, PagerSlot i) { return PyList_GET_ITEM(state.ptr(), i); }
+// Read with bounds checked and owned: app code can reach the list through the
+// collector's referents of the page function, and empty it while a page is asked for.
+py::object slot(py::handle state, PagerSlot i) { return rt::borrow(PyList_GetItem(state.ptr(), i)); }
 
 void set_slot(py::handle state, PagerSlot i, py::handle value) {
     if (PyList_SetItem(state.ptr(), i, Py_NewRef(value.ptr())) < 0) rt::throw_current();
@@ -159,23 +146,21 @@ void set_slot(py::handle state, PagerSlot i, py::handle value) {
 // the iterator over pages, also when the page function itself asks the
 // records' iterator for more: that raises as a running generator does.
 py::object next_page(py::handle f, py::handle kwargs, py::handle state, py::handle done) {
-    static py::handle limit_name = rt::interned("limit");
-    static py::handle offset_name = rt::interned("offset");
     if (slot(state, kRunning).ptr() == Py_True) rt::raise(PyExc_ValueError, "generator already executing");
     if (slot(state, kFinished).ptr() == Py_True) return rt::borrow(done.ptr());
     // A failing page ends the iteration after the records handed out before it.
     set_slot(state, kFinished, Py_True);
     if (slot(state, kLimit).is_none()) {
-        if (rt::contains(kwargs, limit_name)) twice(f, "limit");
-        if (rt::contains(kwargs, offset_name)) twice(f, "offset");
-        set_slot(state, kLimit, global("_DEFAULT_PAGINATION_LIMIT"));
+        if (rt::contains(kwargs, "limit"_n)) twice(f, "limit");
+        if (rt::contains(kwargs, "offset"_n)) twice(f, "offset");
+        set_slot(state, kLimit, rt::global("_DEFAULT_PAGINATION_LIMIT"_n));
         set_slot(state, kOffset, py::int_(0));
     }
-    py::object limit = rt::borrow(slot(state, kLimit).ptr());
-    py::object offset = rt::borrow(slot(state, kOffset).ptr());
+    py::object limit = slot(state, kLimit);
+    py::object offset = slot(state, kOffset);
     py::dict call_kwargs;
-    call_kwargs[limit_name] = limit;
-    call_kwargs[offset_name] = offset;
+    call_kwargs["limit"_n] = limit;
+    call_kwargs["offset"_n] = offset;
     if (PyDict_Update(call_kwargs.ptr(), kwargs.ptr()) < 0) rt::throw_current();
 
     set_slot(state, kRunning, Py_True);

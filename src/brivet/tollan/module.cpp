@@ -31,7 +31,7 @@ void load(rt::Module& m) {
     s.get_user_agent_header = m.get("_get_requests_user_agent_header");
     s.page_end = rt::call(rt::builtins().object);
     s.from_iterable = rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable");
-    py::object package = rt::call_method(s.module_name, "rpartition", {rt::interned(".")});
+    py::object package = rt::call_method(s.module_name, "rpartition", {"."_n});
     s.parametrization_name = rt::format_text("%S.parametrization", rt::item(package, py::int_(0)).ptr());
 
     m.set("logger", rt::call_method(m.get("logging"), "getLogger", {m.get("__name__")}));

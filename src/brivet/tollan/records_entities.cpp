@@ -8,8 +8,8 @@ namespace brivet::tollan {
 namespace {
 
 py::object resolve(py::handle self, bool include_params) {
-    static py::handle names = rt::kwnames({"include_params"});
-    return rt::call_method(self, rt::interned("_resolve"), {}, names, {include_params ? Py_True : Py_False});
+    return rt::call_method(self, "_resolve"_n, {}, rt::keywords<"include_params">(),
+                           {include_params ? Py_True : Py_False});
 }
 
 // The privileged flag of the last step of the handle's chain.
@@ -23,8 +23,6 @@ py::object workspace_of(py::handle self) { return rt::getattr(self, "_workspace_
 // The resolved record of the handle: the one it holds when it suffices, else
 // its chain walked through the client's readers (origin, then parents).
 py::object resolve_chain(py::handle self, py::handle include_params) {
-    static py::handle names = rt::kwnames({"workspace_id", "entity_id", "include_params", "privileged"});
-    static py::handle origin = rt::interned("origin"), parent = rt::interned("parent");
 
     py::object held = rt::getattr(self, "_resolved");
     if (!held.is_none() && (!rt::truthy(include_params) || !rt::getattr(held, "_last_saved_params").is_none()))
@@ -40,15 +38,17 @@ py::object resolve_chain(py::handle self, py::handle include_params) {
         py::object step = rt::item(operations, py::int_(i));
         py::object relation = rt::item(step, py::int_(0));
         py::object privileged = rt::item(step, py::int_(1));
-        if (rt::equal(relation, origin)) {
+        if (rt::equal(relation, "origin"_n)) {
             if (steps == 1)
-                result = rt::call_method(api, rt::interned("_request_entity"), {}, names,
+                result = rt::call_method(api, "_request_entity"_n, {},
+                                         rt::keywords<"workspace_id", "entity_id", "include_params", "privileged">(),
                                          {workspace_id, current_id, include_params, privileged});
-        } else if (rt::equal(relation, parent)) {
+        } else if (rt::equal(relation, "parent"_n)) {
             bool last = i == steps - 1;
-            result = rt::call_method(api, rt::interned("_request_parent_entity"), {}, names,
-                                     {workspace_id, current_id, last ? include_params : py::handle(Py_False),
-                                      privileged});
+            result =
+                rt::call_method(api, "_request_parent_entity"_n, {},
+                                rt::keywords<"workspace_id", "entity_id", "include_params", "privileged">(),
+                                {workspace_id, current_id, last ? include_params : py::handle(Py_False), privileged});
             current_id = rt::getattr(result, "id");
         } else {
             rt::raise(PyExc_NotImplementedError);
@@ -77,16 +77,16 @@ py::object entity_repr(py::handle self) {
 // a new chain, the handle's own is never changed.
 py::object parent_handle(py::handle self, py::handle privileged) {
     py::list operations = rt::steal(PySequence_List(rt::getattr(self, "_operations").ptr()));
-    operations.append(py::make_tuple(rt::interned("parent"), privileged));
+    operations.append(py::make_tuple("parent"_n, privileged));
     return rt::call(state().Entity, {rt::getattr(self, "_api"), workspace_of(self), rt::getattr(self, "_origin_id"),
                                      operations});
 }
 
 py::object related(py::handle self, const char* relation, py::handle include_params, py::handle entity_type_names,
                    py::handle privileged) {
-    static py::handle names = rt::kwnames(
-        {"api", "workspace_id", "relation", "origin", "entity_type_names", "include_params", "privileged"});
-    return rt::call(state().EntityList, {}, names,
+    return rt::call(state().EntityList, {},
+                    rt::keywords<"api", "workspace_id", "relation", "origin", "entity_type_names", "include_params",
+                                 "privileged">(),
                     {rt::getattr(self, "_api"), workspace_of(self), rt::interned(relation), self, entity_type_names,
                      include_params, privileged});
 }
@@ -95,34 +95,34 @@ py::object related(py::handle self, const char* relation, py::handle include_par
 // a longer chain) first, then one client call addressed to the handle's own
 // workspace.
 py::object forward(py::handle self, const char* operation, py::handle privileged, py::handle argument = {}) {
-    static py::handle names = rt::kwnames({"privileged", "workspace_id"});
     py::object id = rt::getattr(self, "id");
     py::object workspace = workspace_of(self);
     py::object api = rt::getattr(self, "_api");
     py::handle method_name = rt::interned(operation);
-    if (argument) return rt::call_method(api, method_name, {id, argument}, names, {privileged, workspace});
-    return rt::call_method(api, method_name, {id}, names, {privileged, workspace});
+    if (argument)
+        return rt::call_method(api, method_name, {id, argument}, rt::keywords<"privileged", "workspace_id">(),
+                               {privileged, workspace});
+    return rt::call_method(api, method_name, {id}, rt::keywords<"privileged", "workspace_id">(),
+                           {privileged, workspace});
 }
 
 py::object create_child(py::handle self, py::handle entity_type_name, py::handle name, py::handle params,
                         py::handle privileged, py::handle extra) {
-    static py::handle params_name = rt::interned("params"), privileged_name = rt::interned("privileged"),
-                      workspace_name = rt::interned("workspace_id");
     py::object id = rt::getattr(self, "id");
     py::dict keywords = rt::steal(PyDict_Copy(extra.ptr()));
-    keywords[params_name] = params;
-    keywords[privileged_name] = privileged;
+    keywords["params"_n] = params;
+    keywords["privileged"_n] = privileged;
     // The caller's workspace_id, when given, goes on unchanged; else the handle's own.
-    if (rt::dict_get(keywords, workspace_name, Py_None).is_none()) keywords[workspace_name] = workspace_of(self);
+    if (rt::dict_get(keywords, "workspace_id"_n, Py_None).is_none()) keywords["workspace_id"_n] = workspace_of(self);
     py::object method = rt::getattr(rt::getattr(self, "_api"), "create_child_entity");
     return rt::steal(PyObject_Call(method.ptr(), py::make_tuple(id, entity_type_name, name).ptr(), keywords.ptr()));
 }
 
 py::object compute(py::handle self, py::handle method_name, py::handle params, py::handle timeout) {
-    static py::handle names = rt::kwnames({"workspace_id", "entity_id", "method_name", "params", "timeout"});
     py::object id = rt::getattr(self, "id");
     py::object workspace = workspace_of(self);
-    py::object result = rt::call_method(rt::getattr(self, "_api"), rt::interned("entity_compute"), {}, names,
+    py::object result = rt::call_method(rt::getattr(self, "_api"), "entity_compute"_n, {},
+                                        rt::keywords<"workspace_id", "entity_id", "method_name", "params", "timeout">(),
                                         {workspace, id, method_name, params, timeout});
     check_result(result, &PyDict_Type);
     return result;
@@ -132,7 +132,7 @@ py::object compute(py::handle self, py::handle method_name, py::handle params, p
 
 void define_resolved_and_revision(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
-    py::object munch = global("Munch");
+    py::object munch = rt::global("Munch"_n);
     state().ResolvedEntity = rt::def_class(m, "_ResolvedEntity", {}, docs::cls::ResolvedEntity, [&](rt::ClassBody& c) {
         state().resolved_entity_init =
             c.method("__init__",
@@ -169,7 +169,7 @@ void define_resolved_and_revision(rt::Module& m) {
     state().EntityRevision = rt::def_class(m, "EntityRevision", {}, docs::cls::EntityType, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {p("api", ref("_API")), p("id_", b.int_), p("params", munch),
-                  p("created_date", rt::getattr(global("datetime"), "datetime"))},
+                  p("created_date", rt::getattr(rt::global("datetime"_n), "datetime"))},
                  [](const rt::Args& a) {
                      py::handle self = a[0];
                      rt::setattr(self, "_api", a[1]);
@@ -192,7 +192,7 @@ void define_resolved_and_revision(rt::Module& m) {
 
 void define_entity(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
-    py::object munch = global("Munch");
+    py::object munch = rt::global("Munch"_n);
     py::object params_type = ann::of("Union", {b.dict, munch});
     py::object names_type = ann::of("List", b.str);
     state().Entity = rt::def_class(m, "Entity", {}, docs::cls::Entity, [&](rt::ClassBody& c) {
@@ -253,7 +253,7 @@ void define_entity(rt::Module& m) {
             .returns(ref("EntityList"));
         docs::compose(c, "siblings", docs::lead::entity_siblings);
         c.method("get_file", {}, [](const rt::Args& a) { return forward(a[0], "get_entity_file", last_flag(a[0])); })
-            .returns(global("File"))
+            .returns(rt::global("File"_n))
             .doc(docs::member::handle_get_file);
         c.method("create_child",
                  {p("entity_type_name", b.str).as_str(), p("name", b.str).as_str(),
@@ -263,9 +263,9 @@ void define_entity(rt::Module& m) {
             .returns(ref("Entity"));
         docs::compose(c, "create_child", docs::lead::entity_create_child);
         c.method("revisions", {}, [](const rt::Args& a) {
-             static py::handle names = rt::kwnames({"privileged"});
              py::handle self = a[0];
-             return rt::call(state().EntityRevisionList, {rt::getattr(self, "_api"), self}, names, {last_flag(self)});
+             return rt::call(state().EntityRevisionList, {rt::getattr(self, "_api"), self},
+                             rt::keywords<"privileged">(), {last_flag(self)});
          })
             .returns(ref("EntityRevisionList"))
             .doc(docs::member::handle_revisions);

@@ -9,12 +9,11 @@ namespace {
 py::object client_of(py::handle handle) {
     py::object client = rt::getattr(handle, "_api");
     if (rt::truthy(client)) return client;
-    return rt::call(global("API"));
+    return rt::call(rt::global("API"_n));
 }
 
 py::object ask(py::handle handle, const char* reader) {
-    static py::handle names = rt::kwnames({"workspace_id", "source_id"});
-    return rt::call_method(client_of(handle), rt::interned(reader), {}, names,
+    return rt::call_method(client_of(handle), rt::interned(reader), {}, rt::keywords<"workspace_id", "source_id">(),
                            {rt::getattr(handle, "_workspace_id"), rt::getattr(handle, "_source_id")});
 }
 
@@ -34,7 +33,7 @@ void define_file_resources(rt::Module& m) {
                  });
         c.property("file", [](const rt::Args& a) { return ask(a[0], "_get_file_by_source_id"); }, nullptr,
                    docs::member::file_resource_file)
-            .returns(global("File"));
+            .returns(rt::global("File"_n));
         c.property(
              "filename", [](const rt::Args& a) { return rt::getattr(ask(a[0], "_get_file_resource"), "filename"); },
              nullptr, docs::member::file_resource_filename)

@@ -6,10 +6,10 @@ namespace brivet::tollan {
 namespace {
 
 py::object get_result(py::handle self, py::handle timeout) {
-    static py::handle by_minimum = rt::kwnames({"minimum_interval"});
-    py::object waits = rt::call(global("_get_wait_times_for_stepwise_polling"), {}, by_minimum, {py::float_(1.0)});
+    py::object waits = rt::call(rt::global("_get_wait_times_for_stepwise_polling"_n), {},
+                                rt::keywords<"minimum_interval">(), {py::float_(1.0)});
     waits = rt::steal(PyObject_GetIter(waits.ptr()));
-    py::object time_module = global("time");
+    py::object time_module = rt::global("time"_n);
     py::object clock = rt::getattr(time_module, "time");
     py::object start = rt::call(clock);
     py::object api = rt::getattr(self, "_api");
@@ -22,27 +22,27 @@ py::object get_result(py::handle self, py::handle timeout) {
         // that a job that finished during that wait is not reported as timed out.
         if (!within && !waited) break;
 
-        py::object reply = rt::call_method(api, rt::interned("_get_job"), {job_id});
+        py::object reply = rt::call_method(api, "_get_job"_n, {job_id});
         py::object status = rt::item(reply, "status");
-        if (rt::equal(status, rt::interned("cancelled"))) rt::raise(global("ComputeError"), "Computation was cancelled");
-        if (rt::equal(status, rt::interned("failed"))) {
+        if (rt::equal(status, "cancelled"_n)) rt::raise(rt::global("ComputeError"_n), "Computation was cancelled");
+        if (rt::equal(status, "failed"_n)) {
             py::object error = rt::item(reply, "error");
             py::str kind = rt::str(rt::item(error, "type"));
             py::str message = rt::str(rt::item(error, "message"));
-            rt::raise(global("ComputeError"),
+            rt::raise(rt::global("ComputeError"_n),
                       rt::format_text("Computation failed with an error (type: %U, details: %U)", kind.ptr(),
                                       message.ptr()));
         }
-        if (rt::equal(status, rt::interned("success")))
-            return rt::call_method(self, rt::interned("_parse_result"), {rt::item(reply, "result")});
+        if (rt::equal(status, "success"_n))
+            return rt::call_method(self, "_parse_result"_n, {rt::item(reply, "result")});
         if (!within) break;
 
         py::object wait;
         if (!rt::next(waits, wait)) rt::raise(PyExc_StopIteration);
-        py::object progress = rt::call_method(rt::item(reply, "message"), rt::interned("get"), {rt::interned("message")});
+        py::object progress = rt::call_method(rt::item(reply, "message"), "get"_n, {"message"_n});
         py::str wait_text = rt::str(wait);
         py::str progress_text = rt::str(progress);
-        rt::call_method(global("logger"), "info",
+        rt::call_method(rt::global("logger"_n), "info",
                         {rt::format_text("Job not yet finished, waiting %U seconds to retry... (message: %U)",
                                          wait_text.ptr(), progress_text.ptr())});
         rt::call_method(time_module, "sleep", {wait});
@@ -52,21 +52,21 @@ py::object get_result(py::handle self, py::handle timeout) {
 }
 
 py::object parse_result(py::handle self, py::handle result) {
-    static py::handle names = rt::kwnames({"api", "workspace_id"});
     records::check_dict(result, "result");
     // A kind both registries know is rebuilt by the button class.
     py::dict lookup;
-    if (PyDict_Merge(lookup.ptr(), rt::call(global("_get_view_result_types")).ptr(), 1) < 0) rt::throw_current();
-    if (PyDict_Merge(lookup.ptr(), rt::call(global("_get_button_result_types")).ptr(), 1) < 0) rt::throw_current();
+    if (PyDict_Merge(lookup.ptr(), rt::call(rt::global("_get_view_result_types"_n)).ptr(), 1) < 0) rt::throw_current();
+    if (PyDict_Merge(lookup.ptr(), rt::call(rt::global("_get_button_result_types"_n)).ptr(), 1) < 0)
+        rt::throw_current();
     py::object api = rt::getattr(self, "_api");
     py::object workspace_id = rt::getattr(self, "_workspace_id");
     py::dict parsed;
-    for (py::handle pair : rt::call_method(result, rt::interned("items"), {})) {
+    for (py::handle pair : rt::call_method(result, "items"_n, {})) {
         py::object kind = rt::item(pair, py::int_(0));
         py::object value = rt::item(pair, py::int_(1));
         py::object result_class = rt::dict_get(lookup, kind, py::handle());
-        parsed[kind] = result_class ? rt::call_method(result_class, rt::interned("_deserialize"), {value}, names,
-                                                      {api, workspace_id})
+        parsed[kind] = result_class ? rt::call_method(result_class, "_deserialize"_n, {value},
+                                                      rt::keywords<"api", "workspace_id">(), {api, workspace_id})
                                     : value;
     }
     return parsed;

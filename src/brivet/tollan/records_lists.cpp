@@ -16,15 +16,15 @@ py::object resolve_page(py::handle self, py::handle keywords) {
 // {"limit": limit, "offset": offset, **extra}
 py::dict page_keywords(py::handle limit, py::handle offset, py::handle extra = {}) {
     py::dict keywords;
-    keywords[rt::interned("limit")] = limit;
-    keywords[rt::interned("offset")] = offset;
+    keywords["limit"_n] = limit;
+    keywords["offset"_n] = offset;
     if (extra && PyDict_Update(keywords.ptr(), memo::keywords_of(extra).ptr()) < 0) rt::throw_current();
     return keywords;
 }
 
 py::dict include_params(py::handle value) {
     py::dict extra;
-    extra[rt::interned("include_params")] = value;
+    extra["include_params"_n] = value;
     return extra;
 }
 
@@ -77,12 +77,10 @@ void list_operations(rt::ClassBody& c, py::handle item_type, Extra extra, bool d
 }
 
 py::object entity_list_resolve(py::handle self, py::handle include_params, py::handle limit, py::handle offset) {
-    static py::handle list_names = rt::kwnames({"workspace_id", "entity_id", "entity_type_names", "include_params",
-                                                "privileged", "limit", "offset"});
-    static py::handle root_names =
-        rt::kwnames({"workspace_id", "entity_type_names", "include_params", "privileged", "limit", "offset"});
-    static py::handle type_names =
-        rt::kwnames({"workspace_id", "entity_type_id", "include_params", "privileged", "limit", "offset"});
+    py::handle root_names =
+        rt::keywords<"workspace_id", "entity_type_names", "include_params", "privileged", "limit", "offset">();
+    py::handle type_names =
+        rt::keywords<"workspace_id", "entity_type_id", "include_params", "privileged", "limit", "offset">();
     py::object api = rt::getattr(self, "_api");
     py::object workspace_id = rt::getattr(self, "_workspace_id");
     py::object relation = rt::getattr(self, "_relation");
@@ -90,19 +88,21 @@ py::object entity_list_resolve(py::handle self, py::handle include_params, py::h
     py::object privileged = rt::getattr(self, "_privileged");
 
     py::object page;
-    bool children = rt::equal(relation, rt::interned("children"));
-    if (children || rt::equal(relation, rt::interned("siblings"))) {
+    bool children = rt::equal(relation, "children"_n);
+    if (children || rt::equal(relation, "siblings"_n)) {
         const char* reader = children ? "_request_children_entities" : "_request_sibling_entities";
         py::object origin_id = rt::getattr(rt::getattr(self, "_origin"), "id");
-        page = rt::call_method(api, rt::interned(reader), {}, list_names,
+        page = rt::call_method(api, rt::interned(reader), {},
+                               rt::keywords<"workspace_id", "entity_id", "entity_type_names", "include_params",
+                                            "privileged", "limit", "offset">(),
                                {workspace_id, origin_id, type_filter, include_params, privileged, limit, offset});
-    } else if (rt::equal(relation, rt::interned("root"))) {
-        page = rt::call_method(api, rt::interned("_request_root_entities"), {}, root_names,
+    } else if (rt::equal(relation, "root"_n)) {
+        page = rt::call_method(api, "_request_root_entities"_n, {}, root_names,
                                {workspace_id, type_filter, include_params, privileged, limit, offset});
-    } else if (rt::equal(relation, rt::interned("types"))) {
-        py::object type_id = rt::call_method(api, rt::interned("_request_entity_type_id"),
+    } else if (rt::equal(relation, "types"_n)) {
+        py::object type_id = rt::call_method(api, "_request_entity_type_id"_n,
                                              {workspace_id, rt::item(type_filter, py::int_(0))});
-        page = rt::call_method(api, rt::interned("_request_entities_by_type"), {}, type_names,
+        page = rt::call_method(api, "_request_entities_by_type"_n, {}, type_names,
                                {workspace_id, type_id, include_params, privileged, limit, offset});
     } else {
         rt::raise(PyExc_NotImplementedError);
@@ -130,8 +130,8 @@ void define_lists(rt::Module& m) {
                  [](const rt::Args& a) {
                      py::handle self = a[0], api = a[1], workspace_id = a[2], relation = a[3], origin = a[4],
                                 entity_type_names = a[5], include_params = a[6], privileged = a[7];
-                     bool types = rt::equal(relation, rt::interned("types"));
-                     bool without_origin = rt::equal(relation, rt::interned("root")) || types;
+                     bool types = rt::equal(relation, "types"_n);
+                     bool without_origin = rt::equal(relation, "root"_n) || types;
                      if (origin.is_none() != without_origin)
                          rt::raise(PyExc_TypeError,
                                    "Invalid combination: origin is None if and only if relation == 'root' | 'types'");
@@ -183,20 +183,20 @@ void define_lists(rt::Module& m) {
             c.method("__iter__", {}, [](const rt::Args& a) { return iterate(a[0], include_params(Py_True)); })
                 .returns(ann::of("Iterator", revision))
                 .doc(docs::member::list_iter);
-            c.method("_resolve",
-                     {kw("limit", b.int_), kw("offset", b.int_), rt::varkw("kwargs").annot(ann::typing("Any"))},
-                     [](const rt::Args& a) {
-                         static py::handle names =
-                             rt::kwnames({"workspace_id", "entity_id", "include_params", "privileged", "limit", "offset"});
-                         py::handle self = a[0], limit = a[1], offset = a[2], extra = a[3];
-                         py::object listed_entity = rt::getattr(self, "_entity");
-                         py::object include = rt::dict_get(extra, "include_params", Py_True);
-                         py::object page = rt::call_method(
-                             rt::getattr(self, "_api"), rt::interned("_request_entity_revisions"), {}, names,
-                             {rt::getattr(listed_entity, "_workspace_id"), rt::getattr(listed_entity, "id"), include,
-                              rt::getattr(self, "_privileged"), limit, offset});
-                         return py::object(py::make_tuple(rt::item(page, py::int_(0)), rt::item(page, py::int_(1))));
-                     })
+            c.method(
+                 "_resolve", {kw("limit", b.int_), kw("offset", b.int_), rt::varkw("kwargs").annot(ann::typing("Any"))},
+                 [](const rt::Args& a) {
+                     py::handle names =
+                         rt::keywords<"workspace_id", "entity_id", "include_params", "privileged", "limit", "offset">();
+                     py::handle self = a[0], limit = a[1], offset = a[2], extra = a[3];
+                     py::object listed_entity = rt::getattr(self, "_entity");
+                     py::object include = rt::dict_get(extra, "include_params", Py_True);
+                     py::object page =
+                         rt::call_method(rt::getattr(self, "_api"), "_request_entity_revisions"_n, {}, names,
+                                         {rt::getattr(listed_entity, "_workspace_id"), rt::getattr(listed_entity, "id"),
+                                          include, rt::getattr(self, "_privileged"), limit, offset});
+                     return py::object(py::make_tuple(rt::item(page, py::int_(0)), rt::item(page, py::int_(1))));
+                 })
                 .returns(ann::of("Tuple", {b.int_, ann::of("List", revision)}));
         });
 
@@ -210,9 +210,9 @@ void define_lists(rt::Module& m) {
         });
         list_operations(c, entity_type, nullptr, true);
         c.method("_resolve", {kw("limit", b.int_), kw("offset", b.int_)}, [](const rt::Args& a) {
-             static py::handle names = rt::kwnames({"workspace_id", "limit", "offset"});
              py::handle self = a[0], limit = a[1], offset = a[2];
-             return rt::call_method(rt::getattr(self, "_api"), rt::interned("_request_entity_types"), {}, names,
+             return rt::call_method(rt::getattr(self, "_api"), "_request_entity_types"_n, {},
+                                    rt::keywords<"workspace_id", "limit", "offset">(),
                                     {rt::getattr(self, "_workspace_id"), limit, offset});
          }).returns(ann::of("Tuple", {b.int_, ann::of("List", entity_type)}));
     });
@@ -226,8 +226,8 @@ void define_lists(rt::Module& m) {
                      py::handle self = a[0], api = a[1], app_name = a[2], include_archived = a[3];
                      rt::setattr(self, "_api", api);
                      py::dict filters;
-                     filters[rt::interned("app_name")] = app_name;
-                     filters[rt::interned("include_archived")] = include_archived;
+                     filters["app_name"_n] = app_name;
+                     filters["include_archived"_n] = include_archived;
                      rt::setattr(self, "_filters", filters);
                      return py::none();
                  });
@@ -235,9 +235,9 @@ void define_lists(rt::Module& m) {
         c.method("_resolve",
                  {kw("limit", b.int_), kw("offset", b.int_), rt::varkw("kwargs").annot(ann::typing("Any"))},
                  [](const rt::Args& a) {
-                     static py::handle names = rt::kwnames({"limit", "offset", "include_archived", "app_name"});
                      py::handle self = a[0], limit = a[1], offset = a[2], extra = a[3];
-                     return rt::call_method(rt::getattr(self, "_api"), rt::interned("_request_workspaces"), {}, names,
+                     return rt::call_method(rt::getattr(self, "_api"), "_request_workspaces"_n, {},
+                                            rt::keywords<"limit", "offset", "include_archived", "app_name">(),
                                             {limit, offset, rt::dict_get(extra, "include_archived", Py_False),
                                              rt::dict_get(extra, "app_name", Py_None)});
                  })

@@ -15,7 +15,7 @@ py::object fixed_repr(py::handle self, const char* class_name, const std::vector
         py::str value = rt::format(rt::getattr(self, field));
         if (PyList_Append(parts.ptr(), rt::format_text("%s=%U", field, value.ptr()).ptr()) < 0) rt::throw_current();
     }
-    py::object joined = rt::steal(PyUnicode_Join(rt::interned(", ").ptr(), parts.ptr()));
+    py::object joined = rt::steal(PyUnicode_Join(", "_n.ptr(), parts.ptr()));
     return rt::format_text("%s(%U)", class_name, joined.ptr());
 }
 
@@ -46,9 +46,9 @@ void define_versioned(rt::Module& m, const VersionedRecord& record, py::object& 
                  py::handle value = a[3 + i];
                  if (std::string_view(fields[i]) == "color") {
                      // A label's colour arrives as "#rrggbb".
-                     py::object digits = rt::call_method(value, rt::interned("replace"),
-                                                         {rt::interned("#"), rt::interned("")});
-                     rt::setattr(self, "color", rt::call_method(global("Color"), "from_hex", {digits}));
+                     py::object digits = rt::call_method(value, "replace"_n,
+                                                         {"#"_n, ""_n});
+                     rt::setattr(self, "color", rt::call_method(rt::global("Color"_n), "from_hex", {digits}));
                  } else {
                      rt::setattr(self, fields[i], value);
                  }

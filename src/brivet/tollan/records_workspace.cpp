@@ -9,7 +9,6 @@ namespace {
 py::object init(py::handle self, py::handle api, py::handle id, py::handle name, py::handle description,
                 py::handle visibility, py::handle created_at, py::handle updated_at, py::handle is_archived,
                 py::handle app, py::handle app_version, py::handle labels) {
-    static py::handle by_reply = rt::kwnames({"response_json"});
     rt::setattr(self, "_api", api);
     rt::setattr(self, "id", id);
     rt::setattr(self, "name", name);
@@ -19,7 +18,7 @@ py::object init(py::handle self, py::handle api, py::handle id, py::handle name,
     rt::setattr(self, "updated_at", updated_at);
     rt::setattr(self, "is_archived", is_archived);
     auto from_json = [&](py::handle cls, py::handle reply) {
-        return rt::call_method(cls, rt::interned("_from_json"), {api}, by_reply, {reply});
+        return rt::call_method(cls, "_from_json"_n, {api}, rt::keywords<"response_json">(), {reply});
     };
     rt::setattr(self, "app", rt::truthy(app) ? from_json(state().App, app) : py::none());
     rt::setattr(self, "app_version",
@@ -34,7 +33,7 @@ py::object init(py::handle self, py::handle api, py::handle id, py::handle name,
 // Resources of an archived workspace are not read; checked at every call.
 void refuse_archived(py::handle self) {
     if (rt::truthy(rt::getattr(self, "is_archived")))
-        rt::raise(global("ResourceNotFoundError"),
+        rt::raise(rt::global("ResourceNotFoundError"_n),
                   "Workspace is archived. Cannot access resources within an archived workspace.");
 }
 
@@ -50,7 +49,7 @@ py::object workspace_repr(py::handle self) {
 
 void define_workspace(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
-    py::object munch = global("Munch");
+    py::object munch = rt::global("Munch"_n);
     py::object names_type = ann::of("List", b.str);
     py::object optional_dict = ann::of("Optional", b.dict);
     state().Workspace = rt::def_class(m, "Workspace", {}, docs::cls::Workspace, [&](rt::ClassBody& c) {
@@ -74,50 +73,48 @@ void define_workspace(rt::Module& m) {
                  {kw("include_params", b.bool_, True()), kw("entity_type_names", names_type, none()),
                   kw("privileged", b.bool_, False())},
                  [](const rt::Args& a) {
-                     static py::handle names =
-                         rt::kwnames({"workspace_id", "entity_type_names", "include_params", "privileged"});
+                     py::handle names =
+                         rt::keywords<"workspace_id", "entity_type_names", "include_params", "privileged">();
                      py::handle self = a[0], include_params = a[1], entity_type_names = a[2], privileged = a[3];
                      refuse_archived(self);
-                     return rt::call_method(rt::getattr(self, "_api"), rt::interned("get_root_entities"), {}, names,
+                     return rt::call_method(rt::getattr(self, "_api"), "get_root_entities"_n, {}, names,
                                             {rt::getattr(self, "id"), entity_type_names, include_params, privileged});
                  })
             .returns(ref("EntityList"));
         docs::compose(c, "get_root_entities", docs::lead::workspace_get_root_entities);
         c.method("get_entity", {p("id_", b.int_), p("privileged", b.bool_, False())},
                  [](const rt::Args& a) {
-                     static py::handle names = rt::kwnames({"privileged", "workspace_id"});
                      py::handle self = a[0], id = a[1], privileged = a[2];
                      refuse_archived(self);
-                     return rt::call_method(rt::getattr(self, "_api"), rt::interned("get_entity"), {id}, names,
+                     return rt::call_method(rt::getattr(self, "_api"), "get_entity"_n, {id},
+                                            rt::keywords<"privileged", "workspace_id">(),
                                             {privileged, rt::getattr(self, "id")});
                  })
             .returns(state().Entity);
         docs::compose(c, "get_entity", docs::lead::get_entity);
         c.method("get_entity_types", {}, [](const rt::Args& a) {
-             static py::handle names = rt::kwnames({"workspace_id"});
              py::handle self = a[0];
              refuse_archived(self);
-             return rt::call_method(rt::getattr(self, "_api"), rt::interned("get_entity_types"), {}, names,
+             return rt::call_method(rt::getattr(self, "_api"), "get_entity_types"_n, {}, rt::keywords<"workspace_id">(),
                                     {rt::getattr(self, "id")});
          }).returns(ref("EntityTypeList"));
         docs::assign(c, "get_entity_types", docs::kWorkspaceGetEntityTypes);
         c.method("get_entity_type", {p("id_", b.int_)}, [](const rt::Args& a) {
-             static py::handle names = rt::kwnames({"workspace_id"});
              py::handle self = a[0], id = a[1];
              refuse_archived(self);
-             return rt::call_method(rt::getattr(self, "_api"), rt::interned("get_entity_type"), {id}, names,
-                                    {rt::getattr(self, "id")});
+             return rt::call_method(rt::getattr(self, "_api"), "get_entity_type"_n, {id},
+                                    rt::keywords<"workspace_id">(), {rt::getattr(self, "id")});
          }).returns(state().EntityType);
         docs::assign(c, "get_entity_type", docs::kWorkspaceGetEntityType);
         c.method("entity_compute",
                  {kw("entity_id", b.int_), kw("method_name", b.str).as_str(),
                   kw("params", ann::of("Union", {b.dict, munch})), kw("timeout", b.int_, none())},
                  [](const rt::Args& a) {
-                     static py::handle names =
-                         rt::kwnames({"workspace_id", "entity_id", "method_name", "params", "timeout"});
+                     py::handle names =
+                         rt::keywords<"workspace_id", "entity_id", "method_name", "params", "timeout">();
                      py::handle self = a[0], entity_id = a[1], method_name = a[2], params = a[3], timeout = a[4];
                      py::object result =
-                         rt::call_method(rt::getattr(self, "_api"), rt::interned("entity_compute"), {}, names,
+                         rt::call_method(rt::getattr(self, "_api"), "entity_compute"_n, {}, names,
                                          {rt::getattr(self, "id"), entity_id, method_name, params, timeout});
                      check_result(result, &PyDict_Type);
                      return result;

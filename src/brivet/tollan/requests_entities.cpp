@@ -9,7 +9,7 @@ namespace {
 
 using frame::Session;
 
-[[noreturn]] void not_found(const std::string& message) { rt::raise(global("EntityNotFoundError"), message); }
+[[noreturn]] void not_found(const std::string& message) { rt::raise(rt::global("EntityNotFoundError"_n), message); }
 
 py::object one_entity(py::handle client, py::handle workspace_id, py::handle response) {
     return records::resolved_entity(state().ResolvedEntity, client, workspace_id, frame::decode(response));
@@ -46,7 +46,7 @@ py::object request_related_entities(H self, const char* relation, H workspace_id
         if (status == 403 || status == 404)
             not_found(std::string("Could not find ") + relation + " of entity with id " + id +
                       ", or you do not have permission to access");
-        rt::raise(global("InternalError"));
+        rt::raise(rt::global("InternalError"_n));
     }
     return entity_page(self, workspace_id, response);
 }
@@ -68,7 +68,7 @@ py::object request_entity(H self, H workspace_id, H entity_id, H include_params,
     if (status != 200) {
         if (status == 403 || status == 404)
             not_found("Could not find entity with id " + id + ", or you do not have permission to access");
-        rt::raise(global("InternalError"));
+        rt::raise(rt::global("InternalError"_n));
     }
     return one_entity(self, workspace_id, response);
 }
@@ -86,7 +86,7 @@ py::object request_parent_entity(H self, H workspace_id, H entity_id, H include_
         case 204: not_found("Entity " + id + " has no parent");
         case 403: not_found("Not permitted to access parent of entity with id " + id);
         case 404: not_found("Entity " + id + " not found");
-        default: rt::raise(global("InternalError"));
+        default: rt::raise(rt::global("InternalError"_n));
     }
 }
 
@@ -100,8 +100,8 @@ py::object request_root_entities(H self, H workspace_id, H names, H include_para
     long status = frame::status(response);
     if (status != 200) {
         if (status == 403) not_found("Could not find root entities, or you do not have permission to access");
-        rt::call(global("print"), {response, rt::getattr(response, "text")});
-        rt::raise(global("InternalError"));
+        rt::call(rt::global("print"_n), {response, rt::getattr(response, "text")});
+        rt::raise(rt::global("InternalError"_n));
     }
     return entity_page(self, workspace_id, response);
 }
@@ -112,10 +112,10 @@ py::object request_entity_revisions(H self, H workspace_id, H entity_id, H inclu
     std::string id = path_id(entity_id, "entity_id");
     frame::check_privileged(self, privileged);
     py::dict query;
-    query[rt::interned("param_types")] = frame::flag(include_params);
-    query[rt::interned("limit")] = limit;
-    query[rt::interned("offset")] = offset;
-    query[rt::interned("privileged")] = frame::flag(privileged);
+    query["param_types"_n] = frame::flag(include_params);
+    query["limit"_n] = limit;
+    query["offset"_n] = offset;
+    query["privileged"_n] = frame::flag(privileged);
     py::object response = frame::send(
         Session::Retrying, "get", self,
         core::Path().lit("workspaces/").id(ws).lit("/entities/").id(id).lit("/revisions/"), query);
@@ -124,7 +124,7 @@ py::object request_entity_revisions(H self, H workspace_id, H entity_id, H inclu
         if (status == 403 || status == 404)
             not_found("Could not obtain revisions of entity with id " + id +
                       ", or you do not have permission to access");
-        rt::raise(global("InternalError"));
+        rt::raise(rt::global("InternalError"_n));
     }
     py::handle cls = state().EntityRevision;
     return frame::list_reply(frame::decode(response), [&](py::handle element) {
@@ -140,7 +140,7 @@ py::object request_entities_by_type(H self, H workspace_id, H entity_type_id, H 
     py::object response = frame::send(
         Session::Retrying, "get", self,
         core::Path().lit("workspaces/").id(ws).lit("/entity_types/").id(type_id).lit("/entities/"), query);
-    if (frame::status(response) != 200) rt::raise(global("InternalError"));
+    if (frame::status(response) != 200) rt::raise(rt::global("InternalError"_n));
     return entity_page(self, workspace_id, response);
 }
 

@@ -13,12 +13,9 @@ py::object from_parametrization(const char* name) {
     // the loaded module, and leave every other case to the import system.
     py::object module = py::reinterpret_steal<py::object>(PyImport_GetModule(state().parametrization_name.ptr()));
     if (module) {
-        try {
-            return rt::getattr(module, name);
-        } catch (py::error_already_set& e) {
-            // A missing name is left to the import system; any other error is the module's own.
-            if (!e.matches(PyExc_AttributeError)) throw;
-        }
+        // A missing name is left to the import system; any other error is the module's own.
+        py::object found;
+        if (rt::suppress({PyExc_AttributeError}, [&] { found = rt::getattr(module, name); })) return found;
     } else if (PyErr_Occurred()) {
         rt::throw_current();
     }

@@ -10,6 +10,7 @@
 namespace brivet::tollan {
 
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 namespace py = pybind11;
 
 // Filled while the module loads, in load order; lives for the process. Bodies
@@ -35,10 +36,6 @@ struct State {
 };
 
 State& state();
-
-// The module global `name` as it is bound now (so later rebinding is seen),
-// then builtins.
-inline py::object global(const char* name) { return rt::global(state().globals, name); }
 
 // `from .parametrization import name`, done at the time of the call.
 py::object from_parametrization(const char* name);

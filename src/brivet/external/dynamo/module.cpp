@@ -6,6 +6,7 @@
 #include <string>
 
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 namespace py = pybind11;
 namespace dyn = brivet::dynamo;
 
@@ -27,26 +28,23 @@ bool find_first(py::handle iterable, const std::function<bool(py::handle)>& visi
 
 py::str without_dashes(py::handle text) {
     return py::reinterpret_steal<py::str>(
-        rt::call_method(text, rt::interned("replace"), {rt::interned("-"), rt::interned("")}).release());
+        rt::call_method(text, "replace"_n, {"-"_n, ""_n}).release());
 }
 
 // ---------------------------------------------------------------- graph file
 
 BRIVET_SLOTS(FileInit, self, file);
 
-py::object file_init(const rt::Args& a) {
+py::object file_init(rt::Slots<FileInit> a) {
     py::object content = rt::call_method(a[FileInit::file], "getvalue_binary");
-    rt::setattr(a[FileInit::self], "_data", rt::call_method(a.global("json"), "loads", {content}));
+    rt::setattr(a.self(), "_data", rt::call_method(a.global("json"), "loads", {content}));
     return py::none();
 }
 
-BRIVET_SLOTS(FileGenerate, self);
-
-py::object file_generate(const rt::Args& a) {
-    static py::handle by_indent = rt::kwnames({"indent"});
+py::object file_generate(rt::Self a) {
     py::object dumps = rt::getattr(a.global("json"), "dumps");
-    py::object text = rt::call(dumps, {rt::getattr(a[FileGenerate::self], "_data")}, by_indent, {py::int_(2)});
-    py::object data = rt::call_method(text, "encode", {rt::interned("utf-8")});
+    py::object text = rt::call(dumps, {rt::getattr(a.self(), "_data")}, rt::keywords<"indent">(), {py::int_(2)});
+    py::object data = rt::call_method(text, "encode", {"utf-8"_n});
     return rt::call_method(a.global("File"), "from_data", {data});
 }
 
@@ -56,9 +54,9 @@ py::object file_generate(const rt::Args& a) {
 
 BRIVET_SLOTS(FileGetNodeId, self, name);
 
-py::object file_get_node_id(const rt::Args& a) {
+py::object file_get_node_id(rt::Slots<FileGetNodeId> a) {
     py::handle name = a[FileGetNodeId::name];
-    py::object views = rt::item(rt::item(rt::getattr(a[FileGetNodeId::self], "_data"), "View"), "NodeViews");
+    py::object views = rt::item(rt::item(rt::getattr(a.self(), "_data"), "View"), "NodeViews");
     py::object found;
     bool named = find_first(views, [&](py::handle view) {
         if (!rt::equal(rt::item(view, "Name"), name)) return false;
@@ -72,13 +70,13 @@ py::object file_get_node_id(const rt::Args& a) {
 
 BRIVET_SLOTS(FileUpdate, self, name, value);
 
-py::object file_update(const rt::Args& a) {
-    py::handle self = a[FileUpdate::self], name = a[FileUpdate::name], value = a[FileUpdate::value];
+py::object file_update(rt::Slots<FileUpdate> a) {
+    py::handle self = a.self(), name = a[FileUpdate::name], value = a[FileUpdate::value];
     py::object id = rt::call_method(self, "get_node_id", {name});
     py::object nodes = rt::item(rt::getattr(self, "_data"), "Nodes");
     bool updated = find_first(nodes, [&](py::handle node) {
         if (!rt::equal(rt::item(node, "Id"), id)) return false;
-        if (PyObject_SetItem(node.ptr(), rt::interned("InputValue").ptr(), value.ptr()) < 0) rt::throw_current();
+        if (PyObject_SetItem(node.ptr(), "InputValue"_n.ptr(), value.ptr()) < 0) rt::throw_current();
         return true;
     });
     if (!updated) no_node(name);
@@ -92,13 +90,12 @@ py::object file_update(const rt::Args& a) {
 // cleared, so the matching node's output is always still there.
 BRIVET_SLOTS(GetDynamoResult, file, id__);
 
-py::object get_dynamo_result(const rt::Args& a) {
-    static py::handle by_events = rt::kwnames({"events"});
+py::object get_dynamo_result(rt::Slots<GetDynamoResult> a) {
     py::handle file = a[GetDynamoResult::file], id = a[GetDynamoResult::id__];
     py::object position = rt::call_method(file, "tell");
     rt::call_method(file, "seek", {py::int_(0)});
-    py::object events = py::make_tuple(rt::interned("end"));
-    py::object parse = rt::call(rt::getattr(a.global("ET"), "iterparse"), {file}, by_events, {events});
+    py::object events = py::make_tuple("end"_n);
+    py::object parse = rt::call(rt::getattr(a.global("ET"), "iterparse"), {file}, rt::keywords<"events">(), {events});
     py::object result = py::none();
     py::object iterator = rt::steal(PyObject_GetIter(parse.ptr()));
     py::object reported;
@@ -106,11 +103,11 @@ py::object get_dynamo_result(const rt::Args& a) {
         py::object element = rt::unpack(reported, 2)[1];
         py::object tag = rt::getattr(element, "tag");
         if (!rt::is_text(tag, "Node")) continue;
-        py::object guid = rt::call_method(element, "get", {rt::interned("guid")});
+        py::object guid = rt::call_method(element, "get", {"guid"_n});
         bool match = rt::equal(without_dashes(guid), id);
         if (match) {
-            py::object output = rt::call_method(element, "find", {rt::interned("output0")});
-            result = rt::call_method(output, "get", {rt::interned("value")});
+            py::object output = rt::call_method(element, "find", {"output0"_n});
+            result = rt::call_method(output, "get", {"value"_n});
             break;
         }
         rt::call_method(element, "clear");
@@ -169,9 +166,6 @@ struct Conversion {
         if (per_triangle.size() != n_triangles) rt::raise(PyExc_ValueError, "one colour per triangle expected");
         if (normals.size() < 3 * n_triangles) rt::raise(PyExc_IndexError, "list index out of range");
 
-        static py::handle material_names = rt::kwnames({"alphaMode", "doubleSided", "baseColorFactor"});
-        static py::handle visual_names = rt::kwnames({"material"});
-        static py::handle mesh_names = rt::kwnames({"vertices", "faces", "vertex_normals", "visual"});
         py::object np = a.global("np");
         for (const dyn::ColourGroup& group : dyn::group_by_colour(per_triangle)) {
             const dyn::Rgba& c = group.colour;
@@ -179,15 +173,16 @@ struct Conversion {
             for (std::uint8_t channel : {c.r, c.g, c.b, c.a}) factor.append(py::float_(channel / 255.0));
             py::object material =
                 rt::call(rt::getattr(rt::getattr(rt::getattr(trimesh, "visual"), "material"), "PBRMaterial"), {},
-                         material_names,
+                         rt::keywords<"alphaMode", "doubleSided", "baseColorFactor">(),
                          {rt::interned(c.a < 255 ? "BLEND" : "OPAQUE"), Py_True, factor});
-            py::object visual =
-                rt::call(rt::getattr(rt::getattr(trimesh, "visual"), "TextureVisuals"), {}, visual_names, {material});
+            py::object visual = rt::call(rt::getattr(rt::getattr(trimesh, "visual"), "TextureVisuals"), {},
+                                         rt::keywords<"material">(), {material});
             std::size_t n_vertices = 3 * group.triangles.size();
             rt::setattr(visual, "uv", rt::call_method(np, "zeros", {py::make_tuple(n_vertices, 2)}));
-            add(rt::call(rt::getattr(trimesh, "Trimesh"), {}, mesh_names,
-                         {dyn::triangle_vertex_array(vertices, group.triangles), dyn::triangle_array(group.triangles.size()),
-                          dyn::triangle_vertex_array(normals, group.triangles), visual}));
+            add(rt::call(
+                rt::getattr(trimesh, "Trimesh"), {}, rt::keywords<"vertices", "faces", "vertex_normals", "visual">(),
+                {dyn::triangle_vertex_array(vertices, group.triangles), dyn::triangle_array(group.triangles.size()),
+                 dyn::triangle_vertex_array(normals, group.triangles), visual}));
         }
     }
 
@@ -205,16 +200,15 @@ struct Conversion {
                                             std::to_string(vertices.size()) + " line-strip vertices");
         if (fault == dyn::StripFault::NoColour) rt::raise(PyExc_IndexError, "list index out of range");
 
-        static py::handle line_names = rt::kwnames({"points"});
-        static py::handle path_names = rt::kwnames({"entities", "vertices", "colors"});
         py::object line = rt::getattr(rt::getattr(rt::getattr(trimesh, "path"), "entities"), "Line");
         py::list entities;
         std::vector<dyn::Rgba> strip_colours;
         for (const dyn::Strip& strip : strips) {
-            entities.append(rt::call(line, {}, line_names, {dyn::index_range(strip.first, strip.count)}));
+            entities.append(rt::call(line, {}, rt::keywords<"points">(), {dyn::index_range(strip.first, strip.count)}));
             strip_colours.push_back(colours[strip.first]);
         }
-        add(rt::call(rt::getattr(rt::getattr(trimesh, "path"), "Path3D"), {}, path_names,
+        add(rt::call(rt::getattr(rt::getattr(trimesh, "path"), "Path3D"), {},
+                     rt::keywords<"entities", "vertices", "colors">(),
                      {entities, dyn::vertex_array(vertices, 0, vertices.size()),
                       dyn::colour_array(strip_colours, strip_colours.size())}));
     }
@@ -226,8 +220,8 @@ struct Conversion {
         if (colours.size() < vertices.size())
             rt::raise(PyExc_ValueError, "Fewer point colours (" + std::to_string(colours.size()) + ") than points (" +
                                             std::to_string(vertices.size()) + ")");
-        static py::handle names = rt::kwnames({"vertices", "colors"});
-        add(rt::call(rt::getattr(rt::getattr(trimesh, "points"), "PointCloud"), {}, names,
+        add(rt::call(rt::getattr(rt::getattr(trimesh, "points"), "PointCloud"), {},
+                     rt::keywords<"vertices", "colors">(),
                      {dyn::vertex_array(vertices, 0, vertices.size()), dyn::colour_array(colours, vertices.size())}));
     }
 
@@ -241,7 +235,7 @@ struct Conversion {
 
 BRIVET_SLOTS(ConvertGeometryToGlb, file, filter);
 
-py::object convert_geometry_to_glb(const rt::Args& a) {
+py::object convert_geometry_to_glb(rt::Slots<ConvertGeometryToGlb> a) {
     py::handle file = a[ConvertGeometryToGlb::file], filter = a[ConvertGeometryToGlb::filter];
     rt::SilencedLogger silenced(a.global("trimesh_logger"));
     py::object trimesh = a.global("trimesh");
@@ -274,7 +268,7 @@ py::object convert_geometry_to_glb(const rt::Args& a) {
 
 // ---------------------------------------------------------------- load
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     for (const char* name : {"base64", "json", "logging", "struct"}) m.import(name);
     m.import("numpy", "np");
     m.import("trimesh");
@@ -298,20 +292,20 @@ void body(rt::Module& m) {
                   "    input_file = dynamo_file.generate()\n"
                   "    output_id = dynamo_file.get_node_id(\"Area\")",
                   [&](rt::ClassBody& c) {
-                      c.method("__init__", {rt::arg("file").annot(file_type)}, rt::slotted<FileInit>(file_init))
+                      c.method("__init__", {rt::arg("file").annot(file_type)}, file_init)
                           .doc(":param file: Dynamo input file (.dyn).")
                           .returns(py::none());
-                      c.method("generate", {}, rt::slotted<FileGenerate>(file_generate))
+                      c.method("generate", {}, file_generate)
                           .doc("Generate the (updated) Dynamo input file.")
                           .returns(file_type);
                       c.method("update", {rt::arg("name").annot(str_type).as_str(), rt::arg("value").annot(m.get("Any"))},
-                               rt::slotted<FileUpdate>(file_update))
+                               file_update)
                           .doc("Update the value of an input node with specified name.\n\n"
                                ":param name: Name of the input node.\n"
                                ":param value: New input value.")
                           .returns(py::none());
                       c.method("get_node_id", {rt::arg("name").annot(str_type).as_str()},
-                               rt::slotted<FileGetNodeId>(file_get_node_id))
+                               file_get_node_id)
                           .doc("Retrieve the unique node id by name.\n\n"
                                ":param name: Name of the node.")
                           .returns(str_type);
@@ -319,7 +313,7 @@ void body(rt::Module& m) {
 
     rt::def_function(m, "get_dynamo_result",
                      {rt::arg("file").annot(m.get("BinaryIO")), rt::arg("id_").annot(str_type).as_str()},
-                     rt::slotted<GetDynamoResult>(get_dynamo_result))
+                     get_dynamo_result)
         .doc("Extract results from a Dynamo output file (.xml) by means of a node 'id', which can be obtained by\n"
              "calling :meth:`DynamoFile.get_node_id`.\n\n"
              "Example::\n\n"
@@ -332,7 +326,7 @@ void body(rt::Module& m) {
     rt::def_function(m, "convert_geometry_to_glb",
                      {rt::arg("file").annot(file_type),
                       rt::arg("filter", py::none()).annot(rt::subscript(m.get("List"), {str_type}))},
-                     rt::slotted<ConvertGeometryToGlb>(convert_geometry_to_glb))
+                     convert_geometry_to_glb)
         .doc("Convert a Dynamo geometry file (.json) to a GLB file, which can directly be used in a GeometryResult.\n"
              "Specific geometric objects can be filtered by id, obtained by calling :meth:`DynamoFile.get_node_id`.\n\n"
              "Example::\n\n"
@@ -345,4 +339,4 @@ void body(rt::Module& m) {
 
 }  // namespace
 
-BRIVET_MODULE(dynamo, "brivet.external.dynamo", body)
+BRIVET_MODULE(dynamo, "brivet.external.dynamo", load)

@@ -5,6 +5,7 @@
 #include "core/json_string.hpp"
 
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 namespace py = pybind11;
 
 namespace {
@@ -46,13 +47,12 @@ py::str json_string(py::handle value) {
 
 BRIVET_SLOTS(Init, self, files, executable_key, output_filenames);
 
-py::object init(const rt::Args& a) {
-    py::handle self = a[Init::self], files = a[Init::files], key = a[Init::executable_key],
+py::object init(rt::Slots<Init> a) {
+    py::handle self = a.self(), files = a[Init::files], key = a[Init::executable_key],
                output_filenames = a[Init::output_filenames];
     if (files.is_none() && key.is_none() && output_filenames.is_none())
         rt::raise(PyExc_ValueError, "Invalid call: should define `files`, `executable_key` or `output_filenames`");
-    static py::handle by_version = rt::kwnames({"version"});
-    rt::call_method(rt::super(a), rt::interned("__init__"), {rt::interned("generic")}, by_version, {py::int_(1)});
+    rt::call_method(rt::super(a), "__init__"_n, {"generic"_n}, rt::keywords<"version">(), {py::int_(1)});
     rt::setattr(self, "_files", rt::truthy(files) ? py::reinterpret_borrow<py::object>(files) : py::list());
     rt::setattr(self, "_executable_key", rt::truthy(key) ? py::reinterpret_borrow<py::object>(key) : py::str(""));
     rt::setattr(self, "_output_filenames",
@@ -64,7 +64,6 @@ py::object init(const rt::Args& a) {
 // from a File is closed afterwards, whatever happens; an app's BytesIO stays open.
 void write_file_entry(const rt::Args& a, py::handle self, py::handle w, py::handle write, py::handle item,
                       bool first) {
-    static py::handle by_encoding = rt::kwnames({"base64_encoding"});
     std::vector<py::object> pair = rt::unpack(item, 2);
     py::object stream;
     bool opened = false;
@@ -77,11 +76,12 @@ void write_file_entry(const rt::Args& a, py::handle self, py::handle w, py::hand
         rt::raise(PyExc_NotImplementedError);
     }
     try {
-        if (!first) rt::call(write, {rt::interned(", ")});
+        if (!first) rt::call(write, {", "_n});
         py::str head = py::str("{\"filename\": ") + json_string(pair[0]) + py::str(", \"body\": \"");
         rt::call(write, {head});
-        rt::call_method(self, rt::interned("_write_file_content_to_file"), {w, stream}, by_encoding, {Py_True});
-        rt::call(write, {rt::interned("\"}")});
+        rt::call_method(self, "_write_file_content_to_file"_n, {w, stream}, rt::keywords<"base64_encoding">(),
+                        {Py_True});
+        rt::call(write, {"\"}"_n});
     } BRIVET_CATCH_ALL {
         if (opened) rt::call_method(stream, "close");
         throw;
@@ -91,28 +91,28 @@ void write_file_entry(const rt::Args& a, py::handle self, py::handle w, py::hand
 
 BRIVET_SLOTS(WriteJobContent, self, w);
 
-py::object write_job_content(const rt::Args& a) {
-    py::handle self = a[WriteJobContent::self], w = a[WriteJobContent::w];
+py::object write_job_content(rt::Slots<WriteJobContent> a) {
+    py::handle self = a.self(), w = a[WriteJobContent::w];
     py::object write = rt::getattr(w, "write");
-    rt::call(write, {rt::interned("\"files\": [")});
+    rt::call(write, {"\"files\": ["_n});
     bool first = true;
     rt::for_each(rt::getattr(self, "_files"), [&](py::handle item) {
         write_file_entry(a, self, w, write, item, first);
         first = false;
     });
-    rt::call(write, {rt::interned("], ")});
+    rt::call(write, {"], "_n});
     py::object dumps = rt::getattr(a.global("json"), "dumps");
     py::object names = rt::call(dumps, {rt::getattr(self, "_output_filenames")});
     rt::call(write, {py::str("\"output_filenames\": ") + names});
-    rt::call(write, {rt::interned(", ")});
+    rt::call(write, {", "_n});
     rt::call(write, {py::str("\"executable_key\": ") + json_string(rt::getattr(self, "_executable_key"))});
     return py::none();
 }
 
 BRIVET_SLOTS(GetOutputFile, self, filename, as_file);
 
-py::object get_output_file(const rt::Args& a) {
-    py::handle self = a[GetOutputFile::self], filename = a[GetOutputFile::filename],
+py::object get_output_file(rt::Slots<GetOutputFile> a) {
+    py::handle self = a.self(), filename = a[GetOutputFile::filename],
                as_file = a[GetOutputFile::as_file];
     py::object content = rt::call_method(self, "_get_result_content");
     py::object iterator = rt::steal(PyObject_GetIter(rt::item(content, "files").ptr()));
@@ -129,7 +129,7 @@ py::object get_output_file(const rt::Args& a) {
     return rt::call_method(a.global("File"), "from_data", {rt::call_method(body, "getvalue")});
 }
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     m.import("json");
     m.from_import("io", {"BytesIO"});
     m.from_import("typing", {"Tuple", "Optional", "List", "Union", "TextIO"});
@@ -158,7 +158,7 @@ void body(rt::Module& m) {
                  {rt::arg("files", py::none()).annot(file_list),
                   rt::arg("executable_key", py::none()).annot(str_type).as_str(),
                   rt::arg("output_filenames", py::none()).annot(rt::subscript(m.get("List"), {str_type}))},
-                 rt::slotted<Init>(init))
+                 init)
             .doc(":param files: input files as pairs of a file name and its content, placed in the executable's\n"
                  "    working directory on the worker.\n"
                  ":param executable_key: key of the executable in the worker's configuration file.\n"
@@ -166,11 +166,11 @@ void body(rt::Module& m) {
                  "    executable's working directory.")
             .returns(py::none());
         c.method("_write_job_content", {rt::arg("w").annot(m.get("TextIO"))},
-                 rt::slotted<WriteJobContent>(write_job_content))
+                 write_job_content)
             .returns(py::none());
         c.method("get_output_file",
                  {rt::arg("filename").annot(str_type).as_str(), rt::kwonly("as_file", py::bool_(false)).annot(bool_type)},
-                 rt::slotted<GetOutputFile>(get_output_file))
+                 get_output_file)
             .doc("Returns an output file of the analysis; call :meth:`execute` first.\n\n"
                  ":param filename: name of the output file, with extension.\n"
                  ":param as_file: return as BytesIO (default) or File\n"
@@ -189,4 +189,4 @@ void body(rt::Module& m) {
 
 }  // namespace
 
-BRIVET_MODULE(generic, "brivet.external.generic", body)
+BRIVET_MODULE(generic, "brivet.external.generic", load)

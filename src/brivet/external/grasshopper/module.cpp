@@ -3,6 +3,7 @@
 #include "brivet/runtime.hpp"
 
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 namespace py = pybind11;
 
 namespace {
@@ -29,7 +30,7 @@ const char* const kClassDoc =
 // The branch "{0}" that a single value or a list goes into.
 py::list root_path() {
     py::list path;
-    path.append(rt::interned("{0}"));
+    path.append("{0}"_n);
     return path;
 }
 
@@ -39,22 +40,22 @@ py::str concat(py::handle left, py::handle right) {
 
 BRIVET_SLOTS(TreeInit, self, name);
 
-py::object tree_init(const rt::Args& a) {
+py::object tree_init(rt::Slots<TreeInit> a) {
     py::dict data;
     data["ParamName"] = a[TreeInit::name];
     data["InnerTree"] = py::dict();
-    rt::setattr(a[TreeInit::self], "data", data);
+    rt::setattr(a.self(), "data", data);
     return py::none();
 }
 
 BRIVET_SLOTS(TreeAppend, self, path, items);
 
-py::object tree_append(const rt::Args& a) {
-    py::handle self = a[TreeAppend::self], path = a[TreeAppend::path], items = a[TreeAppend::items];
+py::object tree_append(rt::Slots<TreeAppend> a) {
+    py::handle self = a.self(), path = a[TreeAppend::path], items = a[TreeAppend::items];
     py::str key("");
     rt::for_each(path, [&](py::handle element) {
         py::str text = rt::str(element);
-        key = PyUnicode_GET_LENGTH(key.ptr()) == 0 ? text : concat(concat(key, rt::interned(";")), text);
+        key = PyUnicode_GET_LENGTH(key.ptr()) == 0 ? text : concat(concat(key, ";"_n), text);
     });
     py::list branch;
     rt::for_each(items, [&](py::handle item) {
@@ -71,7 +72,7 @@ py::object tree_append(const rt::Args& a) {
 // regular expression \d+ and int()).
 BRIVET_SLOTS(IndexOfBranch, branch_input);
 
-py::object index_of_branch(const rt::Args& a) {
+py::object index_of_branch(rt::Slots<IndexOfBranch> a) {
     py::handle text = a[IndexOfBranch::branch_input];
     if (text.is_none()) rt::raise(PyExc_TypeError, "expected string or bytes-like object, got 'NoneType'");
     py::list indices;
@@ -93,7 +94,7 @@ py::object index_of_branch(const rt::Args& a) {
 
 BRIVET_SLOTS(ConvertDictToGhTrees, d);
 
-py::object convert_dict_to_gh_trees(const rt::Args& a) {
+py::object convert_dict_to_gh_trees(rt::Slots<ConvertDictToGhTrees> a) {
     py::handle d = a[ConvertDictToGhTrees::d];
     py::object data_tree = a.global("_DataTree");
     py::object index = a.global("_index_of_branch");
@@ -133,41 +134,36 @@ py::object convert_dict_to_gh_trees(const rt::Args& a) {
 
 BRIVET_SLOTS(AnalysisInit, self, script, input_parameters);
 
-py::object analysis_init(const rt::Args& a) {
-    static py::handle names = rt::kwnames({"queue_name", "version"});
-    py::handle self = a[AnalysisInit::self], script = a[AnalysisInit::script],
+py::object analysis_init(rt::Slots<AnalysisInit> a) {
+    py::handle self = a.self(), script = a[AnalysisInit::script],
                parameters = a[AnalysisInit::input_parameters];
-    rt::call_method(rt::super(a), rt::interned("__init__"), {}, names, {rt::interned("grasshopper"), py::int_(1)});
+    rt::call_method(rt::super(a), "__init__"_n, {}, rt::keywords<"queue_name", "version">(),
+                    {"grasshopper"_n, py::int_(1)});
     rt::setattr(self, "script", script);
     py::object given = rt::truthy(parameters) ? py::reinterpret_borrow<py::object>(parameters) : py::dict();
     rt::setattr(self, "_input_trees", rt::call(a.global("_convert_dict_to_gh_trees"), {given}));
     return py::none();
 }
 
-BRIVET_SLOTS(GenerateJobContent, self);
-
-py::object generate_job_content(const rt::Args& a) {
-    static py::handle names = rt::kwnames({"algo", "pointer", "values"});
-    py::handle self = a[GenerateJobContent::self];
+py::object generate_job_content(rt::Self a) {
+    py::handle self = a.self();
     py::object script = rt::call_method(rt::getattr(self, "script"), "getvalue_binary");
     py::object encoded = rt::call_method(a.global("base64"), "b64encode", {script});
-    py::object algo = rt::call_method(encoded, "decode", {rt::interned("utf-8")});
+    py::object algo = rt::call_method(encoded, "decode", {"utf-8"_n});
     py::list values;
     rt::for_each(rt::getattr(self, "_input_trees"),
                  [&](py::handle tree) { values.append(rt::getattr(tree, "data")); });
-    return rt::call(a.global("_JobContent"), {}, names, {algo, Py_None, values});
+    return rt::call(a.global("_JobContent"), {}, rt::keywords<"algo", "pointer", "values">(), {algo, Py_None, values});
 }
 
-BRIVET_SLOTS(GetOutput, self);
-
-py::object get_output(const rt::Args& a) {
-    py::object output = rt::item(rt::call_method(a[GetOutput::self], "_get_result_content"), "output");
+py::object get_output(rt::Self a) {
+    py::object output = rt::item(rt::call_method(a.self(), "_get_result_content"), "output");
     if (!output.is_none() && !PyDict_CheckExact(output.ptr()))
         rt::raise(PyExc_TypeError, rt::format_text("Expected dict, got %.200s", Py_TYPE(output.ptr())->tp_name));
     return output;
 }
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     m.import("base64");
     m.import("re");
     m.from_import("typing", {"Any", "cast", "List", "Dict"});
@@ -179,17 +175,17 @@ void body(rt::Module& m) {
     const py::object &str_type = types.str, &list_type = types.list, &dict_type = types.dict;
 
     rt::def_class(m, "_DataTree", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("name").annot(str_type).as_str()}, rt::slotted<TreeInit>(tree_init))
+        c.method("__init__", {rt::arg("name").annot(str_type).as_str()}, tree_init)
             .returns(py::none());
         c.method("append", {rt::arg("path").annot(list_type).as_list(), rt::arg("items").annot(list_type).as_list()},
-                 rt::slotted<TreeAppend>(tree_append))
+                 tree_append)
             .returns(py::none());
     });
     rt::def_function(m, "_index_of_branch", {rt::arg("branch_input").annot(str_type).as_str()},
-                     rt::slotted<IndexOfBranch>(index_of_branch))
+                     index_of_branch)
         .returns(rt::subscript(m.get("List"), {types.int_}));
     rt::def_function(m, "_convert_dict_to_gh_trees", {rt::arg("d").annot(dict_type).as_dict()},
-                     rt::slotted<ConvertDictToGhTrees>(convert_dict_to_gh_trees))
+                     convert_dict_to_gh_trees)
         .returns(rt::subscript(m.get("List"), {m.get("_DataTree")}));
 
     py::object parameters = rt::subscript(m.get("Dict"), {str_type, m.get("Any")});
@@ -197,13 +193,13 @@ void body(rt::Module& m) {
         c.method("__init__",
                  {rt::kwonly("script").annot(m.get("File")),
                   rt::kwonly("input_parameters", py::none()).annot(parameters)},
-                 rt::slotted<AnalysisInit>(analysis_init))
+                 analysis_init)
             .doc(":param script: the Grasshopper script (.gh file).\n"
                  ":param input_parameters: values for the Hops parameters of the script, by parameter name.")
             .returns(py::none());
-        c.method("_generate_job_content", {}, rt::slotted<GenerateJobContent>(generate_job_content))
+        c.method("_generate_job_content", {}, generate_job_content)
             .returns(m.get("_JobContent"));
-        c.method("get_output", {}, rt::slotted<GetOutput>(get_output))
+        c.method("get_output", {}, get_output)
             .doc("Returns the output of the Grasshopper script; call :meth:`execute` first.")
             .returns(parameters);
     });
@@ -211,4 +207,4 @@ void body(rt::Module& m) {
 
 }  // namespace
 
-BRIVET_MODULE(grasshopper, "brivet.external.grasshopper", body)
+BRIVET_MODULE(grasshopper, "brivet.external.grasshopper", load)

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 namespace py = pybind11;
 
 namespace {
@@ -36,13 +37,13 @@ const char* const kInputFileError =
 // base64.b64encode(data).decode()
 py::object base64_text(const rt::Args& a, py::handle data) {
     py::object encoded = rt::call_method(a.global("base64"), "b64encode", {data});
-    return rt::call_method(encoded, "decode", {rt::interned("utf-8")});
+    return rt::call_method(encoded, "decode", {"utf-8"_n});
 }
 
 // The Base64 text of the UTF-8 of json.dumps(value).
 py::object json_body(const rt::Args& a, py::handle value) {
     py::object text = rt::call_method(a.global("json"), "dumps", {value});
-    return base64_text(a, rt::call_method(text, "encode", {rt::interned("utf-8")}));
+    return base64_text(a, rt::call_method(text, "encode", {"utf-8"_n}));
 }
 
 py::dict file_record(py::handle filename, const char* type, py::handle body) {
@@ -53,21 +54,17 @@ py::dict file_record(py::handle filename, const char* type, py::handle body) {
     return record;
 }
 
-bool is_key_error(const py::error_already_set& error) { return error.matches(PyExc_KeyError); }
-
 // ---------------------------------------------------------------- actions
 
 BRIVET_SLOTS(ActionInit, self, id__);
 
-py::object action_init(const rt::Args& a) {
-    rt::setattr(a[ActionInit::self], "_id", a[ActionInit::id__]);
+py::object action_init(rt::Slots<ActionInit> a) {
+    rt::setattr(a.self(), "_id", a[ActionInit::id__]);
     return py::none();
 }
 
-py::object abstract_config(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
-
 void call_base_init(const rt::Args& a, long id) {
-    rt::call_method(rt::super(a), rt::interned("__init__"), {py::int_(id)});
+    rt::call_method(rt::super(a), "__init__"_n, {py::int_(id)});
 }
 
 // loading_type.value of an action.
@@ -75,20 +72,17 @@ py::object loading_type_value(py::handle self) { return rt::getattr(rt::getattr(
 
 BRIVET_SLOTS(EnergyInit, self, load_cases, loading_type, goal, accuracy);
 
-py::object energy_init(const rt::Args& a) {
-    using S = EnergyInit;
+py::object energy_init(rt::Slots<EnergyInit> a) {
     call_base_init(a, 0);
-    rt::setattr(a[S::self], "load_cases", a[S::load_cases]);
-    rt::setattr(a[S::self], "loading_type", a[S::loading_type]);
-    rt::setattr(a[S::self], "goal", a[S::goal]);
-    rt::setattr(a[S::self], "accuracy", a[S::accuracy]);
+    rt::setattr(a.self(), "load_cases", a[EnergyInit::load_cases]);
+    rt::setattr(a.self(), "loading_type", a[EnergyInit::loading_type]);
+    rt::setattr(a.self(), "goal", a[EnergyInit::goal]);
+    rt::setattr(a.self(), "accuracy", a[EnergyInit::accuracy]);
     return py::none();
 }
 
-BRIVET_SLOTS(Config, self);
-
-py::object energy_config(const rt::Args& a) {
-    py::handle self = a[Config::self];
+py::object energy_config(rt::Self a) {
+    py::handle self = a.self();
     py::dict config;
     config["goal"] = rt::getattr(self, "goal");
     config["accuracy"] = rt::getattr(self, "accuracy");
@@ -99,12 +93,11 @@ py::object energy_config(const rt::Args& a) {
 
 BRIVET_SLOTS(CopyInit, self, copy_from_to, loading_type, factor);
 
-py::object copy_init(const rt::Args& a) {
-    using S = CopyInit;
+py::object copy_init(rt::Slots<CopyInit> a) {
     call_base_init(a, 5);
-    rt::setattr(a[S::self], "factor", a[S::factor]);
-    rt::setattr(a[S::self], "copy_from_to", a[S::copy_from_to]);
-    rt::setattr(a[S::self], "loading_type", a[S::loading_type]);
+    rt::setattr(a.self(), "factor", a[CopyInit::factor]);
+    rt::setattr(a.self(), "copy_from_to", a[CopyInit::copy_from_to]);
+    rt::setattr(a.self(), "loading_type", a[CopyInit::loading_type]);
     return py::none();
 }
 
@@ -115,8 +108,8 @@ py::list pair_elements(py::handle pairs, std::size_t index) {
     return elements;
 }
 
-py::object copy_config(const rt::Args& a) {
-    py::handle self = a[Config::self];
+py::object copy_config(rt::Self a) {
+    py::handle self = a.self();
     py::dict config;
     config["Factor"] = rt::getattr(self, "factor");
     config["SlsLoads"] = pair_elements(rt::getattr(self, "copy_from_to"), 0);
@@ -127,16 +120,15 @@ py::object copy_config(const rt::Args& a) {
 
 BRIVET_SLOTS(WriteResultsInit, self, load_cases, loading_type);
 
-py::object write_results_init(const rt::Args& a) {
-    using S = WriteResultsInit;
+py::object write_results_init(rt::Slots<WriteResultsInit> a) {
     call_base_init(a, 4);
-    rt::setattr(a[S::self], "load_cases", a[S::load_cases]);
-    rt::setattr(a[S::self], "loading_type", a[S::loading_type]);
+    rt::setattr(a.self(), "load_cases", a[WriteResultsInit::load_cases]);
+    rt::setattr(a.self(), "loading_type", a[WriteResultsInit::loading_type]);
     return py::none();
 }
 
-py::object write_results_config(const rt::Args& a) {
-    py::handle self = a[Config::self];
+py::object write_results_config(rt::Self a) {
+    py::handle self = a.self();
     py::dict config;
     config["FilenamePrefix"] = py::str("summary");
     config["LoadingType"] = loading_type_value(self);
@@ -149,18 +141,15 @@ py::object write_results_config(const rt::Args& a) {
 
 BRIVET_SLOTS(AnalysisInit, self, rfx_file, actions);
 
-py::object analysis_init(const rt::Args& a) {
-    rt::call_method(rt::super(a), rt::interned("__init__"), {rt::interned("kuldo"), py::int_(1)});
-    rt::setattr(a[AnalysisInit::self], "_rfx_file", a[AnalysisInit::rfx_file]);
-    rt::setattr(a[AnalysisInit::self], "_actions", a[AnalysisInit::actions]);
+py::object analysis_init(rt::Slots<AnalysisInit> a) {
+    rt::call_method(rt::super(a), "__init__"_n, {"kuldo"_n, py::int_(1)});
+    rt::setattr(a.self(), "_rfx_file", a[AnalysisInit::rfx_file]);
+    rt::setattr(a.self(), "_actions", a[AnalysisInit::actions]);
     return py::none();
 }
 
-BRIVET_SLOTS(GenerateJobContent, self);
-
-py::object generate_job_content(const rt::Args& a) {
-    static py::handle names = rt::kwnames({"model", "kuldo_configs", "actions"});
-    py::handle self = a[GenerateJobContent::self];
+py::object generate_job_content(rt::Self a) {
+    py::handle self = a.self();
     py::object rfx_file = rt::getattr(self, "_rfx_file");
     bool stream = rt::is_instance(rfx_file, a.global("BytesIO"));
     py::object model_bytes = rt::call_method(rfx_file, stream ? "getvalue" : "getvalue_binary");
@@ -178,7 +167,8 @@ py::object generate_job_content(const rt::Args& a) {
     }
     for (std::size_t p = 0; p < actions.size(); ++p) ids.append(rt::getattr(actions[p], "_id"));
     py::dict action_list = file_record(py::str("actions.json"), "json", json_body(a, ids));
-    return rt::call(a.global("_JobContent"), {}, names, {model, configs, action_list});
+    return rt::call(a.global("_JobContent"), {}, rt::keywords<"model", "kuldo_configs", "actions">(),
+                    {model, configs, action_list});
 }
 
 py::object handle_execution_error(py::handle message, py::handle table) {
@@ -188,17 +178,13 @@ py::object handle_execution_error(py::handle message, py::handle table) {
     return py::none();
 }
 
-BRIVET_SLOTS(ResultArchive, self);
-
-py::object result_archive(const rt::Args& a) {
+py::object result_archive(rt::Self a) {
     py::object body;
-    try {
-        py::object content = rt::call_method(a[ResultArchive::self], "_get_result_content");
+    rt::suppress({PyExc_KeyError}, [&] {
+        py::object content = rt::call_method(a.self(), "_get_result_content");
         py::object model = rt::item(content, "model");
         body = rt::call(a.global("_get_file_body"), {rt::item(model, "body")});
-    } catch (py::error_already_set& error) {
-        if (!is_key_error(error)) throw;
-    }
+    });
     // A missing archive is the kit's error, without the key error attached.
     if (!body || body.is_none()) rt::raise(a.global("ExecutionError"), kNoArchive);
     return body;
@@ -206,8 +192,8 @@ py::object result_archive(const rt::Args& a) {
 
 BRIVET_SLOTS(FileFromZip, self, file_name, as_file);
 
-py::object file_from_zip(const rt::Args& a) {
-    py::handle self = a[FileFromZip::self], file_name = a[FileFromZip::file_name], as_file = a[FileFromZip::as_file];
+py::object file_from_zip(rt::Slots<FileFromZip> a) {
+    py::handle self = a.self(), file_name = a[FileFromZip::file_name], as_file = a[FileFromZip::as_file];
     py::object archive = rt::call_method(self, "_get_kuldo_result_content");
     py::object content;
     rt::with(rt::call(a.global("ZipFile"), {archive}), [&](py::handle zip) {
@@ -220,31 +206,26 @@ py::object file_from_zip(const rt::Args& a) {
 }
 
 py::object zip_entry(py::handle self, py::handle name, py::handle as_file) {
-    static py::handle by_as_file = rt::kwnames({"as_file"});
-    return rt::call_method(self, rt::interned("_get_file_from_zip"), {name}, by_as_file, {as_file});
+    return rt::call_method(self, "_get_file_from_zip"_n, {name}, rt::keywords<"as_file">(), {as_file});
 }
 
 BRIVET_SLOTS(GetModel, self, as_file);
 
-py::object get_model(const rt::Args& a) {
-    try {
-        return zip_entry(a[GetModel::self], rt::interned("results.rfx"), a[GetModel::as_file]);
-    } catch (py::error_already_set& error) {
-        if (!is_key_error(error)) throw;
-    }
+py::object get_model(rt::Slots<GetModel> a) {
+    py::object entry;
+    if (rt::suppress({PyExc_KeyError}, [&] { entry = zip_entry(a.self(), "results.rfx"_n, a[GetModel::as_file]); }))
+        return entry;
     rt::raise(a.global("ExecutionError"), "Could not find model within the result file");
 }
 
 BRIVET_SLOTS(GetResult, self, load_case, as_file);
 
-py::object get_result(const rt::Args& a) {
+py::object get_result(rt::Slots<GetResult> a) {
     py::str case_text = rt::str(a[GetResult::load_case]);
     py::object name = rt::format_text("summary_%U.json", case_text.ptr());
-    try {
-        return zip_entry(a[GetResult::self], name, a[GetResult::as_file]);
-    } catch (py::error_already_set& error) {
-        if (!is_key_error(error)) throw;
-    }
+    py::object entry;
+    if (rt::suppress({PyExc_KeyError}, [&] { entry = zip_entry(a.self(), name, a[GetResult::as_file]); }))
+        return entry;
     rt::raise(PyExc_ValueError, rt::format_text("Could not find results for load case/combination %U. Perform a "
                                                 "'WriteResultsAction' on the desired load cases to make it available "
                                                 "here.",
@@ -262,9 +243,9 @@ void define_actions(rt::Module& m) {
 
     rt::def_class(m, "KULDOAction", {m.get("ABC")}, " Abstract base class of all KULDO action objects. ",
                   [&](rt::ClassBody& c) {
-                      c.method("__init__", {rt::arg("id_").annot(int_type)}, rt::slotted<ActionInit>(action_init))
+                      c.method("__init__", {rt::arg("id_").annot(int_type)}, action_init)
                           .returns(py::none());
-                      c.property("_config", abstract_config).returns(dict_type).abstract();
+                      c.property("_config", rt::not_implemented).returns(dict_type).abstract();
                   });
     py::object action = m.get("KULDOAction");
 
@@ -272,7 +253,7 @@ void define_actions(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("load_cases").annot(int_list), rt::arg("loading_type", load_case).annot(loading_type),
                   rt::kwonly("goal").annot(float_type).as_float(), rt::kwonly("accuracy").annot(float_type).as_float()},
-                 rt::slotted<EnergyInit>(energy_init))
+                 energy_init)
             .doc("Iterative analysis, a series of KULDO analyses, that solves for the magnitude of the first nodal load\n"
                  "of each listed load case or combination, so that the energy at that node approximately equals the\n"
                  "goal. The iteration ends when the change in displacement at that node falls below the accuracy.\n\n"
@@ -282,7 +263,7 @@ void define_actions(rt::Module& m) {
                  ":param accuracy: change in displacement [m] of the node of the first nodal load at which the\n"
                  "    iteration returns successfully; a lower accuracy means more iterations as a rule.")
             .returns(py::none());
-        c.property("_config", rt::slotted<Config>(energy_config)).returns(dict_type);
+        c.property("_config", energy_config).returns(dict_type);
     });
 
     py::object pairs = rt::subscript(m.get("List"), {rt::subscript(m.get("Tuple"), {int_type, int_type})});
@@ -291,7 +272,7 @@ void define_actions(rt::Module& m) {
                  {rt::arg("copy_from_to").annot(pairs),
                   rt::arg("loading_type", load_case).annot(loading_type),
                   rt::kwonly("factor", py::float_(1.0)).annot(float_type).as_float()},
-                 rt::slotted<CopyInit>(copy_init))
+                 copy_init)
             .doc("Copies the nodal load of one load case or combination to another, multiplying its magnitude by a\n"
                  "factor. Only the first nodal load of each case is copied from and to; other loads are ignored. At\n"
                  "least one nodal load must exist in both the copy-from and the copy-to case.\n\n"
@@ -299,21 +280,21 @@ void define_actions(rt::Module& m) {
                  ":param loading_type: whether the numbers name load cases or load combinations.\n"
                  ":param factor: factor applied to the magnitude of the nodal load.")
             .returns(py::none());
-        c.property("_config", rt::slotted<Config>(copy_config)).returns(dict_type);
+        c.property("_config", copy_config).returns(dict_type);
     });
 
     rt::def_class(m, "WriteResultsAction", {action}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("load_cases", py::none()).annot(int_list),
                   rt::arg("loading_type", load_case).annot(loading_type)},
-                 rt::slotted<WriteResultsInit>(write_results_init))
+                 write_results_init)
             .doc("Writes all nodal deformations (X, Y, Z) and member internal forces (Location, My, Mz, Fy, Fz) of the\n"
                  "model in its current state for each listed load case or combination, to be read with\n"
                  ":meth:`KULDOAnalysis.get_result`.\n\n"
                  ":param load_cases: numbers of the load cases or combinations; None for all of them.\n"
                  ":param loading_type: whether the numbers name load cases or load combinations.")
             .returns(py::none());
-        c.property("_config", rt::slotted<Config>(write_results_config)).returns(dict_type);
+        c.property("_config", write_results_config).returns(dict_type);
     });
 }
 
@@ -335,38 +316,38 @@ void define_analysis(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("rfx_file").annot(stream_or_file),
                   rt::arg("actions").annot(rt::subscript(m.get("List"), {m.get("KULDOAction")}))},
-                 rt::slotted<AnalysisInit>(analysis_init))
+                 analysis_init)
             .doc(":param rfx_file: the KULDO model (.rfx).\n"
                  ":param actions: the actions, performed in this order.")
             .returns(py::none());
-        c.method("_generate_job_content", {}, rt::slotted<GenerateJobContent>(generate_job_content))
+        c.method("_generate_job_content", {}, generate_job_content)
             .returns(m.get("_JobContent"));
         c.method("_handle_execution_error", {rt::arg("message").annot(str_type).as_str()},
                  [errors](const rt::Args& a) { return handle_execution_error(a[1], errors); })
             .returns(py::none());
         c.method("get_model", {rt::kwonly("as_file", py::bool_(false)).annot(bool_type)},
-                 rt::slotted<GetModel>(get_model))
+                 get_model)
             .doc((std::string("Returns the model after all actions; call :meth:`execute` first.\n\n") + as_file_doc).c_str())
             .returns(stream_or_file);
         c.method("get_result",
                  {rt::arg("load_case").annot(int_type), rt::kwonly("as_file", py::bool_(false)).annot(bool_type)},
-                 rt::slotted<GetResult>(get_result))
+                 get_result)
             .doc((std::string("Returns the results of a load case or combination that a WriteResultsAction wrote;\n"
                               "call :meth:`execute` first.\n\n"
                               ":param load_case: number of the load case or combination.\n") +
                   as_file_doc)
                      .c_str())
             .returns(stream_or_file);
-        c.method("_get_kuldo_result_content", {}, rt::slotted<ResultArchive>(result_archive))
+        c.method("_get_kuldo_result_content", {}, result_archive)
             .returns(m.get("BytesIO"));
         c.method("_get_file_from_zip",
                  {rt::arg("file_name").annot(str_type).as_str(), rt::kwonly("as_file").annot(bool_type)},
-                 rt::slotted<FileFromZip>(file_from_zip))
+                 file_from_zip)
             .returns(stream_or_file);
     });
 }
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     m.import("base64");
     m.import("json");
     m.from_import("abc", {"ABC", "abstractmethod"});
@@ -385,4 +366,4 @@ void body(rt::Module& m) {
 
 }  // namespace
 
-BRIVET_MODULE(kuldo, "brivet.external.kuldo", body)
+BRIVET_MODULE(kuldo, "brivet.external.kuldo", load)

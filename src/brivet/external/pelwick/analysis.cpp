@@ -9,8 +9,8 @@ namespace {
 // The job's one member: "body", the input file as base64 text.
 BRIVET_SLOTS(WriteJobContent, self, w);
 
-py::object write_job_content(const rt::Args& a) {
-    py::handle self = a[WriteJobContent::self], w = a[WriteJobContent::w];
+py::object write_job_content(rt::Slots<WriteJobContent> a) {
+    py::handle self = a.self(), w = a[WriteJobContent::w];
     py::object input_file = rt::getattr(self, "input_file");
     py::object bytes_io = a.global("BytesIO");
     py::object stream;
@@ -22,7 +22,7 @@ py::object write_job_content(const rt::Args& a) {
     bool close = !py::isinstance(stream, bytes_io);
     try {
         rt::call_method(w, "write", {py::str("\"body\": \"")});
-        rt::call(rt::getattr(self, "_write_file_content_to_file"), {w, stream}, PELWICK_KWNAMES("base64_encoding"),
+        rt::call(rt::getattr(self, "_write_file_content_to_file"), {w, stream}, rt::keywords<"base64_encoding">(),
                  {py::bool_(true)});
         rt::call_method(w, "write", {py::str("\"")});
     } BRIVET_CATCH_ALL {
@@ -41,7 +41,7 @@ py::object write_job_content(const rt::Args& a) {
 
 BRIVET_SLOTS(HandleExecutionError, self, message);
 
-py::object handle_execution_error(const rt::Args& a) {
+py::object handle_execution_error(rt::Slots<HandleExecutionError> a) {
     py::object fallback = py::make_tuple(py::str(""), py::none());
     py::object entry =
         rt::call_method(a.global("_dseries_exception_map"), "get", {a[HandleExecutionError::message], fallback});
@@ -52,8 +52,8 @@ py::object handle_execution_error(const rt::Args& a) {
 
 BRIVET_SLOTS(GetOutputFile, self, extension, as_file);
 
-py::object get_output_file(const rt::Args& a) {
-    py::object content = rt::call_method(a[GetOutputFile::self], "_get_result_content");
+py::object get_output_file(rt::Slots<GetOutputFile> a) {
+    py::object content = rt::call_method(a.self(), "_get_result_content");
     py::object file = rt::call(a.global("_get_dseries_file_body"), {content, a[GetOutputFile::extension]});
     if (rt::truthy(file) && rt::truthy(a[GetOutputFile::as_file]))
         return rt::call_method(a.global("File"), "from_data", {rt::call_method(file, "getvalue")});
@@ -64,7 +64,7 @@ py::object get_output_file(const rt::Args& a) {
 
 void define_analysis(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
-    py::object file_or_stream = m.get("Union")[py::make_tuple(m.get("File"), m.get("BytesIO"))];
+    py::object file_or_stream = rt::subscript(m.get("Union"), {m.get("File"), m.get("BytesIO")});
     rt::def_class(
         m, "PelwickAnalysis", {m.get("ExternalProgram")},
         "Runs R-Ezoderoduzi on an input file (.foi) on the worker.\n\n"
@@ -77,7 +77,7 @@ void define_analysis(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.method("__init__", {rt::arg("input_file").annot(file_or_stream)},
                      [](const rt::Args& a) {
-                         rt::call(super_attr(a, "__init__"), {py::str("pelwick")}, PELWICK_KWNAMES("version"),
+                         rt::call(super_attr(a, "__init__"), {py::str("pelwick")}, rt::keywords<"version">(),
                                   {py::int_(1)});
                          rt::setattr(a[0], "input_file", a[1]);
                          return py::none();
@@ -85,21 +85,21 @@ void define_analysis(rt::Module& m) {
                 .doc(":param input_file: the R-Ezoderoduzi input file (.foi).")
                 .returns(py::none());
             c.method("_write_job_content", {rt::arg("w").annot(m.get("TextIO"))},
-                     rt::slotted<WriteJobContent>(write_job_content))
+                     write_job_content)
                 .returns(py::none());
             c.method("_handle_execution_error", {rt::arg("message").annot(b.str).as_str()},
-                     rt::slotted<HandleExecutionError>(handle_execution_error))
+                     handle_execution_error)
                 .returns(py::none());
             c.method("get_output_file",
                      {rt::arg("extension", py::str(".fod")).annot(b.str).as_str(),
                       rt::kwonly("as_file", py::bool_(false)).annot(b.bool_)},
-                     rt::slotted<GetOutputFile>(get_output_file))
+                     get_output_file)
                 .doc("An output file of the analysis.\n\n"
                      ":param extension: extension of the file: \".fos\", \".fod\" (default), \".error.log\" or "
                      "\".err\".\n"
                      ":param as_file: return a File in place of a BytesIO.\n"
                      ":returns: the file, or None when the result holds no file with that extension.")
-                .returns(m.get("Optional")[file_or_stream]);
+                .returns(rt::subscript(m.get("Optional"), {file_or_stream}));
         });
 }
 

@@ -13,11 +13,8 @@ void set_item(py::handle mapping, py::handle key, py::handle value) {
 
 // getattr(obj, name, default)
 py::object attribute_or(py::handle obj, const char* name, py::handle fallback) {
-    try {
-        return rt::getattr(obj, name);
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_AttributeError)) throw;
-    }
+    py::object value;
+    if (rt::suppress({PyExc_AttributeError}, [&] { value = rt::getattr(obj, name); })) return value;
     return py::reinterpret_borrow<py::object>(fallback);
 }
 
@@ -45,23 +42,22 @@ constexpr Py_ssize_t kMaxPiles = 200;
 BRIVET_SLOTS(ModelInit, self, construction_sequence, calculation_options, excavation_level, reduction_cone_resistance,
              create_default_materials);
 
-py::object model_init(const rt::Args& a) {
-    using S = ModelInit;
-    py::handle self = a[S::self];
-    rt::setattr(self, "_construction_sequence", a[S::construction_sequence]);
-    rt::setattr(self, "_calculation_options", a[S::calculation_options]);
-    rt::setattr(self, "_excavation_level", a[S::excavation_level]);
-    rt::setattr(self, "_reduction_cone_resistance", a[S::reduction_cone_resistance]);
+py::object model_init(rt::Slots<ModelInit> a) {
+    py::handle self = a.self();
+    rt::setattr(self, "_construction_sequence", a[ModelInit::construction_sequence]);
+    rt::setattr(self, "_calculation_options", a[ModelInit::calculation_options]);
+    rt::setattr(self, "_excavation_level", a[ModelInit::excavation_level]);
+    rt::setattr(self, "_reduction_cone_resistance", a[ModelInit::reduction_cone_resistance]);
     for (const char* map : {"_materials", "_profiles", "_pile_types", "_piles"}) rt::setattr(self, map, py::dict());
-    if (rt::truthy(a[S::create_default_materials])) rt::call_method(self, "_create_default_materials");
+    if (rt::truthy(a[ModelInit::create_default_materials])) rt::call_method(self, "_create_default_materials");
     return py::none();
 }
 
-py::object create_default_materials(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object create_default_materials(rt::Self a) {
+    py::handle self = a.self();
     py::object rows = rt::getattr(self, "_default_materials");
     py::object material_class = a.global("_Material");
-    py::handle keywords = PELWICK_KWNAMES("phi", "cohesion", "e0", "cu", "cc", "ca", "color");
+    py::handle keywords = rt::keywords<"phi", "cohesion", "e0", "cu", "cc", "ca", "color">();
     for (py::handle row : rows) {
         std::vector<py::object> v = rt::unpack(row, 11);
         // name, soil type, dry and wet unit weight, phi, cohesion, cu, cc, ca, e0, colour
@@ -75,9 +71,9 @@ py::object create_default_materials(const rt::Args& a) {
 
 BRIVET_SLOTS(CreateMaterial, self, name, material);
 
-py::object create_material(const rt::Args& a) {
+py::object create_material(rt::Slots<CreateMaterial> a) {
     py::handle name = a[CreateMaterial::name];
-    py::object materials = registry_without(a, a[CreateMaterial::self], "_materials", name, "Material");
+    py::object materials = registry_without(a, a.self(), "_materials", name, "Material");
     if (rt::length_beyond(name, kMaxMaterialName)) model_error(a, "Name of material can be max. 25 characters long");
     set_item(materials, name, a[CreateMaterial::material]);
     return py::none();
@@ -85,8 +81,8 @@ py::object create_material(const rt::Args& a) {
 
 BRIVET_SLOTS(CreateProfile, self, name, profile);
 
-py::object create_profile(const rt::Args& a) {
-    py::handle self = a[CreateProfile::self], name = a[CreateProfile::name], profile = a[CreateProfile::profile];
+py::object create_profile(rt::Slots<CreateProfile> a) {
+    py::handle self = a.self(), name = a[CreateProfile::name], profile = a[CreateProfile::profile];
     refuse_none_name(name);
     py::object profiles = rt::getattr(self, "_profiles");
     Py_ssize_t count = rt::length(profiles);
@@ -108,26 +104,26 @@ py::object create_profile(const rt::Args& a) {
 
 BRIVET_SLOTS(CreatePileType, self, name, pile_type);
 
-py::object create_pile_type(const rt::Args& a) {
+py::object create_pile_type(rt::Slots<CreatePileType> a) {
     py::handle name = a[CreatePileType::name];
-    py::object pile_types = registry_without(a, a[CreatePileType::self], "_pile_types", name, "Pile type");
+    py::object pile_types = registry_without(a, a.self(), "_pile_types", name, "Pile type");
     set_item(pile_types, name, a[CreatePileType::pile_type]);
     return py::none();
 }
 
 BRIVET_SLOTS(CreatePile, self, name, pile);
 
-py::object create_pile(const rt::Args& a) {
+py::object create_pile(rt::Slots<CreatePile> a) {
     py::handle name = a[CreatePile::name];
-    py::object piles = registry_without(a, a[CreatePile::self], "_piles", name, "Pile");
+    py::object piles = registry_without(a, a.self(), "_piles", name, "Pile");
     if (rt::length_beyond(name, kMaxPileName)) model_error(a, "Name of pile can be max. 10 characters long");
     if (rt::length(piles) >= kMaxPiles) model_error(a, "Maximum number of piles reached (200)");
     set_item(piles, name, a[CreatePile::pile]);
     return py::none();
 }
 
-py::object validate(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object validate(rt::Self a) {
+    py::handle self = a.self();
     if (!rt::truthy(rt::getattr(self, "_profiles"))) model_error(a, "Invalid model: create or import at least 1 profile.");
     if (!rt::truthy(rt::getattr(self, "_pile_types"))) model_error(a, "Invalid model: create at least 1 pile type.");
     if (!rt::truthy(rt::getattr(self, "_piles"))) model_error(a, "Invalid model: create at least 1 pile.");
@@ -138,7 +134,7 @@ py::object validate(const rt::Args& a) {
 
 BRIVET_SLOTS(CptFromGefData, gef_data, manual_ground_level, cpt_rule, min_layer_thickness);
 
-py::object cpt_from_gef_data(const rt::Args& a) {
+py::object cpt_from_gef_data(rt::Slots<CptFromGefData> a) {
     py::handle gef = a[CptFromGefData::gef_data], manual_ground_level = a[CptFromGefData::manual_ground_level];
     py::object nothing = py::list();
     py::object fs = attribute_or(gef, "fs", nothing);
@@ -198,11 +194,10 @@ py::object cpt_from_gef_data(const rt::Args& a) {
     }
     py::object file_date = attribute_or(gef, "gef_file_date", none);
     if (rt::truthy(file_date)) {
-        try {
+        // A text that is not a date of that form leaves the record's default date.
+        rt::suppress({PyExc_ValueError}, [&] {
             header["file_date"] = rt::call_method(a.global("datetime"), "strptime", {file_date, py::str("%Y-%m-%d")});
-        } catch (py::error_already_set& e) {
-            if (!e.matches(PyExc_ValueError)) throw;  // else not a date of that form: the record's default date
-        }
+        });
     }
     py::object name = rt::getattr(gef, "name");
 
@@ -227,16 +222,16 @@ py::object serialize_map(py::handle self, const char* map, bool as_list) {
     return out;
 }
 
-py::object reduction_type(const rt::Args& a) {
-    py::object reduction = rt::getattr(a[SelfOnly::self], "_reduction_cone_resistance");
+py::object reduction_type(rt::Self a) {
+    py::object reduction = rt::getattr(a.self(), "_reduction_cone_resistance");
     py::object kinds = a.global("_ReductionConeResistance");
     if (reduction.is_none()) return rt::getattr(kinds, "SAFE");
     if (PyFloat_Check(reduction.ptr()) || PyLong_Check(reduction.ptr())) return rt::getattr(kinds, "BEGEMANN");
     return rt::getattr(kinds, "MANUAL");
 }
 
-py::object serialize_model(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize_model(rt::Self a) {
+    py::handle self = a.self();
     py::dict out;
     out["construction_sequence"] = rt::getattr(rt::getattr(self, "_construction_sequence"), "value");
     out["calculation_options"] = rt::call_method(rt::getattr(self, "_calculation_options"), "_serialize");
@@ -256,18 +251,18 @@ py::object serialize_model(const rt::Args& a) {
 
 BRIVET_SLOTS(GenerateInput, self, metadata);
 
-py::object generate_input(const rt::Args& a) {
+py::object generate_input(rt::Slots<GenerateInput> a) {
     py::handle given = a[GenerateInput::metadata];
     py::object metadata = rt::truthy(given) ? py::reinterpret_borrow<py::object>(given) : rt::call(a.global("Metadata"));
-    py::object payload = rt::call(rt::builtins().dict, {rt::call_method(a[GenerateInput::self], "_serialize")});
-    set_item(payload, rt::interned("metadata"), rt::call_method(metadata, "_serialize"));
+    py::object payload = rt::call(rt::builtins().dict, {rt::call_method(a.self(), "_serialize")});
+    set_item(payload, "metadata"_n, rt::call_method(metadata, "_serialize"));
     return payload;
 }
 
 BRIVET_SLOTS(GenerateInputFile, self, metadata, as_file);
 
-py::object generate_input_file(const rt::Args& a) {
-    py::handle self = a[GenerateInputFile::self];
+py::object generate_input_file(rt::Slots<GenerateInputFile> a) {
+    py::handle self = a.self();
     rt::call_method(self, "_validate");
     py::object payload = rt::call_method(self, "_generate_input", {a[GenerateInputFile::metadata]});
     py::object api = rt::call(a.global("API"));
@@ -278,7 +273,7 @@ py::object generate_input_file(const rt::Args& a) {
     py::dict body = rt::dict_of({{"input_url", input_url}, {"upload_url", urls[0]}, {"upload_data", urls[1]}});
     try {
         rt::call(a.global("_post_on_addon_endpoint"), {py::str("fillpelwicktemplate/v2/jobs/"), body},
-                 PELWICK_KWNAMES("timeout"), {py::int_(60)});
+                 rt::keywords<"timeout">(), {py::int_(60)});
     } catch (py::error_already_set& e) {
         if (!e.matches(a.global("InternalError"))) throw;
         rt::raise_from(PyExc_Exception, "Input file could not be generated, please check your model", e.value());
@@ -294,8 +289,8 @@ void define_model_base(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const py::object &str = b.str, &real = b.float_, &boolean = b.bool_;
     py::object any = m.get("Any");
-    py::object serialized = m.get("Dict")[py::make_tuple(str, any)];
-    py::object serialized_list = m.get("List")[serialized];
+    py::object serialized = rt::subscript(m.get("Dict"), {str, any});
+    py::object serialized_list = rt::subscript(m.get("List"), {serialized});
     rt::ClassOptions abstract;
     abstract.keywords["metaclass"] = m.get("ABCMeta");
 
@@ -308,7 +303,7 @@ void define_model_base(rt::Module& m) {
                       rt::arg("excavation_level").annot(real).as_float(),
                       rt::arg("reduction_cone_resistance", py::none()).annot(real),
                       rt::kwonly("create_default_materials", py::bool_(true)).annot(boolean)},
-                     rt::slotted<ModelInit>(model_init))
+                     model_init)
                 .returns(py::none());
             c.property("materials", [](const rt::Args& a) { return rt::call_method(a[0], "_serialize_materials"); },
                        nullptr, "Lists all materials currently in the model.");
@@ -318,28 +313,28 @@ void define_model_base(rt::Module& m) {
                        nullptr, "Lists all pile types currently in the model.");
             c.property("piles", [](const rt::Args& a) { return rt::call_method(a[0], "_serialize_piles"); }, nullptr,
                        "Lists all piles currently in the model.");
-            c.property("_default_materials", not_implemented).abstract();
-            c.property("_cone_resistance_reduction_type", rt::slotted<SelfOnly>(reduction_type));
+            c.property("_default_materials", empty_not_implemented).abstract();
+            c.property("_cone_resistance_reduction_type", reduction_type);
             c.method("generate_input_file",
                      {rt::arg("metadata", py::none()).annot(m.get("Metadata")),
                       rt::kwonly("as_file", py::bool_(false)).annot(boolean)},
-                     rt::slotted<GenerateInputFile>(generate_input_file))
+                     generate_input_file)
                 .doc("Generate a R-Ezoderoduzi input file.\n\n"
                      ":param metadata: header data written to the input file; default data is used when no "
                      "metadata is provided.\n"
                      ":param as_file: return as BytesIO (default) or File")
-                .returns(m.get("Union")[py::make_tuple(m.get("File"), m.get("BytesIO"))]);
+                .returns(rt::subscript(m.get("Union"), {m.get("File"), m.get("BytesIO")}));
             c.method("_generate_input", {rt::arg("metadata", py::none()).annot(m.get("Metadata"))},
-                     rt::slotted<GenerateInput>(generate_input))
+                     generate_input)
                 .returns(serialized);
-            c.method("_validate", {}, rt::slotted<SelfOnly>(validate)).returns(py::none());
+            c.method("_validate", {}, validate).returns(py::none());
             c.method("_create_material", {rt::arg("name").annot(str).as_str(), rt::arg("material").annot(m.get("_Material"))},
-                     rt::slotted<CreateMaterial>(create_material))
+                     create_material)
                 .returns(py::none());
-            c.method("_create_default_materials", {}, rt::slotted<SelfOnly>(create_default_materials))
+            c.method("_create_default_materials", {}, create_default_materials)
                 .returns(py::none());
             c.method("_create_profile", {rt::arg("name").annot(str).as_str(), rt::arg("profile").annot(m.get("_Profile"))},
-                     rt::slotted<CreateProfile>(create_profile))
+                     create_profile)
                 .returns(py::none());
             py::object cpt_rule = m.get("CPTRule");
             c.static_method("_cpt_from_gef_data",
@@ -347,18 +342,18 @@ void define_model_base(rt::Module& m) {
                              rt::arg("manual_ground_level", py::none()).annot(real),
                              rt::kwonly("cpt_rule", rt::getattr(cpt_rule, "NEN")).annot(cpt_rule),
                              rt::kwonly("min_layer_thickness", py::float_(0.1)).annot(real).as_float()},
-                            rt::slotted<CptFromGefData>(cpt_from_gef_data))
-                .returns(m.get("Tuple")[py::make_tuple(str, m.get("_CPT"))]);
+                            cpt_from_gef_data)
+                .returns(rt::subscript(m.get("Tuple"), {str, m.get("_CPT")}));
             c.method("_create_pile_type",
                      {rt::arg("name").annot(str).as_str(), rt::arg("pile_type").annot(m.get("_PileType"))},
-                     rt::slotted<CreatePileType>(create_pile_type))
+                     create_pile_type)
                 .returns(py::none());
             c.method("_create_pile", {rt::arg("name").annot(str).as_str(), rt::arg("pile").annot(m.get("_Pile"))},
-                     rt::slotted<CreatePile>(create_pile))
+                     create_pile)
                 .returns(py::none());
-            c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_model)).returns(serialized).abstract();
+            c.method("_serialize", {}, serialize_model).returns(serialized).abstract();
             c.method("_serialize_materials", {}, [](const rt::Args& a) { return serialize_map(a[0], "_materials", false); })
-                .returns(m.get("Dict")[py::make_tuple(str, serialized)]);
+                .returns(rt::subscript(m.get("Dict"), {str, serialized}));
             c.method("_serialize_profiles", {}, [](const rt::Args& a) { return serialize_map(a[0], "_profiles", true); })
                 .returns(serialized_list);
             c.method("_serialize_pile_types", {},

@@ -24,22 +24,22 @@ void check_length(const rt::Args& a, py::handle value, const char* what, Py_ssiz
 BRIVET_SLOTS(MetadataInit, self, file_name, company, title_1, title_2, geotechnical_consultant, design_engineer,
              principal, project_id, location, current_date, current_time);
 
-py::object metadata_init(const rt::Args& a) {
-    using S = MetadataInit;
-    check_length(a, a[S::title_1], "title", 50);
-    check_length(a, a[S::title_2], "title", 50);
-    check_length(a, a[S::project_id], "project_id", 20);
+py::object metadata_init(rt::Slots<MetadataInit> a) {
+    check_length(a, a[MetadataInit::title_1], "title", 50);
+    check_length(a, a[MetadataInit::title_2], "title", 50);
+    check_length(a, a[MetadataInit::project_id], "project_id", 20);
     // The texts are the slots from file_name on, in the order of kMetadataTexts.
-    std::size_t slot = S::file_name;
+    const rt::Args& by_position = a;
+    std::size_t slot = MetadataInit::file_name;
     for (const auto& [name, fallback] : kMetadataTexts)
-        rt::setattr(a[S::self], (std::string("_") + name).c_str(), a[slot++]);
-    rt::setattr(a[S::self], "_current_date", a[S::current_date]);
-    rt::setattr(a[S::self], "_current_time", a[S::current_time]);
+        rt::setattr(a.self(), (std::string("_") + name).c_str(), by_position[slot++]);
+    rt::setattr(a.self(), "_current_date", a[MetadataInit::current_date]);
+    rt::setattr(a.self(), "_current_time", a[MetadataInit::current_time]);
     return py::none();
 }
 
-py::object metadata_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object metadata_serialize(rt::Self a) {
+    py::handle self = a.self();
     py::object now = rt::call_method(a.global("datetime"), "now");
     py::object date = rt::truthy(rt::getattr(self, "_current_date"))
                           ? rt::call_method(now, "strftime", {py::str("%d/%m/%Y")})
@@ -138,35 +138,38 @@ BRIVET_SLOTS(OptionsInit, self, calculation_type, rigid, unit_weight_water, surc
              use_almere_rules, use_extra_almere_rules, use_compaction, overrule_excess_pore_pressure,
              trajectory_begin_end_interval, net_bearing_capacity, cpt_test_level);
 
-py::object options_init(const rt::Args& a) {
-    using S = OptionsInit;
-    py::handle calculation_type = a[S::calculation_type];
-    py::handle trajectory = a[S::trajectory_begin_end_interval];
+py::object options_init(rt::Slots<OptionsInit> a) {
+    py::handle calculation_type = a[OptionsInit::calculation_type];
+    py::handle trajectory = a[OptionsInit::trajectory_begin_end_interval];
     if (trajectory.is_none() &&
         is_one_of(a, calculation_type,
                   {"DESIGN_CALCULATION", "INDICATION_BEARING_CAPACITY", "PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY"}))
         model_error(a, Message() << "'trajectory_begin_end_interval' must be set for calculation type "
                                  << calculation_type);
     if (!trajectory.is_none()) check_trajectory(a, trajectory);
-    if (a[S::net_bearing_capacity].is_none() && is_one_of(a, calculation_type, {"PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY"}))
+    if (a[OptionsInit::net_bearing_capacity].is_none() &&
+        is_one_of(a, calculation_type, {"PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY"}))
         model_error(a, Message() << "'net_bearing_capacity' must be set for calculation type " << calculation_type);
-    if (a[S::cpt_test_level].is_none() && is_one_of(a, calculation_type, {"DESIGN_CALCULATION", "COMPLETE_CALCULATION"}))
+    if (a[OptionsInit::cpt_test_level].is_none() &&
+        is_one_of(a, calculation_type, {"DESIGN_CALCULATION", "COMPLETE_CALCULATION"}))
         model_error(a, Message() << "'cpt_test_level' must be set for calculation type " << calculation_type);
     // The options are the slots from calculation_type on, in the order of kOptions.
+    const rt::Args& by_position = a;
     for (std::size_t i = 0; i < kOptionCount; ++i)
-        rt::setattr(a[S::self], (std::string("_") + kOptions[i].name).c_str(), a[S::calculation_type + i]);
+        rt::setattr(a.self(), (std::string("_") + kOptions[i].name).c_str(),
+                    by_position[OptionsInit::calculation_type + i]);
     return py::none();
 }
 
-py::object main_calculation_type(const rt::Args& a) {
+py::object main_calculation_type(rt::Self a) {
     py::object main = a.global("_MainCalculationType");
     bool verification =
-        is_one_of(a, rt::getattr(a[SelfOnly::self], "_calculation_type"), {"DESIGN_CALCULATION", "COMPLETE_CALCULATION"});
+        is_one_of(a, rt::getattr(a.self(), "_calculation_type"), {"DESIGN_CALCULATION", "COMPLETE_CALCULATION"});
     return rt::getattr(main, verification ? "VERIFICATION" : "PRELIMINARY_DESIGN");
 }
 
-py::object options_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object options_serialize(rt::Self a) {
+    py::handle self = a.self();
     py::dict out = rt::dict_of({{"main_calculation_type", rt::getattr(rt::getattr(self, "_main_calculation_type"), "value")},
                             {"calculation_type", rt::getattr(rt::getattr(self, "_calculation_type"), "value")}});
     for (std::size_t i = 1; i < kOptionCount; ++i) {
@@ -187,9 +190,10 @@ py::tuple keyword_names(const rt::Params& params, std::size_t first) {
 // Calls the base constructor with calculation_type and rigid by position and
 // the slots after rigid by keyword, under `names`.
 template <class S>
-py::object init_base(const rt::Args& a, py::handle names) {
+py::object init_base(rt::Slots<S> a, py::handle names) {
     std::vector<PyObject*> args{a[S::calculation_type].ptr(), a[S::rigid].ptr()};
-    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names.ptr()); ++i) args.push_back(a[S::rigid + 1 + i].ptr());
+    const rt::Args& by_position = a;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names.ptr()); ++i) args.push_back(by_position[S::rigid + 1 + i].ptr());
     py::object init = super_attr(a, "__init__");
     return rt::steal(PyObject_Vectorcall(init.ptr(), args.data(), 2, names.ptr()));
 }
@@ -204,14 +208,13 @@ BRIVET_SLOTS(TensionOptionsInit, self, calculation_type, rigid, unit_weight_wate
              gamma_st, gamma_gamma, use_compaction, overrule_excavation, overrule_excess_pore_pressure,
              trajectory_begin_end_interval, net_bearing_capacity);
 
-py::object tension_options_init(const rt::Args& a, py::handle names) {
-    using S = TensionOptionsInit;
-    py::handle calculation_type = a[S::calculation_type];
-    py::object valid = rt::getattr(a[S::self], "_VALID_CALCULATION_TYPES");
+py::object tension_options_init(rt::Slots<TensionOptionsInit> a, py::handle names) {
+    py::handle calculation_type = a[TensionOptionsInit::calculation_type];
+    py::object valid = rt::getattr(a.self(), "_VALID_CALCULATION_TYPES");
     if (!rt::contains(valid, calculation_type))
         model_error(a, Message() << "Calculation type for Tension Piles (EC7-NL) model must be one of " << valid
                                  << " (current: " << calculation_type << ")");
-    return init_base<S>(a, names);
+    return init_base<TensionOptionsInit>(a, names);
 }
 
 }  // namespace
@@ -223,7 +226,7 @@ void define_metadata(rt::Module& m) {
         for (const auto& [name, fallback] : kMetadataTexts) params.push_back(rt::arg(name, py::str(fallback)).annot(str).as_str());
         params.push_back(rt::arg("current_date", py::bool_(false)).annot(boolean));
         params.push_back(rt::arg("current_time", py::bool_(false)).annot(boolean));
-        c.method("__init__", std::move(params), rt::slotted<MetadataInit>(metadata_init))
+        c.method("__init__", std::move(params), metadata_init)
             .doc("Header data of the input file.\n\n"
                  ":param file_name: file name, as shown in the input file header.\n"
                  ":param company: company name, as shown in the input file header.\n"
@@ -237,7 +240,7 @@ void define_metadata(rt::Module& m) {
                  ":param current_date: show the current date in the header.\n"
                  ":param current_time: show the current time in the header.")
             .returns(py::none());
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(metadata_serialize)).returns(m.get("Dict")[py::make_tuple(str, m.get("Any"))]);
+        c.method("_serialize", {}, metadata_serialize).returns(rt::subscript(m.get("Dict"), {str, m.get("Any")}));
     });
 }
 
@@ -245,10 +248,10 @@ void define_calculation_options(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const py::object &str = b.str, &boolean = b.bool_, &integer = b.int_, &real = b.float_;
     py::object calculation_type = m.get("CalculationType");
-    py::object optional_float = m.get("Optional")[real];
-    py::object optional_int = m.get("Optional")[integer];
-    py::object trajectory_type = m.get("Optional")[m.get("Tuple")[py::make_tuple(real, real, real)]];
-    py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
+    py::object optional_float = rt::subscript(m.get("Optional"), {real});
+    py::object optional_int = rt::subscript(m.get("Optional"), {integer});
+    py::object trajectory_type = rt::subscript(m.get("Optional"), {rt::subscript(m.get("Tuple"), {real, real, real})});
+    py::object serialized = rt::subscript(m.get("Dict"), {str, m.get("Any")});
 
     // The annotation of each option, by name.
     auto annotation = [&](const char* name) -> py::object {
@@ -276,10 +279,10 @@ void define_calculation_options(rt::Module& m) {
         rt::Params params{rt::arg("calculation_type").annot(calculation_type), rt::arg("rigid").annot(boolean)};
         for (std::size_t i = 2; i < kOptionCount; ++i)
             params.push_back(rt::kwonly(kOptions[i].name, base_default(kOptions[i].name)).annot(annotation(kOptions[i].name)));
-        c.method("__init__", std::move(params), rt::slotted<OptionsInit>(options_init)).returns(py::none());
+        c.method("__init__", std::move(params), options_init).returns(py::none());
         c.property("calculation_type", stored("_calculation_type"));
-        c.property("_main_calculation_type", rt::slotted<SelfOnly>(main_calculation_type));
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(options_serialize)).returns(serialized);
+        c.property("_main_calculation_type", main_calculation_type);
+        c.method("_serialize", {}, options_serialize).returns(serialized);
     });
 
     rt::def_class(m, "BearingPilesCalculationOptions", {base}, nullptr, [&](rt::ClassBody& c) {
@@ -295,8 +298,7 @@ void define_calculation_options(rt::Module& m) {
             params.push_back(rt::kwonly(name, base_default(name)).annot(annotation(name)));
         py::tuple passed = keyword_names(params, 2);
         c.method("__init__", std::move(params),
-                 rt::slotted<BearingOptionsInit>(
-                     [passed](const rt::Args& a) { return init_base<BearingOptionsInit>(a, passed); }))
+                 [passed](rt::Slots<BearingOptionsInit> a) { return init_base<BearingOptionsInit>(a, passed); })
             .doc("Calculation options of a Bearing Piles (EC7-NL) model.\n\n"
                  ":param calculation_type: the calculation to run.\n"
                  ":param rigid: True for a rigid, False for a non-rigid calculation.\n"
@@ -333,8 +335,7 @@ void define_calculation_options(rt::Module& m) {
             params.push_back(rt::kwonly(name, base_default(name)).annot(annotation(name)));
         py::tuple passed = keyword_names(params, 2);
         c.method("__init__", std::move(params),
-                 rt::slotted<TensionOptionsInit>(
-                     [passed](const rt::Args& a) { return tension_options_init(a, passed); }))
+                 [passed](rt::Slots<TensionOptionsInit> a) { return tension_options_init(a, passed); })
             .doc("Calculation options of a Tension Piles (EC7-NL) model.\n\n"
                  ":param calculation_type: the calculation to run: INDICATION_BEARING_CAPACITY, "
                  "BEARING_CAPACITY_AT_FIXED_PILE_TIP_LEVEL or PILE_TIP_LEVEL_AND_NET_BEARING_CAPACITY.\n"

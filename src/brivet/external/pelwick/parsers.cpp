@@ -89,7 +89,7 @@ void pad_rows(py::list rows) {
 // dictionary form unless as_pandas.
 py::object table(const rt::Args& a, py::handle numeric, py::list rows, py::list columns, bool as_pandas) {
     pad_rows(rows);
-    py::object frame = rt::call(rt::getattr(a.global("pd"), "DataFrame"), {rows}, PELWICK_KWNAMES("columns"), {columns});
+    py::object frame = rt::call(rt::getattr(a.global("pd"), "DataFrame"), {rows}, rt::keywords<"columns">(), {columns});
     frame = rt::call_method(frame, "apply", {numeric});
     return as_pandas ? frame : rt::call_method(frame, "to_dict");
 }
@@ -97,13 +97,12 @@ py::object table(const rt::Args& a, py::handle numeric, py::list rows, py::list 
 // pandas.to_numeric of a column, or the column itself when a value is no number.
 BRIVET_SLOTS(NumericOrUnchanged, column);
 
-py::object numeric_or_unchanged(const rt::Args& a) {
+py::object numeric_or_unchanged(rt::Slots<NumericOrUnchanged> a) {
     py::handle column = a[NumericOrUnchanged::column];
-    try {
-        return rt::call(rt::getattr(a.global("pd"), "to_numeric"), {column});
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_ValueError) && !e.matches(PyExc_TypeError)) throw;
-    }
+    py::object numeric;
+    if (rt::suppress({PyExc_ValueError, PyExc_TypeError},
+                     [&] { numeric = rt::call(rt::getattr(a.global("pd"), "to_numeric"), {column}); }))
+        return numeric;
     return py::reinterpret_borrow<py::object>(column);
 }
 
@@ -125,7 +124,7 @@ py::tuple words(core::Text<Char> t, Span s) {
 
 BRIVET_SLOTS(ParseTables, cls, string, as_pandas);
 
-py::object parse_tables(const rt::Args& a, py::handle numeric) {
+py::object parse_tables(rt::Slots<ParseTables> a, py::handle numeric) {
     py::handle string = a[ParseTables::string];
     if (string.is_none()) checked_text(py::none());
     bool as_pandas = rt::truthy(a[ParseTables::as_pandas]);
@@ -188,7 +187,7 @@ py::object choose_parser(const rt::Args& a, py::handle fod_file) {
 
 BRIVET_SLOTS(ParserNew, cls, fod_file);
 
-py::object parser_new(const rt::Args& a) {
+py::object parser_new(rt::Slots<ParserNew> a) {
     py::handle cls = a[ParserNew::cls];
     if (cls.is(a.global("OutputFileParser"))) return choose_parser(a, a[ParserNew::fod_file]);
     return rt::call_method(rt::builtins().object, "__new__", {cls});
@@ -196,7 +195,7 @@ py::object parser_new(const rt::Args& a) {
 
 BRIVET_SLOTS(ParserInit, self, fod_file);
 
-py::object parser_init(const rt::Args& a) {
+py::object parser_init(rt::Slots<ParserInit> a) {
     py::object text = report_text(a[ParserInit::fod_file]);
     py::object raw = with_text(text, [&](auto t) -> py::object {
         auto dump = core::find_dump(t);
@@ -204,15 +203,15 @@ py::object parser_init(const rt::Args& a) {
         return rt::steal(PyUnicode_Substring(text.ptr(), static_cast<Py_ssize_t>(dump->begin),
                                              static_cast<Py_ssize_t>(dump->end)));
     });
-    rt::setattr(a[ParserInit::self], "_raw_results", raw);
+    rt::setattr(a.self(), "_raw_results", raw);
     return py::none();
 }
 
 // ------------------------------------------------------------------ calculation parameters
 
 // The five lines of the bearing-piles parameters section that opens with `open`.
-std::vector<py::object> bearing_parameter_lines(const rt::Args& a, const char* open, const char* missing) {
-    py::object raw = raw_results(a[SelfOnly::self]);
+std::vector<py::object> bearing_parameter_lines(rt::Self a, const char* open, const char* missing) {
+    py::object raw = raw_results(a.self());
     return with_text(raw, [&](auto t) {
         auto section = core::find_section(t, open, "[END OF CALCULATION PARAMETERS BEARING PILES EC 7]");
         if (!section) parsing_error(a, missing);
@@ -224,7 +223,7 @@ std::vector<py::object> bearing_parameter_lines(const rt::Args& a, const char* o
 
 bool is_one(py::handle text) { return rt::is_text(text, "1"); }
 
-py::object bearing_parameters_v17(const rt::Args& a) {
+py::object bearing_parameters_v17(rt::Self a) {
     std::vector<py::object> lines = bearing_parameter_lines(
         a, "[CALCULATION PARAMETERS BEARING PILES EC 7 ]",
         "Could not extract calculation parameters ([CALCULATION PARAMETERS BEARING PILES EC 7 ]) from the output file.");
@@ -235,7 +234,7 @@ py::object bearing_parameters_v17(const rt::Args& a) {
     return out;
 }
 
-py::object bearing_parameters_v19(const rt::Args& a) {
+py::object bearing_parameters_v19(rt::Self a) {
     std::vector<py::object> lines = bearing_parameter_lines(
         a, "[CALCULATION PARAMETERS BEARING PILES EC 7]",
         "Could not extract calculation parameters ([CALCULATION PARAMETERS BEARING PILES EC 7]) from the output file.");
@@ -252,8 +251,8 @@ constexpr const char* kTensionParametersClose = "[END OF CALCULATION PARAMETERS 
 
 // Reports come with CR LF or CR line breaks too: the tension parser reads
 // them as if every line ended in "\n".
-py::object tension_parameters(const rt::Args& a) {
-    py::object raw = raw_results(a[SelfOnly::self]);
+py::object tension_parameters(rt::Self a) {
+    py::object raw = raw_results(a.self());
     return with_text(raw, [&](auto original) -> py::object {
         auto buffer = core::normalize_line_breaks(original);
         auto t = view(buffer);
@@ -319,8 +318,8 @@ std::size_t line_number(core::Text<Char> normalized, const std::vector<Span>& ke
 // The bodies of results(as_pandas).
 BRIVET_SLOTS(Results, self, as_pandas);
 
-py::object tension_results(const rt::Args& a, py::handle numeric) {
-    py::object raw = raw_results(a[Results::self]);
+py::object tension_results(rt::Slots<Results> a, py::handle numeric) {
+    py::object raw = raw_results(a.self());
     bool as_pandas = rt::truthy(a[Results::as_pandas]);
     py::list groups;
     py::dict data;
@@ -380,12 +379,13 @@ void define_parsers(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const py::object &str = b.str, &real = b.float_, &boolean = b.bool_;
     py::object any = m.get("Any");
-    py::object parameters_type = m.get("Dict")[py::make_tuple(str, m.get("Union")[py::make_tuple(real, boolean)])];
-    py::object results_type = m.get("Dict")[py::make_tuple(
-        str, m.get("Union")[py::make_tuple(rt::getattr(m.get("pd"), "DataFrame"), m.get("Dict")[py::make_tuple(str, any)])])];
-    py::object plain_results_type = m.get("Dict")[py::make_tuple(str, any)];
+    py::object parameters_type = rt::subscript(m.get("Dict"), {str, rt::subscript(m.get("Union"), {real, boolean})});
+    py::object results_type =
+        rt::subscript(m.get("Dict"), {str, rt::subscript(m.get("Union"), {rt::getattr(m.get("pd"), "DataFrame"),
+                                                                          rt::subscript(m.get("Dict"), {str, any})})});
+    py::object plain_results_type = rt::subscript(m.get("Dict"), {str, any});
     py::object numeric = rt::make_function(m, "numeric_or_unchanged", {rt::arg("column")},
-                                           rt::slotted<NumericOrUnchanged>(numeric_or_unchanged));
+                                           numeric_or_unchanged);
     auto as_pandas = [&] { return rt::arg("as_pandas", py::bool_(true)).annot(boolean); };
     const char* results_doc =
         "All result data.\n\n"
@@ -417,13 +417,13 @@ void define_parsers(rt::Module& m) {
                            with_breaks(R"re(\[END OF INPUT DATA\]{LB}\[DUMPFILE( OUTPUT)?\]{LB}(?P<data>.*?){LB}\[END OF DUMPFILE( OUTPUT)?\])re"),
                            "DOTALL"));
             c.static_method("__new__", {rt::arg("cls"), rt::arg("fod_file").annot(m.get("StringIO"))},
-                            rt::slotted<ParserNew>(parser_new));
-            c.method("__init__", {rt::arg("fod_file").annot(m.get("StringIO"))}, rt::slotted<ParserInit>(parser_init))
+                            parser_new);
+            c.method("__init__", {rt::arg("fod_file").annot(m.get("StringIO"))}, parser_init)
                 .doc(":param fod_file: R-Ezoderoduzi output file (.fod)")
                 .returns(py::none());
             c.property("raw_results", stored("_raw_results"));
-            c.property("calculation_parameters", not_implemented, nullptr, "Calculation parameters.").abstract();
-            c.method("results", {as_pandas()}, not_implemented).doc(results_doc).returns(results_type).abstract();
+            c.property("calculation_parameters", empty_not_implemented, nullptr, "Calculation parameters.").abstract();
+            c.method("results", {as_pandas()}, empty_not_implemented).doc(results_doc).returns(results_type).abstract();
         });
 
     py::object v19 = rt::def_class(m, "_ParserV19", {}, "Automatic parsing of pandas data frames for v19.",
@@ -433,22 +433,22 @@ void define_parsers(rt::Module& m) {
                        with_breaks(R"re(\[(?P<name>.*?)\]{LB}\[TABLE\]{LB}\[COLUMN INDICATION\]{LB}(?P<columns>.*?){LB}\[END OF COLUMN INDICATION\]{LB}\[DATA\]{LB}(?P<data>.*?){LB}\[END OF DATA\]{LB}\[END OF TABLE\]{LB}\[END OF (?P=name)\](?:\r\n|\n|\r|\Z))re"),
                        "DOTALL"));
         c.class_method("_parse_tables", {rt::arg("string").annot(str).as_str(), as_pandas()},
-                       rt::slotted<ParseTables>([numeric](const rt::Args& a) { return parse_tables(a, numeric); }))
+                       [numeric](rt::Slots<ParseTables> a) { return parse_tables(a, numeric); })
             .returns(results_type);
     });
 
-    rt::Body results_from_tables = rt::slotted<Results>([](const rt::Args& a) {
-        py::handle self = a[Results::self];
+    rt::Body results_from_tables = [](rt::Slots<Results> a) {
+        py::handle self = a.self();
         return rt::call_method(py::type::handle_of(self), "_parse_tables",
                                {rt::getattr(self, "_raw_results"), a[Results::as_pandas]});
-    });
+    };
 
     rt::def_class(m, "_PreliminaryBearingParserV17", {output_parser}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_CALCULATION_PARAMETERS_PATTERN",
                regex(m,
                        with_breaks(R"re(\[CALCULATION PARAMETERS BEARING PILES EC 7 \]{LB}(?P<data>.*?){LB}\[END OF CALCULATION PARAMETERS BEARING PILES EC 7\])re"),
                        "DOTALL"));
-        c.property("calculation_parameters", rt::slotted<SelfOnly>(bearing_parameters_v17), nullptr,
+        c.property("calculation_parameters", bearing_parameters_v17, nullptr,
                    "Calculation parameters.");
         c.method("results", {as_pandas()},
                  [](const rt::Args& a) -> py::object {
@@ -477,10 +477,10 @@ void define_parsers(rt::Module& m) {
                    regex(m,
                            with_breaks(R"re(\[CALCULATION PARAMETERS TENSION PILES\]{LB}(?P<data>.*?){LB}\[END OF CALCULATION PARAMETERS TENSION PILES\])re"),
                            "DOTALL"));
-            c.property("calculation_parameters", rt::slotted<SelfOnly>(tension_parameters), nullptr,
+            c.property("calculation_parameters", tension_parameters, nullptr,
                        "Calculation parameters.");
             c.method("results", {as_pandas()},
-                     rt::slotted<Results>([numeric](const rt::Args& a) { return tension_results(a, numeric); }))
+                     [numeric](rt::Slots<Results> a) { return tension_results(a, numeric); })
                 .doc(results_doc)
                 .returns(plain_results_type);
         });
@@ -525,7 +525,7 @@ void define_parsers(rt::Module& m) {
                regex(m,
                        with_breaks(R"re(\[CALCULATION PARAMETERS BEARING PILES EC 7\]{LB}(?P<data>.*?){LB}\[END OF CALCULATION PARAMETERS BEARING PILES EC 7\])re"),
                        "DOTALL"));
-        c.property("calculation_parameters", rt::slotted<SelfOnly>(bearing_parameters_v19), nullptr,
+        c.property("calculation_parameters", bearing_parameters_v19, nullptr,
                    "Calculation parameters.");
         c.method("results", {as_pandas()}, results_from_tables).doc(results_doc).returns(results_type);
     });

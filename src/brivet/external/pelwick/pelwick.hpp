@@ -9,20 +9,25 @@
 namespace brivet::pelwick {
 
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 namespace py = pybind11;
 
-// The classes, in the order the load creates them (see module.cpp).
-void define_analysis(rt::Module& m);
-void define_enumerations(rt::Module& m);
-void define_metadata(rt::Module& m);
-void define_calculation_options(rt::Module& m);
-void define_soil_records(rt::Module& m);
-void define_pile_shapes(rt::Module& m);
-void define_pile_type_configs(rt::Module& m);
-void define_piles(rt::Module& m);
-void define_model_base(rt::Module& m);
-void define_models(rt::Module& m);
-void define_parsers(rt::Module& m);
+// The classes, in the order the load creates them (see module.cpp), with the
+// file that holds each group.
+void define_analysis(rt::Module& m);             // PelwickAnalysis                              analysis.cpp
+void define_enumerations(rt::Module& m);         // SoilType ... PileSlipLayer                   enums.cpp
+void define_metadata(rt::Module& m);             // Metadata                                     options.cpp
+void define_calculation_options(rt::Module& m);  // _CalculationOptions, Bearing-, TensionPiles-
+                                                 // CalculationOptions                           options.cpp
+void define_soil_records(rt::Module& m);         // _Material, _CPT, ProfileLayer, _Profile      records.cpp
+void define_pile_shapes(rt::Module& m);          // _PileShape and its twelve shapes             shapes.cpp
+void define_pile_type_configs(rt::Module& m);    // _PileTypeConfig, _Bearing-, _Tension-
+                                                 // PileTypeConfig                               pile_types.cpp
+void define_piles(rt::Module& m);                // _PileType, _Pile                             pile_types.cpp
+void define_model_base(rt::Module& m);           // _Model (run by define_models)                model.cpp
+void define_models(rt::Module& m);               // BearingPilesModel, TensionPilesModel         models.cpp
+void define_parsers(rt::Module& m);              // OutputFileParser, _ParserV19 and the report
+                                                 // parsers of versions 17 and 19                parsers.cpp
 
 // Text joined from literal pieces and the str() of values; never through
 // UTF-8, so app text passes through unchanged.
@@ -43,20 +48,12 @@ private:
 // super(owner, self).<name>
 py::object super_attr(const rt::Args& a, const char* name);
 
-// The body of the abstract members: raise NotImplementedError("") (it reads
+// The body of the abstract members: raise NotImplementedError("") (an empty
+// message, unlike the bare error of rt::not_implemented; it reads
 // no argument, so any parameter list may take it).
-py::object not_implemented(const rt::Args& a);
+py::object empty_not_implemented(const rt::Args& a);
 
-// The slots of a body whose only parameter is `self` (getters, payload writers).
-BRIVET_SLOTS(SelfOnly, self);
 // A property getter returning self.<name> (`name` a literal).
 rt::Body stored(const char* name);
-
-// Keyword names for rt::call, made once per call site.
-#define PELWICK_KWNAMES(...)                                            \
-    ([]() -> py::handle {                                               \
-        static py::handle names = ::brivet::rt::kwnames({__VA_ARGS__}); \
-        return names;                                                   \
-    }())
 
 }  // namespace brivet::pelwick

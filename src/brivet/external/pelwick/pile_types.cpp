@@ -40,29 +40,30 @@ py::object named(py::handle value, py::handle table) {
 BRIVET_SLOTS(ConfigInit, self, type_sand_gravel, type_clay_loam_peat, material, factor_sand_gravel,
              factor_clay_loam_peat, material_property);
 
-py::object config_init(const rt::Args& a) {
-    using S = ConfigInit;
-    py::handle type_sand_gravel = a[S::type_sand_gravel], type_clay_loam_peat = a[S::type_clay_loam_peat],
-               material = a[S::material];
+py::object config_init(rt::Slots<ConfigInit> a) {
+    py::handle type_sand_gravel = a[ConfigInit::type_sand_gravel],
+               type_clay_loam_peat = a[ConfigInit::type_clay_loam_peat], material = a[ConfigInit::material];
     py::tuple user_defined = user_defined_types(a, true);
     if (rt::contains(user_defined, type_sand_gravel))
-        check_factor(a, a[S::factor_sand_gravel], "factor_sand_gravel",
+        check_factor(a, a[ConfigInit::factor_sand_gravel], "factor_sand_gravel",
                      Message() << "'factor_sand_gravel' must be set if 'type_sand_gravel' is one of " << user_defined);
     if (rt::equal(type_clay_loam_peat, member(a, "PileTypeClayLoamPeat", "USER_DEFINED")))
-        check_factor(a, a[S::factor_clay_loam_peat], "factor_clay_loam_peat",
+        check_factor(a, a[ConfigInit::factor_clay_loam_peat], "factor_clay_loam_peat",
                      Message() << "'factor_clay_loam_peat' must be set if 'type_clay_loam_peat' is "
                                   "PileTypeClayLoamPeat.USER_DEFINED");
-    if (rt::equal(material, member(a, "PileMaterial", "USER_DEFINED")) && a[S::material_property].is_none())
+    if (rt::equal(material, member(a, "PileMaterial", "USER_DEFINED")) && a[ConfigInit::material_property].is_none())
         model_error(a, "'unit_weight_material/e_modulus_material' must be set if 'material' is PileMaterial.USER_DEFINED");
     // Stored from the slot type_sand_gravel on, in order.
     const char* names[] = {"_type_sand_gravel", "_type_clay_loam_peat", "_material",
                            "_factor_sand_gravel", "_factor_clay_loam_peat", "_material_property"};
-    for (std::size_t i = 0; i < std::size(names); ++i) rt::setattr(a[S::self], names[i], a[S::type_sand_gravel + i]);
+    const rt::Args& by_position = a;
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        rt::setattr(a.self(), names[i], by_position[ConfigInit::type_sand_gravel + i]);
     return py::none();
 }
 
-py::object config_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object config_serialize(rt::Self a) {
+    py::handle self = a.self();
     return rt::dict_of({{"type_sand_gravel", named(rt::getattr(self, "_type_sand_gravel"), a.global("_TYPE_NAMING"))},
                     {"factor_sand_gravel", rt::getattr(self, "_factor_sand_gravel")},
                     {"type_clay_loam_peat",
@@ -102,13 +103,15 @@ BRIVET_SLOTS(BearingConfigInit, self, pile_type, slip_layer, type_sand_gravel, t
              e_modulus_material, slip_layer_adhesion, use_pre_2016, as_prefab, qciii_reduction,
              overrule_tip_section_factor, overrule_tip_shape_factor);
 
-py::object bearing_init(const rt::Args& a) {
-    using S = BearingConfigInit;
-    py::handle pile_type = a[S::pile_type], slip_layer = a[S::slip_layer], type_sand_gravel = a[S::type_sand_gravel],
-               type_clay_loam_peat = a[S::type_clay_loam_peat], type_p = a[S::type_p],
-               load_settlement_curve = a[S::load_settlement_curve], material = a[S::material];
-    rt::call(super_attr(a, "__init__"), {type_sand_gravel, type_clay_loam_peat, material, a[S::factor_sand_gravel],
-                                         a[S::factor_clay_loam_peat], a[S::e_modulus_material]});
+py::object bearing_init(rt::Slots<BearingConfigInit> a) {
+    py::handle pile_type = a[BearingConfigInit::pile_type], slip_layer = a[BearingConfigInit::slip_layer],
+               type_sand_gravel = a[BearingConfigInit::type_sand_gravel],
+               type_clay_loam_peat = a[BearingConfigInit::type_clay_loam_peat], type_p = a[BearingConfigInit::type_p],
+               load_settlement_curve = a[BearingConfigInit::load_settlement_curve],
+               material = a[BearingConfigInit::material];
+    rt::call(super_attr(a, "__init__"),
+             {type_sand_gravel, type_clay_loam_peat, material, a[BearingConfigInit::factor_sand_gravel],
+              a[BearingConfigInit::factor_clay_loam_peat], a[BearingConfigInit::e_modulus_material]});
     py::tuple vibrating = user_defined_types(a, false);
     const char* option = " option for Bearing Piles (EC7-NL) model";
     if (rt::contains(vibrating, type_sand_gravel))
@@ -126,34 +129,35 @@ py::object bearing_init(const rt::Args& a) {
                 model_error(a, Message() << "'" << name << "' must be set if 'pile_type' is one of " << vibrating);
     }
     if (rt::equal(type_p, member(a, "PileType", "USER_DEFINED")))
-        check_factor(a, a[S::factor_pile_class], "factor_pile_class",
+        check_factor(a, a[BearingConfigInit::factor_pile_class], "factor_pile_class",
                      Message() << "'factor_pile_class' must be set if 'type_p' is PileType.USER_DEFINED");
-    if (rt::equal(slip_layer, member(a, "PileSlipLayer", "USER_DEFINED")) && a[S::slip_layer_adhesion].is_none())
+    if (rt::equal(slip_layer, member(a, "PileSlipLayer", "USER_DEFINED")) &&
+        a[BearingConfigInit::slip_layer_adhesion].is_none())
         model_error(a, "'slip_layer_adhesion' must be set if 'slip_layer' is PileSlipLayer.USER_DEFINED");
-    for (auto [slot, name] :
-         {std::pair<std::size_t, const char*>{S::overrule_tip_section_factor, "overrule_tip_section_factor"},
-          {S::overrule_tip_shape_factor, "overrule_tip_shape_factor"}})
+    for (auto [slot, name] : {std::pair<BearingConfigInit::Slot, const char*>{
+                                  BearingConfigInit::overrule_tip_section_factor, "overrule_tip_section_factor"},
+                              {BearingConfigInit::overrule_tip_shape_factor, "overrule_tip_shape_factor"}})
         if (!a[slot].is_none() && !within(a[slot], 10))
             model_error(a, Message() << "'" << name << "' must be between 0 and 10 (currently " << a[slot] << ")");
 
-    const std::pair<const char*, std::size_t> stored[] = {
-        {"_pile_type", S::pile_type},
-        {"_slip_layer", S::slip_layer},
-        {"_slip_layer_adhesion", S::slip_layer_adhesion},
-        {"_type_p", S::type_p},
-        {"_factor_pile_class", S::factor_pile_class},
-        {"_load_settlement_curve", S::load_settlement_curve},
-        {"_use_pre_2016", S::use_pre_2016},
-        {"_as_prefab", S::as_prefab},
-        {"_qciii_reduction", S::qciii_reduction},
-        {"_overrule_tip_section_factor", S::overrule_tip_section_factor},
-        {"_overrule_tip_shape_factor", S::overrule_tip_shape_factor}};
-    for (const auto& [name, slot] : stored) rt::setattr(a[S::self], name, a[slot]);
+    const std::pair<const char*, BearingConfigInit::Slot> stored[] = {
+        {"_pile_type", BearingConfigInit::pile_type},
+        {"_slip_layer", BearingConfigInit::slip_layer},
+        {"_slip_layer_adhesion", BearingConfigInit::slip_layer_adhesion},
+        {"_type_p", BearingConfigInit::type_p},
+        {"_factor_pile_class", BearingConfigInit::factor_pile_class},
+        {"_load_settlement_curve", BearingConfigInit::load_settlement_curve},
+        {"_use_pre_2016", BearingConfigInit::use_pre_2016},
+        {"_as_prefab", BearingConfigInit::as_prefab},
+        {"_qciii_reduction", BearingConfigInit::qciii_reduction},
+        {"_overrule_tip_section_factor", BearingConfigInit::overrule_tip_section_factor},
+        {"_overrule_tip_shape_factor", BearingConfigInit::overrule_tip_shape_factor}};
+    for (const auto& [name, slot] : stored) rt::setattr(a.self(), name, a[slot]);
     return py::none();
 }
 
-py::object bearing_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object bearing_serialize(rt::Self a) {
+    py::handle self = a.self();
     py::object curve = rt::getattr(self, "_load_settlement_curve");
     py::dict out = rt::dict_of(
         {{"pile_type", named(rt::getattr(self, "_pile_type"), a.global("_TYPE_NAMING"))},
@@ -189,11 +193,11 @@ rt::Body clay_naming(const char* according_to_standard) {
 void define_pile_type_configs(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const py::object &str = b.str, &real = b.float_, &boolean = b.bool_;
-    py::object optional_float = m.get("Optional")[real];
-    py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
+    py::object optional_float = rt::subscript(m.get("Optional"), {real});
+    py::object serialized = rt::subscript(m.get("Dict"), {str, m.get("Any")});
     py::object pile_type = m.get("PileType"), clay = m.get("PileTypeClayLoamPeat"), material = m.get("PileMaterial"),
                slip_layer = m.get("PileSlipLayer"), curve = m.get("PileLoadSettlementCurve");
-    py::object shape_class = m.get("Type")[m.get("_PileShape")];
+    py::object shape_class = rt::subscript(m.get("Type"), {m.get("_PileShape")});
     rt::ClassOptions abstract;
     abstract.keywords["metaclass"] = m.get("ABCMeta");
 
@@ -228,31 +232,31 @@ void define_pile_type_configs(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.attr("_VALID_TYPES", valid_types);
             c.method("__init__",
-                     {rt::arg("type_sand_gravel", py::none()).annot(m.get("Optional")[pile_type]),
-                      rt::arg("type_clay_loam_peat", py::none()).annot(m.get("Optional")[clay]),
-                      rt::arg("material", py::none()).annot(m.get("Optional")[material]),
+                     {rt::arg("type_sand_gravel", py::none()).annot(rt::subscript(m.get("Optional"), {pile_type})),
+                      rt::arg("type_clay_loam_peat", py::none()).annot(rt::subscript(m.get("Optional"), {clay})),
+                      rt::arg("material", py::none()).annot(rt::subscript(m.get("Optional"), {material})),
                       rt::arg("factor_sand_gravel", py::none()).annot(optional_float),
                       rt::arg("factor_clay_loam_peat", py::none()).annot(optional_float),
                       rt::arg("material_property", py::none()).annot(optional_float)},
-                     rt::slotted<ConfigInit>(config_init))
+                     config_init)
                 .returns(py::none());
-            c.property("_type_clay_naming", not_implemented).abstract();
+            c.property("_type_clay_naming", empty_not_implemented).abstract();
             c.method("validate", {rt::arg("shape").annot(shape_class)},
                      [](const rt::Args&) { return py::none(); })
                 .returns(py::none())
                 .abstract();
-            c.method("serialize", {}, rt::slotted<SelfOnly>(config_serialize)).returns(serialized);
+            c.method("serialize", {}, config_serialize).returns(serialized);
         },
         abstract);
 
     rt::def_class(m, "_BearingPileTypeConfig", {base}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("pile_type").annot(pile_type), rt::arg("slip_layer").annot(slip_layer),
-                  rt::arg("type_sand_gravel", py::none()).annot(m.get("Optional")[pile_type]),
-                  rt::arg("type_clay_loam_peat", py::none()).annot(m.get("Optional")[clay]),
-                  rt::arg("type_p", py::none()).annot(m.get("Optional")[pile_type]),
-                  rt::arg("load_settlement_curve", py::none()).annot(m.get("Optional")[curve]),
-                  rt::arg("material", py::none()).annot(m.get("Optional")[material]),
+                  rt::arg("type_sand_gravel", py::none()).annot(rt::subscript(m.get("Optional"), {pile_type})),
+                  rt::arg("type_clay_loam_peat", py::none()).annot(rt::subscript(m.get("Optional"), {clay})),
+                  rt::arg("type_p", py::none()).annot(rt::subscript(m.get("Optional"), {pile_type})),
+                  rt::arg("load_settlement_curve", py::none()).annot(rt::subscript(m.get("Optional"), {curve})),
+                  rt::arg("material", py::none()).annot(rt::subscript(m.get("Optional"), {material})),
                   rt::arg("factor_sand_gravel", py::none()).annot(optional_float),
                   rt::arg("factor_clay_loam_peat", py::none()).annot(optional_float),
                   rt::arg("factor_pile_class", py::none()).annot(optional_float),
@@ -263,7 +267,7 @@ void define_pile_type_configs(rt::Module& m) {
                   rt::arg("qciii_reduction", py::none()).annot(optional_float),
                   rt::arg("overrule_tip_section_factor", py::none()).annot(optional_float),
                   rt::arg("overrule_tip_shape_factor", py::none()).annot(optional_float)},
-                 rt::slotted<BearingConfigInit>(bearing_init))
+                 bearing_init)
             .returns(py::none());
         c.property("_type_clay_naming",
                    clay_naming("alpha_s clay/loam/peat according to table 7.f, art. 7.6.2.3 NEN 9997-1:2016 (i)"));
@@ -273,7 +277,7 @@ void define_pile_type_configs(rt::Module& m) {
                      return py::none();
                  })
             .returns(py::none());
-        c.method("serialize", {}, rt::slotted<SelfOnly>(bearing_serialize)).returns(serialized);
+        c.method("serialize", {}, bearing_serialize).returns(serialized);
     });
 
     rt::def_class(m, "_TensionPileTypeConfig", {base}, nullptr, [&](rt::ClassBody& c) {
@@ -300,7 +304,7 @@ void define_pile_type_configs(rt::Module& m) {
 
 void define_piles(rt::Module& m) {
     const py::object &str = rt::builtins().str, &real = rt::builtins().float_;
-    py::object serialized = m.get("Dict")[py::make_tuple(str, m.get("Any"))];
+    py::object serialized = rt::subscript(m.get("Dict"), {str, m.get("Any")});
 
     rt::def_class(m, "_PileType", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("shape").annot(m.get("_PileShape")), rt::arg("config").annot(m.get("_PileTypeConfig"))},
@@ -328,7 +332,7 @@ void define_piles(rt::Module& m) {
                   rt::kwonly("limit_state_str_geo", py::float_(0.0)).annot(real).as_float(),
                   rt::kwonly("serviceability_limit_state", py::float_(0.0)).annot(real).as_float(),
                   rt::kwonly("load_max_min", py::none())
-                      .annot(m.get("Optional")[m.get("Tuple")[py::make_tuple(real, real)]])},
+                      .annot(rt::subscript(m.get("Optional"), {rt::subscript(m.get("Tuple"), {real, real})}))},
                  [](const rt::Args& a) {
                      const char* names[] = {"_x", "_y", "_pile_head_level", "_surcharge", "_limit_state_str_geo",
                                             "_serviceability_limit_state", "_load_max_min"};

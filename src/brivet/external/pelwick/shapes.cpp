@@ -114,14 +114,14 @@ void define_pile_shapes(rt::Module& m) {
                 int number = 0;
                 for (const auto& [name, label] : members) e.attr(name, py::make_tuple(number++, py::str(label)));
             });
-            c.property("_shape", not_implemented).abstract();
-            c.property("_data", not_implemented).abstract();
+            c.property("_shape", empty_not_implemented).abstract();
+            c.property("_data", empty_not_implemented).abstract();
             c.method("_serialize", {},
                      [](const rt::Args& a) {
                          std::vector<py::object> kind = rt::unpack(rt::getattr(rt::getattr(a[0], "_shape"), "value"), 2);
                          return rt::dict_of({{"num", kind[0]}, {"name", kind[1]}, {"data", rt::getattr(a[0], "_data")}});
                      })
-                .returns(m.get("Dict")[py::make_tuple(str, m.get("Any"))]);
+                .returns(rt::subscript(m.get("Dict"), {str, m.get("Any")}));
         },
         options);
 

@@ -22,9 +22,9 @@ void model_error(const rt::Args& a, const char* message) { rt::raise(a.global("M
 py::object super_attr(const rt::Args& a, const char* name) { return rt::getattr(rt::super(a), name); }
 
 rt::Body stored(const char* name) {
-    return rt::slotted<SelfOnly>([name](const rt::Args& a) { return rt::getattr(a[SelfOnly::self], name); });
+    return [name](rt::Self a) { return rt::getattr(a.self(), name); };
 }
 
-py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError, ""); }
+py::object empty_not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError, ""); }
 
 }  // namespace brivet::pelwick

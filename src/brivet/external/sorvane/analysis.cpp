@@ -23,54 +23,51 @@ const char* const kDoc =
 
 BRIVET_SLOTS(InitAnalysis, self, input_file);
 
-py::object init_analysis(const rt::Args& a) {
-    rt::setattr(a[InitAnalysis::self], "input_file", a[InitAnalysis::input_file]);
-    static py::handle version_keyword = rt::kwnames({"version"});
-    rt::call(rt::getattr(rt::super(a), "__init__"), {py::str("sorvane")}, version_keyword, {py::int_(1)});
+py::object init_analysis(rt::Slots<InitAnalysis> a) {
+    rt::setattr(a.self(), "input_file", a[InitAnalysis::input_file]);
+    rt::call(rt::getattr(rt::super(a), "__init__"), {py::str("sorvane")}, rt::keywords<"version">(), {py::int_(1)});
     return py::none();
 }
 
 BRIVET_SLOTS(HandleExecutionError, self, message);
 
-py::object handle_execution_error(const rt::Args& a) {
+py::object handle_execution_error(rt::Slots<HandleExecutionError> a) {
     py::object fallback = py::make_tuple(py::str(""), py::none());
     py::object found =
-        rt::call_method(global("_dseries_exception_map"), "get", {a[HandleExecutionError::message], fallback});
+        rt::call_method(rt::global("_dseries_exception_map"_n), "get", {a[HandleExecutionError::message], fallback});
     std::vector<py::object> entry = rt::unpack(found, 2);
     if (entry[1].is_none()) return py::none();
     rt::raise(rt::call(entry[1], {entry[0]}));
 }
 
-py::object generate_job_content(const rt::Args& a) {
-    py::object input_file = rt::getattr(a[SelfOnly::self], "input_file");
-    py::object data = rt::is_instance(input_file, global("BytesIO")) ? rt::call_method(input_file, "getvalue")
+py::object generate_job_content(rt::Self a) {
+    py::object input_file = rt::getattr(a.self(), "input_file");
+    py::object data = rt::is_instance(input_file, rt::global("BytesIO"_n)) ? rt::call_method(input_file, "getvalue")
                                                                  : rt::call_method(input_file, "getvalue_binary");
-    py::object encoded = rt::call_method(rt::call_method(global("base64"), "b64encode", {data}), "decode");
-    static py::handle body_keyword = rt::kwnames({"body"});
-    return rt::call(global("_JobContent"), {}, body_keyword, {encoded});
+    py::object encoded = rt::call_method(rt::call_method(rt::global("base64"_n), "b64encode", {data}), "decode");
+    return rt::call(rt::global("_JobContent"_n), {}, rt::keywords<"body">(), {encoded});
 }
 
 BRIVET_SLOTS(GetOutputFile, self, extension, as_file);
 
-py::object get_output_file(const rt::Args& a) {
-    py::object content = rt::call_method(a[GetOutputFile::self], "_get_result_content");
-    py::object body = rt::call(global("_get_dseries_file_body"), {content, a[GetOutputFile::extension]});
+py::object get_output_file(rt::Slots<GetOutputFile> a) {
+    py::object content = rt::call_method(a.self(), "_get_result_content");
+    py::object body = rt::call(rt::global("_get_dseries_file_body"_n), {content, a[GetOutputFile::extension]});
     if (!rt::truthy(a[GetOutputFile::as_file])) return body;
     if (!rt::truthy(body)) return py::none();
-    return rt::call_method(global("File"), "from_data", {rt::call_method(body, "getvalue")});
+    return rt::call_method(rt::global("File"_n), "from_data", {rt::call_method(body, "getvalue")});
 }
 
 BRIVET_SLOTS(GetSldFile, self, as_file);
 
-py::object get_sld_file(const rt::Args& a) {
-    static py::handle keywords = rt::kwnames({"extension", "as_file"});
+py::object get_sld_file(rt::Slots<GetSldFile> a) {
     py::handle as_file = a[GetSldFile::as_file];
-    py::object file =
-        rt::call(rt::getattr(a[GetSldFile::self], "get_output_file"), {}, keywords, {py::str(".sld"), as_file});
+    py::object file = rt::call(rt::getattr(a.self(), "get_output_file"), {},
+                               rt::keywords<"extension", "as_file">(), {py::str(".sld"), as_file});
     if (!rt::truthy(file)) rt::raise(PyExc_ValueError, "sld file could not be obtained.");
     if (rt::truthy(as_file)) return file;
     py::object text = rt::call_method(rt::call_method(file, "getvalue"), "decode");
-    return rt::call(global("StringIO"), {text});
+    return rt::call(rt::global("StringIO"_n), {text});
 }
 
 }  // namespace
@@ -82,25 +79,25 @@ void define_analysis(rt::Module& m) {
     py::object no = py::bool_(false);
     rt::def_class(m, "SorvaneAnalysis", {m.get("ExternalProgram")}, kDoc, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("input_file").annot(rt::subscript(union_, {m.get("BytesIO"), file}))},
-                 rt::slotted<InitAnalysis>(init_analysis))
+                 init_analysis)
             .returns(py::none())
             .doc(":param input_file: .sli input file.");
         c.method("_handle_execution_error", {rt::arg("message").annot(t.str).as_str()},
-                 rt::slotted<HandleExecutionError>(handle_execution_error))
+                 handle_execution_error)
             .returns(py::none());
-        c.method("_generate_job_content", {}, rt::slotted<SelfOnly>(generate_job_content))
+        c.method("_generate_job_content", {}, generate_job_content)
             .returns(m.get("_JobContent"));
         c.method("get_output_file",
                  {rt::arg("extension", py::str(".sld")).annot(t.str).as_str(),
                   rt::kwonly("as_file", no).annot(t.bool_)},
-                 rt::slotted<GetOutputFile>(get_output_file))
+                 get_output_file)
             .returns(rt::subscript(m.get("Optional"), {rt::subscript(union_, {m.get("BytesIO"), file})}))
             .doc("Method can be used to retrieve the results generated by running an external analysis. Make sure "
                  "to run method `execute` first and `get_output_file` afterwards.\n\n"
                  ":param extension: extension of the file you want to return; one of: '.sld', '.slo', "
                  "'.error.log', '.err'\n"
                  ":param as_file: return as BytesIO (default) or File ::version(v13.5.0)");
-        c.method("get_sld_file", {rt::kwonly("as_file", no).annot(t.bool_)}, rt::slotted<GetSldFile>(get_sld_file))
+        c.method("get_sld_file", {rt::kwonly("as_file", no).annot(t.bool_)}, get_sld_file)
             .returns(rt::subscript(union_, {m.get("StringIO"), file}))
             .doc("Method to retrieve the sld (result) file.\n\n"
                  ":param as_file: return as StringIO (default) or File ::version(v13.5.0)\n"

@@ -14,7 +14,7 @@ struct Limits {
 // The range of the third schedule value: a tube pressure for sand walls, a
 // water head for the other drain types.
 Limits third_value_limits(py::handle drain_type) {
-    if (rt::equal(drain_type, rt::getattr(global("DrainType"), "SAND_WALL")))
+    if (rt::equal(drain_type, rt::getattr(rt::global("DrainType"_n), "SAND_WALL")))
         return {py::int_(-10000), py::int_(10000), "tube pressure"};
     return {py::int_(-100000), py::int_(100000), "water head"};
 }
@@ -25,7 +25,7 @@ enum class Schedule { None, Simple, Detailed };
 // else but None and a simple schedule is refused rather than replaced.
 Schedule schedule_kind(py::handle schedule) {
     if (schedule.is_none()) return Schedule::None;
-    if (rt::is_instance(schedule, global("DrainageSimpleMode"))) return Schedule::Simple;
+    if (rt::is_instance(schedule, rt::global("DrainageSimpleMode"_n))) return Schedule::Simple;
     PyObject* s = schedule.ptr();
     if (PyList_Check(s) ||
         (PySequence_Check(s) && !PyUnicode_Check(s) && !PyBytes_Check(s) && !PyByteArray_Check(s)))
@@ -75,12 +75,12 @@ void check_size(const char* name, py::handle value) {
 BRIVET_SLOTS(InitDrain, self, drain_type, range_from, range_to, bottom_position, center_to_center, width_diameter,
              thickness, position_drain, grid, start_of_drainage, phreatic_level_in_drain, schedule);
 
-py::object init_drain(const rt::Args& a) {
-    using S = InitDrain;
-    py::handle self = a[S::self], drain_type = a[S::drain_type], thickness = a[S::thickness],
-               position_drain = a[S::position_drain], grid = a[S::grid], start_of_drainage = a[S::start_of_drainage],
-               phreatic_level = a[S::phreatic_level_in_drain], schedule = a[S::schedule];
-    py::object types = global("DrainType");
+py::object init_drain(rt::Slots<InitDrain> a) {
+    py::handle self = a.self(), drain_type = a[InitDrain::drain_type], thickness = a[InitDrain::thickness],
+               position_drain = a[InitDrain::position_drain], grid = a[InitDrain::grid],
+               start_of_drainage = a[InitDrain::start_of_drainage],
+               phreatic_level = a[InitDrain::phreatic_level_in_drain], schedule = a[InitDrain::schedule];
+    py::object types = rt::global("DrainType"_n);
 
     if (rt::equal(drain_type, rt::getattr(types, "STRIP"))) {
         if (!rt::truthy(thickness))
@@ -106,14 +106,15 @@ py::object init_drain(const rt::Args& a) {
             model_error(message({"'start_of_drainage' must be between 0 and 100000 (", start_of_drainage, ")"}));
         if (kind == Schedule::Simple) check_simple(schedule, third_value_limits(drain_type));
     }
-    check_size("center_to_center", a[S::center_to_center]);
-    check_size("width_diameter", a[S::width_diameter]);
+    check_size("center_to_center", a[InitDrain::center_to_center]);
+    check_size("width_diameter", a[InitDrain::width_diameter]);
 
     // Stored from the slot drain_type on, in order.
     const char* names[12] = {"_drain_type", "range_from", "range_to", "bottom_position", "center_to_center",
                              "width_diameter", "_thickness", "_position_drain", "_grid", "_start_of_drainage",
                              "_phreatic_level_in_drain", "_schedule"};
-    for (std::size_t i = 0; i < 12; ++i) rt::setattr(self, names[i], a[S::drain_type + i]);
+    const rt::Args& by_position = a;
+    for (std::size_t i = 0; i < 12; ++i) rt::setattr(self, names[i], by_position[InitDrain::drain_type + i]);
     return py::none();
 }
 
@@ -121,8 +122,8 @@ py::object or_default(py::handle value, py::handle fallback) {
     return py::reinterpret_borrow<py::object>(value.is_none() ? fallback : value);
 }
 
-py::object serialize_drain(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize_drain(rt::Self a) {
+    py::handle self = a.self();
     const Numbers& n = numbers();
     py::handle zero = n.float_0, smallest = n.float_0_001, dewatering = n.float_40, no_grid = n.int_0;
     py::object schedule = rt::getattr(self, "_schedule");
@@ -134,7 +135,7 @@ py::object serialize_drain(const rt::Args& a) {
     py::object detailed;
     if (schedule.is_none()) {
         schedule_type = py::int_(0);
-    } else if (rt::is_instance(schedule, global("DrainageSimpleMode"))) {
+    } else if (rt::is_instance(schedule, rt::global("DrainageSimpleMode"_n))) {
         schedule_type = py::int_(1);
         const char* names[4] = {"begin_time", "end_time", "underpressure", "dewatering_head_or_pressure"};
         for (int i = 0; i < 4; ++i) simple[i] = rt::getattr(schedule, names[i]);
@@ -212,7 +213,7 @@ void define_vertical_drain(rt::Module& m) {
                   rt::arg("start_of_drainage", none).annot(t.float_),
                   rt::arg("phreatic_level_in_drain", none).annot(t.float_),
                   rt::arg("schedule", none).annot(schedule)},
-                 rt::slotted<InitDrain>(init_drain))
+                 init_drain)
             .returns(py::none())
             .doc("Options of the vertical drains of a model.\n\n"
                  ":param drain_type: kind of vertical drain.\n"
@@ -231,7 +232,7 @@ void define_vertical_drain(rt::Module& m) {
                  ":param schedule: None, a DrainageSimpleMode, or a detailed schedule: a list of (time [days], "
                  "underpressure [kPa], water head [m] or tube pressure [kPa]) triples.");
         c.property("position_drain", stored("_position_drain")).returns(t.float_);
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_drain)).returns(t.dict);
+        c.method("_serialize", {}, serialize_drain).returns(t.dict);
     });
 }
 

@@ -10,9 +10,9 @@ py::object top_of(py::handle layer) { return at(layer, 0); }
 
 BRIVET_SLOTS(InitGeometry, self, bottom_level, layers, phreatic_level);
 
-py::object init_geometry(const rt::Args& a) {
-    using S = InitGeometry;
-    py::handle self = a[S::self], bottom_level = a[S::bottom_level], layers = a[S::layers];
+py::object init_geometry(rt::Slots<InitGeometry> a) {
+    py::handle self = a.self(), bottom_level = a[InitGeometry::bottom_level],
+               layers = a[InitGeometry::layers];
     Py_ssize_t count = rt::length(layers);
     if (count == 0) model_error("Provide at least 1 layer");
     for (Py_ssize_t i = 0; i + 1 < count; ++i) {
@@ -26,12 +26,12 @@ py::object init_geometry(const rt::Args& a) {
         model_error("Each layer should have a top level above the bottom level");
     rt::setattr(self, "_bottom_level", bottom_level);
     rt::setattr(self, "_layers", layers);
-    rt::setattr(self, "phreatic_level", a[S::phreatic_level]);
+    rt::setattr(self, "phreatic_level", a[InitGeometry::phreatic_level]);
     return py::none();
 }
 
-py::object serialize_geometry(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize_geometry(rt::Self a) {
+    py::handle self = a.self();
     py::list layers;
     for (py::handle layer : rt::getattr(self, "_layers")) {
         py::list pair(2);
@@ -53,7 +53,7 @@ void define_geometry_1d(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("bottom_level").annot(t.float_).as_float(), rt::arg("layers").annot(layers_type),
                   rt::arg("phreatic_level", py::none()).annot(t.float_)},
-                 rt::slotted<InitGeometry>(init_geometry))
+                 init_geometry)
             .returns(py::none());
         c.property("bottom_level", stored("_bottom_level")).returns(t.float_);
         c.property("top_level", [](const rt::Args& a) { return top_of(at(rt::getattr(a[0], "_layers"), 0)); })
@@ -61,7 +61,7 @@ void define_geometry_1d(rt::Module& m) {
         c.property("layers", [](const rt::Args& a) {
              return rt::steal(PySequence_List(rt::getattr(a[0], "_layers").ptr()));
          }).returns(layers_type);
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_geometry)).returns(t.dict);
+        c.method("_serialize", {}, serialize_geometry).returns(t.dict);
     });
 }
 

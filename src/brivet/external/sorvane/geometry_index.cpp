@@ -29,8 +29,7 @@ bool is_curve_list(PyObject* obj) {
 // A snapshot (tuple) of the stored curves of an exact curve list, when they
 // are a list or a tuple.
 py::object stored_curves(PyObject* curve_list) {
-    static py::handle curves_name = rt::interned("_curves");
-    py::object curves = rt::getattr(curve_list, curves_name);
+    py::object curves = rt::getattr(curve_list, "_curves"_n);
     if (!PyList_CheckExact(curves.ptr()) && !PyTuple_CheckExact(curves.ptr())) return py::object();
     return rt::steal(PySequence_Tuple(curves.ptr()));
 }
@@ -57,16 +56,14 @@ bool has_nan(const Key& key) {
 
 bool point_key(PyObject* point, Key& key) {
     if (reinterpret_cast<PyObject*>(Py_TYPE(point)) != state().point) return false;
-    static py::handle x = rt::interned("_x"), y = rt::interned("_y");
     key[2] = key[3] = 0.0;
-    return float_attr(point, x, key[0]) && float_attr(point, y, key[1]);
+    return float_attr(point, "_x"_n, key[0]) && float_attr(point, "_y"_n, key[1]);
 }
 
 bool curve_key(PyObject* curve, Key& key) {
     if (reinterpret_cast<PyObject*>(Py_TYPE(curve)) != state().curve) return false;
-    static py::handle p1_name = rt::interned("_p1"), p2_name = rt::interned("_p2");
     Key p1, p2;
-    if (!point_key(rt::getattr(curve, p1_name).ptr(), p1) || !point_key(rt::getattr(curve, p2_name).ptr(), p2))
+    if (!point_key(rt::getattr(curve, "_p1"_n).ptr(), p1) || !point_key(rt::getattr(curve, "_p2"_n).ptr(), p2))
         return false;
     key = {p1[0], p1[1], p2[0], p2[1]};
     return true;
@@ -77,12 +74,6 @@ namespace {
 bool same_key(const Key& a, const Key& b) { return a == b; }  // NaN never equal, -0.0 == 0.0
 
 }  // namespace
-
-bool points_equal(py::handle a, py::handle b) {
-    Key ka, kb;
-    if (classes_unchanged() && point_key(a.ptr(), ka) && point_key(b.ptr(), kb)) return same_key(ka, kb);
-    return rt::equal(a, b);
-}
 
 bool curves_equal(py::handle a, py::handle b) {
     Key ka, kb;

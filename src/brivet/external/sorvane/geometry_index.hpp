@@ -27,9 +27,7 @@ bool curve_key(PyObject* curve, Key& key);
 // A key with NaN is equal to nothing (its object is found by identity only).
 bool has_nan(const Key& key);
 
-// a == b for two points, two curves or two curve lists, as the operator
-// evaluates it.
-bool points_equal(py::handle a, py::handle b);
+// a == b for two curves or two curve lists, as the operator evaluates it.
 bool curves_equal(py::handle a, py::handle b);
 bool curve_lists_equal(py::handle a, py::handle b);
 

@@ -11,9 +11,9 @@ py::object abstract_serialize(const rt::Args&) { return py::none(); }
 
 BRIVET_SLOTS(InitNonUniform, self, name, points, time, end_time, gamma_dry, gamma_wet, temporary);
 
-py::object init_non_uniform(const rt::Args& a) {
-    using S = InitNonUniform;
-    py::handle self = a[S::self], points = a[S::points], time = a[S::time], end_time = a[S::end_time];
+py::object init_non_uniform(rt::Slots<InitNonUniform> a) {
+    py::handle self = a.self(), points = a[InitNonUniform::points], time = a[InitNonUniform::time],
+               end_time = a[InitNonUniform::end_time];
     if (rt::compare(time, end_time, Py_GT))
         model_error(message({"time (", time, ") cannot exceed end_time (", end_time, ")."}));
 
@@ -28,15 +28,16 @@ py::object init_non_uniform(const rt::Args& a) {
     }
     // Stored from the slot name on, in order.
     const char* names[7] = {"_name", "_points", "_time", "_end_time", "_gamma_dry", "_gamma_wet", "_temporary"};
-    for (std::size_t i = 0; i < 7; ++i) rt::setattr(self, names[i], a[S::name + i]);
+    const rt::Args& by_position = a;
+    for (std::size_t i = 0; i < 7; ++i) rt::setattr(self, names[i], by_position[InitNonUniform::name + i]);
     return py::none();
 }
 
 // The bodies of _serialize(name).
 BRIVET_SLOTS(SerializeLoad, self, name);
 
-py::object serialize_non_uniform(const rt::Args& a) {
-    py::handle self = a[SerializeLoad::self];
+py::object serialize_non_uniform(rt::Slots<SerializeLoad> a) {
+    py::handle self = a.self();
     return rt::dict_of({{"name", rt::getattr(self, "_name")},
                         {"points", rt::getattr(self, "_points")},
                         {"time", rt::getattr(self, "_time")},
@@ -48,19 +49,18 @@ py::object serialize_non_uniform(const rt::Args& a) {
 
 BRIVET_SLOTS(InitUniform, self, time, unit_weight, height, y_application);
 
-py::object init_uniform(const rt::Args& a) {
-    using S = InitUniform;
-    py::handle self = a[S::self];
+py::object init_uniform(rt::Slots<InitUniform> a) {
+    py::handle self = a.self();
     rt::call_method(rt::super(a), "__init__");
-    rt::setattr(self, "time", a[S::time]);
-    rt::setattr(self, "unit_weight", a[S::unit_weight]);
-    rt::setattr(self, "height", a[S::height]);
-    rt::setattr(self, "y_application", a[S::y_application]);
+    rt::setattr(self, "time", a[InitUniform::time]);
+    rt::setattr(self, "unit_weight", a[InitUniform::unit_weight]);
+    rt::setattr(self, "height", a[InitUniform::height]);
+    rt::setattr(self, "y_application", a[InitUniform::y_application]);
     return py::none();
 }
 
-py::object serialize_uniform(const rt::Args& a) {
-    py::handle self = a[SerializeLoad::self];
+py::object serialize_uniform(rt::Slots<SerializeLoad> a) {
+    py::handle self = a.self();
     return rt::dict_of({{"name", a[SerializeLoad::name]},
                         {"type", numbers().int_3},
                         {"time", rt::getattr(self, "time")},
@@ -92,11 +92,11 @@ void define_loads(rt::Module& m) {
                   rt::arg("gamma_dry", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("gamma_wet", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("temporary", no).annot(t.bool_)},
-                 rt::slotted<InitNonUniform>(init_non_uniform))
+                 init_non_uniform)
             .returns(py::none());
         c.property("points", stored("_points")).returns(points_type);
         c.method("_serialize", {rt::arg("name").annot(t.str).as_str()},
-                 rt::slotted<SerializeLoad>(serialize_non_uniform))
+                 serialize_non_uniform)
             .returns(t.dict);
     });
 
@@ -106,9 +106,9 @@ void define_loads(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("time").annot(t.int_), rt::arg("unit_weight").annot(t.float_).as_float(),
                   rt::arg("height").annot(t.float_).as_float(), rt::arg("y_application").annot(t.float_).as_float()},
-                 rt::slotted<InitUniform>(init_uniform))
+                 init_uniform)
             .returns(py::none());
-        c.method("_serialize", {rt::arg("name").annot(t.str).as_str()}, rt::slotted<SerializeLoad>(serialize_uniform))
+        c.method("_serialize", {rt::arg("name").annot(t.str).as_str()}, serialize_uniform)
             .returns(t.dict);
     });
 }

@@ -70,18 +70,18 @@ const std::vector<SoilParameter>& soil_parameters() {
 
 // The keyword names create_material passes to _Material, made at load:
 // "color", then the parameters in order, "pop" written as "pop_".
-PyObject* the_material_kwnames = nullptr;
+PyObject* the_material_keywords = nullptr;
 
-void make_material_kwnames() {
+void prepare_material_keywords() {
     const auto& params = soil_parameters();
     py::tuple t(params.size() + 1);
-    t[0] = rt::interned("color");
+    t[0] = "color"_n;
     for (std::size_t i = 0; i < params.size(); ++i)
         t[i + 1] = rt::interned(params[i].name == "pop" ? "pop_" : params[i].name.c_str());
-    the_material_kwnames = t.release().ptr();
+    the_material_keywords = t.release().ptr();
 }
 
-py::handle material_kwnames() { return the_material_kwnames; }
+py::handle material_keywords() { return the_material_keywords; }
 
 // The parameters of create_material: the soil parameters follow `color` in
 // the order of soil_parameters().
@@ -105,9 +105,8 @@ BRIVET_SLOTS(CreateMaterial, self, name, gam_dry, gam_wet, color, initial_void_r
              c_ratio, s_ratio, cr_index, cc_index, csw_index, pri_comp_index, sec_comp_index,
              sec_comp_rate, horizontal_behaviour_type, elasticity, default_elasticity);
 
-py::object create_material(const rt::Args& a) {
-    using S = CreateMaterial;
-    py::handle self = a[S::self], name = a[S::name];
+py::object create_material(rt::Slots<CreateMaterial> a) {
+    py::handle self = a.self(), name = a[CreateMaterial::name];
     py::object materials = rt::getattr(self, "_materials");
     bool found = rt::contains(materials, name);
     if (found) model_error(message({"Material with name '", name, "' already exists"}));
@@ -116,34 +115,34 @@ py::object create_material(const rt::Args& a) {
     const std::size_t count = soil_parameters().size();
     std::vector<PyObject*> args;
     args.reserve(count + 3);
-    args.push_back(a[S::gam_dry].ptr());
-    args.push_back(a[S::gam_wet].ptr());
-    args.push_back(a[S::color].ptr());  // by keyword, as the soil parameters
-    for (std::size_t i = 0; i < count; ++i) args.push_back(a[S::initial_void_ratio + i].ptr());
+    args.push_back(a[CreateMaterial::gam_dry].ptr());
+    args.push_back(a[CreateMaterial::gam_wet].ptr());
+    args.push_back(a[CreateMaterial::color].ptr());  // by keyword, as the soil parameters
+    const rt::Args& by_position = a;
+    for (std::size_t i = 0; i < count; ++i) args.push_back(by_position[CreateMaterial::initial_void_ratio + i].ptr());
     py::object material =
-        rt::steal(PyObject_Vectorcall(global("_Material").ptr(), args.data(), 2, material_kwnames().ptr()));
+        rt::steal(PyObject_Vectorcall(rt::global("_Material"_n).ptr(), args.data(), 2, material_keywords().ptr()));
     if (PyObject_SetItem(materials.ptr(), name.ptr(), material.ptr()) < 0) rt::throw_current();
     return py::none();
 }
 
 BRIVET_SLOTS(InitMaterial, self, gam_dry, gam_wet, color, kwargs);
 
-py::object init_material(const rt::Args& a) {
-    using S = InitMaterial;
-    py::handle self = a[S::self];
-    py::object color = py::reinterpret_borrow<py::object>(a[S::color]);
-    if (!rt::truthy(color)) color = rt::call_method(global("Color"), "random");
-    rt::setattr(self, "gam_dry", a[S::gam_dry]);
-    rt::setattr(self, "gam_wet", a[S::gam_wet]);
+py::object init_material(rt::Slots<InitMaterial> a) {
+    py::handle self = a.self();
+    py::object color = py::reinterpret_borrow<py::object>(a[InitMaterial::color]);
+    if (!rt::truthy(color)) color = rt::call_method(rt::global("Color"_n), "random");
+    rt::setattr(self, "gam_dry", a[InitMaterial::gam_dry]);
+    rt::setattr(self, "gam_wet", a[InitMaterial::gam_wet]);
     rt::setattr(self, "_color", color);
-    rt::setattr(self, "_kwargs", a[S::kwargs]);
+    rt::setattr(self, "_kwargs", a[InitMaterial::kwargs]);
     return py::none();
 }
 
 BRIVET_SLOTS(SerializeMaterial, self, name);
 
-py::object serialize_material(const rt::Args& a) {
-    py::handle self = a[SerializeMaterial::self];
+py::object serialize_material(rt::Slots<SerializeMaterial> a) {
+    py::handle self = a.self();
     py::dict result = rt::dict_of({{"name", a[SerializeMaterial::name]},
                                 {"color", rt::getattr(rt::getattr(self, "_color"), "zeruzeve")},
                                 {"gam_dry", rt::getattr(self, "gam_dry")},
@@ -166,28 +165,28 @@ void define_material(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("gam_dry").annot(t.float_).as_float(), rt::arg("gam_wet").annot(t.float_).as_float(),
                   rt::arg("color", py::none()).annot(color), rt::varkw("kwargs")},
-                 rt::slotted<InitMaterial>(init_material))
+                 init_material)
             .returns(py::none());
         c.property("color", stored("_color")).returns(color);
         c.method("_serialize", {rt::arg("name").annot(t.str).as_str()},
-                 rt::slotted<SerializeMaterial>(serialize_material))
+                 serialize_material)
             .returns(t.dict);
     });
 }
 
 void define_create_material(rt::ClassBody& c) {
     const rt::Builtins& t = rt::builtins();
-    make_material_kwnames();
+    prepare_material_keywords();
     rt::Params params = {rt::arg("name").annot(t.str).as_str(), rt::arg("gam_dry").annot(t.float_).as_float(),
                          rt::arg("gam_wet").annot(t.float_).as_float(),
-                         rt::arg("color", py::none()).annot(global("Color"))};
+                         rt::arg("color", py::none()).annot(rt::global("Color"_n))};
     for (const SoilParameter& p : soil_parameters()) {
         if (p.is_float)
             params.push_back(rt::kwonly(p.name, py::float_(p.default_value)).annot(t.float_).as_float());
         else
             params.push_back(rt::kwonly(p.name, py::int_(static_cast<long>(p.default_value))).annot(t.int_));
     }
-    c.method("create_material", std::move(params), rt::slotted<CreateMaterial>(create_material))
+    c.method("create_material", std::move(params), create_material)
         .returns(py::none())
         .doc("Adds a soil to the model.\n\n"
              ":param name: name of the soil, at most 25 characters.\n"

@@ -13,57 +13,57 @@ BRIVET_SLOTS(InitModel, self, calculation_model, consolidation_model, create_def
              profile_unit_weight_above_phreatic_level, profile_unit_weight_below_phreatic_level,
              end_of_settlement_calculation, stress_distribution_loads, vertical_drain);
 
-py::object init_model(const rt::Args& a) {
-    using S = InitModel;
-    py::handle self = a[S::self];
-    py::object models = global("CalculationModel");
+py::object init_model(rt::Slots<InitModel> a) {
+    py::handle self = a.self();
+    py::object models = rt::global("CalculationModel"_n);
     py::dict strain_of;
-    strain_of[rt::getattr(models, "NEN_KOPPEJAN")] = a[S::natural_strain];
+    strain_of[rt::getattr(models, "NEN_KOPPEJAN")] = a[InitModel::natural_strain];
     strain_of[rt::getattr(models, "NEN_BJERRUM")] = py::bool_(false);
     strain_of[rt::getattr(models, "ISOTACHE")] = py::bool_(true);
-    py::object natural_strain = rt::item(strain_of, a[S::calculation_model]);
+    py::object natural_strain = rt::item(strain_of, a[InitModel::calculation_model]);
 
-    rt::setattr(self, "_calculation_model", a[S::calculation_model]);
-    rt::setattr(self, "_consolidation_model", a[S::consolidation_model]);
+    rt::setattr(self, "_calculation_model", a[InitModel::calculation_model]);
+    rt::setattr(self, "_consolidation_model", a[InitModel::consolidation_model]);
     rt::setattr(self, "_natural_strain", natural_strain);
-    rt::setattr(self, "_limits", a[S::limits]);
+    rt::setattr(self, "_limits", a[InitModel::limits]);
 
     const Numbers& n = numbers();
-    if (!between(n.int_5, a[S::verticals_discretization], n.int_500))
+    if (!between(n.int_5, a[InitModel::verticals_discretization], n.int_500))
         model_error("verticals_discretization must be between 5 and 500");
-    rt::setattr(self, "_verticals_discretization", a[S::verticals_discretization]);
-    rt::setattr(self, "_verticals_z_coordinate", a[S::verticals_z_coordinate]);
-    rt::setattr(self, "_maintain_profile", a[S::maintain_profile]);
+    rt::setattr(self, "_verticals_discretization", a[InitModel::verticals_discretization]);
+    rt::setattr(self, "_verticals_z_coordinate", a[InitModel::verticals_z_coordinate]);
+    rt::setattr(self, "_maintain_profile", a[InitModel::maintain_profile]);
 
-    py::handle profile_time = a[S::profile_time];
+    py::handle profile_time = a[InitModel::profile_time];
     if (!(between(n.int_0, profile_time, n.int_100000) &&
-          rt::compare(profile_time, a[S::end_of_settlement_calculation], Py_LE)))
+          rt::compare(profile_time, a[InitModel::end_of_settlement_calculation], Py_LE)))
         model_error("profile_time must be between 0 and 100000 and <= end_of_settlement_calculation");
     rt::setattr(self, "_profile_time", profile_time);
-    rt::setattr(self, "_profile_unit_weight_above_phreatic_level", a[S::profile_unit_weight_above_phreatic_level]);
-    rt::setattr(self, "_profile_unit_weight_below_phreatic_level", a[S::profile_unit_weight_below_phreatic_level]);
-    rt::setattr(self, "_end_of_settlement_calculation", a[S::end_of_settlement_calculation]);
-    rt::setattr(self, "_stress_distribution_loads", a[S::stress_distribution_loads]);
+    rt::setattr(self, "_profile_unit_weight_above_phreatic_level",
+                a[InitModel::profile_unit_weight_above_phreatic_level]);
+    rt::setattr(self, "_profile_unit_weight_below_phreatic_level",
+                a[InitModel::profile_unit_weight_below_phreatic_level]);
+    rt::setattr(self, "_end_of_settlement_calculation", a[InitModel::end_of_settlement_calculation]);
+    rt::setattr(self, "_stress_distribution_loads", a[InitModel::stress_distribution_loads]);
 
-    bool has_drains = rt::truthy(a[S::vertical_drain]);
+    bool has_drains = rt::truthy(a[InitModel::vertical_drain]);
     rt::setattr(self, "_has_vertical_drains", py::bool_(has_drains));
     rt::setattr(self, "_vertical_drain",
-                has_drains ? py::reinterpret_borrow<py::object>(a[S::vertical_drain])
+                has_drains ? py::reinterpret_borrow<py::object>(a[InitModel::vertical_drain])
                            : rt::getattr(self, "_DEFAULT_VERTICAL_DRAIN"));
 
     rt::setattr(self, "_materials", py::dict());
     rt::setattr(self, "_verticals", py::list());
-    rt::setattr(self, "_non_uniform_loads", rt::call(global("OrderedDict")));
+    rt::setattr(self, "_non_uniform_loads", rt::call(rt::global("OrderedDict"_n)));
     rt::setattr(self, "_other_loads", py::dict());
     rt::setattr(self, "_calculation_times", py::list());
 
-    if (rt::truthy(a[S::create_default_materials])) {
-        static py::handle color_keyword = rt::kwnames({"color"});
+    if (rt::truthy(a[InitModel::create_default_materials])) {
         py::object create = rt::getattr(self, "create_material");
         for (py::handle entry : rt::call_method(rt::getattr(self, "_DEFAULT_MATERIALS"), "items")) {
             std::vector<py::object> name_row = rt::unpack(entry, 2);
             py::object name = name_row[0], row = name_row[1];
-            rt::call(create, {name, at(row, 0), at(row, 1)}, color_keyword, {at(row, 2)});
+            rt::call(create, {name, at(row, 0), at(row, 1)}, rt::keywords<"color">(), {at(row, 2)});
         }
     }
     return py::none();
@@ -71,8 +71,8 @@ py::object init_model(const rt::Args& a) {
 
 BRIVET_SLOTS(SetCalculationTimes, self, time);
 
-py::object set_calculation_times(const rt::Args& a) {
-    py::handle self = a[SetCalculationTimes::self], times = a[SetCalculationTimes::time];
+py::object set_calculation_times(rt::Slots<SetCalculationTimes> a) {
+    py::handle self = a.self(), times = a[SetCalculationTimes::time];
     py::object distinct = rt::steal(PySet_New(times.ptr()));
     if (rt::length(distinct) != rt::length(times)) model_error("All times must be unique");
     py::object end = rt::getattr(self, "_end_of_settlement_calculation");
@@ -86,9 +86,9 @@ py::object set_calculation_times(const rt::Args& a) {
 
 BRIVET_SLOTS(AddOtherLoad, self, name, load);
 
-py::object add_other_load(const rt::Args& a) {
+py::object add_other_load(rt::Slots<AddOtherLoad> a) {
     py::handle name = a[AddOtherLoad::name];
-    py::object loads = rt::getattr(a[AddOtherLoad::self], "_other_loads");
+    py::object loads = rt::getattr(a.self(), "_other_loads");
     bool found = rt::contains(loads, name);
     if (found) model_error(message({"Load with name '", name, "' already exists"}));
     if (PyObject_SetItem(loads.ptr(), name.ptr(), a[AddOtherLoad::load].ptr()) < 0) rt::throw_current();
@@ -101,8 +101,8 @@ void check_drain_value(const char* name, py::handle value, py::handle low, py::h
                          high, ")"}));
 }
 
-py::object validate_model(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object validate_model(rt::Self a) {
+    py::handle self = a.self();
     if (!rt::truthy(rt::getattr(self, "_has_vertical_drains"))) return py::none();
     py::object drain = rt::getattr(self, "_vertical_drain");
     std::vector<py::object> left_right = rt::unpack(rt::getattr(self, "_limits"), 2);
@@ -118,8 +118,8 @@ py::object validate_model(const rt::Args& a) {
     return py::none();
 }
 
-py::object serialize_model(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize_model(rt::Self a) {
+    py::handle self = a.self();
     py::object strain = py::str(rt::truthy(rt::getattr(self, "_natural_strain")) ? "Natural" : "Linear");
     return rt::dict_of({
         {"calculation_model", rt::getattr(rt::getattr(self, "_calculation_model"), "value")},
@@ -143,8 +143,8 @@ py::object serialize_model(const rt::Args& a) {
     });
 }
 
-py::object serialize_materials(const rt::Args& a) {
-    py::object materials = rt::getattr(a[SelfOnly::self], "_materials");
+py::object serialize_materials(rt::Self a) {
+    py::object materials = rt::getattr(a.self(), "_materials");
     py::object names = rt::steal(PySequence_List(materials.ptr()));
     if (PyList_Sort(names.ptr()) < 0) rt::throw_current();
     py::list result;
@@ -164,12 +164,11 @@ py::object serialize_loads(py::handle loads) {
 
 BRIVET_SLOTS(GenerateInput, self, metadata, dissipation_calculation);
 
-py::object generate_input(const rt::Args& a) {
-    using S = GenerateInput;
-    py::handle self = a[S::self], dissipation_calculation = a[S::dissipation_calculation];
+py::object generate_input(rt::Slots<GenerateInput> a) {
+    py::handle self = a.self(), dissipation_calculation = a[GenerateInput::dissipation_calculation];
     rt::call_method(self, "_validate");
-    py::object metadata = py::reinterpret_borrow<py::object>(a[S::metadata]);
-    if (metadata.is_none()) metadata = rt::call(global("Metadata"));
+    py::object metadata = py::reinterpret_borrow<py::object>(a[GenerateInput::metadata]);
+    if (metadata.is_none()) metadata = rt::call(rt::global("Metadata"_n));
     py::dict input = dict_copy(rt::call_method(self, "_serialize"));
     py::object header = rt::call_method(metadata, "_serialize");
     rt::call_method(input, "update", {header});
@@ -181,17 +180,16 @@ py::object generate_input(const rt::Args& a) {
 
 BRIVET_SLOTS(GenerateInputFile, self, metadata, dissipation_calculation, as_file);
 
-py::object generate_input_file(const rt::Args& a) {
-    using S = GenerateInputFile;
+py::object generate_input_file(rt::Slots<GenerateInputFile> a) {
     py::dict payload = rt::dict_of(
-        {{"input", rt::call_method(a[S::self], "_generate_input", {a[S::metadata], a[S::dissipation_calculation]})}});
+        {{"input", rt::call_method(a.self(), "_generate_input",
+                                   {a[GenerateInputFile::metadata], a[GenerateInputFile::dissipation_calculation]})}});
     py::object reply;
     try {
-        static py::handle timeout_keyword = rt::kwnames({"timeout"});
-        reply = rt::call(global("_post_on_addon_endpoint"), {py::str("fillsorvanetemplate/v1/jobs/"), payload},
-                         timeout_keyword, {py::int_(60)});
+        reply = rt::call(rt::global("_post_on_addon_endpoint"_n), {py::str("fillsorvanetemplate/v1/jobs/"), payload},
+                         rt::keywords<"timeout">(), {py::int_(60)});
     } catch (py::error_already_set& error) {
-        if (!error.matches(global("InternalError"))) throw;
+        if (!error.matches(rt::global("InternalError"_n))) throw;
         py::object cause = error.value();
         py::object replacement =
             rt::call(PyExc_Exception, {py::str("Input file could not be generated, please check your model")});
@@ -200,8 +198,9 @@ py::object generate_input_file(const rt::Args& a) {
         rt::raise(replacement);
     }
     py::object input_file = rt::item(reply, "input_file");
-    if (rt::truthy(a[S::as_file])) return rt::call_method(global("File"), "from_data", {input_file});
-    return rt::call(global("BytesIO"), {rt::call_method(input_file, "encode")});
+    if (rt::truthy(a[GenerateInputFile::as_file]))
+        return rt::call_method(rt::global("File"_n), "from_data", {input_file});
+    return rt::call(rt::global("BytesIO"_n), {rt::call_method(input_file, "encode")});
 }
 
 py::object default_materials(rt::Module& m) {
@@ -227,12 +226,11 @@ py::object default_materials(rt::Module& m) {
 }
 
 py::object default_vertical_drain(rt::Module& m) {
-    static py::handle keywords = rt::kwnames({"grid", "start_of_drainage", "phreatic_level_in_drain"});
     py::object strip = rt::getattr(m.get("DrainType"), "STRIP");
     py::object triangular = rt::getattr(m.get("DrainGrid"), "TRIANGULAR");
     py::float_ zero(0.0), hundred(100.0), one(1.0), width(0.1), thickness(0.003);
-    return rt::call(m.get("VerticalDrain"), {strip, zero, hundred, zero, one, width, thickness}, keywords,
-                    {triangular, zero, zero});
+    return rt::call(m.get("VerticalDrain"), {strip, zero, hundred, zero, one, width, thickness},
+                    rt::keywords<"grid", "start_of_drainage", "phreatic_level_in_drain">(), {triangular, zero, zero});
 }
 
 }  // namespace
@@ -295,7 +293,7 @@ void define_model(rt::Module& m) {
         c.attr("_DEFAULT_MATERIALS", default_materials(m));
         c.attr("_DEFAULT_VERTICAL_DRAIN", default_vertical_drain(m));
 
-        c.method("__init__", model_parameters(m), rt::slotted<InitModel>(init_model))
+        c.method("__init__", model_parameters(m), init_model)
             .returns(py::none())
             .abstract();
 
@@ -313,7 +311,7 @@ void define_model(rt::Module& m) {
                   rt::arg("unit_weight").annot(t.float_).as_float(), rt::arg("height").annot(t.float_).as_float(),
                   rt::arg("y_application").annot(t.float_).as_float()},
                  [](const rt::Args& a) {
-                     py::object load = rt::call(global("_UniformLoad"), {a[2], a[3], a[4], a[5]});
+                     py::object load = rt::call(rt::global("_UniformLoad"_n), {a[2], a[3], a[4], a[5]});
                      rt::call_method(a[0], "_add_other_load", {a[1], load});
                      return py::none();
                  })
@@ -326,7 +324,7 @@ void define_model(rt::Module& m) {
                  ":param y_application: level at which the load is applied [m].");
 
         c.method("set_calculation_times", {rt::varargs("time").annot(t.int_)},
-                 rt::slotted<SetCalculationTimes>(set_calculation_times))
+                 set_calculation_times)
             .returns(py::none())
             .doc("Sets the times [days] at which results are obtained, replacing earlier ones.\n\n"
                  ":param time: unique times from 0 to the end of the settlement calculation.");
@@ -334,14 +332,14 @@ void define_model(rt::Module& m) {
         c.method("_generate_input",
                  {rt::arg("metadata", none).annot(m.get("Metadata")),
                   rt::arg("dissipation_calculation", none).annot(vertical)},
-                 rt::slotted<GenerateInput>(generate_input))
+                 generate_input)
             .returns(t.dict);
 
         c.method("generate_input_file",
                  {rt::arg("metadata", none).annot(m.get("Metadata")),
                   rt::kwonly("dissipation_calculation", none).annot(vertical),
                   rt::kwonly("as_file", no).annot(t.bool_)},
-                 rt::slotted<GenerateInputFile>(generate_input_file))
+                 generate_input_file)
             .returns(rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")}))
             .doc("Generates the input file of the model through the platform's template service.\n\n"
                  ":param metadata: header data of the input file; None for the default header.\n"
@@ -350,14 +348,14 @@ void define_model(rt::Module& m) {
                  ":raises ModelError: if the model is invalid.\n"
                  ":raises Exception: if the input file could not be generated.");
 
-        c.method("_validate", {}, rt::slotted<SelfOnly>(validate_model)).returns(py::none());
+        c.method("_validate", {}, validate_model).returns(py::none());
         c.method("_add_other_load", {rt::arg("name").annot(t.str).as_str(), rt::arg("load").annot(m.get("_OtherLoad"))},
-                 rt::slotted<AddOtherLoad>(add_other_load))
+                 add_other_load)
             .returns(py::none());
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_model)).returns(t.dict).abstract();
+        c.method("_serialize", {}, serialize_model).returns(t.dict).abstract();
 
         py::object dicts = rt::subscript(m.get("List"), {t.dict});
-        c.method("_serialize_materials", {}, rt::slotted<SelfOnly>(serialize_materials)).returns(dicts);
+        c.method("_serialize_materials", {}, serialize_materials).returns(dicts);
         c.method("_serialize_verticals", {}, [](const rt::Args& a) -> py::object {
              py::list result;
              for (py::handle v : rt::getattr(a[0], "_verticals")) result.append(rt::call_method(v, "_serialize"));

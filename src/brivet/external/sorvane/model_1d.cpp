@@ -24,26 +24,26 @@ BRIVET_SLOTS(InitModel1D, self, calculation_model, consolidation_model, create_d
 
 // The base's constructor, then the default soil column (one layer of
 // "Undetermined") and the one vertical at x = 0.
-py::object init_model_1d(const rt::Args& a, py::handle names) {
-    using S = InitModel1D;
-    py::handle self = a[S::self];
-    init_model_base(a, {a[S::calculation_model], a[S::consolidation_model], a[S::create_default_materials]},
-                    S::natural_strain, names);
+py::object init_model_1d(rt::Slots<InitModel1D> a, py::handle names) {
+    py::handle self = a.self();
+    init_model_base(a,
+                    {a[InitModel1D::calculation_model], a[InitModel1D::consolidation_model],
+                     a[InitModel1D::create_default_materials]},
+                    InitModel1D::natural_strain, names);
     py::list layers(1);
     layers[0] = py::make_tuple(0.0, "Undetermined");
-    py::object geometry = rt::call(global("_Geometry1D"), {py::float_(-10.0), layers});
+    py::object geometry = rt::call(rt::global("_Geometry1D"_n), {py::float_(-10.0), layers});
     rt::setattr(self, "_geometry", geometry);
     py::list verticals(1);
-    verticals[0] = rt::call(global("_Vertical"), {py::float_(0.0)});
+    verticals[0] = rt::call(rt::global("_Vertical"_n), {py::float_(0.0)});
     rt::setattr(self, "_verticals", verticals);
     return py::none();
 }
 
 BRIVET_SLOTS(UpdateGeometry, self, bottom_level, layers, phreatic_level);
 
-py::object update_geometry(const rt::Args& a) {
-    using S = UpdateGeometry;
-    py::handle self = a[S::self], layers = a[S::layers];
+py::object update_geometry(rt::Slots<UpdateGeometry> a) {
+    py::handle self = a.self(), layers = a[UpdateGeometry::layers];
     py::object materials = rt::getattr(self, "_materials");
     Py_ssize_t number = 0;
     for (py::handle layer : layers) {
@@ -55,25 +55,26 @@ py::object update_geometry(const rt::Args& a) {
             model_error(message({"Material with name '", name, "' does not exist (layer ", layer_number, ")"}));
         }
     }
-    py::object geometry = rt::call(global("_Geometry1D"), {a[S::bottom_level], layers, a[S::phreatic_level]});
+    py::object geometry = rt::call(rt::global("_Geometry1D"_n),
+                                   {a[UpdateGeometry::bottom_level], layers, a[UpdateGeometry::phreatic_level]});
     rt::setattr(self, "_geometry", geometry);
     return py::none();
 }
 
-py::object serialize_model_1d(const rt::Args& a) {
+py::object serialize_model_1d(rt::Self a) {
     py::dict result = dict_copy(rt::call_method(rt::super(a), "_serialize"));
     if (PyDict_SetItemString(result.ptr(), "model_type", py::int_(0).ptr()) < 0 ||
         PyDict_SetItemString(result.ptr(), "geometry",
-                             rt::call_method(rt::getattr(a[SelfOnly::self], "_geometry"), "_serialize").ptr()) < 0)
+                             rt::call_method(rt::getattr(a.self(), "_geometry"), "_serialize").ptr()) < 0)
         rt::throw_current();
     return result;
 }
 
 // A property of the model read from its current geometry.
 void geometry_property(rt::ClassBody& c, const char* name, const py::object& returns) {
-    c.property(name, rt::slotted<SelfOnly>([name](const rt::Args& a) {
-         return rt::getattr(rt::getattr(a[SelfOnly::self], "_geometry"), name);
-     })).returns(returns);
+    c.property(name, [name](rt::Self a) {
+         return rt::getattr(rt::getattr(a.self(), "_geometry"), name);
+     }).returns(returns);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ void define_model_1d(rt::Module& m) {
     py::handle names = keyword_names(params, 3);
     rt::def_class(m, "Model1D", {m.get("_Model")}, kDoc, [&](rt::ClassBody& c) {
         c.method("__init__", std::move(params),
-                 rt::slotted<InitModel1D>([names](const rt::Args& a) { return init_model_1d(a, names); }))
+                 [names](rt::Slots<InitModel1D> a) { return init_model_1d(a, names); })
             .returns(py::none())
             .doc(":param calculation_model: calculation model.\n"
                  ":param consolidation_model: consolidation model.\n"
@@ -111,14 +112,14 @@ void define_model_1d(rt::Module& m) {
         c.method("update_geometry",
                  {rt::arg("bottom_level").annot(t.float_).as_float(), rt::arg("layers").annot(layers_type),
                   rt::arg("phreatic_level", py::none()).annot(t.float_)},
-                 rt::slotted<UpdateGeometry>(update_geometry))
+                 update_geometry)
             .returns(py::none())
             .doc("Replaces the soil column.\n\n"
                  ":param bottom_level: bottom level of the lowest layer [m].\n"
                  ":param layers: (top level [m], material name) of each layer, from top to bottom.\n"
                  ":param phreatic_level: phreatic level [m]; None for none.\n"
                  ":raises ModelError: if a material does not exist or the levels do not descend.");
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_model_1d)).returns(t.dict);
+        c.method("_serialize", {}, serialize_model_1d).returns(t.dict);
         c.property("_min_vertical_drains", stored("bottom_level")).returns(t.float_);
         c.property("_max_vertical_drains", stored("top_level")).returns(t.float_);
     });

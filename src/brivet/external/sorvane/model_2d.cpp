@@ -37,9 +37,8 @@ const char* const kDoc =
 
 // items.sort(key=methodcaller(name)) or key=attrgetter(name).
 void sort_by(py::handle items, const char* getter, const char* name) {
-    static py::handle key_keyword = rt::kwnames({"key"});
     py::object key = rt::call(rt::getattr(rt::import("operator"), getter), {py::str(name)});
-    rt::call(rt::getattr(items, "sort"), {}, key_keyword, {key});
+    rt::call(rt::getattr(items, "sort"), {}, rt::keywords<"key">(), {key});
 }
 
 BRIVET_SLOTS(InitModel2D, self, calculation_model, consolidation_model, boundary_bottom, create_default_materials,
@@ -48,16 +47,17 @@ BRIVET_SLOTS(InitModel2D, self, calculation_model, consolidation_model, boundary
              profile_unit_weight_below_phreatic_level, end_of_settlement_calculation, stress_distribution_loads,
              vertical_drain);
 
-py::object init_model_2d(const rt::Args& a, py::handle names) {
-    using S = InitModel2D;
-    py::handle self = a[S::self];
-    init_model_base(a, {a[S::calculation_model], a[S::consolidation_model], a[S::create_default_materials]},
-                    S::natural_strain, names);
+py::object init_model_2d(rt::Slots<InitModel2D> a, py::handle names) {
+    py::handle self = a.self();
+    init_model_base(a,
+                    {a[InitModel2D::calculation_model], a[InitModel2D::consolidation_model],
+                     a[InitModel2D::create_default_materials]},
+                    InitModel2D::natural_strain, names);
     for (const char* name : {"_points", "_pl_lines", "_boundaries", "_layers"}) rt::setattr(self, name, py::list());
     rt::setattr(self, "_phreatic_line", py::int_(0));
 
     py::list points;
-    for (py::handle item : a[S::boundary_bottom]) {
+    for (py::handle item : a[InitModel2D::boundary_bottom]) {
         std::vector<py::object> x_y = rt::unpack(item, 2);
         py::object x = x_y[0], y = x_y[1];
         points.append(rt::call_method(self, "create_point", {x, y}));
@@ -67,10 +67,10 @@ py::object init_model_2d(const rt::Args& a, py::handle names) {
 }
 
 // The curves of every boundary, then of every pl-line.
-py::object model_curves(const rt::Args& a) {
+py::object model_curves(rt::Self a) {
     py::list curves;
     for (const char* lines : {"_boundaries", "_pl_lines"}) {
-        for (py::handle line : rt::getattr(a[SelfOnly::self], lines)) {
+        for (py::handle line : rt::getattr(a.self(), lines)) {
             py::object part = rt::getattr(line, "curves");
             Py_ssize_t end = PyList_GET_SIZE(curves.ptr());
             if (PyList_SetSlice(curves.ptr(), end, end, part.ptr()) < 0) rt::throw_current();
@@ -81,9 +81,9 @@ py::object model_curves(const rt::Args& a) {
 
 BRIVET_SLOTS(CreatePoint, self, x, y);
 
-py::object create_point(const rt::Args& a) {
-    py::object point = rt::call(global("_Point"), {a[CreatePoint::x], a[CreatePoint::y]});
-    rt::append(rt::getattr(a[CreatePoint::self], "_points"), point);
+py::object create_point(rt::Slots<CreatePoint> a) {
+    py::object point = rt::call(rt::global("_Point"_n), {a[CreatePoint::x], a[CreatePoint::y]});
+    rt::append(rt::getattr(a.self(), "_points"), point);
     return point;
 }
 
@@ -96,16 +96,16 @@ py::object existing_curve(py::handle model, py::handle curve) {
 
 BRIVET_SLOTS(CreateCurve, self, p1, p2);
 
-py::object create_curve(const rt::Args& a) {
-    py::object curve = rt::call(global("_Curve"), {a[CreateCurve::p1], a[CreateCurve::p2]});
-    return existing_curve(a[CreateCurve::self], curve);
+py::object create_curve(rt::Slots<CreateCurve> a) {
+    py::object curve = rt::call(rt::global("_Curve"_n), {a[CreateCurve::p1], a[CreateCurve::p2]});
+    return existing_curve(a.self(), curve);
 }
 
 // The bodies that take the points of a new curve list.
 BRIVET_SLOTS(PointsOf, self, points);
 
-py::object create_curves(const rt::Args& a) {
-    py::handle self = a[PointsOf::self], points = a[PointsOf::points];
+py::object create_curves(rt::Slots<PointsOf> a) {
+    py::handle self = a.self(), points = a[PointsOf::points];
     py::object limits = rt::getattr(self, "_limits");
     if (rt::compare(rt::getattr(at(points, 0), "x"), at(limits, 0), Py_NE) ||
         rt::compare(rt::getattr(at(points, -1), "x"), at(limits, 1), Py_NE))
@@ -131,7 +131,7 @@ py::object create_curves(const rt::Args& a) {
             curves.append(rt::call_method(self, "_create_curve", {p1, p2}));
             continue;
         }
-        py::object curve = rt::call(global("_Curve"), {p1, p2});
+        py::object curve = rt::call(rt::global("_Curve"_n), {p1, p2});
         Py_ssize_t position = index.find(curve);
         if (position == -2) curves.append(existing_curve(self, curve));
         else curves.append(position >= 0 ? at(known, position) : curve);
@@ -143,11 +143,9 @@ py::object create_curves(const rt::Args& a) {
 // A new curve list of `kind` from `curves`; a failed connectivity check
 // becomes the model's error (without the assertion as its cause).
 py::object make_curve_list(const char* kind, py::handle curves, const char* error) {
-    try {
-        return rt::call(global(kind), {curves});
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_AssertionError)) throw;
-    }
+    py::object list;
+    if (rt::suppress({PyExc_AssertionError}, [&] { list = rt::call(rt::global(rt::interned(kind)), {curves}); }))
+        return list;
     model_error(error);
 }
 
@@ -167,8 +165,8 @@ void register_boundary(py::handle self, py::handle boundary) {
     sort_by(boundaries, "methodcaller", "area_above_horizontal");
 }
 
-py::object create_boundary(const rt::Args& a) {
-    py::handle self = a[PointsOf::self];
+py::object create_boundary(rt::Slots<PointsOf> a) {
+    py::handle self = a.self();
     auto [boundary, is_new] = find_or_make_boundary(self, a[PointsOf::points]);
     if (is_new) register_boundary(self, boundary);
     return boundary;
@@ -176,8 +174,8 @@ py::object create_boundary(const rt::Args& a) {
 
 BRIVET_SLOTS(CreatePlLine, self, points, is_phreatic);
 
-py::object create_pl_line(const rt::Args& a) {
-    py::handle self = a[CreatePlLine::self];
+py::object create_pl_line(rt::Slots<CreatePlLine> a) {
+    py::handle self = a.self();
     py::object curves = rt::call_method(self, "_create_curves", {a[CreatePlLine::points]});
     py::object pl_line = make_curve_list("_PlLine", curves, "Points of the pl-line must be ascending in X-direction");
     py::object pl_lines = rt::getattr(self, "_pl_lines");
@@ -204,10 +202,9 @@ void check_pl_line_code(const char* name, py::handle value) {
 
 BRIVET_SLOTS(CreateLayer, self, boundary_top, material, pl_line_top, pl_line_bottom);
 
-py::object create_layer(const rt::Args& a) {
-    using S = CreateLayer;
-    py::handle self = a[S::self], material = a[S::material], pl_line_top = a[S::pl_line_top],
-               pl_line_bottom = a[S::pl_line_bottom];
+py::object create_layer(rt::Slots<CreateLayer> a) {
+    py::handle self = a.self(), material = a[CreateLayer::material],
+               pl_line_top = a[CreateLayer::pl_line_top], pl_line_bottom = a[CreateLayer::pl_line_bottom];
     bool found = rt::contains(rt::getattr(self, "_materials"), material);
     if (!found) model_error(message({"Material with name '", material, "' does not exist"}));
     check_pl_line_code("pl_line_top", pl_line_top);
@@ -217,7 +214,7 @@ py::object create_layer(const rt::Args& a) {
     if (first_layer && rt::equal(pl_line_bottom, py::int_(99)))
         model_error("Interpolation value for pl-line (99) cannot be assigned to bottom of geometry.");
 
-    auto [top, is_new] = find_or_make_boundary(self, a[S::boundary_top]);
+    auto [top, is_new] = find_or_make_boundary(self, a[CreateLayer::boundary_top]);
     // The bottom is found as it would be with the new boundary registered, and
     // checked before anything is added to the model.
     py::object bottom;
@@ -234,7 +231,7 @@ py::object create_layer(const rt::Args& a) {
     if (rt::equal(top, bottom))
         model_error("Boundary top is similar to boundary bottom.");
 
-    py::object layer = rt::call(global("_Layer"), {top, bottom, material, pl_line_top, pl_line_bottom});
+    py::object layer = rt::call(rt::global("_Layer"_n), {top, bottom, material, pl_line_top, pl_line_bottom});
     if (is_new) register_boundary(self, top);
     rt::append(layers, layer);
     return layer;
@@ -242,8 +239,8 @@ py::object create_layer(const rt::Args& a) {
 
 BRIVET_SLOTS(CreateVertical, self, x);
 
-py::object create_vertical(const rt::Args& a) {
-    py::handle self = a[CreateVertical::self], x = a[CreateVertical::x];
+py::object create_vertical(rt::Slots<CreateVertical> a) {
+    py::handle self = a.self(), x = a[CreateVertical::x];
     std::vector<py::object> left_right = rt::unpack(rt::getattr(self, "_limits"), 2);
     py::object left = left_right[0], right = left_right[1];
     if (rt::compare(x, left, Py_LT))
@@ -255,7 +252,7 @@ py::object create_vertical(const rt::Args& a) {
     for (py::handle vertical : verticals)
         if (rt::equal(rt::getattr(vertical, "x"), x))
             return py::reinterpret_borrow<py::object>(vertical);
-    py::object vertical = rt::call(global("_Vertical"), {x});
+    py::object vertical = rt::call(rt::global("_Vertical"_n), {x});
     rt::append(verticals, vertical);
     sort_by(verticals, "attrgetter", "x");
     return vertical;
@@ -267,9 +264,9 @@ py::str point_text(py::handle pair) { return message({"(", at(pair, 0), ", ", at
 
 BRIVET_SLOTS(CreateNonUniformLoad, self, name, points, time, end_time, gamma_dry, gamma_wet, temporary);
 
-py::object create_non_uniform_load(const rt::Args& a) {
-    using S = CreateNonUniformLoad;
-    py::handle self = a[S::self], name = a[S::name], points = a[S::points];
+py::object create_non_uniform_load(rt::Slots<CreateNonUniformLoad> a) {
+    py::handle self = a.self(), name = a[CreateNonUniformLoad::name],
+               points = a[CreateNonUniformLoad::points];
     if (Py_ssize_t length = rt::length_beyond(name, 25)) {
         py::object count = rt::steal(PyLong_FromSsize_t(length));
         model_error(message({"Name of non-uniform load can be max 25 characters long (is ", count, " for ", name, ")."}));
@@ -296,8 +293,10 @@ py::object create_non_uniform_load(const rt::Args& a) {
             model_error(message({which, " point of non-uniform load ", point_text(point),
                                  " is not in points or in points of non-uniform load."}));
     }
-    py::object load = rt::call(global("_NonUniformLoad"), {name, points, a[S::time], a[S::end_time], a[S::gamma_dry],
-                                                            a[S::gamma_wet], a[S::temporary]});
+    py::object load = rt::call(
+        rt::global("_NonUniformLoad"_n),
+        {name, points, a[CreateNonUniformLoad::time], a[CreateNonUniformLoad::end_time],
+         a[CreateNonUniformLoad::gamma_dry], a[CreateNonUniformLoad::gamma_wet], a[CreateNonUniformLoad::temporary]});
     if (PyObject_SetItem(loads.ptr(), name.ptr(), load.ptr()) < 0) rt::throw_current();
     return load;
 }
@@ -322,7 +321,7 @@ void define_model_2d(rt::Module& m) {
     py::handle names = keyword_names(params, 4);
     rt::def_class(m, "Model2D", {m.get("_Model")}, kDoc, [&](rt::ClassBody& c) {
         c.method("__init__", std::move(params),
-                 rt::slotted<InitModel2D>([names](const rt::Args& a) { return init_model_2d(a, names); }))
+                 [names](rt::Slots<InitModel2D> a) { return init_model_2d(a, names); })
             .returns(py::none())
             .doc(":param calculation_model: calculation model.\n"
                  ":param consolidation_model: consolidation model.\n"
@@ -343,14 +342,14 @@ void define_model_2d(rt::Module& m) {
                  ":param stress_distribution_loads: True for 'Simulate', False for 'None'.\n"
                  ":param vertical_drain: vertical drain options; None for no vertical drains.");
 
-        c.property("_curves", rt::slotted<SelfOnly>(model_curves)).returns(rt::subscript(list_of, {m.get("_Curve")}));
+        c.property("_curves", model_curves).returns(rt::subscript(list_of, {m.get("_Curve")}));
 
         c.method("create_point", {rt::arg("x").annot(t.float_).as_float(), rt::arg("y").annot(t.float_).as_float()},
-                 rt::slotted<CreatePoint>(create_point))
+                 create_point)
             .returns(point)
             .doc("Creates a point of the geometry.\n\n:param x: x-coordinate [m].\n:param y: y-coordinate [m].");
         c.method("create_pl_line", {rt::arg("points").annot(points_type), rt::arg("is_phreatic", no).annot(t.bool_)},
-                 rt::slotted<CreatePlLine>(create_pl_line))
+                 create_pl_line)
             .returns(m.get("_PlLine"))
             .doc("Creates a piezometric level line, or returns the equal one the model holds.\n\n"
                  ":param points: points made with create_point, from the left to the right limit.\n"
@@ -358,7 +357,7 @@ void define_model_2d(rt::Module& m) {
         c.method("create_layer",
                  {rt::arg("boundary_top").annot(points_type), rt::arg("material").annot(t.str).as_str(),
                   rt::arg("pl_line_top").annot(pl_or_code), rt::arg("pl_line_bottom").annot(pl_or_code)},
-                 rt::slotted<CreateLayer>(create_layer))
+                 create_layer)
             .returns(m.get("_Layer"))
             .doc("Creates the next layer upwards.\n\n"
                  ":param boundary_top: points of the layer's top boundary, from the left to the right limit.\n"
@@ -366,7 +365,7 @@ void define_model_2d(rt::Module& m) {
                  ":param pl_line_top: pl-line at the top, 0 for no pore pressure or 99 for interpolation.\n"
                  ":param pl_line_bottom: pl-line at the bottom, 0 or 99 likewise (99 not for the first layer).");
         c.method("create_vertical", {rt::arg("x").annot(t.float_).as_float()},
-                 rt::slotted<CreateVertical>(create_vertical))
+                 create_vertical)
             .returns(m.get("_Vertical"))
             .doc("Creates a vertical, or returns the one the model holds at the same x.\n\n"
                  ":param x: x-coordinate within the limits [m].");
@@ -376,7 +375,7 @@ void define_model_2d(rt::Module& m) {
                   rt::arg("gamma_dry", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("gamma_wet", py::float_(10.0)).annot(t.float_).as_float(),
                   rt::arg("temporary", no).annot(t.bool_)},
-                 rt::slotted<CreateNonUniformLoad>(create_non_uniform_load))
+                 create_non_uniform_load)
             .returns(m.get("_NonUniformLoad"))
             .doc("Creates a non-uniform load of soil.\n\n"
                  ":param name: name of the load, at most 25 characters.\n"
@@ -388,15 +387,15 @@ void define_model_2d(rt::Module& m) {
                  ":param gamma_wet: total unit weight below the phreatic level [kN/m3].\n"
                  ":param temporary: whether the load is temporary.");
 
-        c.method("_create_curves", {rt::arg("points").annot(points_type)}, rt::slotted<PointsOf>(create_curves))
+        c.method("_create_curves", {rt::arg("points").annot(points_type)}, create_curves)
             .returns(rt::subscript(list_of, {m.get("_Curve")}));
         state().create_curve =
             c.method("_create_curve", {rt::arg("p1").annot(point), rt::arg("p2").annot(point)},
-                     rt::slotted<CreateCurve>(create_curve))
+                     create_curve)
                 .returns(m.get("_Curve"))
                 .function()
                 .ptr();
-        c.method("_create_boundary", {rt::arg("points").annot(points_type)}, rt::slotted<PointsOf>(create_boundary))
+        c.method("_create_boundary", {rt::arg("points").annot(points_type)}, create_boundary)
             .returns(m.get("_Boundary"));
         define_model_2d_payload(m, c);
     });

@@ -41,8 +41,8 @@ Positions<CurveListIndex> curve_list_positions(py::handle items) {
     return positions;
 }
 
-py::object serialize_points(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize_points(rt::Self a) {
+    py::handle self = a.self();
     py::list result;
     for (py::handle point : rt::getattr(self, "_points")) {
         Key key;
@@ -60,8 +60,8 @@ py::object serialize_points(const rt::Args& a) {
     return result;
 }
 
-py::object serialize_curves(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize_curves(rt::Self a) {
+    py::handle self = a.self();
     py::object points = rt::getattr(self, "_points");
     Positions<KeyIndex> positions = key_positions(points, point_key);
     py::list result;
@@ -87,11 +87,11 @@ py::object serialize_lines(py::handle self, const char* lines) {
     return result;
 }
 
-py::object serialize_layers(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize_layers(rt::Self a) {
+    py::handle self = a.self();
     Positions<CurveListIndex> boundaries = curve_list_positions(rt::getattr(self, "_boundaries"));
     Positions<CurveListIndex> pl_lines = curve_list_positions(rt::getattr(self, "_pl_lines"));
-    py::object pl_line_class = global("_PlLine");
+    py::object pl_line_class = rt::global("_PlLine"_n);
     auto pl_number = [&](py::handle value) {
         if (rt::is_instance(value, pl_line_class)) return pl_lines.position(value, 1);
         return py::reinterpret_borrow<py::object>(value);
@@ -107,8 +107,8 @@ py::object serialize_layers(const rt::Args& a) {
     return result;
 }
 
-py::object serialize_model_2d(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize_model_2d(rt::Self a) {
+    py::handle self = a.self();
     py::dict result = dict_copy(rt::call_method(rt::super(a), "_serialize"));
     const std::pair<const char*, py::object> entries[] = {
         {"model_type", py::int_(1)},
@@ -124,8 +124,8 @@ py::object serialize_model_2d(const rt::Args& a) {
     return result;
 }
 
-py::object validate_model_2d(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object validate_model_2d(rt::Self a) {
+    py::handle self = a.self();
     rt::call_method(rt::super(a), "_validate");
     py::object layers = rt::getattr(self, "_layers");
     if (!rt::truthy(layers)) model_error("Model should have at least 1 layer.");
@@ -144,7 +144,7 @@ py::object drain_bound(py::handle self, Py_ssize_t layer_index, const char* boun
     py::list levels;
     for (py::handle point : rt::getattr(rt::getattr(at(layers, layer_index), boundary), "points"))
         levels.append(rt::getattr(point, "y"));
-    return rt::call(global("max"), {levels});
+    return rt::call(rt::global("max"_n), {levels});
 }
 
 }  // namespace
@@ -152,17 +152,17 @@ py::object drain_bound(py::handle self, Py_ssize_t layer_index, const char* boun
 void define_model_2d_payload(rt::Module& m, rt::ClassBody& c) {
     const rt::Builtins& t = rt::builtins();
     py::object list_of = m.get("List");
-    c.method("_validate", {}, rt::slotted<SelfOnly>(validate_model_2d)).returns(py::none());
-    c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_model_2d)).returns(t.dict);
-    c.method("_serialize_points", {}, rt::slotted<SelfOnly>(serialize_points))
+    c.method("_validate", {}, validate_model_2d).returns(py::none());
+    c.method("_serialize", {}, serialize_model_2d).returns(t.dict);
+    c.method("_serialize_points", {}, serialize_points)
         .returns(rt::subscript(list_of, {rt::subscript(list_of, {t.float_})}));
-    c.method("_serialize_curves", {}, rt::slotted<SelfOnly>(serialize_curves))
+    c.method("_serialize_curves", {}, serialize_curves)
         .returns(rt::subscript(list_of, {rt::subscript(list_of, {t.int_})}));
     c.method("_serialize_boundaries", {}, [](const rt::Args& a) { return serialize_lines(a[0], "_boundaries"); })
         .returns(rt::subscript(list_of, {rt::subscript(list_of, {t.int_})}));
     c.method("_serialize_pl_lines", {}, [](const rt::Args& a) { return serialize_lines(a[0], "_pl_lines"); })
         .returns(rt::subscript(list_of, {rt::subscript(list_of, {t.int_})}));
-    c.method("_serialize_layers", {}, rt::slotted<SelfOnly>(serialize_layers))
+    c.method("_serialize_layers", {}, serialize_layers)
         .returns(rt::subscript(list_of, {t.dict}));
     c.property("_min_vertical_drains", 
              [](const rt::Args& a) { return drain_bound(a[0], 0, "boundary_bottom"); }).returns(t.float_);

@@ -16,7 +16,7 @@ void import_from_package(rt::Module& m, const char* name, std::initializer_list<
     for (const char* n : names) m.set(n, values[i++]);
 }
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     state().globals = m.ns().ptr();
 
     m.import("base64");
@@ -56,4 +56,4 @@ void body(rt::Module& m) {
 
 }  // namespace brivet::sorvane
 
-BRIVET_MODULE(sorvane, "brivet.external.sorvane", brivet::sorvane::body)
+BRIVET_MODULE(sorvane, "brivet.external.sorvane", brivet::sorvane::load)

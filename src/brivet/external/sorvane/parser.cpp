@@ -190,7 +190,6 @@ py::object read(py::handle cls, py::handle text, F&& body) {
     }
 }
 
-
 [[noreturn]] void index_error() { rt::raise(PyExc_IndexError, "list index out of range"); }
 
 // The rows of a table as fields, and for each header its column of numbers:
@@ -225,7 +224,7 @@ py::object parse_results(Reader<C>& reader) {
         py::object path = reader.substring(m->groups[0]);
         name = rt::call_method(path, "rpartition", {py::str("\\")})[py::int_(2)];
     }
-    rt::raise(global("ParsingError"), message({name, " contains no [Results]"}));
+    rt::raise(rt::global("ParsingError"_n), message({name, " contains no [Results]"}));
 }
 
 template <class C>

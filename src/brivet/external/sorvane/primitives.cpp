@@ -19,17 +19,17 @@ py::object hash_value(py::handle value) {
 // of the module's class `cls`; else whether the two attributes are equal in both.
 BRIVET_SLOTS(Equal, self, other);
 
-py::object equal_by(const rt::Args& a, const char* cls, const char* first, const char* second) {
-    py::handle self = a[Equal::self], other = a[Equal::other];
-    if (!rt::is_instance(other, global(cls))) return not_implemented();
+py::object equal_by(rt::Slots<Equal> a, const char* cls, const char* first, const char* second) {
+    py::handle self = a.self(), other = a[Equal::other];
+    if (!rt::is_instance(other, rt::global(rt::interned(cls)))) return not_implemented();
     bool equal = rt::equal(rt::getattr(self, first), rt::getattr(other, first)) &&
                  rt::equal(rt::getattr(self, second), rt::getattr(other, second));
     return py::bool_(equal);
 }
 
 // hash((self.<first>, self.<second>)).
-py::object hash_by(const rt::Args& a, const char* first, const char* second) {
-    py::handle self = a[SelfOnly::self];
+py::object hash_by(rt::Self a, const char* first, const char* second) {
+    py::handle self = a.self();
     py::object x = rt::getattr(self, first);
     py::object y = rt::getattr(self, second);
     return hash_value(py::make_tuple(x, y));
@@ -37,8 +37,8 @@ py::object hash_by(const rt::Args& a, const char* first, const char* second) {
 
 // "<cls>(<format of self.<first>>, <format of self.<second>>)"; `format` has
 // the two conversions of the attributes (%S or %R).
-py::object repr_by(const rt::Args& a, const char* format, const char* first, const char* second) {
-    py::handle self = a[SelfOnly::self];
+py::object repr_by(rt::Self a, const char* format, const char* first, const char* second) {
+    py::handle self = a.self();
     py::object x = rt::getattr(self, first);
     py::object y = rt::getattr(self, second);
     return rt::format_text(format, x.ptr(), y.ptr());
@@ -46,22 +46,21 @@ py::object repr_by(const rt::Args& a, const char* format, const char* first, con
 
 BRIVET_SLOTS(CurveInit, self, p1, p2);
 
-py::object curve_init(const rt::Args& a) {
-    using S = CurveInit;
-    py::handle p1 = a[S::p1], p2 = a[S::p2];
+py::object curve_init(rt::Slots<CurveInit> a) {
+    py::handle p1 = a[CurveInit::p1], p2 = a[CurveInit::p2];
     if (rt::equal(p1, p2)) model_error("Curve cannot consist of duplicate points");
     // A stable sort of the two points by x: they swap only when the second lies left of the first.
     py::object x1 = rt::getattr(p1, "x");
     py::object x2 = rt::getattr(p2, "x");
     bool swap = rt::compare(x2, x1, Py_LT);
-    rt::setattr(a[S::self], "_p1", swap ? p2 : p1);
-    rt::setattr(a[S::self], "_p2", swap ? p1 : p2);
+    rt::setattr(a.self(), "_p1", swap ? p2 : p1);
+    rt::setattr(a.self(), "_p2", swap ? p1 : p2);
     return py::none();
 }
 
 BRIVET_SLOTS(CurveListInit, self, curves);
 
-py::object curve_list_init(const rt::Args& a) {
+py::object curve_list_init(rt::Slots<CurveListInit> a) {
     py::handle curves = a[CurveListInit::curves];
     Py_ssize_t count = rt::length(curves);
     for (Py_ssize_t i = 0; i + 1 < count; ++i) {
@@ -78,7 +77,7 @@ py::object curve_list_init(const rt::Args& a) {
         if (!rt::equal(rt::getattr(current, "p2"), rt::getattr(next, "p1")))
             rt::raise(PyExc_AssertionError, "Curves must be connected");
     }
-    rt::setattr(a[CurveListInit::self], "_curves", curves);
+    rt::setattr(a.self(), "_curves", curves);
     return py::none();
 }
 
@@ -86,14 +85,14 @@ py::object curve_tuple(py::handle curve_list) {
     return rt::steal(PySequence_Tuple(rt::getattr(curve_list, "_curves").ptr()));
 }
 
-py::object curve_list_eq(const rt::Args& a) {
-    py::handle self = a[Equal::self], other = a[Equal::other];
-    if (!rt::is_instance(other, global("_CurveList"))) return not_implemented();
+py::object curve_list_eq(rt::Slots<Equal> a) {
+    py::handle self = a.self(), other = a[Equal::other];
+    if (!rt::is_instance(other, rt::global("_CurveList"_n))) return not_implemented();
     return rt::steal(PyObject_RichCompare(curve_tuple(self).ptr(), curve_tuple(other).ptr(), Py_EQ));
 }
 
-py::object curve_list_points(const rt::Args& a) {
-    py::object curves = rt::getattr(a[SelfOnly::self], "_curves");
+py::object curve_list_points(rt::Self a) {
+    py::object curves = rt::getattr(a.self(), "_curves");
     py::list points;
     for (py::handle curve : curves) points.append(rt::getattr(curve, "p1"));
     points.append(rt::getattr(at(curves, -1), "p2"));
@@ -102,10 +101,10 @@ py::object curve_list_points(const rt::Args& a) {
 
 BRIVET_SLOTS(AreaAboveHorizontal, self, y);
 
-py::object area_above_horizontal(const rt::Args& a) {
+py::object area_above_horizontal(rt::Slots<AreaAboveHorizontal> a) {
     double level = rt::to_double(a[AreaAboveHorizontal::y]);
     double area = 0.0;
-    for (py::handle curve : rt::getattr(a[AreaAboveHorizontal::self], "_curves")) {
+    for (py::handle curve : rt::getattr(a.self(), "_curves")) {
         py::object p1 = rt::getattr(curve, "p1"), p2 = rt::getattr(curve, "p2");
         double y1 = rt::to_double(rt::getattr(p1, "y")), y2 = rt::to_double(rt::getattr(p2, "y"));
         double x1 = rt::to_double(rt::getattr(p1, "x")), x2 = rt::to_double(rt::getattr(p2, "x"));
@@ -132,29 +131,29 @@ void define_primitives(rt::Module& m) {
         c.property("x", stored("_x")).returns(t.float_);
         c.property("y", stored("_y")).returns(t.float_);
         c.method("__eq__", {rt::arg("other").annot(object_type)},
-                 rt::slotted<Equal>([](const rt::Args& a) { return equal_by(a, "_Point", "_x", "_y"); }))
+                 [](rt::Slots<Equal> a) { return equal_by(a, "_Point", "_x", "_y"); })
             .returns(t.bool_);
-        c.method("__hash__", {}, rt::slotted<SelfOnly>([](const rt::Args& a) { return hash_by(a, "_x", "_y"); }))
+        c.method("__hash__", {}, [](rt::Self a) { return hash_by(a, "_x", "_y"); })
             .returns(t.int_);
         c.method("__repr__", {},
-                 rt::slotted<SelfOnly>([](const rt::Args& a) { return repr_by(a, "_Point(%S, %S)", "_x", "_y"); }))
+                 [](rt::Self a) { return repr_by(a, "_Point(%S, %S)", "_x", "_y"); })
             .returns(t.str);
     });
     s.point = point.ptr();
 
     py::object curve = rt::def_class(m, "_Curve", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::arg("p1").annot(point), rt::arg("p2").annot(point)},
-                 rt::slotted<CurveInit>(curve_init))
+                 curve_init)
             .returns(py::none());
         c.property("p1", stored("_p1")).returns(point);
         c.property("p2", stored("_p2")).returns(point);
         c.method("__eq__", {rt::arg("other").annot(object_type)},
-                 rt::slotted<Equal>([](const rt::Args& a) { return equal_by(a, "_Curve", "_p1", "_p2"); }))
+                 [](rt::Slots<Equal> a) { return equal_by(a, "_Curve", "_p1", "_p2"); })
             .returns(t.bool_);
-        c.method("__hash__", {}, rt::slotted<SelfOnly>([](const rt::Args& a) { return hash_by(a, "_p1", "_p2"); }))
+        c.method("__hash__", {}, [](rt::Self a) { return hash_by(a, "_p1", "_p2"); })
             .returns(t.int_);
         c.method("__repr__", {},
-                 rt::slotted<SelfOnly>([](const rt::Args& a) { return repr_by(a, "_Curve(%R, %R)", "_p1", "_p2"); }))
+                 [](rt::Self a) { return repr_by(a, "_Curve(%R, %R)", "_p1", "_p2"); })
             .returns(t.str);
     });
     s.curve = curve.ptr();
@@ -162,16 +161,16 @@ void define_primitives(rt::Module& m) {
     py::object curves_type = rt::subscript(m.get("List"), {curve});
     py::object curve_list = rt::def_class(m, "_CurveList", {}, " Boundaries and Pl-lines are curve lists. ",
                                           [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("curves").annot(curves_type)}, rt::slotted<CurveListInit>(curve_list_init))
+        c.method("__init__", {rt::arg("curves").annot(curves_type)}, curve_list_init)
             .returns(py::none());
-        c.method("__eq__", {rt::arg("other").annot(object_type)}, rt::slotted<Equal>(curve_list_eq)).returns(t.bool_);
+        c.method("__eq__", {rt::arg("other").annot(object_type)}, curve_list_eq).returns(t.bool_);
         c.method("__hash__", {}, [](const rt::Args& a) { return hash_value(curve_tuple(a[0])); }).returns(t.int_);
         c.property("curves", [](const rt::Args& a) {
              return rt::steal(PySequence_List(rt::getattr(a[0], "_curves").ptr()));
          }).returns(curves_type);
-        c.property("points", rt::slotted<SelfOnly>(curve_list_points)).returns(rt::subscript(m.get("List"), {point}));
+        c.property("points", curve_list_points).returns(rt::subscript(m.get("List"), {point}));
         c.method("area_above_horizontal", {rt::arg("y", py::float_(0.0)).annot(t.float_).as_float()},
-                 rt::slotted<AreaAboveHorizontal>(area_above_horizontal))
+                 area_above_horizontal)
             .returns(t.float_)
             .doc("Area above horizontal line defined by y-coordinate.");
     });

@@ -7,8 +7,6 @@ State& state() {
     return *s;
 }
 
-py::object global(const char* name) { return rt::global(state().globals, name); }
-
 namespace {
 
 Numbers* the_numbers = nullptr;
@@ -43,12 +41,12 @@ py::str message(std::initializer_list<Piece> pieces) {
     return py::reinterpret_steal<py::str>(rt::steal(PyUnicode_Join(empty.ptr(), parts.ptr())).release());
 }
 
-void model_error(py::handle text) { rt::raise(global("ModelError"), text); }
+void model_error(py::handle text) { rt::raise(rt::global("ModelError"_n), text); }
 
 void model_error(const char* text) { model_error(py::str(text)); }
 
 rt::Body stored(const char* name) {
-    return rt::slotted<SelfOnly>([name](const rt::Args& a) { return rt::getattr(a[SelfOnly::self], name); });
+    return [name](rt::Self a) { return rt::getattr(a.self(), name); };
 }
 
 bool between(py::handle low, py::handle value, py::handle high) {

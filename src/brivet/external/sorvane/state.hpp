@@ -10,6 +10,7 @@ namespace brivet::sorvane {
 
 namespace py = pybind11;
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 
 // Objects made or imported by the load. The module loads once per process, so
 // they live as long as the process (deliberately never released).
@@ -27,10 +28,6 @@ struct State {
 };
 State& state();
 
-// A module global looked up when the call runs, as a Python body would
-// (NameError when it is missing).
-py::object global(const char* name);
-
 // A constant kept for the life of the process (never released, so nothing
 // is freed after the interpreter has gone).
 inline py::handle keep(py::object value) { return value.release(); }
@@ -45,8 +42,6 @@ struct Numbers {
 const Numbers& numbers();
 void make_numbers();
 
-// The slots of a body whose only parameter is `self` (getters, payload writers).
-BRIVET_SLOTS(SelfOnly, self);
 // A property getter returning self.<name> (`name` a literal).
 rt::Body stored(const char* name);
 

@@ -3,6 +3,7 @@
 #include "brivet/runtime.hpp"
 
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 namespace py = pybind11;
 
 namespace {
@@ -24,25 +25,23 @@ py::object read_whole(py::handle stream) {
 // base64.b64encode(data).decode()
 py::object base64_text(const rt::Args& a, py::handle data) {
     py::object encoded = rt::call_method(a.global("base64"), "b64encode", {data});
-    return rt::call_method(encoded, "decode", {rt::interned("utf-8")});
+    return rt::call_method(encoded, "decode", {"utf-8"_n});
 }
 
 // ---------------------------------------------------------------- components
 
 BRIVET_SLOTS(ComponentInit, self, identifier);
 
-py::object component_init(const rt::Args& a) {
-    rt::setattr(a[ComponentInit::self], "identifier", a[ComponentInit::identifier]);
+py::object component_init(rt::Slots<ComponentInit> a) {
+    rt::setattr(a.self(), "identifier", a[ComponentInit::identifier]);
     return py::none();
 }
 
-py::object component_serialize(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
-
 BRIVET_SLOTS(TagInit, self, identifier, value);
 
-py::object tag_init(const rt::Args& a) {
-    rt::call_method(rt::super(a), rt::interned("__init__"), {a[TagInit::identifier]});
-    rt::setattr(a[TagInit::self], "value", a[TagInit::value]);
+py::object tag_init(rt::Slots<TagInit> a) {
+    rt::call_method(rt::super(a), "__init__"_n, {a[TagInit::identifier]});
+    rt::setattr(a.self(), "value", a[TagInit::value]);
     return py::none();
 }
 
@@ -53,19 +52,17 @@ py::object entry_of(py::handle self, py::handle inner) {
     return entry;
 }
 
-BRIVET_SLOTS(Serialize, self);
-
-py::object tag_serialize(const rt::Args& a) {
+py::object tag_serialize(rt::Self a) {
     py::dict inner;
-    inner["value"] = rt::getattr(a[Serialize::self], "value");
-    return entry_of(a[Serialize::self], inner);
+    inner["value"] = rt::getattr(a.self(), "value");
+    return entry_of(a.self(), inner);
 }
 
 BRIVET_SLOTS(ImageInit, self, file, identifier, width, height);
 
-py::object image_init(const rt::Args& a) {
-    py::handle self = a[ImageInit::self];
-    rt::call_method(rt::super(a), rt::interned("__init__"), {a[ImageInit::identifier]});
+py::object image_init(rt::Slots<ImageInit> a) {
+    py::handle self = a.self();
+    rt::call_method(rt::super(a), "__init__"_n, {a[ImageInit::identifier]});
     rt::setattr(self, "file_content", rt::call_method(self, "_get_file_content", {a[ImageInit::file]}));
     rt::setattr(self, "width", a[ImageInit::width]);
     rt::setattr(self, "height", a[ImageInit::height]);
@@ -74,24 +71,24 @@ py::object image_init(const rt::Args& a) {
 
 BRIVET_SLOTS(ImageFromPath, cls, file_path, identifier, width, height);
 
-py::object image_from_path(const rt::Args& a) {
-    using S = ImageFromPath;
-    py::object opened = rt::call(a.global("open"), {a[S::file_path], rt::interned("rb")});
+py::object image_from_path(rt::Slots<ImageFromPath> a) {
+    py::object opened = rt::call(a.global("open"), {a[ImageFromPath::file_path], "rb"_n});
     py::object image;
     rt::with(opened, [&](py::handle file) {
-        image = rt::call(a[S::cls], {file, a[S::identifier], a[S::width], a[S::height]});
+        image = rt::call(a[ImageFromPath::cls],
+                         {file, a[ImageFromPath::identifier], a[ImageFromPath::width], a[ImageFromPath::height]});
     });
     return image;
 }
 
 BRIVET_SLOTS(ImageGetFileContent, file);
 
-py::object image_get_file_content(const rt::Args& a) {
+py::object image_get_file_content(rt::Slots<ImageGetFileContent> a) {
     return base64_text(a, read_whole(a[ImageGetFileContent::file]));
 }
 
-py::object image_serialize(const rt::Args& a) {
-    py::handle self = a[Serialize::self];
+py::object image_serialize(rt::Self a) {
+    py::handle self = a.self();
     py::dict inner;
     inner["value"] = rt::getattr(self, "file_content");
     inner["type"] = py::str("image");
@@ -102,18 +99,16 @@ py::object image_serialize(const rt::Args& a) {
 
 // ---------------------------------------------------------------- results and templates
 
-BRIVET_SLOTS(FileContent, self);
-
-py::object result_file_content(const rt::Args& a) {
-    py::object content = rt::getattr(a[FileContent::self], "_file_content");
+py::object result_file_content(rt::Self a) {
+    py::object content = rt::getattr(a.self(), "_file_content");
     if (content.is_none()) rt::raise(PyExc_ValueError, "This result does not have file_content");
     return content;
 }
 
 BRIVET_SLOTS(TemplateInit, self, file, components);
 
-py::object template_init(const rt::Args& a) {
-    py::handle self = a[TemplateInit::self];
+py::object template_init(rt::Slots<TemplateInit> a) {
+    py::handle self = a.self();
     rt::setattr(self, "_file", a[TemplateInit::file]);
     rt::setattr(self, "_components", a[TemplateInit::components]);
     rt::setattr(self, "_result", py::none());
@@ -122,9 +117,9 @@ py::object template_init(const rt::Args& a) {
 
 BRIVET_SLOTS(TemplateFromPath, cls, file_path, components);
 
-py::object template_from_path(const rt::Args& a) {
+py::object template_from_path(rt::Slots<TemplateFromPath> a) {
     py::object stream = rt::call(a.global("BytesIO"));
-    py::object opened = rt::call(a.global("open"), {a[TemplateFromPath::file_path], rt::interned("rb")});
+    py::object opened = rt::call(a.global("open"), {a[TemplateFromPath::file_path], "rb"_n});
     rt::with(opened, [&](py::handle file) { rt::call_method(stream, "write", {rt::call_method(file, "read")}); });
     return rt::call(a[TemplateFromPath::cls], {stream, a[TemplateFromPath::components]});
 }
@@ -136,24 +131,19 @@ py::object render(const rt::Args& a, py::handle file, py::handle components) {
     return body;
 }
 
-BRIVET_SLOTS(TemplateRender, self);
-
-py::object template_render(const rt::Args& a) {
-    py::handle self = a[TemplateRender::self];
+py::object template_render(rt::Self a) {
+    py::handle self = a.self();
     py::object file = rt::getattr(self, "_file");
     py::object body = render(a, file, rt::getattr(self, "_components"));
     py::object result_file = rt::call_method(a.global("File"), "from_url", {rt::item(body, "result_download_url")});
     py::object content = rt::call_method(result_file, "getvalue_binary");
-    static py::handle by_content = rt::kwnames({"file_content"});
-    py::object result = rt::call(a.global("WordFileResult"), {}, by_content, {content});
+    py::object result = rt::call(a.global("WordFileResult"), {}, rt::keywords<"file_content">(), {content});
     rt::setattr(self, "_result", result);
     return result;
 }
 
-BRIVET_SLOTS(TemplateResult, self);
-
-py::object template_result(const rt::Args& a) {
-    py::object result = rt::getattr(a[TemplateResult::self], "_result");
+py::object template_result(rt::Self a) {
+    py::object result = rt::getattr(a.self(), "_result");
     if (result.is_none()) rt::raise(a.global("WordFileError"), "Render template first before trying to get results");
     return result;
 }
@@ -163,12 +153,12 @@ py::object template_result(const rt::Args& a) {
 // render_word_file and _create_fill_word_file_request_body.
 BRIVET_SLOTS(TemplateAndComponents, template_, components);
 
-py::object render_word_file(const rt::Args& a) {
+py::object render_word_file(rt::Slots<TemplateAndComponents> a) {
     py::object body = render(a, a[TemplateAndComponents::template_], a[TemplateAndComponents::components]);
     return rt::call_method(a.global("File"), "from_url", {rt::item(body, "result_download_url")});
 }
 
-py::object create_request_body(const rt::Args& a) {
+py::object create_request_body(rt::Slots<TemplateAndComponents> a) {
     py::handle template_stream = a[TemplateAndComponents::template_], components = a[TemplateAndComponents::components];
     py::object validate = a.global("_validate_jinja_identifier");
     py::dict tags;
@@ -206,12 +196,11 @@ py::object create_request_body(const rt::Args& a) {
 
 BRIVET_SLOTS(CallAddon, body);
 
-py::object call_addon(const rt::Args& a) {
-    static py::handle names = rt::kwnames({"timeout", "error_mapping"});
+py::object call_addon(rt::Slots<CallAddon> a) {
     py::dict mapping;
     mapping["TemplateSyntaxError"] = a.global("WordFileError");
-    rt::call(a.global("_post_on_addon_endpoint"), {rt::interned("fillwordfile/v3/jobs/"), a[CallAddon::body]}, names,
-             {py::int_(60), mapping});
+    rt::call(a.global("_post_on_addon_endpoint"), {"fillwordfile/v3/jobs/"_n, a[CallAddon::body]},
+             rt::keywords<"timeout", "error_mapping">(), {py::int_(60), mapping});
     return py::none();
 }
 
@@ -234,11 +223,11 @@ void define_components(rt::Module& m) {
                   "Abstract base class for specific word file components, such as tags, images...",
                   [&](rt::ClassBody& c) {
                       c.method("__init__", {rt::arg("identifier").annot(str_type).as_str()},
-                               rt::slotted<ComponentInit>(component_init))
+                               component_init)
                           .doc(":param identifier: used to find the location in the template")
                           .returns(py::none())
                           .abstract();
-                      c.method("_serialize", {}, component_serialize).returns(dict_type).abstract();
+                      c.method("_serialize", {}, rt::not_implemented).returns(dict_type).abstract();
                   });
     py::object component = m.get("WordFileComponent");
 
@@ -246,10 +235,10 @@ void define_components(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("identifier").annot(str_type).as_str(),
                   rt::arg("value").annot(rt::getattr(rt::import("typing"), "Any"))},
-                 rt::slotted<TagInit>(tag_init))
+                 tag_init)
             .doc(":param identifier: used to find the location in the template\n"
                  ":param value: what needs to be placed at tag location");
-        c.method("_serialize", {}, rt::slotted<Serialize>(tag_serialize)).returns(dict_type);
+        c.method("_serialize", {}, tag_serialize).returns(dict_type);
     });
 
     rt::def_class(
@@ -261,7 +250,7 @@ void define_components(rt::Module& m) {
             c.method("__init__",
                      {rt::arg("file").annot(binary), rt::arg("identifier").annot(str_type).as_str(),
                       rt::arg("width", py::none()).annot(int_type), rt::arg("height", py::none()).annot(int_type)},
-                     rt::slotted<ImageInit>(image_init))
+                     image_init)
                 .doc(":param file: image to be placed at the tag location\n"
                      ":param identifier: used to find the location in the template\n"
                      ":param width: optional parameter for sizing. in Pt\n"
@@ -270,7 +259,7 @@ void define_components(rt::Module& m) {
                            {rt::arg("file_path").annot(path_type(m)), rt::arg("identifier").annot(str_type).as_str(),
                             rt::arg("width", py::none()).annot(int_type),
                             rt::arg("height", py::none()).annot(int_type)},
-                           rt::slotted<ImageFromPath>(image_from_path))
+                           image_from_path)
                 .doc("Create a WordFileImage from an image defined by its file path.\n\n"
                      ":param file_path: complete path of the image, including its extension\n"
                      ":param identifier: used to find the location in the template\n"
@@ -278,11 +267,11 @@ void define_components(rt::Module& m) {
                      ":param height: optional parameter for sizing. in Pt")
                 .returns(py::str("WordFileImage"));
             c.static_method("_get_file_content", {rt::arg("file").annot(binary)},
-                            rt::slotted<ImageGetFileContent>(image_get_file_content))
+                            image_get_file_content)
                 .doc("Get the file content, base64 encode it and decode it as a string to make the content JSON "
                      "serializable.")
                 .returns(str_type);
-            c.method("_serialize", {}, rt::slotted<Serialize>(image_serialize)).returns(dict_type);
+            c.method("_serialize", {}, image_serialize).returns(dict_type);
         });
 }
 
@@ -298,7 +287,7 @@ void define_templates(rt::Module& m) {
                      return py::none();
                  })
             .doc(":param file_content: the rendered document's bytes");
-        c.property("file_content", rt::slotted<FileContent>(result_file_content));
+        c.property("file_content", result_file_content);
     });
 
     rt::def_class(
@@ -307,19 +296,19 @@ void define_templates(rt::Module& m) {
         "Use :func:`render_word_file` instead, which does the same in one step.",
         [&](rt::ClassBody& c) {
             c.method("__init__", {rt::arg("file").annot(m.get("BytesIO")), rt::arg("components").annot(components)},
-                     rt::slotted<TemplateInit>(template_init))
+                     template_init)
                 .doc(":param file: BytesIO object of the Word template\n"
                      ":param components: items that need to be inserted in the template");
             c.class_method("from_path",
                            {rt::arg("file_path").annot(path_type(m)), rt::arg("components").annot(components)},
-                           rt::slotted<TemplateFromPath>(template_from_path))
+                           template_from_path)
                 .doc(":param file_path: Complete path including extension\n"
                      ":param components: items that need to be inserted in the template")
                 .returns(py::str("WordFileTemplate"));
-            c.method("render", {}, rt::slotted<TemplateRender>(template_render))
+            c.method("render", {}, template_render)
                 .doc("This function renders the docx template and returns the resulting file.")
                 .returns(m.get("WordFileResult"));
-            c.property("result", rt::slotted<TemplateResult>(template_result));
+            c.property("result", template_result);
         });
 }
 
@@ -332,7 +321,7 @@ void define_functions(rt::Module& m) {
         ":param components: components to fill the template with";
     rt::def_function(m, "render_word_file",
                      {rt::arg("template").annot(binary), rt::arg("components").annot(components)},
-                     rt::slotted<TemplateAndComponents>(render_word_file))
+                     render_word_file)
         .doc((std::string("Render a Word file template with the given components.\n\n") + params_doc +
               "\n:returns: File object containing the rendered Word file\n"
               ":raises WordFileError: when there are duplicate tags or the template cannot be rendered")
@@ -340,17 +329,17 @@ void define_functions(rt::Module& m) {
         .returns(m.get("File"));
     rt::def_function(m, "_create_fill_word_file_request_body",
                      {rt::arg("template").annot(binary), rt::arg("components").annot(components)},
-                     rt::slotted<TemplateAndComponents>(create_request_body))
+                     create_request_body)
         .doc((std::string("Create the body for the request which is sent to the add-on.\n\n") + params_doc +
               "\n:raises WordFileError: when there are duplicate tags")
                  .c_str())
         .returns(dict_type);
     rt::def_function(m, "_call_fill_word_file_addon", {rt::arg("body").annot(dict_type).as_dict()},
-                     rt::slotted<CallAddon>(call_addon))
+                     call_addon)
         .returns(py::none());
 }
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     m.import("base64");
     m.import("json");
     m.import("os");
@@ -370,4 +359,4 @@ void body(rt::Module& m) {
 
 }  // namespace
 
-BRIVET_MODULE(word, "brivet.external.word", body)
+BRIVET_MODULE(word, "brivet.external.word", load)

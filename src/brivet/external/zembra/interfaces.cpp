@@ -6,11 +6,9 @@ namespace brivet::zembra {
 
 namespace {
 
-BRIVET_SLOTS(InterfaceInit, self);
-
-py::object interface_init(const rt::Args& a) {
-    rt::setattr(a[InterfaceInit::self], KEY("_instructions"), rt::call(refs().instruction_list));
-    rt::setattr(a[InterfaceInit::self], KEY("_objects"), py::list());
+py::object interface_init(rt::Self a) {
+    rt::setattr(a.self(), "_instructions"_n, rt::call(refs().instruction_list));
+    rt::setattr(a.self(), "_objects"_n, py::list());
     return py::none();
 }
 
@@ -25,18 +23,18 @@ py::object create_reference(py::handle self, PyObject* cls, std::initializer_lis
     std::size_t i = 1;
     for (py::handle value : values) arguments[i++] = value;
     py::object reference = rt::steal(PyObject_Call(cls, arguments.ptr(), nullptr));
-    rt::call_method(self, KEY("_add_reference"), {reference});
+    rt::call_method(self, "_add_reference"_n, {reference});
     return reference;
 }
 
 BRIVET_SLOTS(AddReference, self, reference);
 
-py::object add_reference(const rt::Args& a) {
-    py::handle self = a[AddReference::self], reference = a[AddReference::reference];
-    py::object type = value_of(rt::getattr(reference, KEY("_type")));
-    py::object data = rt::call_method(reference, KEY("_serialize"));
-    py::object item = record({{KEY("ReferenceType"), type}, {KEY("ReferenceData"), data}});
-    add_function(instructions_of(self), KEY("Add"), record({{KEY("Item"), item}}));
+py::object add_reference(rt::Slots<AddReference> a) {
+    py::handle self = a.self(), reference = a[AddReference::reference];
+    py::object type = value_of(rt::getattr(reference, "_type"_n));
+    py::object data = rt::call_method(reference, "_serialize"_n);
+    py::object item = record({{"ReferenceType"_n, type}, {"ReferenceData"_n, data}});
+    add_function(instructions_of(self), "Add"_n, record({{"Item"_n, item}}));
     rt::append(objects_of(self), reference);
     return py::none();
 }
@@ -46,79 +44,79 @@ py::object add_reference(const rt::Args& a) {
 BRIVET_SLOTS(CreateConcrete, self, e_x, e_y, e_z, nu_x, nu_y, nu_z, alpha_x, alpha_y, alpha_z, rho, f_ck, gamma_c,
              alpha_cc, phi_t, material_code, name);
 
-py::object create_concrete(const rt::Args& a) {
-    using S = CreateConcrete;
+py::object create_concrete(rt::Slots<CreateConcrete> a) {
     // A value of another direction, or that of x when it is not given.
-    auto or_x = [&](std::size_t own, std::size_t x) { return a[own].is_none() ? a[x] : a[own]; };
+    auto or_x = [&](CreateConcrete::Slot own, CreateConcrete::Slot x) { return a[own].is_none() ? a[x] : a[own]; };
     auto parameters = [&](py::handle name) {
-        py::object code = rt::truthy(a[S::material_code]) ? py::reinterpret_borrow<py::object>(a[S::material_code])
-                                                          : py::str("");
+        py::object code = rt::truthy(a[CreateConcrete::material_code])
+                              ? py::reinterpret_borrow<py::object>(a[CreateConcrete::material_code])
+                              : py::str("");
         py::object empty = py::str("");
         py::object colour = py::int_(0);
-        return record({{KEY("NationalDesignName"), empty},
-                       {KEY("MaterialDesignName"), code},
-                       {KEY("Name"), name},
-                       {KEY("FillColour"), colour},
-                       {KEY("ContourColour"), colour},
-                       {KEY("Ex"), a[S::e_x]},
-                       {KEY("Ey"), or_x(S::e_y, S::e_x)},
-                       {KEY("Ez"), or_x(S::e_z, S::e_x)},
-                       {KEY("Nux"), a[S::nu_x]},
-                       {KEY("Nuy"), or_x(S::nu_y, S::nu_x)},
-                       {KEY("Nuz"), or_x(S::nu_z, S::nu_x)},
-                       {KEY("Alfax"), a[S::alpha_x]},
-                       {KEY("Alfay"), or_x(S::alpha_y, S::alpha_x)},
-                       {KEY("Alfaz"), or_x(S::alpha_z, S::alpha_x)},
-                       {KEY("Rho"), a[S::rho]},
-                       {KEY("Fck"), a[S::f_ck]},
-                       {KEY("GammaC"), a[S::gamma_c]},
-                       {KEY("Alfacc"), a[S::alpha_cc]},
-                       {KEY("Fit"), a[S::phi_t]}});
+        return record({{"NationalDesignName"_n, empty},
+                       {"MaterialDesignName"_n, code},
+                       {"Name"_n, name},
+                       {"FillColour"_n, colour},
+                       {"ContourColour"_n, colour},
+                       {"Ex"_n, a[CreateConcrete::e_x]},
+                       {"Ey"_n, or_x(CreateConcrete::e_y, CreateConcrete::e_x)},
+                       {"Ez"_n, or_x(CreateConcrete::e_z, CreateConcrete::e_x)},
+                       {"Nux"_n, a[CreateConcrete::nu_x]},
+                       {"Nuy"_n, or_x(CreateConcrete::nu_y, CreateConcrete::nu_x)},
+                       {"Nuz"_n, or_x(CreateConcrete::nu_z, CreateConcrete::nu_x)},
+                       {"Alfax"_n, a[CreateConcrete::alpha_x]},
+                       {"Alfay"_n, or_x(CreateConcrete::alpha_y, CreateConcrete::alpha_x)},
+                       {"Alfaz"_n, or_x(CreateConcrete::alpha_z, CreateConcrete::alpha_x)},
+                       {"Rho"_n, a[CreateConcrete::rho]},
+                       {"Fck"_n, a[CreateConcrete::f_ck]},
+                       {"GammaC"_n, a[CreateConcrete::gamma_c]},
+                       {"Alfacc"_n, a[CreateConcrete::alpha_cc]},
+                       {"Fit"_n, a[CreateConcrete::phi_t]}});
     };
-    return create_named(a[S::self], a[S::name], "Material with name '", KEY("AddConcrete_EuroCode"), parameters,
-                        refs().material);
+    return create_named(a.self(), a[CreateConcrete::name], "Material with name '",
+                        "AddConcrete_EuroCode"_n, parameters, refs().material);
 }
 
 BRIVET_SLOTS(AddFromCatalog, self, name, national_design_code);
 
-py::object add_from_catalog(const rt::Args& a) {
-    using S = AddFromCatalog;
-    py::object code = value_of(a[S::national_design_code]);
-    py::object parameters = record({{KEY("NationalDesignCode"), code}, {KEY("MaterialName"), a[S::name]}});
-    return create_counted(a[S::self], KEY("AddFromCatalog"), parameters, refs().material, {{KEY("_name"), a[S::name]}});
+py::object add_from_catalog(rt::Slots<AddFromCatalog> a) {
+    py::object code = value_of(a[AddFromCatalog::national_design_code]);
+    py::object parameters = record({{"NationalDesignCode"_n, code}, {"MaterialName"_n, a[AddFromCatalog::name]}});
+    return create_counted(a.self(), "AddFromCatalog"_n, parameters, refs().material,
+                          {{"_name"_n, a[AddFromCatalog::name]}});
 }
 
 // ------------------------------------------------------------ nodes and cross-sections
 
 BRIVET_SLOTS(CreateNode, self, x, y, z);
 
-py::object create_node(const rt::Args& a) {
-    using S = CreateNode;
-    py::object parameters = record({{KEY("x"), a[S::x]}, {KEY("y"), a[S::y]}, {KEY("z"), a[S::z]}});
-    return create_counted(a[S::self], KEY("Add"), parameters, refs().node,
-                          {{KEY("_x"), a[S::x]}, {KEY("_y"), a[S::y]}, {KEY("_z"), a[S::z]}});
+py::object create_node(rt::Slots<CreateNode> a) {
+    py::object parameters = record({{"x"_n, a[CreateNode::x]}, {"y"_n, a[CreateNode::y]}, {"z"_n, a[CreateNode::z]}});
+    return create_counted(a.self(), "Add"_n, parameters, refs().node,
+                          {{"_x"_n, a[CreateNode::x]}, {"_y"_n, a[CreateNode::y]}, {"_z"_n, a[CreateNode::z]}});
 }
 
 BRIVET_SLOTS(CreateCircular, self, diameter, name);
 
-py::object create_circular(const rt::Args& a) {
-    using S = CreateCircular;
-    return create_named(a[S::self], a[S::name], "Cross-section with name '", KEY("AddCircle"), [&](py::handle name) {
-        return record({{KEY("Name"), name}, {KEY("d"), a[S::diameter]}});
-    }, refs().cross_section);
+py::object create_circular(rt::Slots<CreateCircular> a) {
+    return create_named(
+        a.self(), a[CreateCircular::name], "Cross-section with name '", "AddCircle"_n,
+        [&](py::handle name) { return record({{"Name"_n, name}, {"d"_n, a[CreateCircular::diameter]}}); },
+        refs().cross_section);
 }
 
 BRIVET_SLOTS(CreateRectangular, self, width, height, process, name);
 
-py::object create_rectangular(const rt::Args& a) {
-    using S = CreateRectangular;
+py::object create_rectangular(rt::Slots<CreateRectangular> a) {
     auto parameters = [&](py::handle name) {
-        py::object process = value_of(a[S::process]);
-        return record(
-            {{KEY("Name"), name}, {KEY("b"), a[S::width]}, {KEY("h"), a[S::height]}, {KEY("Process"), process}});
+        py::object process = value_of(a[CreateRectangular::process]);
+        return record({{"Name"_n, name},
+                       {"b"_n, a[CreateRectangular::width]},
+                       {"h"_n, a[CreateRectangular::height]},
+                       {"Process"_n, process}});
     };
-    return create_named(a[S::self], a[S::name], "Cross-section with name '", KEY("AddRectangular"), parameters,
-                        refs().cross_section);
+    return create_named(a.self(), a[CreateRectangular::name], "Cross-section with name '",
+                        "AddRectangular"_n, parameters, refs().cross_section);
 }
 
 const char* const kConcreteDoc =
@@ -150,11 +148,13 @@ void define_geometry_interfaces(rt::Module& m) {
     py::object float_zero = py::float_(0.0);
 
     py::object base = rt::def_class(m, "_Interface", {m.get("ABC")}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {}, rt::slotted<InterfaceInit>(interface_init)).returns(py::none());
-        c.method("__contains__", {rt::arg("o").annot(types.object)}, not_implemented).returns(types.bool_).abstract();
-        c.method("__getitem__", {rt::arg("i").annot(types.int_)}, not_implemented).abstract();
-        c.method("__iter__", {}, not_implemented).abstract();
-        c.method("__len__", {}, not_implemented).returns(types.int_).abstract();
+        c.method("__init__", {}, interface_init).returns(py::none());
+        c.method("__contains__", {rt::arg("o").annot(types.object)}, rt::not_implemented)
+            .returns(types.bool_)
+            .abstract();
+        c.method("__getitem__", {rt::arg("i").annot(types.int_)}, rt::not_implemented).abstract();
+        c.method("__iter__", {}, rt::not_implemented).abstract();
+        c.method("__len__", {}, rt::not_implemented).returns(types.int_).abstract();
         c.method("_serialize", {}, [](const rt::Args& a) {
              return serialize_instructions(instructions_of(a[0]));
          }).returns(types.dict);
@@ -195,7 +195,7 @@ void define_geometry_interfaces(rt::Module& m) {
                  [](const rt::Args& a) { return create_reference(a[0], refs().reference_angle, {a[1]}); })
             .doc("Create a reference angle.\n\n:param angle: angle [rad].")
             .returns(reference);
-        c.method("_add_reference", {rt::arg("reference").annot(reference)}, rt::slotted<AddReference>(add_reference))
+        c.method("_add_reference", {rt::arg("reference").annot(reference)}, add_reference)
             .returns(py::none());
     });
 
@@ -213,13 +213,13 @@ void define_geometry_interfaces(rt::Module& m) {
                   rt::kwonly("alpha_cc").annot(f).as_float(), rt::kwonly("phi_t", float_zero).annot(f).as_float(),
                   rt::kwonly("material_code", none).annot(types.str).as_str(),
                   rt::kwonly("name", none).annot(types.str).as_str()},
-                 rt::slotted<CreateConcrete>(create_concrete))
+                 create_concrete)
             .doc(kConcreteDoc)
             .returns(material);
         c.method("add_from_catalog",
                  {rt::arg("name").annot(types.str).as_str(),
                   rt::arg("national_design_code").annot(rt::getattr(material, "DesignCode"))},
-                 rt::slotted<AddFromCatalog>(add_from_catalog))
+                 add_from_catalog)
             .doc("Add a material from the program's catalogue.\n\n"
                  ":param name: name of the material; it must exist in the given national design code.\n"
                  ":param national_design_code: national design code in which the material resides.")
@@ -232,7 +232,7 @@ void define_geometry_interfaces(rt::Module& m) {
         c.method("create",
                  {rt::arg("x").annot(types.float_).as_float(), rt::arg("y").annot(types.float_).as_float(),
                   rt::arg("z").annot(types.float_).as_float()},
-                 rt::slotted<CreateNode>(create_node))
+                 create_node)
             .doc("Create a node.\n\n:param x: x-position [m].\n:param y: y-position [m].\n:param z: z-position [m].")
             .returns(node);
     });
@@ -242,7 +242,7 @@ void define_geometry_interfaces(rt::Module& m) {
         define_container(c, cross_section);
         c.method("create_circular",
                  {rt::arg("diameter").annot(types.float_).as_float(), rt::kwonly("name", none).annot(types.str).as_str()},
-                 rt::slotted<CreateCircular>(create_circular))
+                 create_circular)
             .doc("Create a circular cross-section.\n\n"
                  ":param diameter: diameter [m] of the cross-section.\n"
                  ":param name: name of the cross-section, which must be unique (default: auto).")
@@ -252,7 +252,7 @@ void define_geometry_interfaces(rt::Module& m) {
                  {rt::arg("width").annot(types.float_).as_float(), rt::arg("height").annot(types.float_).as_float(),
                   rt::kwonly("process", rt::getattr(process, "OTHER")).annot(process),
                   rt::kwonly("name", none).annot(types.str).as_str()},
-                 rt::slotted<CreateRectangular>(create_rectangular))
+                 create_rectangular)
             .doc("Create a rectangular cross-section.\n\n"
                  ":param width: width [m] of the cross-section.\n"
                  ":param height: height [m] of the cross-section.\n"

@@ -10,17 +10,16 @@ namespace {
 
 BRIVET_SLOTS(ResultInterfaceInit, self, nodes, node_supports, lines, sections);
 
-py::object result_interface_init(const rt::Args& a) {
-    using S = ResultInterfaceInit;
-    py::handle self = a[S::self];
+py::object result_interface_init(rt::Slots<ResultInterfaceInit> a) {
+    py::handle self = a.self();
     py::object forces = rt::call(refs().instruction_list);
     py::object displacements = rt::call(refs().instruction_list);
-    rt::setattr(self, KEY("_nodes"), a[S::nodes]);
-    rt::setattr(self, KEY("_node_supports"), a[S::node_supports]);
-    rt::setattr(self, KEY("_lines"), a[S::lines]);
-    rt::setattr(self, KEY("_sections"), a[S::sections]);
-    rt::setattr(self, KEY("_force_instructions"), forces);
-    rt::setattr(self, KEY("_displacement_instructions"), displacements);
+    rt::setattr(self, "_nodes"_n, a[ResultInterfaceInit::nodes]);
+    rt::setattr(self, "_node_supports"_n, a[ResultInterfaceInit::node_supports]);
+    rt::setattr(self, "_lines"_n, a[ResultInterfaceInit::lines]);
+    rt::setattr(self, "_sections"_n, a[ResultInterfaceInit::sections]);
+    rt::setattr(self, "_force_instructions"_n, forces);
+    rt::setattr(self, "_displacement_instructions"_n, displacements);
     return py::none();
 }
 
@@ -66,7 +65,7 @@ py::object request(py::handle self, py::handle objects, py::handle by_load_case,
     else if (r.everything)
         selection = rt::steal(PySequence_List(rt::getattr(self, r.everything).ptr()));
     else
-        selection = members_of(rt::getattr(self, KEY("_lines")));
+        selection = members_of(rt::getattr(self, "_lines"_n));
     py::handle name = rt::truthy(by_load_case) ? rt::interned(r.by_load_case) : rt::interned(r.by_load_combination);
     py::handle key = rt::interned(r.key);
     py::object instructions = rt::getattr(self, r.list);
@@ -78,7 +77,7 @@ py::object request(py::handle self, py::handle objects, py::handle by_load_case,
 // One instruction per section and load combination, grouped by load combination.
 py::object section_request(py::handle self, py::handle given_sections, py::handle cases, py::handle chain_index,
                            py::handle name) {
-    py::object sections = rt::getattr(self, KEY("_sections"));
+    py::object sections = rt::getattr(self, "_sections"_n);
     py::object selection = given_sections.is_none() ? rt::steal(PySequence_List(sections.ptr()))
                                                     : py::reinterpret_borrow<py::object>(given_sections);
     py::object instructions = instructions_of(sections);
@@ -88,30 +87,28 @@ py::object section_request(py::handle self, py::handle given_sections, py::handl
             py::object index = id_of(section);
             py::object combination_id = id_of(combination);
             add_function(instructions, name,
-                         record({{KEY("Index"), index},
-                                 {KEY("ChainIndex"), chain_index},
-                                 {KEY("LoadCombinationId"), combination_id},
-                                 {KEY("LoadLevelOrModeShapeOrTimeStep"), one},
-                                 {KEY("AnalysisType"), zero}}));
+                         record({{"Index"_n, index},
+                                 {"ChainIndex"_n, chain_index},
+                                 {"LoadCombinationId"_n, combination_id},
+                                 {"LoadLevelOrModeShapeOrTimeStep"_n, one},
+                                 {"AnalysisType"_n, zero}}));
         });
     });
     return py::none();
 }
 
-BRIVET_SLOTS(SelfOnly, self);
-
-py::object serialize_results(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
-    py::object forces = serialize_instructions(rt::getattr(self, KEY("_force_instructions")));
-    py::object displacements = serialize_instructions(rt::getattr(self, KEY("_displacement_instructions")));
-    py::object sections = rt::call_method(rt::getattr(self, KEY("_sections")), KEY("_serialize"));
-    return record({{KEY("Forces"), forces}, {KEY("Displacements"), displacements}, {KEY("Sections"), sections}});
+py::object serialize_results(rt::Self a) {
+    py::handle self = a.self();
+    py::object forces = serialize_instructions(rt::getattr(self, "_force_instructions"_n));
+    py::object displacements = serialize_instructions(rt::getattr(self, "_displacement_instructions"_n));
+    py::object sections = rt::call_method(rt::getattr(self, "_sections"_n), "_serialize"_n);
+    return record({{"Forces"_n, forces}, {"Displacements"_n, displacements}, {"Sections"_n, sections}});
 }
 
 // ------------------------------------------------------------ calculation and model
 
 py::object linear_analysis() {
-    return record({{KEY("UserInteraction"), py::int_(1)}});  // _Calculation.UserInteraction.AUTO_CORRECT
+    return record({{"UserInteraction"_n, py::int_(1)}});  // _Calculation.UserInteraction.AUTO_CORRECT
 }
 
 // The interfaces of the model in the order the constructor makes them, with
@@ -191,19 +188,19 @@ py::object model_init(py::handle self, const std::vector<py::object>& classes) {
 // The model dictionary. The calculation is written from a copy of its
 // instructions with one linear analysis added, so serialising leaves the
 // model as it was and every serialisation asks for one analysis.
-py::object serialize_model(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize_model(rt::Self a) {
+    py::handle self = a.self();
     py::object result = rt::steal(PyDict_New());
     for (std::size_t i = 0; i < std::size(kParts); ++i) {
         const Part& part = kParts[i];
         if (!part.key) continue;
-        py::object value = rt::call_method(rt::getattr(self, part.attribute), KEY("_serialize"));
+        py::object value = rt::call_method(rt::getattr(self, part.attribute), "_serialize"_n);
         if (i == kCalculations) {
             py::object functions = rt::steal(PySequence_List(rt::item(value, "Functions").ptr()));
             py::object properties = rt::steal(PySequence_List(rt::item(value, "Properties").ptr()));
-            py::object instruction = rt::steal(PyTuple_Pack(2, KEY("LinearAnalysis").ptr(), linear_analysis().ptr()));
+            py::object instruction = rt::steal(PyTuple_Pack(2, "LinearAnalysis"_n.ptr(), linear_analysis().ptr()));
             rt::append(functions, instruction);
-            value = record({{KEY("Functions"), functions}, {KEY("Properties"), properties}});
+            value = record({{"Functions"_n, functions}, {"Properties"_n, properties}});
         }
         if (PyDict_SetItemString(result.ptr(), part.key, value.ptr()) < 0) rt::throw_current();
     }
@@ -224,7 +221,7 @@ void define_model(rt::Module& m) {
                  {rt::arg("nodes").annot(m.get("NodeInterface")),
                   rt::arg("node_supports").annot(m.get("NodeSupportInterface")),
                   rt::arg("lines").annot(m.get("LineInterface")), rt::arg("sections").annot(m.get("SectionInterface"))},
-                 rt::slotted<ResultInterfaceInit>(result_interface_init))
+                 result_interface_init)
             .returns(py::none());
         const py::object kinds[] = {held(r.node), held(r.node_support), held(r.member)};  // as kRequests
         for (std::size_t i = 0; i < std::size(kRequests); ++i) {
@@ -246,7 +243,7 @@ void define_model(rt::Module& m) {
         c.method("section_surface_forces", section_params,
                  [](const rt::Args& a) {
                      return section_request(a[0], a[1], a[2], a[3],
-                                            KEY("GetSegmentChainSurfaceForcesByLoadCombinationId"));
+                                            "GetSegmentChainSurfaceForcesByLoadCombinationId"_n);
                  })
             .doc((std::string("Request the surface forces of a section chain for load combinations.\n\n") + section_doc)
                      .c_str())
@@ -254,26 +251,26 @@ void define_model(rt::Module& m) {
         c.method("section_surface_stresses", section_params,
                  [](const rt::Args& a) {
                      return section_request(a[0], a[1], a[2], a[3],
-                                            KEY("GetSegmentChainSurfaceStressesByLoadCombinationId"));
+                                            "GetSegmentChainSurfaceStressesByLoadCombinationId"_n);
                  })
             .doc((std::string("Request the surface stresses of a section chain for load combinations.\n\n") +
                   section_doc)
                      .c_str())
             .returns(py::none());
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_results)).returns(types.dict);
+        c.method("_serialize", {}, serialize_results).returns(types.dict);
     });
 
     rt::def_class(m, "_CalculationInterface", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {}, [](const rt::Args& a) {
-             rt::setattr(a[0], KEY("instructions"), rt::call(refs().instruction_list));
+             rt::setattr(a[0], "instructions"_n, rt::call(refs().instruction_list));
              return py::none();
          }).returns(py::none());
         c.method("create_linear_analysis", {}, [](const rt::Args& a) {
-             add_function(rt::getattr(a[0], KEY("instructions")), KEY("LinearAnalysis"), linear_analysis());
+             add_function(rt::getattr(a[0], "instructions"_n), "LinearAnalysis"_n, linear_analysis());
              return py::none();
          }).returns(py::none());
         c.method("_serialize", {}, [](const rt::Args& a) {
-             return serialize_instructions(rt::getattr(a[0], KEY("instructions")));
+             return serialize_instructions(rt::getattr(a[0], "instructions"_n));
          }).returns(types.dict);
     });
 
@@ -288,7 +285,7 @@ void define_model(rt::Module& m) {
             if (part.property)
                 c.property(part.property, getter_of(part.attribute), nullptr, part.doc).returns(classes[i]);
         }
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize_model)).returns(types.dict);
+        c.method("_serialize", {}, serialize_model).returns(types.dict);
     });
 }
 

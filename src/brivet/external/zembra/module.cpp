@@ -11,7 +11,7 @@ namespace brivet::zembra {
 
 namespace {
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     m.import("base64");
     m.from_import("abc", {"ABC", "abstractmethod"});
     m.from_import("typing", {"List", "Tuple", "Any", "Dict", "Optional", "Iterator", "Union"});
@@ -25,8 +25,8 @@ void body(rt::Module& m) {
            "LoadCombination", "LoadCombinationInterface", "LoadInterface", "Material", "MaterialInterface", "Member",
            "Model", "Node", "NodeInterface", "NodeSupport", "NodeSupportInterface", "Object", "Reference",
            "ReferenceInterface", "ResultInterface", "Section", "SectionInterface"});
-    keep_values(m);
-    make_annotations(m);
+    prepare_values(m);
+    prepare_annotations(m);
 
     define_analysis(m);
     define_primitives(m);
@@ -41,4 +41,4 @@ void body(rt::Module& m) {
 
 }  // namespace brivet::zembra
 
-BRIVET_MODULE(zembra, "brivet.external.zembra", brivet::zembra::body)
+BRIVET_MODULE(zembra, "brivet.external.zembra", brivet::zembra::load)

@@ -11,8 +11,8 @@ void define_named(rt::ClassBody& c, const char* name_doc) {
     const rt::Builtins& types = rt::builtins();
     c.method("__init__", {rt::arg("id_").annot(types.int_), rt::arg("name").annot(types.str).as_str()},
              [](const rt::Args& a) {
-                 rt::setattr(a[0], KEY("_id"), a[1]);
-                 rt::setattr(a[0], KEY("_name"), a[2]);
+                 rt::setattr(a[0], "_id"_n, a[1]);
+                 rt::setattr(a[0], "_name"_n, a[2]);
                  return py::none();
              });
     c.property("name", getter_of("_name"), nullptr, name_doc).returns(types.str);
@@ -20,101 +20,99 @@ void define_named(rt::ClassBody& c, const char* name_doc) {
 
 BRIVET_SLOTS(NodeInit, self, id__, x, y, z);
 
-py::object node_init(const rt::Args& a) {
-    using S = NodeInit;
-    py::handle self = a[S::self];
-    rt::setattr(self, KEY("_id"), a[S::id__]);
-    rt::setattr(self, KEY("_x"), a[S::x]);
-    rt::setattr(self, KEY("_y"), a[S::y]);
-    rt::setattr(self, KEY("_z"), a[S::z]);
+py::object node_init(rt::Slots<NodeInit> a) {
+    py::handle self = a.self();
+    rt::setattr(self, "_id"_n, a[NodeInit::id__]);
+    rt::setattr(self, "_x"_n, a[NodeInit::x]);
+    rt::setattr(self, "_y"_n, a[NodeInit::y]);
+    rt::setattr(self, "_z"_n, a[NodeInit::z]);
     return py::none();
 }
 
 BRIVET_SLOTS(LineInit, self, id__, interface, node1, node2);
 
-py::object line_init(const rt::Args& a) {
-    using S = LineInit;
-    py::handle self = a[S::self];
-    rt::setattr(self, KEY("_id"), a[S::id__]);
-    rt::setattr(self, KEY("_interface"), a[S::interface]);
-    rt::setattr(self, KEY("_node1"), a[S::node1]);
-    rt::setattr(self, KEY("_node2"), a[S::node2]);
+py::object line_init(rt::Slots<LineInit> a) {
+    py::handle self = a.self();
+    rt::setattr(self, "_id"_n, a[LineInit::id__]);
+    rt::setattr(self, "_interface"_n, a[LineInit::interface]);
+    rt::setattr(self, "_node1"_n, a[LineInit::node1]);
+    rt::setattr(self, "_node2"_n, a[LineInit::node2]);
     return py::none();
 }
 
 // The interface that made the object.
-py::object interface_of(py::handle self) { return rt::getattr(self, KEY("_interface")); }
+py::object interface_of(py::handle self) { return rt::getattr(self, "_interface"_n); }
 
 BRIVET_SLOTS(LineDefineAsBeam, self, material, css_start, css_end, local_z_reference);
 
-py::object line_define_as_beam(const rt::Args& a) {
-    using S = LineDefineAsBeam;
-    static py::handle names = rt::kwnames({"local_z_reference"});
-    return rt::call_method(interface_of(a[S::self]), KEY("define_as_beam"),
-                           {a[S::self], a[S::material], a[S::css_start], a[S::css_end]}, names,
-                           {a[S::local_z_reference]});
+py::object line_define_as_beam(rt::Slots<LineDefineAsBeam> a) {
+    return rt::call_method(interface_of(a.self()), "define_as_beam"_n,
+                           {a.self(), a[LineDefineAsBeam::material], a[LineDefineAsBeam::css_start],
+                            a[LineDefineAsBeam::css_end]},
+                           rt::keywords<"local_z_reference">(), {a[LineDefineAsBeam::local_z_reference]});
 }
 
 BRIVET_SLOTS(LineSplitByNumber, self, n);
 
-py::object line_split_by_number(const rt::Args& a) {
-    rt::call_method(interface_of(a[LineSplitByNumber::self]), KEY("split_by_number"),
-                    {a[LineSplitByNumber::self], a[LineSplitByNumber::n]});
+py::object line_split_by_number(rt::Slots<LineSplitByNumber> a) {
+    rt::call_method(interface_of(a.self()), "split_by_number"_n,
+                    {a.self(), a[LineSplitByNumber::n]});
     return py::none();
 }
 
 BRIVET_SLOTS(MemberInit, self, line, type__);
 
-py::object member_init(const rt::Args& a) {
-    py::handle self = a[MemberInit::self], line = a[MemberInit::line];
-    rt::setattr(self, KEY("_id"), id_of(line));
-    rt::setattr(self, KEY("_line"), line);
-    rt::setattr(self, KEY("_type"), a[MemberInit::type__]);
+py::object member_init(rt::Slots<MemberInit> a) {
+    py::handle self = a.self(), line = a[MemberInit::line];
+    rt::setattr(self, "_id"_n, id_of(line));
+    rt::setattr(self, "_line"_n, line);
+    rt::setattr(self, "_type"_n, a[MemberInit::type__]);
     return py::none();
 }
 
 BRIVET_SLOTS(DomainInit, self, id__, interface);
 
-py::object domain_init(const rt::Args& a) {
-    rt::setattr(a[DomainInit::self], KEY("_id"), a[DomainInit::id__]);
-    rt::setattr(a[DomainInit::self], KEY("_interface"), a[DomainInit::interface]);
+py::object domain_init(rt::Slots<DomainInit> a) {
+    rt::setattr(a.self(), "_id"_n, a[DomainInit::id__]);
+    rt::setattr(a.self(), "_interface"_n, a[DomainInit::interface]);
     return py::none();
 }
 
 BRIVET_SLOTS(DomainGenerateMesh, self, mesh_geometry, mesh_size, mesh_type, fit_to_point_loads, fit_to_line_loads,
              fit_to_surface_loads, quad_mesh_quality);
 
-py::object domain_generate_mesh(const rt::Args& a) {
-    using S = DomainGenerateMesh;
-    static py::handle names = rt::kwnames(
-        {"mesh_type", "fit_to_point_loads", "fit_to_line_loads", "fit_to_surface_loads", "quad_mesh_quality"});
-    py::object interface = interface_of(a[S::self]);
+py::object domain_generate_mesh(rt::Slots<DomainGenerateMesh> a) {
+    py::object interface = interface_of(a.self());
     py::list domains;
-    domains.append(a[S::self]);
-    rt::call_method(interface, KEY("generate_mesh_on_domains"), {domains, a[S::mesh_geometry], a[S::mesh_size]}, names,
-                    {a[S::mesh_type], a[S::fit_to_point_loads], a[S::fit_to_line_loads], a[S::fit_to_surface_loads],
-                     a[S::quad_mesh_quality]});
+    domains.append(a.self());
+    rt::call_method(interface, "generate_mesh_on_domains"_n,
+                    {domains, a[DomainGenerateMesh::mesh_geometry], a[DomainGenerateMesh::mesh_size]},
+                    rt::keywords<"mesh_type", "fit_to_point_loads", "fit_to_line_loads", "fit_to_surface_loads",
+                                 "quad_mesh_quality">(),
+                    {a[DomainGenerateMesh::mesh_type], a[DomainGenerateMesh::fit_to_point_loads],
+                     a[DomainGenerateMesh::fit_to_line_loads], a[DomainGenerateMesh::fit_to_surface_loads],
+                     a[DomainGenerateMesh::quad_mesh_quality]});
     return py::none();
 }
 
 BRIVET_SLOTS(DomainSetEccentricity, self, eccentricity_type, ecc_1, p1, ecc_2, p2, ecc_3, p3);
 
-py::object domain_set_eccentricity(const rt::Args& a) {
-    using S = DomainSetEccentricity;
-    static py::handle names = rt::kwnames({"ecc_1", "p1", "ecc_2", "p2", "ecc_3", "p3"});
-    rt::call_method(interface_of(a[S::self]), KEY("set_eccentricity"), {a[S::self], a[S::eccentricity_type]}, names,
-                    {a[S::ecc_1], a[S::p1], a[S::ecc_2], a[S::p2], a[S::ecc_3], a[S::p3]});
+py::object domain_set_eccentricity(rt::Slots<DomainSetEccentricity> a) {
+    rt::call_method(interface_of(a.self()), "set_eccentricity"_n,
+                    {a.self(), a[DomainSetEccentricity::eccentricity_type]},
+                    rt::keywords<"ecc_1", "p1", "ecc_2", "p2", "ecc_3", "p3">(),
+                    {a[DomainSetEccentricity::ecc_1], a[DomainSetEccentricity::p1], a[DomainSetEccentricity::ecc_2],
+                     a[DomainSetEccentricity::p2], a[DomainSetEccentricity::ecc_3], a[DomainSetEccentricity::p3]});
     return py::none();
 }
 
 BRIVET_SLOTS(SectionInit, self, id__, interface, name);
 
-py::object section_init(const rt::Args& a) {
-    using S = SectionInit;
-    py::handle self = a[S::self];
-    rt::setattr(self, KEY("_id"), a[S::id__]);
-    rt::setattr(self, KEY("_interface"), a[S::interface]);
-    rt::setattr(self, KEY("_name"), a[S::name]);
+py::object section_init(rt::Slots<SectionInit> a) {
+    py::handle self = a.self();
+    rt::setattr(self, "_id"_n, a[SectionInit::id__]);
+    rt::setattr(self, "_interface"_n, a[SectionInit::interface]);
+    rt::setattr(self, "_name"_n, a[SectionInit::name]);
     return py::none();
 }
 
@@ -170,7 +168,7 @@ void define_objects(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("id_").annot(types.int_), rt::arg("x").annot(types.float_).as_float(),
                   rt::arg("y").annot(types.float_).as_float(), rt::arg("z").annot(types.float_).as_float()},
-                 rt::slotted<NodeInit>(node_init));
+                 node_init);
         c.property("x", getter_of("_x"), nullptr, "X-coordinate [m].").returns(types.float_);
         c.property("y", getter_of("_y"), nullptr, "Y-coordinate [m].").returns(types.float_);
         c.property("z", getter_of("_z"), nullptr, "Z-coordinate [m].").returns(types.float_);
@@ -189,18 +187,18 @@ void define_objects(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("id_").annot(types.int_), rt::arg("interface").annot("LineInterface"),
                   rt::arg("node1").annot(node), rt::arg("node2").annot(node)},
-                 rt::slotted<LineInit>(line_init));
+                 line_init);
         c.property("start_node", getter_of("_node1"), nullptr, "Start node of the line.").returns(node);
         c.property("end_node", getter_of("_node2"), nullptr, "End node of the line.").returns(node);
         c.method("define_as_beam",
                  {rt::arg("material").annot(held(r.material)), rt::arg("css_start").annot(cross_section),
                   rt::arg("css_end", none).annot(cross_section),
                   rt::kwonly("local_z_reference", none).annot(m.get("Reference"))},
-                 rt::slotted<LineDefineAsBeam>(line_define_as_beam))
+                 line_define_as_beam)
             .doc(kDefineAsBeamDoc)
             .returns("Member");
         c.method("split_by_number", {rt::arg("n").annot(types.int_)},
-                 rt::slotted<LineSplitByNumber>(line_split_by_number))
+                 line_split_by_number)
             .doc("Split the line into n equal parts.\n\n:param n: number of parts after the split.")
             .returns(py::none());
     });
@@ -215,7 +213,7 @@ void define_objects(rt::Module& m) {
         r.beam = keep(rt::getattr(kinds, "BEAM"));
         r.rib = keep(rt::getattr(kinds, "RIB"));
         c.method("__init__", {rt::arg("line").annot(line), rt::arg("type_").annot(kinds)},
-                 rt::slotted<MemberInit>(member_init));
+                 member_init);
     }));
 
     r.domain = keep(rt::def_class(m, "Domain", {object}, kObjectDoc, [&](rt::ClassBody& c) {
@@ -228,7 +226,7 @@ void define_objects(rt::Module& m) {
             c, "EccentricityType", " Type of eccentricity. ",
             {{"CONSTANT", 1}, {"ONE_WAY", 2}, {"TWO_WAY", 3}, {"TOP_ALIGNED", 4}, {"BOTTOM_ALIGNED", 5}});
         c.method("__init__", {rt::arg("id_").annot(types.int_), rt::arg("interface").annot("DomainInterface")},
-                 rt::slotted<DomainInit>(domain_init));
+                 domain_init);
         c.method("generate_mesh",
                  {rt::arg("mesh_geometry").annot(mesh_geometry), rt::arg("mesh_size").annot(types.float_).as_float(),
                   rt::kwonly("mesh_type", rt::getattr(mesh_type, "UNIFORM")).annot(mesh_type),
@@ -236,7 +234,7 @@ void define_objects(rt::Module& m) {
                   rt::kwonly("fit_to_line_loads", none).annot(types.float_),
                   rt::kwonly("fit_to_surface_loads", none).annot(types.float_),
                   rt::kwonly("quad_mesh_quality", py::int_(2)).annot(types.int_)},
-                 rt::slotted<DomainGenerateMesh>(domain_generate_mesh))
+                 domain_generate_mesh)
             .doc((std::string("Generate a mesh on the domain.\n\n") + kMeshParametersDoc).c_str())
             .returns(py::none());
         c.method("set_eccentricity",
@@ -244,7 +242,7 @@ void define_objects(rt::Module& m) {
                   rt::kwonly("p1", none).annot(t.triple), rt::kwonly("ecc_2", none).annot(types.float_),
                   rt::kwonly("p2", none).annot(t.triple), rt::kwonly("ecc_3", none).annot(types.float_),
                   rt::kwonly("p3", none).annot(t.triple)},
-                 rt::slotted<DomainSetEccentricity>(domain_set_eccentricity))
+                 domain_set_eccentricity)
             .doc((std::string("Set the eccentricity of the domain.\n\n") + kEccentricityParametersDoc).c_str())
             .returns(py::none());
     }));
@@ -294,7 +292,7 @@ void define_objects(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("id_").annot(types.int_), rt::arg("interface").annot("SectionInterface"),
                   rt::arg("name").annot(types.str).as_str()},
-                 rt::slotted<SectionInit>(section_init));
+                 section_init);
         c.property("name", getter_of("_name"), nullptr, "Name of the section.").returns(types.str);
     }));
 }

@@ -10,17 +10,17 @@ namespace {
 
 BRIVET_SLOTS(PointInit, self, x, y, z);
 
-py::object point_init(const rt::Args& a) {
-    py::handle self = a[PointInit::self];
-    rt::setattr(self, KEY("x"), a[PointInit::x]);
-    rt::setattr(self, KEY("y"), a[PointInit::y]);
-    rt::setattr(self, KEY("z"), a[PointInit::z]);
+py::object point_init(rt::Slots<PointInit> a) {
+    py::handle self = a.self();
+    rt::setattr(self, "x"_n, a[PointInit::x]);
+    rt::setattr(self, "y"_n, a[PointInit::y]);
+    rt::setattr(self, "z"_n, a[PointInit::z]);
     return py::none();
 }
 
 BRIVET_SLOTS(PointFromTuple, cls, xyz);
 
-py::object point_from_tuple(const rt::Args& a) {
+py::object point_from_tuple(rt::Slots<PointFromTuple> a) {
     py::handle xyz = a[PointFromTuple::xyz];
     py::object x = item(xyz, 0);
     py::object y = item(xyz, 1);
@@ -28,15 +28,12 @@ py::object point_from_tuple(const rt::Args& a) {
     return rt::call(a[PointFromTuple::cls], {x, y, z});
 }
 
-// A method without parameters of its own.
-BRIVET_SLOTS(SelfOnly, self);
-
-py::object point_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
-    py::object x = rt::getattr(self, KEY("x"));
-    py::object y = rt::getattr(self, KEY("y"));
-    py::object z = rt::getattr(self, KEY("z"));
-    return record({{KEY("x"), x}, {KEY("y"), y}, {KEY("z"), z}});
+py::object point_serialize(rt::Self a) {
+    py::handle self = a.self();
+    py::object x = rt::getattr(self, "x"_n);
+    py::object y = rt::getattr(self, "y"_n);
+    py::object z = rt::getattr(self, "z"_n);
+    return record({{"x"_n, x}, {"y"_n, y}, {"z"_n, z}});
 }
 
 // ------------------------------------------------------------ CircleArc
@@ -50,27 +47,27 @@ const char* const kCircleArcDoc =
 
 BRIVET_SLOTS(ArcInit, self, center, normal_vector, alpha);
 
-py::object arc_init(const rt::Args& a) {
-    py::handle self = a[ArcInit::self];
-    rt::setattr(self, KEY("center"), a[ArcInit::center]);
-    rt::setattr(self, KEY("normal_vector"), a[ArcInit::normal_vector]);
-    rt::setattr(self, KEY("alpha"), a[ArcInit::alpha]);
+py::object arc_init(rt::Slots<ArcInit> a) {
+    py::handle self = a.self();
+    rt::setattr(self, "center"_n, a[ArcInit::center]);
+    rt::setattr(self, "normal_vector"_n, a[ArcInit::normal_vector]);
+    rt::setattr(self, "alpha"_n, a[ArcInit::alpha]);
     return py::none();
 }
 
-py::object arc_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
-    py::object center = triple_record(rt::getattr(self, KEY("center")));
-    py::object normal = triple_record(rt::getattr(self, KEY("normal_vector")));
-    py::object alpha = rt::getattr(self, KEY("alpha"));
-    return record({{KEY("Center"), center}, {KEY("NormalVector"), normal}, {KEY("Alfa"), alpha}});
+py::object arc_serialize(rt::Self a) {
+    py::handle self = a.self();
+    py::object center = triple_record(rt::getattr(self, "center"_n));
+    py::object normal = triple_record(rt::getattr(self, "normal_vector"_n));
+    py::object alpha = rt::getattr(self, "alpha"_n);
+    return record({{"Center"_n, center}, {"NormalVector"_n, normal}, {"Alfa"_n, alpha}});
 }
 
 // ------------------------------------------------------------ _InstructionList
 
-py::object instructions_init(const rt::Args& a) {
-    rt::setattr(a[SelfOnly::self], KEY("_functions"), py::list());
-    rt::setattr(a[SelfOnly::self], KEY("_properties"), py::list());
+py::object instructions_init(rt::Self a) {
+    rt::setattr(a.self(), "_functions"_n, py::list());
+    rt::setattr(a.self(), "_properties"_n, py::list());
     return py::none();
 }
 
@@ -85,8 +82,8 @@ py::object instructions_add(py::handle self, py::handle name, py::handle value, 
 
 BRIVET_SLOTS(ObjectInit, self, id__);
 
-py::object object_init(const rt::Args& a) {
-    rt::setattr(a[ObjectInit::self], KEY("_id"), a[ObjectInit::id__]);
+py::object object_init(rt::Slots<ObjectInit> a) {
+    rt::setattr(a.self(), "_id"_n, a[ObjectInit::id__]);
     return py::none();
 }
 
@@ -94,14 +91,14 @@ py::object object_init(const rt::Args& a) {
 // its own slot and placeholders in the others.
 py::object reference_payload(py::handle self, py::handle slot_keyword) {
     py::object data = rt::call(refs().reference_data, {}, slot_keyword, {self});
-    return rt::call_method(data, KEY("serialize"));
+    return rt::call_method(data, "serialize"_n);
 }
 
 // A reference kind: its constructor (the id, then the kind's own values,
-// stored under their parameter names) and its payload under `slot`.
+// stored under their parameter names) and its payload under the keyword
+// `slot_keyword` (a keyword name tuple of one).
 void define_kind(rt::Module& m, const char* name, py::handle reference, const char* type_member, rt::Params params,
-                 rt::Body init, const char* slot, PyObject*& kept) {
-    py::handle slot_keyword = rt::kwnames({slot});
+                 rt::Body init, py::handle slot_keyword, PyObject*& kept) {
     params.insert(params.begin(), rt::arg("id_").annot(rt::builtins().int_));
     py::object kind = rt::def_class(m, name, {reference}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", rt::getattr(rt::getattr(reference, "_Type"), type_member));
@@ -115,49 +112,46 @@ void define_kind(rt::Module& m, const char* name, py::handle reference, const ch
 
 BRIVET_SLOTS(ReferencePointInit, self, id__, x, y, z);
 
-py::object reference_point_init(const rt::Args& a) {
-    using S = ReferencePointInit;
-    rt::setattr(a[S::self], KEY("_id"), a[S::id__]);
-    rt::setattr(a[S::self], KEY("x"), a[S::x]);
-    rt::setattr(a[S::self], KEY("y"), a[S::y]);
-    rt::setattr(a[S::self], KEY("z"), a[S::z]);
+py::object reference_point_init(rt::Slots<ReferencePointInit> a) {
+    rt::setattr(a.self(), "_id"_n, a[ReferencePointInit::id__]);
+    rt::setattr(a.self(), "x"_n, a[ReferencePointInit::x]);
+    rt::setattr(a.self(), "y"_n, a[ReferencePointInit::y]);
+    rt::setattr(a.self(), "z"_n, a[ReferencePointInit::z]);
     return py::none();
 }
 
 // _ReferenceVector and _ReferenceAxis.
 BRIVET_SLOTS(TwoPointInit, self, id__, point_1, point_2);
 
-py::object two_point_init(const rt::Args& a) {
-    using S = TwoPointInit;
-    rt::setattr(a[S::self], KEY("_id"), a[S::id__]);
-    rt::setattr(a[S::self], KEY("point_1"), a[S::point_1]);
-    rt::setattr(a[S::self], KEY("point_2"), a[S::point_2]);
+py::object two_point_init(rt::Slots<TwoPointInit> a) {
+    rt::setattr(a.self(), "_id"_n, a[TwoPointInit::id__]);
+    rt::setattr(a.self(), "point_1"_n, a[TwoPointInit::point_1]);
+    rt::setattr(a.self(), "point_2"_n, a[TwoPointInit::point_2]);
     return py::none();
 }
 
 BRIVET_SLOTS(ReferencePlaneInit, self, id__, point_1, point_2, point_3);
 
-py::object reference_plane_init(const rt::Args& a) {
-    using S = ReferencePlaneInit;
-    rt::setattr(a[S::self], KEY("_id"), a[S::id__]);
-    rt::setattr(a[S::self], KEY("point_1"), a[S::point_1]);
-    rt::setattr(a[S::self], KEY("point_2"), a[S::point_2]);
-    rt::setattr(a[S::self], KEY("point_3"), a[S::point_3]);
+py::object reference_plane_init(rt::Slots<ReferencePlaneInit> a) {
+    rt::setattr(a.self(), "_id"_n, a[ReferencePlaneInit::id__]);
+    rt::setattr(a.self(), "point_1"_n, a[ReferencePlaneInit::point_1]);
+    rt::setattr(a.self(), "point_2"_n, a[ReferencePlaneInit::point_2]);
+    rt::setattr(a.self(), "point_3"_n, a[ReferencePlaneInit::point_3]);
     return py::none();
 }
 
 BRIVET_SLOTS(ReferenceAngleInit, self, id__, angle);
 
-py::object reference_angle_init(const rt::Args& a) {
-    rt::setattr(a[ReferenceAngleInit::self], KEY("_id"), a[ReferenceAngleInit::id__]);
-    rt::setattr(a[ReferenceAngleInit::self], KEY("angle"), a[ReferenceAngleInit::angle]);
+py::object reference_angle_init(rt::Slots<ReferenceAngleInit> a) {
+    rt::setattr(a.self(), "_id"_n, a[ReferenceAngleInit::id__]);
+    rt::setattr(a.self(), "angle"_n, a[ReferenceAngleInit::angle]);
     return py::none();
 }
 
 BRIVET_SLOTS(DataInit, self, point, vector, axis, plane, angle);
 
-py::object data_init(const rt::Args& a) {
-    py::handle self = a[DataInit::self];
+py::object data_init(rt::Slots<DataInit> a) {
+    py::handle self = a.self();
     const Refs& r = refs();
     py::handle zero = zero_float();
     py::object origin = py::make_tuple(zero, zero, zero);
@@ -173,29 +167,29 @@ py::object data_init(const rt::Args& a) {
     return py::none();
 }
 
-py::object data_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
-    py::object point = rt::getattr(self, KEY("point"));
-    py::object p = point_record(rt::getattr(point, KEY("x")), rt::getattr(point, KEY("y")), rt::getattr(point, KEY("z")));
+py::object data_serialize(rt::Self a) {
+    py::handle self = a.self();
+    py::object point = rt::getattr(self, "point"_n);
+    py::object p = point_record(rt::getattr(point, "x"_n), rt::getattr(point, "y"_n), rt::getattr(point, "z"_n));
     auto two_points = [&](const char* slot) {
         py::object reference = rt::getattr(self, slot);
-        py::object p1 = triple_record(rt::getattr(reference, KEY("point_1")));
-        py::object p2 = triple_record(rt::getattr(reference, KEY("point_2")));
-        return record({{KEY("P1"), p1}, {KEY("P2"), p2}});
+        py::object p1 = triple_record(rt::getattr(reference, "point_1"_n));
+        py::object p2 = triple_record(rt::getattr(reference, "point_2"_n));
+        return record({{"P1"_n, p1}, {"P2"_n, p2}});
     };
     py::object vector = two_points("vector");
     py::object axis = two_points("axis");
-    py::object plane_reference = rt::getattr(self, KEY("plane"));
-    py::object p1 = triple_record(rt::getattr(plane_reference, KEY("point_1")));
-    py::object p2 = triple_record(rt::getattr(plane_reference, KEY("point_2")));
-    py::object p3 = triple_record(rt::getattr(plane_reference, KEY("point_3")));
-    py::object plane = record({{KEY("P1"), p1}, {KEY("P2"), p2}, {KEY("P3"), p3}});
-    py::object beta = record({{KEY("Beta"), rt::getattr(rt::getattr(self, KEY("angle")), KEY("angle"))}});
-    return record({{KEY("Point"), record({{KEY("P"), p}})},
-                   {KEY("Vector"), vector},
-                   {KEY("Axis"), axis},
-                   {KEY("Plane"), plane},
-                   {KEY("Beta"), beta}});
+    py::object plane_reference = rt::getattr(self, "plane"_n);
+    py::object p1 = triple_record(rt::getattr(plane_reference, "point_1"_n));
+    py::object p2 = triple_record(rt::getattr(plane_reference, "point_2"_n));
+    py::object p3 = triple_record(rt::getattr(plane_reference, "point_3"_n));
+    py::object plane = record({{"P1"_n, p1}, {"P2"_n, p2}, {"P3"_n, p3}});
+    py::object beta = record({{"Beta"_n, rt::getattr(rt::getattr(self, "angle"_n), "angle"_n)}});
+    return record({{"Point"_n, record({{"P"_n, p}})},
+                   {"Vector"_n, vector},
+                   {"Axis"_n, axis},
+                   {"Plane"_n, plane},
+                   {"Beta"_n, beta}});
 }
 
 }  // namespace
@@ -209,29 +203,29 @@ void define_primitives(rt::Module& m) {
     rt::def_class(m, "_Point3D", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("x").annot(f).as_float(), rt::arg("y").annot(f).as_float(), rt::arg("z").annot(f).as_float()},
-                 rt::slotted<PointInit>(point_init));
-        c.class_method("from_tuple", {rt::arg("xyz").annot(t.triple)}, rt::slotted<PointFromTuple>(point_from_tuple))
+                 point_init);
+        c.class_method("from_tuple", {rt::arg("xyz").annot(t.triple)}, point_from_tuple)
             .returns("_Point3D");
-        c.method("serialize", {}, rt::slotted<SelfOnly>(point_serialize)).returns(types.dict);
+        c.method("serialize", {}, point_serialize).returns(types.dict);
     });
 
     rt::def_class(m, "CircleArc", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("center").annot(t.triple), rt::arg("normal_vector").annot(t.triple),
                   rt::arg("alpha").annot(f).as_float()},
-                 rt::slotted<ArcInit>(arc_init))
+                 arc_init)
             .doc(kCircleArcDoc);
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(arc_serialize)).returns(types.dict);
+        c.method("_serialize", {}, arc_serialize).returns(types.dict);
     });
 
     r.instruction_list = keep(rt::def_class(m, "_InstructionList", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {}, rt::slotted<SelfOnly>(instructions_init)).returns(py::none());
+        c.method("__init__", {}, instructions_init).returns(py::none());
         c.method("add_function",
                  {rt::arg("name").annot(types.str).as_str(), rt::arg("parameters").annot(types.dict).as_dict()},
-                 [](const rt::Args& a) { return instructions_add(a[0], a[1], a[2], KEY("_functions")); })
+                 [](const rt::Args& a) { return instructions_add(a[0], a[1], a[2], "_functions"_n); })
             .returns(py::none());
         c.method("add_property", {rt::arg("name").annot(types.str).as_str(), rt::arg("value").annot(t.any)},
-                 [](const rt::Args& a) { return instructions_add(a[0], a[1], a[2], KEY("_properties")); })
+                 [](const rt::Args& a) { return instructions_add(a[0], a[1], a[2], "_properties"_n); })
             .returns(py::none());
         c.method("serialize", {}, [](const rt::Args& a) { return serialize_instructions(a[0]); })
             .returns(types.dict);
@@ -239,31 +233,31 @@ void define_primitives(rt::Module& m) {
 
     const char* const object_doc = "Abstract base class of all Zembra objects. Do not use this __init__ directly.";
     py::object object = rt::def_class(m, "Object", {m.get("ABC")}, object_doc, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("id_").annot(types.int_)}, rt::slotted<ObjectInit>(object_init));
+        c.method("__init__", {rt::arg("id_").annot(types.int_)}, object_init);
         c.property("id", getter_of("_id"), nullptr, " Object id. ").returns(types.int_);
     });
 
     py::object reference = rt::def_class(m, "Reference", {object, m.get("ABC")}, kObjectDoc, [&](rt::ClassBody& c) {
         py::object kinds =
             def_enum(c, "_Type", nullptr, {{"POINT", 1}, {"VECTOR", 2}, {"AXIS", 3}, {"PLANE", 4}, {"ANGLE", 5}});
-        c.property("_type", not_implemented).returns(kinds).abstract();
-        c.method("_serialize", {}, not_implemented).returns(types.dict).abstract();
+        c.property("_type", rt::not_implemented).returns(kinds).abstract();
+        c.method("_serialize", {}, rt::not_implemented).returns(types.dict).abstract();
     });
 
     rt::Params two_points{rt::arg("point_1").annot(t.triple), rt::arg("point_2").annot(t.triple)};
     define_kind(m, "_ReferencePoint", reference, "POINT",
                 {rt::arg("x").annot(f).as_float(), rt::arg("y").annot(f).as_float(), rt::arg("z").annot(f).as_float()},
-                rt::slotted<ReferencePointInit>(reference_point_init), "point", r.reference_point);
-    define_kind(m, "_ReferenceVector", reference, "VECTOR", two_points, rt::slotted<TwoPointInit>(two_point_init),
-                "vector", r.reference_vector);
-    define_kind(m, "_ReferenceAxis", reference, "AXIS", two_points, rt::slotted<TwoPointInit>(two_point_init), "axis",
+                reference_point_init, rt::keywords<"point">(), r.reference_point);
+    define_kind(m, "_ReferenceVector", reference, "VECTOR", two_points, two_point_init,
+                rt::keywords<"vector">(), r.reference_vector);
+    define_kind(m, "_ReferenceAxis", reference, "AXIS", two_points, two_point_init, rt::keywords<"axis">(),
                 r.reference_axis);
     define_kind(m, "_ReferencePlane", reference, "PLANE",
                 {rt::arg("point_1").annot(t.triple), rt::arg("point_2").annot(t.triple),
                  rt::arg("point_3").annot(t.triple)},
-                rt::slotted<ReferencePlaneInit>(reference_plane_init), "plane", r.reference_plane);
+                reference_plane_init, rt::keywords<"plane">(), r.reference_plane);
     define_kind(m, "_ReferenceAngle", reference, "ANGLE", {rt::arg("angle").annot(f).as_float()},
-                rt::slotted<ReferenceAngleInit>(reference_angle_init), "angle", r.reference_angle);
+                reference_angle_init, rt::keywords<"angle">(), r.reference_angle);
 
     r.reference_data = keep(rt::def_class(m, "_ReferenceData", {}, nullptr, [&](rt::ClassBody& c) {
         py::object none = py::none();
@@ -273,8 +267,8 @@ void define_primitives(rt::Module& m) {
                   rt::arg("axis", none).annot(m.get("_ReferenceAxis")),
                   rt::arg("plane", none).annot(m.get("_ReferencePlane")),
                   rt::arg("angle", none).annot(m.get("_ReferenceAngle"))},
-                 rt::slotted<DataInit>(data_init));
-        c.method("serialize", {}, rt::slotted<SelfOnly>(data_serialize)).returns(types.dict);
+                 data_init);
+        c.method("serialize", {}, data_serialize).returns(types.dict);
     }));
 }
 

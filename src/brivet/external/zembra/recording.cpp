@@ -15,17 +15,17 @@ Refs& refs() { return the_refs; }
 
 PyObject* keep(py::handle value) { return py::reinterpret_borrow<py::object>(value).release().ptr(); }
 
-void keep_values(rt::Module& m) {
+void prepare_values(rt::Module& m) {
     Refs& r = the_refs;
     r.globals = keep(m.globals());
     r.zero = keep(py::float_(0.0));
-    r.zero_point = keep(record({{KEY("x"), r.zero}, {KEY("y"), r.zero}, {KEY("z"), r.zero}}));
+    r.zero_point = keep(record({{"x"_n, r.zero}, {"y"_n, r.zero}, {"z"_n, r.zero}}));
     r.no_arguments = keep(py::tuple());
 }
 
 const Annotations& annotations() { return *the_annotations; }
 
-void make_annotations(rt::Module& m) {
+void prepare_annotations(rt::Module& m) {
     auto* a = new Annotations();  // lives as long as the process
     const py::object& float_type = rt::builtins().float_;
     a->any = m.get("Any");
@@ -56,15 +56,11 @@ void define_container(rt::ClassBody& c, const py::object& element) {
 }
 
 namespace {
-BRIVET_SLOTS(Getter, self);
 }  // namespace
 
 rt::Body getter_of(const char* attribute) {
-    return rt::slotted<Getter>(
-        [name = rt::interned(attribute)](const rt::Args& a) { return rt::getattr(a[Getter::self], name); });
+    return [name = rt::interned(attribute)](rt::Self a) { return rt::getattr(a.self(), name); };
 }
-
-py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
 
 const char* const kObjectDoc = "\n    Do not use this __init__ directly, but create the object from :class:`Model`\n    ";
 
@@ -91,9 +87,9 @@ py::object item(py::handle value, Py_ssize_t index) {
     return rt::steal(PyObject_GetItem(v, key.ptr()));
 }
 
-py::object id_of(py::handle value) { return rt::getattr(value, KEY("id")); }
+py::object id_of(py::handle value) { return rt::getattr(value, "id"_n); }
 
-py::object value_of(py::handle member) { return rt::getattr(member, KEY("value")); }
+py::object value_of(py::handle member) { return rt::getattr(member, "value"_n); }
 
 py::list ids_of(py::handle objects) {
     py::list ids;
@@ -105,7 +101,7 @@ py::object point_record(py::handle x, py::handle y, py::handle z) {
     py::object fx = rt::to_float(x);
     py::object fy = rt::to_float(y);
     py::object fz = rt::to_float(z);
-    return record({{KEY("x"), fx}, {KEY("y"), fy}, {KEY("z"), fz}});
+    return record({{"x"_n, fx}, {"y"_n, fy}, {"z"_n, fz}});
 }
 
 py::object triple_record(py::handle triple) {
@@ -119,13 +115,13 @@ py::object zero_point() { return rt::steal(PyDict_Copy(the_refs.zero_point)); }
 
 // ------------------------------------------------------------ recording
 
-py::object instructions_of(py::handle interface) { return rt::getattr(interface, KEY("_instructions")); }
+py::object instructions_of(py::handle interface) { return rt::getattr(interface, "_instructions"_n); }
 
-py::object objects_of(py::handle interface) { return rt::getattr(interface, KEY("_objects")); }
+py::object objects_of(py::handle interface) { return rt::getattr(interface, "_objects"_n); }
 
 py::object members_of(py::handle lines) {
-    py::object table = rt::getattr(lines, KEY("_members"));
-    return rt::steal(PySequence_List(rt::call_method(table, KEY("values")).ptr()));
+    py::object table = rt::getattr(lines, "_members"_n);
+    return rt::steal(PySequence_List(rt::call_method(table, "values"_n).ptr()));
 }
 
 namespace {
@@ -148,18 +144,18 @@ void append_pair(py::handle instructions, py::handle list_name, py::handle metho
 }  // namespace
 
 void add_function(py::handle instructions, py::handle name, py::handle parameters) {
-    append_pair(instructions, KEY("_functions"), KEY("add_function"), name, parameters);
+    append_pair(instructions, "_functions"_n, "add_function"_n, name, parameters);
 }
 
 void add_property(py::handle instructions, py::handle name, py::handle value) {
-    append_pair(instructions, KEY("_properties"), KEY("add_property"), name, value);
+    append_pair(instructions, "_properties"_n, "add_property"_n, name, value);
 }
 
 py::object serialize_instructions(py::handle instructions) {
-    if (!is_instruction_list(instructions)) return rt::call_method(instructions, KEY("serialize"));
-    py::object functions = rt::getattr(instructions, KEY("_functions"));
-    py::object properties = rt::getattr(instructions, KEY("_properties"));
-    return record({{KEY("Functions"), functions}, {KEY("Properties"), properties}});
+    if (!is_instruction_list(instructions)) return rt::call_method(instructions, "serialize"_n);
+    py::object functions = rt::getattr(instructions, "_functions"_n);
+    py::object properties = rt::getattr(instructions, "_properties"_n);
+    return record({{"Functions"_n, functions}, {"Properties"_n, properties}});
 }
 
 // len(objects) + 1, also for a length of sys.maxsize.
@@ -179,7 +175,7 @@ py::object create_counted(py::handle interface, py::handle function, py::handle 
                           Pairs attributes) {
     py::object objects = objects_of(interface);
     add_function(instructions_of(interface), function, parameters);
-    py::object created = new_object(cls, {{KEY("_id"), next_id(objects)}}, attributes);
+    py::object created = new_object(cls, {{"_id"_n, next_id(objects)}}, attributes);
     rt::append(objects, created);
     return created;
 }
@@ -191,7 +187,7 @@ py::object create_named(py::handle interface, py::handle name, const char* taken
     py::object id = next_id(objects);
     py::object chosen = unique_name(objects, name, id, taken_prefix);
     add_function(instructions_of(interface), function, parameters(chosen));
-    py::object created = new_object(cls, {{KEY("_id"), id}, {KEY("_name"), chosen}}, attributes);
+    py::object created = new_object(cls, {{"_id"_n, id}, {"_name"_n, chosen}}, attributes);
     rt::append(objects, created);
     return created;
 }
@@ -199,7 +195,7 @@ py::object create_named(py::handle interface, py::handle name, const char* taken
 py::object unique_name(py::handle objects, py::handle name, py::handle id, const char* taken_prefix) {
     py::object chosen = rt::truthy(name) ? py::reinterpret_borrow<py::object>(name) : py::object(rt::str(id));
     py::list names;
-    rt::for_each(objects, [&](py::handle existing) { names.append(rt::getattr(existing, KEY("name"))); });
+    rt::for_each(objects, [&](py::handle existing) { names.append(rt::getattr(existing, "name"_n)); });
     bool taken = rt::contains(names, chosen);
     if (taken) model_error(rt::format_text("%s%U' already exists", taken_prefix, chosen.ptr()));
     return chosen;

@@ -13,10 +13,7 @@ namespace brivet::zembra {
 
 namespace py = pybind11;
 namespace rt = brivet::rt;
-
-// An interned str made once per use site; instruction keys are written many
-// thousand times, so hot paths must not look them up by text each time.
-#define KEY(text) ([]() -> ::pybind11::handle { static const ::pybind11::handle k = ::brivet::rt::interned(text); return k; }())
+using namespace brivet::rt::literals;
 
 // ------------------------------------------------------------ load state
 
@@ -59,7 +56,7 @@ inline py::object held(PyObject* kept) { return py::reinterpret_borrow<py::objec
 // Keeps a load-time object for the life of the process.
 PyObject* keep(py::handle value);
 // The module's namespace and the shared values of Refs, kept at load.
-void keep_values(rt::Module& m);
+void prepare_values(rt::Module& m);
 
 // The module's own annotations used by many declarations, made once while the
 // module loads (the built-in types come from rt::builtins()).
@@ -68,7 +65,7 @@ struct Annotations {
     py::object triple;  // Tuple[float, float, float]
 };
 const Annotations& annotations();
-void make_annotations(rt::Module& m);
+void prepare_annotations(rt::Module& m);
 
 // An enumeration nested in a class body: members with their values in order
 // (a repeated value makes an alias of the earlier member).
@@ -80,9 +77,6 @@ void define_container(rt::ClassBody& c, const py::object& element);
 
 // A property getter that returns self.<attribute>.
 rt::Body getter_of(const char* attribute);
-
-// The body of an abstract operation: NotImplementedError without a message.
-py::object not_implemented(const rt::Args& a);
 
 // The class documentation of model objects and of creation interfaces.
 extern const char* const kObjectDoc;
@@ -154,12 +148,16 @@ py::object create_named(py::handle interface, py::handle name, const char* taken
 
 // ------------------------------------------------------------ declarations, in load order
 
-void define_analysis(rt::Module& m);
-void define_primitives(rt::Module& m);
-void define_objects(rt::Module& m);
-void define_geometry_interfaces(rt::Module& m);
-void define_member_interfaces(rt::Module& m);
-void define_load_interfaces(rt::Module& m);
-void define_model(rt::Module& m);
+// The class statements, one function per group, with the file that holds each.
+void define_analysis(rt::Module& m);             // ZembraAnalysis                               analysis.cpp
+void define_primitives(rt::Module& m);           // _Point3D, CircleArc, _InstructionList, Object,
+                                                 // Reference, _ReferenceData                    primitives.cpp
+void define_objects(rt::Module& m);              // Material ... Section (the model objects)     objects.cpp
+void define_geometry_interfaces(rt::Module& m);  // _Interface, ReferenceInterface ...
+                                                 // CrossSectionInterface                        interfaces.cpp
+void define_member_interfaces(rt::Module& m);    // LineInterface, DomainInterface,
+                                                 // NodeSupportInterface                         lines.cpp
+void define_load_interfaces(rt::Module& m);      // LineSupportInterface ... SectionInterface    loads.cpp
+void define_model(rt::Module& m);                // ResultInterface, _CalculationInterface, Model model.cpp
 
 }  // namespace brivet::zembra

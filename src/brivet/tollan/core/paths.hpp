@@ -32,7 +32,4 @@ private:
     std::string text_;
 };
 
-// "true" / "false", the query form of a flag.
-inline std::string_view flag_text(bool value) { return value ? "true" : "false"; }
-
 }  // namespace brivet::tollan::core

@@ -11,9 +11,9 @@ const char* const kMaterialDoc = "Reinforcement material, as made by :meth:`Open
 
 BRIVET_SLOTS(MemberInit, self, rcs, check_section);
 
-py::object member_init(const rt::Args& a) {
-    rt::setattr(a[MemberInit::self], "_rcs", a[MemberInit::rcs]);
-    rt::setattr(a[MemberInit::self], "_check_section", a[MemberInit::check_section]);
+py::object member_init(rt::Slots<MemberInit> a) {
+    rt::setattr(a.self(), "_rcs", a[MemberInit::rcs]);
+    rt::setattr(a.self(), "_check_section", a[MemberInit::check_section]);
     return py::none();
 }
 
@@ -25,19 +25,19 @@ py::object listed(py::handle self, const char* owner, const char* name) {
 
 BRIVET_SLOTS(CreateBar, self, coordinates, diameter, material);
 
-py::object create_bar(const rt::Args& a) {
-    using S = CreateBar;
-    rt::call_method(rt::getattr(a[S::self], "_rcs"), "create_bar", {a[S::coordinates], a[S::diameter], a[S::material]});
+py::object create_bar(rt::Slots<CreateBar> a) {
+    rt::call_method(rt::getattr(a.self(), "_rcs"), "create_bar",
+                    {a[CreateBar::coordinates], a[CreateBar::diameter], a[CreateBar::material]});
     return py::none();
 }
 
 BRIVET_SLOTS(CreateBarLayer, self, origin, diameter, material, number_of_bars, delta_y, delta_z);
 
-py::object create_bar_layer(const rt::Args& a) {
-    using S = CreateBarLayer;
-    static py::handle names = rt::kwnames({"origin", "diameter", "material", "number_of_bars", "delta_y", "delta_z"});
-    rt::call_method(rt::getattr(a[S::self], "_rcs"), rt::interned("create_bar_layer"), {}, names,
-                    {a[S::origin], a[S::diameter], a[S::material], a[S::number_of_bars], a[S::delta_y], a[S::delta_z]});
+py::object create_bar_layer(rt::Slots<CreateBarLayer> a) {
+    rt::call_method(rt::getattr(a.self(), "_rcs"), "create_bar_layer"_n, {},
+                    rt::keywords<"origin", "diameter", "material", "number_of_bars", "delta_y", "delta_z">(),
+                    {a[CreateBarLayer::origin], a[CreateBarLayer::diameter], a[CreateBarLayer::material],
+                     a[CreateBarLayer::number_of_bars], a[CreateBarLayer::delta_y], a[CreateBarLayer::delta_z]});
     return py::none();
 }
 
@@ -45,22 +45,23 @@ BRIVET_SLOTS(CreateStirrup, self, points, diameter, material, distance, shear_ch
              mandrel_diameter_factor, anchorage_length);
 
 // The reinforced cross-section's create_stirrup takes the same parameters, in this order.
-py::object create_stirrup(const rt::Args& a) {
-    py::object create = rt::getattr(rt::getattr(a[CreateStirrup::self], "_rcs"), "create_stirrup");
-    call_slots(create, a, CreateStirrup::points, a.size());
+py::object create_stirrup(rt::Slots<CreateStirrup> a) {
+    py::object create = rt::getattr(rt::getattr(a.self(), "_rcs"), "create_stirrup");
+    const rt::Args& args = a;
+    call_slots(create, args, CreateStirrup::points, args.size());
     return py::none();
 }
 
 BRIVET_SLOTS(CreateExtreme, self, description, accidental, fatigue, frequent, fundamental, characteristic,
              quasi_permanent);
 
-py::object create_extreme(const rt::Args& a) {
-    using S = CreateExtreme;
-    static py::handle names = rt::kwnames(
-        {"description", "accidental", "fatigue", "frequent", "fundamental", "characteristic", "quasi_permanent"});
-    rt::call_method(rt::getattr(a[S::self], "_check_section"), rt::interned("create_extreme"), {}, names,
-                    {a[S::description], a[S::accidental], a[S::fatigue], a[S::frequent], a[S::fundamental],
-                     a[S::characteristic], a[S::quasi_permanent]});
+py::object create_extreme(rt::Slots<CreateExtreme> a) {
+    rt::call_method(rt::getattr(a.self(), "_check_section"), "create_extreme"_n, {},
+                    rt::keywords<"description", "accidental", "fatigue", "frequent", "fundamental", "characteristic",
+                                 "quasi_permanent">(),
+                    {a[CreateExtreme::description], a[CreateExtreme::accidental], a[CreateExtreme::fatigue],
+                     a[CreateExtreme::frequent], a[CreateExtreme::fundamental], a[CreateExtreme::characteristic],
+                     a[CreateExtreme::quasi_permanent]});
     return py::none();
 }
 
@@ -81,7 +82,7 @@ void define_members(rt::Module& m) {
     py::object member = rt::def_class(m, "Member", {}, " Base class of all member types. ", [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("rcs").annot(m.get("ReinforcedCrossSection")), rt::arg("check_section").annot(m.get("CheckSection"))},
-                 rt::slotted<MemberInit>(member_init))
+                 member_init)
             .returns(py::none());
         c.property("bars", [](const rt::Args& a) { return listed(a[0], "_rcs", "bars"); })
             .returns(rt::subscript(list, {m.get("ReinforcedBar")}));
@@ -92,7 +93,7 @@ void define_members(rt::Module& m) {
         c.method("create_bar",
                  {rt::arg("coordinates").annot(point), rt::arg("diameter").annot(float_type).as_float(),
                   rt::arg("material").annot(material)},
-                 rt::slotted<CreateBar>(create_bar))
+                 create_bar)
             .doc((std::string(" Create a reinforced bar on the reinforced cross-section.\n\n"
                               ":param coordinates: (X, Y) coordinate of the bar [m].\n"
                               ":param diameter: Diameter of the bar [m].\n"
@@ -104,7 +105,7 @@ void define_members(rt::Module& m) {
                  {rt::kwonly("origin").annot(point), rt::kwonly("diameter").annot(float_type).as_float(),
                   rt::kwonly("material").annot(material), rt::kwonly("number_of_bars").annot(types.int_),
                   rt::kwonly("delta_y", py::none()).annot(float_type), rt::kwonly("delta_z", py::none()).annot(float_type)},
-                 rt::slotted<CreateBarLayer>(create_bar_layer))
+                 create_bar_layer)
             .doc((std::string(" Create multiple reinforced bars on the reinforced cross-section, positioned on a line.\n\n"
                               ":param origin: Origin point (Y, Z) [m].\n"
                               ":param diameter: Diameter of the bar [m].\n"
@@ -123,7 +124,7 @@ void define_members(rt::Module& m) {
                   rt::arg("torsion_check", py::none()).annot(bool_type),
                   rt::arg("mandrel_diameter_factor", py::none()).annot(float_type),
                   rt::arg("anchorage_length", py::none()).annot(float_type)},
-                 rt::slotted<CreateStirrup>(create_stirrup))
+                 create_stirrup)
             .doc((std::string(" Create a stirrup on the reinforced cross-section.\n\n"
                               ":param points: Sequence of (X, Y) coordinates [m] of the stirrup vertices, connected by "
                               "straight line segments.\n"
@@ -147,7 +148,7 @@ void define_members(rt::Module& m) {
                   rt::kwonly("fundamental", py::none()).annot(m.get("LoadingULS")),
                   rt::kwonly("characteristic", py::none()).annot(m.get("LoadingSLS")),
                   rt::kwonly("quasi_permanent", py::none()).annot(m.get("LoadingSLS"))},
-                 rt::slotted<CreateExtreme>(create_extreme))
+                 create_extreme)
             .doc(" Create an extreme case with corresponding internal forces on the beam for checking.\n\n"
                  ":param description: Description of the extreme (default: '{section_name} - E {i}'). "
                  "::version(v14.6.0)\n"

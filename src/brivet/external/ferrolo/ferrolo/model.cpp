@@ -78,125 +78,148 @@ py::object from_mpa(py::handle value) { return multiply(value, float_of(1000000.
 
 BRIVET_SLOTS(ModelInit, self, project_data, code_settings);
 
-py::object model_init(const rt::Args& a) {
-    using S = ModelInit;
-    py::handle self = a[S::self];
+py::object model_init(rt::Slots<ModelInit> a) {
+    py::handle self = a.self();
     for (const char* list : kListNames) rt::setattr(self, list, py::list());
     rt::setattr(self, "_project_data",
-                rt::truthy(a[S::project_data]) ? py::reinterpret_borrow<py::object>(a[S::project_data])
+                rt::truthy(a[ModelInit::project_data]) ? py::reinterpret_borrow<py::object>(a[ModelInit::project_data])
                                                : rt::call(a.global("ProjectData")));
     rt::setattr(self, "_code_settings",
-                rt::truthy(a[S::code_settings]) ? py::reinterpret_borrow<py::object>(a[S::code_settings])
-                                                : rt::call(a.global("CodeSettings")));
+                rt::truthy(a[ModelInit::code_settings])
+                    ? py::reinterpret_borrow<py::object>(a[ModelInit::code_settings])
+                    : rt::call(a.global("CodeSettings")));
     return py::none();
 }
 
 // ---------------------------------------------------------------- materials
 
-py::object create_concrete(const rt::Args& a) {
-    using S = CreateConcrete;
-    py::handle base = a[S::base_material];
-    return add_numbered(a[S::self], "_mat_concrete_list", [&](py::handle id) {
-        py::object name = material_name(a, base, a[S::name]);
-        py::object fck = from_mpa(given_or_table(a, a[S::fck_28], base, "fck"));
-        py::object thermal_state = thermal_state_or_default(a, a[S::thermal_state]);
-        return rt::call(a.global("MatConcreteEc2"),
-                        {id, name, from_mpa(a[S::e_modulus]), from_mpa(a[S::g_modulus]), a[S::poisson], a[S::unit_mass],
-                         a[S::specific_heat], a[S::thermal_expansion], a[S::thermal_conductivity], a[S::is_default],
-                         a[S::order_in_code], thermal_state, fck, a[S::stone_diameter], a[S::cement_class],
-                         a[S::aggregate_type], a[S::diagram_type], a[S::silica_fume], a[S::plain_concrete_diagram],
-                         a[S::dep_params]});
+py::object create_concrete(rt::Slots<CreateConcrete> a) {
+    py::handle base = a[CreateConcrete::base_material];
+    return add_numbered(a.self(), "_mat_concrete_list", [&](py::handle id) {
+        py::object name = material_name(a, base, a[CreateConcrete::name]);
+        py::object fck = from_mpa(given_or_table(a, a[CreateConcrete::fck_28], base, "fck"));
+        py::object thermal_state = thermal_state_or_default(a, a[CreateConcrete::thermal_state]);
+        return rt::call(a.global("MatConcreteEc2"), {id,
+                                                     name,
+                                                     from_mpa(a[CreateConcrete::e_modulus]),
+                                                     from_mpa(a[CreateConcrete::g_modulus]),
+                                                     a[CreateConcrete::poisson],
+                                                     a[CreateConcrete::unit_mass],
+                                                     a[CreateConcrete::specific_heat],
+                                                     a[CreateConcrete::thermal_expansion],
+                                                     a[CreateConcrete::thermal_conductivity],
+                                                     a[CreateConcrete::is_default],
+                                                     a[CreateConcrete::order_in_code],
+                                                     thermal_state,
+                                                     fck,
+                                                     a[CreateConcrete::stone_diameter],
+                                                     a[CreateConcrete::cement_class],
+                                                     a[CreateConcrete::aggregate_type],
+                                                     a[CreateConcrete::diagram_type],
+                                                     a[CreateConcrete::silica_fume],
+                                                     a[CreateConcrete::plain_concrete_diagram],
+                                                     a[CreateConcrete::dep_params]});
     });
 }
 
-py::object create_reinforcement(const rt::Args& a) {
-    using S = CreateReinforcement;
-    py::handle base = a[S::base_material];
-    return add_numbered(a[S::self], "_mat_reinforcement_list", [&](py::handle id) {
-        py::object name = material_name(a, base, a[S::name]);
-        py::object thermal_state = thermal_state_or_default(a, a[S::thermal_state]);
-        py::object fyk = from_mpa(given_or_table(a, a[S::fyk], base, "fyk"));
-        py::object ftk_by_fyk = given_or_table(a, a[S::ftk_by_fyk], base, "ftk_by_fyk");
+py::object create_reinforcement(rt::Slots<CreateReinforcement> a) {
+    py::handle base = a[CreateReinforcement::base_material];
+    return add_numbered(a.self(), "_mat_reinforcement_list", [&](py::handle id) {
+        py::object name = material_name(a, base, a[CreateReinforcement::name]);
+        py::object thermal_state = thermal_state_or_default(a, a[CreateReinforcement::thermal_state]);
+        py::object fyk = from_mpa(given_or_table(a, a[CreateReinforcement::fyk], base, "fyk"));
+        py::object ftk_by_fyk = given_or_table(a, a[CreateReinforcement::ftk_by_fyk], base, "ftk_by_fyk");
         // The default tensile strength is the base material's own: its table fyk times its table k.
         py::object ftk;
-        if (rt::truthy(a[S::ftk])) {
-            ftk = from_mpa(a[S::ftk]);
+        if (rt::truthy(a[CreateReinforcement::ftk])) {
+            ftk = from_mpa(a[CreateReinforcement::ftk]);
         } else {
             py::object table_fyk = table_value(a, "_MATERIAL_PROPERTIES", base, "fyk");
             py::object table_k = table_value(a, "_MATERIAL_PROPERTIES", base, "ftk_by_fyk");
             ftk = from_mpa(multiply(table_fyk, table_k));
         }
-        py::object epsuk = multiply(given_or_table(a, a[S::epsuk], base, "epsuk"), float_of(0.0001));
-        return rt::call(a.global("MatReinforcementEc2"),
-                        {id, name, from_mpa(a[S::e_modulus]), from_mpa(a[S::g_modulus]), a[S::poisson], a[S::unit_mass],
-                         a[S::specific_heat], a[S::thermal_expansion], a[S::thermal_conductivity], a[S::is_default],
-                         a[S::order_in_code], thermal_state, a[S::bar_surface], fyk, ftk_by_fyk, epsuk, ftk,
-                         a[S::class__], a[S::type__], a[S::fabrication], a[S::diagram_type]});
+        py::object epsuk = multiply(given_or_table(a, a[CreateReinforcement::epsuk], base, "epsuk"), float_of(0.0001));
+        return rt::call(a.global("MatReinforcementEc2"), {id,
+                                                          name,
+                                                          from_mpa(a[CreateReinforcement::e_modulus]),
+                                                          from_mpa(a[CreateReinforcement::g_modulus]),
+                                                          a[CreateReinforcement::poisson],
+                                                          a[CreateReinforcement::unit_mass],
+                                                          a[CreateReinforcement::specific_heat],
+                                                          a[CreateReinforcement::thermal_expansion],
+                                                          a[CreateReinforcement::thermal_conductivity],
+                                                          a[CreateReinforcement::is_default],
+                                                          a[CreateReinforcement::order_in_code],
+                                                          thermal_state,
+                                                          a[CreateReinforcement::bar_surface],
+                                                          fyk,
+                                                          ftk_by_fyk,
+                                                          epsuk,
+                                                          ftk,
+                                                          a[CreateReinforcement::class__],
+                                                          a[CreateReinforcement::type__],
+                                                          a[CreateReinforcement::fabrication],
+                                                          a[CreateReinforcement::diagram_type]});
     });
 }
 
 // ---------------------------------------------------------------- structural objects
 
-py::object create_component(const rt::Args& a) {
-    return add_numbered(a[CreateComponent::self], "_cross_section_list", [&](py::handle id) {
+py::object create_component(rt::Slots<CreateComponent> a) {
+    return add_numbered(a.self(), "_cross_section_list", [&](py::handle id) {
         return rt::call(a.global("CrossSectionComponent"), {id, name_or(a[CreateComponent::name], py::str(""))});
     });
 }
 
-py::object create_parameter(const rt::Args& a) {
-    using S = CreateParameter;
-    return add_numbered(a[S::self], "_cross_section_list", [&](py::handle id) {
-        py::object name = name_or(a[S::name], py::str(""));
-        py::object material = reference(a, a[S::material], "MatConcrete");
-        py::tuple positional = py::make_tuple(id, name, a[S::cross_section_type], material);
-        py::object parameters = rt::steal(PyDict_Copy(a[S::parameters].ptr()));
+py::object create_parameter(rt::Slots<CreateParameter> a) {
+    return add_numbered(a.self(), "_cross_section_list", [&](py::handle id) {
+        py::object name = name_or(a[CreateParameter::name], py::str(""));
+        py::object material = reference(a, a[CreateParameter::material], "MatConcrete");
+        py::tuple positional = py::make_tuple(id, name, a[CreateParameter::cross_section_type], material);
+        py::object parameters = rt::steal(PyDict_Copy(a[CreateParameter::parameters].ptr()));
         return rt::steal(
             PyObject_Call(a.global("CrossSectionParameter").ptr(), positional.ptr(), parameters.ptr()));
     });
 }
 
-py::object create_reinforced(const rt::Args& a) {
-    using S = CreateReinforced;
-    return add_numbered(a[S::self], "_reinforced_cross_section_list", [&](py::handle id) {
-        py::object name = name_or(a[S::name], numbered("R", id));
-        py::object section = reference(a, a[S::cross_section], "CrossSection");
+py::object create_reinforced(rt::Slots<CreateReinforced> a) {
+    return add_numbered(a.self(), "_reinforced_cross_section_list", [&](py::handle id) {
+        py::object name = name_or(a[CreateReinforced::name], numbered("R", id));
+        py::object section = reference(a, a[CreateReinforced::cross_section], "CrossSection");
         return rt::call(a.global("ReinforcedCrossSection"), {id, name, section});
     });
 }
 
-py::object create_check_member(const rt::Args& a) {
-    return add_numbered(a[CreateCheckMember::self], "_check_member_list", [&](py::handle id) {
+py::object create_check_member(rt::Slots<CreateCheckMember> a) {
+    return add_numbered(a.self(), "_check_member_list", [&](py::handle id) {
         return rt::call(a.global("CheckMember1D"), {id, name_or(a[CreateCheckMember::name], numbered("M ", id))});
     });
 }
 
-py::object add_check_section(const rt::Args& a) {
-    using S = AddCheckSection;
-    return add_numbered(a[S::self], "_check_section_list", [&](py::handle id) {
-        py::object description = name_or(a[S::description], numbered("S", id));
-        py::object member = reference(a, a[S::check_member], "CheckMember");
-        py::object reinforced = reference(a, a[S::reinf_section], "ReinforcedCrossSection");
+py::object add_check_section(rt::Slots<AddCheckSection> a) {
+    return add_numbered(a.self(), "_check_section_list", [&](py::handle id) {
+        py::object description = name_or(a[AddCheckSection::description], numbered("S", id));
+        py::object member = reference(a, a[AddCheckSection::check_member], "CheckMember");
+        py::object reinforced = reference(a, a[AddCheckSection::reinf_section], "ReinforcedCrossSection");
         return rt::call(a.global("StandardCheckSection"), {id, description, member, reinforced});
     });
 }
 
-py::object add_member_data(const rt::Args& a) {
-    using S = AddMemberData;
-    py::object list = rt::getattr(a[S::self], "_attribute_list");
+py::object add_member_data(rt::Slots<AddMemberData> a) {
+    py::object list = rt::getattr(a.self(), "_attribute_list");
     py::object data = rt::call(a.global("ConcreteMemberDataEc2"),
-                               {reference(a, a[S::member], "CheckMember"), a[S::member_type], a[S::two_way_slab_type],
-                                a[S::calculation_setup], a[S::coeff_kx_for_wmax], a[S::exposure_class_data],
-                                a[S::creep_coefficient], a[S::relative_humidity]});
+                               {reference(a, a[AddMemberData::member], "CheckMember"), a[AddMemberData::member_type],
+                                a[AddMemberData::two_way_slab_type], a[AddMemberData::calculation_setup],
+                                a[AddMemberData::coeff_kx_for_wmax], a[AddMemberData::exposure_class_data],
+                                a[AddMemberData::creep_coefficient], a[AddMemberData::relative_humidity]});
     rt::append(list, data);
     return py::none();
 }
 
 // ---------------------------------------------------------------- input file
 
-BRIVET_SLOTS(Serialize, self);
-
-py::object serialize(const rt::Args& a) {
-    py::handle self = a[Serialize::self];
+py::object serialize(rt::Self a) {
+    py::handle self = a.self();
     py::dict document;
     for (std::size_t i = 0; i < 7; ++i) {
         py::list entries;
@@ -208,29 +231,29 @@ py::object serialize(const rt::Args& a) {
     }
     document["project_data"] = rt::getattr(self, "_project_data");
     document["code_settings"] = rt::getattr(self, "_code_settings");
-    static py::handle by_cls = rt::kwnames({"cls"});
     py::object json = a.global("json");
-    py::object text = rt::call(rt::getattr(json, "dumps"), {document}, by_cls, {a.global("_EnumEncoder")});
+    py::object text =
+        rt::call(rt::getattr(json, "dumps"), {document}, rt::keywords<"cls">(), {a.global("_EnumEncoder")});
     return rt::call(rt::getattr(json, "loads"), {text});
 }
 
 BRIVET_SLOTS(GenerateXmlInput, self, as_file);
 
-py::object generate_xml_input(const rt::Args& a) {
-    static py::handle by_level = rt::kwnames({"compresslevel"});
-    static py::handle by_timeout = rt::kwnames({"timeout"});
-    py::object document = rt::call_method(a[GenerateXmlInput::self], "_serialize");
+py::object generate_xml_input(rt::Slots<GenerateXmlInput> a) {
+    py::object document = rt::call_method(a.self(), "_serialize");
     py::object text = rt::call(rt::getattr(a.global("json"), "dumps"), {document});
-    py::object data = rt::call_method(text, rt::interned("encode"), {rt::interned("utf-8")});
-    py::object compressed = rt::call(rt::getattr(a.global("gzip"), "compress"), {data}, by_level, {py::int_(9)});
+    py::object data = rt::call_method(text, "encode"_n, {"utf-8"_n});
+    py::object compressed =
+        rt::call(rt::getattr(a.global("gzip"), "compress"), {data}, rt::keywords<"compresslevel">(), {py::int_(9)});
     py::object base64 = a.global("base64");
-    py::object encoded = rt::call_method(rt::call(rt::getattr(base64, "b64encode"), {compressed}), rt::interned("decode"),
-                                         {rt::interned("utf-8")});
+    py::object encoded = rt::call_method(rt::call(rt::getattr(base64, "b64encode"), {compressed}), "decode"_n,
+                                         {"utf-8"_n});
     py::dict payload;
     payload["input"] = encoded;
     py::object reply;
     try {
-        reply = rt::call(a.global("_post_on_addon_endpoint"), {py::str(kTemplatePath), payload}, by_timeout, {py::int_(60)});
+        reply = rt::call(a.global("_post_on_addon_endpoint"), {py::str(kTemplatePath), payload},
+                         rt::keywords<"timeout">(), {py::int_(60)});
     } catch (py::error_already_set& error) {
         if (!catches(a.global("InternalError"), error)) throw;
         raise_with_cause(PyExc_Exception, py::str(kNoInputFile), error.value());
@@ -246,13 +269,11 @@ py::object generate_xml_input(const rt::Args& a) {
 
 BRIVET_SLOTS(EncoderDefault, self, o);
 
-py::object encoder_default(const rt::Args& a) {
+py::object encoder_default(rt::Slots<EncoderDefault> a) {
     py::handle o = a[EncoderDefault::o];
-    try {
-        return rt::call_method(rt::super(a), rt::interned("default"), {o});
-    } catch (py::error_already_set& error) {
-        if (!error.matches(PyExc_TypeError)) throw;
-    }
+    py::object encoded;
+    if (rt::suppress({PyExc_TypeError}, [&] { encoded = rt::call_method(rt::super(a), "default"_n, {o}); }))
+        return encoded;
     if (rt::is_instance(o, a.global("Enum"))) return rt::getattr(o, "value");
     return rt::call_method(o, "_serialize");
 }
@@ -340,7 +361,7 @@ void define_face_init(rt::ClassBody& c, rt::Module& m, const char* doc) {
              {rt::kwonly("project_data", py::none()).annot(m.get("ProjectData")),
               rt::kwonly("code_settings", py::none()).annot(m.get("CodeSettings"))},
              [](const rt::Args& a) {
-                 rt::call_method(rt::super(a), rt::interned("__init__"), {a[1], a[2]});
+                 rt::call_method(rt::super(a), "__init__"_n, {a[1], a[2]});
                  return py::none();
              })
         .doc(doc)
@@ -355,53 +376,53 @@ void define_model(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("project_data", py::none()).annot(m.get("ProjectData")),
                   rt::arg("code_settings", py::none()).annot(m.get("CodeSettings"))},
-                 rt::slotted<ModelInit>(model_init))
+                 model_init)
             .returns(py::none());
         c.property("project_data", [](const rt::Args& a) { return rt::getattr(a[0], "_project_data"); })
             .returns(m.get("ProjectData"));
         c.property("code_settings", [](const rt::Args& a) { return rt::getattr(a[0], "_code_settings"); })
             .returns(m.get("CodeSettings"));
 
-        c.method("_create_matconcrete_ec2", concrete_parameters(m, false), rt::slotted<CreateConcrete>(create_concrete))
+        c.method("_create_matconcrete_ec2", concrete_parameters(m, false), create_concrete)
             .returns(m.get("MatConcreteEc2"));
         c.method("_create_matreinforcement_ec2", reinforcement_parameters(m, false),
-                 rt::slotted<CreateReinforcement>(create_reinforcement))
+                 create_reinforcement)
             .returns(m.get("MatReinforcementEc2"));
 
         c.method("_create_cross_section_component", {optional_text("name")},
-                 rt::slotted<CreateComponent>(create_component))
+                 create_component)
             .returns(m.get("CrossSectionComponent"));
         c.method("_create_cross_section_parameter",
                  {rt::arg("cross_section_type").annot(m.get("CrossSectionType")),
                   rt::arg("material").annot(m.get("MatConcrete")), optional_text("name"),
                   rt::varkw("parameters").annot(any)},
-                 rt::slotted<CreateParameter>(create_parameter))
+                 create_parameter)
             .returns(m.get("CrossSectionParameter"));
         c.method("_create_reinforced_cross_section",
                  {rt::arg("cross_section").annot(m.get("CrossSection")), optional_text("name")},
-                 rt::slotted<CreateReinforced>(create_reinforced))
+                 create_reinforced)
             .returns(m.get("ReinforcedCrossSection"));
-        c.method("_create_check_member1d", {optional_text("name")}, rt::slotted<CreateCheckMember>(create_check_member))
+        c.method("_create_check_member1d", {optional_text("name")}, create_check_member)
             .returns(m.get("CheckMember1D"));
         c.method("_add_check_section",
                  {rt::arg("check_member").annot(m.get("CheckMember")),
                   rt::arg("reinf_section").annot(m.get("ReinforcedCrossSection")), optional_text("description")},
-                 rt::slotted<AddCheckSection>(add_check_section))
+                 add_check_section)
             .returns(m.get("CheckSection"));
-        c.method("_add_member_data_ec2", member_data_parameters(m, false), rt::slotted<AddMemberData>(add_member_data))
+        c.method("_add_member_data_ec2", member_data_parameters(m, false), add_member_data)
             .returns(py::none());
         c.method("generate_xml_input", {rt::kwonly("as_file", py::bool_(false)).annot(types.bool_)},
-                 rt::slotted<GenerateXmlInput>(generate_xml_input))
+                 generate_xml_input)
             .doc("Generates the input XML of IDEA StatiCa RCS from the model, through the platform's template\n"
                  "service; it is the input file of :class:`FerroloAnalysis`.\n\n"
                  ":param as_file: Return as BytesIO (default) or File\n\n"
                  ":raises Exception: when the input file cannot be generated from the model.")
             .returns(rt::subscript(m.get("Union"), {m.get("BytesIO"), m.get("File")}));
-        c.method("_serialize", {}, rt::slotted<Serialize>(serialize)).returns(types.dict);
+        c.method("_serialize", {}, serialize).returns(types.dict);
     });
 
     rt::def_class(m, "_EnumEncoder", {rt::getattr(m.get("json"), "JSONEncoder")}, nullptr, [&](rt::ClassBody& c) {
-        c.method("default", {rt::arg("o").annot(any)}, rt::slotted<EncoderDefault>(encoder_default)).returns(any);
+        c.method("default", {rt::arg("o").annot(any)}, encoder_default).returns(any);
     });
 }
 

@@ -45,7 +45,7 @@ bool catches(py::handle cls, const py::error_already_set& error) {
 
 namespace {
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     m.import("base64");
     m.import("gzip");
     m.import("json");
@@ -86,4 +86,4 @@ void body(rt::Module& m) {
 
 }  // namespace brivet::ferrolo
 
-BRIVET_MODULE(ferrolo, "brivet.external.ferrolo.ferrolo", brivet::ferrolo::body)
+BRIVET_MODULE(ferrolo, "brivet.external.ferrolo.ferrolo", brivet::ferrolo::load)

@@ -82,19 +82,19 @@ std::string material_doc(const char* kind, const char* own) {
 }
 
 // self.<method>(*arguments after self) and its result: the operation of
-// _Model that `Slots` also names, so both parameter lists are the same.
-template <class Slots>
+// _Model that the slot list `L` also names, so both parameter lists are the same.
+template <class L>
 rt::Body forward(const char* method) {
-    return rt::slotted<Slots>([method](const rt::Args& a) {
-        return call_slots(rt::getattr(a[Slots::self], method), a, Slots::self + 1, a.size());
-    });
+    return [method](rt::Slots<L> a) {
+        const rt::Args& args = a;
+        return call_slots(rt::getattr(a.self(), method), args, L::self + 1, args.size());
+    };
 }
 
-py::object create_parameter(const rt::Args& a) {
-    using S = CreateParameter;
-    py::object parameters = rt::steal(PyDict_Copy(a[S::parameters].ptr()));
-    return call_slots(rt::getattr(a[S::self], "_create_cross_section_parameter"), a, S::cross_section_type,
-                      S::parameters, parameters);
+py::object create_parameter(rt::Slots<CreateParameter> a) {
+    py::object parameters = rt::steal(PyDict_Copy(a[CreateParameter::parameters].ptr()));
+    return call_slots(rt::getattr(a.self(), "_create_cross_section_parameter"), a,
+                      CreateParameter::cross_section_type, CreateParameter::parameters, parameters);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ void define_open_model(rt::Module& m) {
                  {rt::arg("cross_section_type").annot(m.get("CrossSectionType")),
                   rt::arg("material").annot(m.get("MatConcrete")), optional_text("name"),
                   rt::varkw("parameters").annot(m.get("Any"))},
-                 rt::slotted<CreateParameter>(create_parameter))
+                 create_parameter)
             .doc("Create a cross-section defined by parameters.\n\n"
                  ":param cross_section_type: Type of cross-section.\n"
                  ":param material: Concrete material, as made by :meth:`create_matconcrete_ec2`.\n"
@@ -170,11 +170,12 @@ void define_open_model(rt::Module& m) {
             .returns(m.get("CheckSection"));
         // The result of the forwarded call is dropped: this operation returns None.
         c.method("add_member_data_ec2", member_data_parameters(m, true),
-                 rt::slotted<AddMemberData>([](const rt::Args& a) {
-                     call_slots(rt::getattr(a[AddMemberData::self], "_add_member_data_ec2"), a, AddMemberData::member,
-                                a.size());
+                 [](rt::Slots<AddMemberData> a) {
+                     const rt::Args& args = a;
+                     call_slots(rt::getattr(a.self(), "_add_member_data_ec2"), args, AddMemberData::member,
+                                args.size());
                      return py::none();
-                 }))
+                 })
             .doc("Add EC2 concrete member data to the model.\n\n"
                  ":param member: Check member, as made by :meth:`create_check_member1d` and added to a check section\n"
                  "    through :meth:`add_check_section` before.\n"

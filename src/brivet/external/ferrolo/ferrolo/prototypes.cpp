@@ -9,37 +9,33 @@ namespace {
 
 py::object does_nothing(const rt::Args&) { return py::none(); }
 
-py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
-
 BRIVET_SLOTS(RectInit, self, width, height);
 
-py::object rect_init(const rt::Args& a) {
-    rt::setattr(a[RectInit::self], "_width", a[RectInit::width]);
-    rt::setattr(a[RectInit::self], "_height", a[RectInit::height]);
+py::object rect_init(rt::Slots<RectInit> a) {
+    rt::setattr(a.self(), "_width", a[RectInit::width]);
+    rt::setattr(a.self(), "_height", a[RectInit::height]);
     return py::none();
 }
 
-BRIVET_SLOTS(RectParameters, self);
-
-py::object rect_parameters(const rt::Args& a) {
+py::object rect_parameters(rt::Self a) {
     py::dict parameters;
-    parameters["Width"] = rt::getattr(a[RectParameters::self], "_width");
-    parameters["Height"] = rt::getattr(a[RectParameters::self], "_height");
+    parameters["Width"] = rt::getattr(a.self(), "_width");
+    parameters["Height"] = rt::getattr(a.self(), "_height");
     return parameters;
 }
 
 BRIVET_SLOTS(ShapeInit, self, outline, openings);
 
-py::object shape_init(const rt::Args& a) {
-    rt::setattr(a[ShapeInit::self], "_outline", a[ShapeInit::outline]);
-    rt::setattr(a[ShapeInit::self], "_openings", a[ShapeInit::openings]);
+py::object shape_init(rt::Slots<ShapeInit> a) {
+    rt::setattr(a.self(), "_outline", a[ShapeInit::outline]);
+    rt::setattr(a.self(), "_openings", a[ShapeInit::openings]);
     return py::none();
 }
 
 BRIVET_SLOTS(Prototype2dInit, self, thickness);
 
-py::object prototype_2d_init(const rt::Args& a) {
-    rt::setattr(a[Prototype2dInit::self], "_thickness", a[Prototype2dInit::thickness]);
+py::object prototype_2d_init(rt::Slots<Prototype2dInit> a) {
+    rt::setattr(a.self(), "_thickness", a[Prototype2dInit::thickness]);
     return py::none();
 }
 
@@ -49,8 +45,8 @@ py::object section_type(const rt::Args& a, const char* member) {
 
 // The abstract properties `_type` and `_parameters` of the prototype bases.
 void abstract_members(rt::ClassBody& c, const py::object& section_type_class) {
-    c.property("_type", not_implemented).returns(section_type_class).abstract();
-    c.property("_parameters", not_implemented).returns(rt::builtins().dict).abstract();
+    c.property("_type", rt::not_implemented).returns(section_type_class).abstract();
+    c.property("_parameters", rt::not_implemented).returns(rt::builtins().dict).abstract();
 }
 
 }  // namespace
@@ -69,21 +65,21 @@ void define_prototypes(rt::Module& m) {
     py::object base_1d = rt::def_class(m, "SectionPrototype1D", {base, abc},
                                        " Abstract base class of all 1D (beam-like) section prototypes. ",
                                        [&](rt::ClassBody& c) {
-                                           c.method("__init__", {}, not_implemented).returns(py::none()).abstract();
+                                           c.method("__init__", {}, rt::not_implemented).returns(py::none()).abstract();
                                            abstract_members(c, section_type_class);
                                        });
 
     rt::def_class(m, "RectSection", {base_1d}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("width").annot(float_type).as_float(), rt::arg("height").annot(float_type).as_float()},
-                 rt::slotted<RectInit>(rect_init))
+                 rect_init)
             .doc("Rectangular section.\n\n"
                  "The origin is located in the centroid of this section.\n\n"
                  ":param width: Width of the section [m].\n"
                  ":param height: Height of the section [m].")
             .returns(py::none());
         c.property("_type", [](const rt::Args& a) { return section_type(a, "RECT"); }).returns(section_type_class);
-        c.property("_parameters", rt::slotted<RectParameters>(rect_parameters)).returns(dict_type);
+        c.property("_parameters", rect_parameters).returns(dict_type);
     });
 
     py::object vertex = rt::subscript(m.get("Tuple"), {float_type, float_type});
@@ -92,7 +88,7 @@ void define_prototypes(rt::Module& m) {
         c.method("__init__",
                  {rt::arg("outline").annot(outline_type),
                   rt::kwonly("openings", py::none()).annot(rt::subscript(m.get("Sequence"), {outline_type}))},
-                 rt::slotted<ShapeInit>(shape_init))
+                 shape_init)
             .doc("General cross-section, defined by a set of coordinates.\n\n"
                  ":param outline: Vertices (y, z) [m] which define the outline of the section (minimum of 3). The\n"
                  "    outline is closed automatically: the first vertex need not be repeated.\n"
@@ -106,7 +102,7 @@ void define_prototypes(rt::Module& m) {
     rt::def_class(m, "_SectionPrototype2D", {base, abc},
                   " Abstract base class of all 2D (plate-like) section prototypes. ", [&](rt::ClassBody& c) {
                       c.method("__init__", {rt::arg("thickness").annot(float_type).as_float()},
-                               rt::slotted<Prototype2dInit>(prototype_2d_init))
+                               prototype_2d_init)
                           .returns(py::none())
                           .abstract();
                       abstract_members(c, section_type_class);

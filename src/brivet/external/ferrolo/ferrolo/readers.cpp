@@ -53,16 +53,16 @@ const char* const kWholeInitDoc =
 // __init__ of both readers.
 BRIVET_SLOTS(ReaderInit, self, xml_file);
 
-py::object streaming_init(const rt::Args& a) {
-    rt::setattr(a[ReaderInit::self], "_file", a[ReaderInit::xml_file]);
-    rt::setattr(a[ReaderInit::self], "_pos", rt::call_method(a[ReaderInit::xml_file], "tell"));
+py::object streaming_init(rt::Slots<ReaderInit> a) {
+    rt::setattr(a.self(), "_file", a[ReaderInit::xml_file]);
+    rt::setattr(a.self(), "_pos", rt::call_method(a[ReaderInit::xml_file], "tell"));
     return py::none();
 }
 
 BRIVET_SLOTS(SectionResult, self, id__);
 
-py::object section_result(const rt::Args& a) {
-    py::handle self = a[SectionResult::self], id = a[SectionResult::id__];
+py::object section_result(rt::Slots<SectionResult> a) {
+    py::handle self = a.self(), id = a[SectionResult::id__];
     py::object sections = rt::call_method(self, "section_results");
     py::object iterator = rt::steal(PyObject_GetIter(sections.ptr()));
     py::object section;
@@ -75,17 +75,15 @@ py::object section_result(const rt::Args& a) {
     no_section(a, id);
 }
 
-BRIVET_SLOTS(ResetFile, self);
-
-py::object reset_file(const rt::Args& a) {
-    py::object file = rt::getattr(a[ResetFile::self], "_file");
-    rt::call_method(file, "seek", {rt::getattr(a[ResetFile::self], "_pos")});
+py::object reset_file(rt::Self a) {
+    py::object file = rt::getattr(a.self(), "_file");
+    rt::call_method(file, "seek", {rt::getattr(a.self(), "_pos")});
     return py::none();
 }
 
 // ---------------------------------------------------------------- whole document
 
-py::object whole_init(const rt::Args& a) {
+py::object whole_init(rt::Slots<ReaderInit> a) {
     py::object document = rt::call_method(a[ReaderInit::xml_file], "getvalue");
     py::object root;
     try {
@@ -94,7 +92,7 @@ py::object whole_init(const rt::Args& a) {
         raise_with_cause(a.global("ParsingError"), py::str("Provided 'xml_file' is not a valid XML file."),
                          parse_error(a, error));
     }
-    rt::setattr(a[ReaderInit::self], "_root", root);
+    rt::setattr(a.self(), "_root", root);
     return py::none();
 }
 
@@ -111,11 +109,9 @@ bool sections(py::handle root, const std::function<bool(py::handle, py::handle)>
     return false;
 }
 
-BRIVET_SLOTS(SectionIds, self);
-
-py::object section_ids(const rt::Args& a) {
+py::object section_ids(rt::Self a) {
     py::list ids;
-    sections(rt::getattr(a[SectionIds::self], "_root"), [&](py::handle, py::handle id) {
+    sections(rt::getattr(a.self(), "_root"), [&](py::handle, py::handle id) {
         ids.append(id);
         return false;
     });
@@ -124,7 +120,7 @@ py::object section_ids(const rt::Args& a) {
 
 BRIVET_SLOTS(ElementToDict, cls, e);
 
-py::object element_to_dict(const rt::Args& a) {
+py::object element_to_dict(rt::Slots<ElementToDict> a) {
     py::handle cls = a[ElementToDict::cls], element = a[ElementToDict::e];
     py::dict result;
     py::object value;
@@ -143,10 +139,10 @@ py::object element_to_dict(const rt::Args& a) {
 // _section_element and the result operations, by section id.
 BRIVET_SLOTS(BySectionId, self, section_id);
 
-py::object section_element(const rt::Args& a) {
+py::object section_element(rt::Slots<BySectionId> a) {
     py::handle wanted = a[BySectionId::section_id];
     py::object found;
-    sections(rt::getattr(a[BySectionId::self], "_root"), [&](py::handle section, py::handle id) {
+    sections(rt::getattr(a.self(), "_root"), [&](py::handle section, py::handle id) {
         if (!rt::equal(id, wanted)) return false;
         found = py::reinterpret_borrow<py::object>(section);
         return true;
@@ -157,12 +153,12 @@ py::object section_element(const rt::Args& a) {
 
 // The results of `operation` of the section with the given id.
 rt::Body section_results_of(const char* operation) {
-    return rt::slotted<BySectionId>([operation](const rt::Args& a) {
+    return [operation](rt::Slots<BySectionId> a) {
         py::handle id = a[BySectionId::section_id];
-        py::object element = rt::call_method(a[BySectionId::self], "_section_element", {id});
+        py::object element = rt::call_method(a.self(), "_section_element", {id});
         py::object section_class = rt::getattr(a.global("RcsOutputFileParser"), "SectionResult");
         return rt::call_method(rt::call(section_class, {id, element}), operation);
-    });
+    };
 }
 
 }  // namespace
@@ -174,40 +170,40 @@ void define_readers(rt::Module& m) {
 
     rt::def_class(m, "RcsOutputFileParser", {}, kStreamingDoc, [&](rt::ClassBody& c) {
         rt::def_class(c, "SectionResult", {}, nullptr, [&](rt::ClassBody& s) { define_section_result(m, s); });
-        c.method("__init__", {rt::arg("xml_file").annot(m.get("BinaryIO"))}, rt::slotted<ReaderInit>(streaming_init))
+        c.method("__init__", {rt::arg("xml_file").annot(m.get("BinaryIO"))}, streaming_init)
             .doc(":param xml_file: The result XML as a readable, seekable byte stream.")
             .returns(py::none());
-        c.method("section_results", {}, rt::slotted<WalkSections>(walk_sections))
+        c.method("section_results", {}, walk_sections)
             .doc("Iterates over the sections of the result file, in the order of the file.\n\n"
                  "Read the results of a section before taking the next one: the walk clears the section it leaves,\n"
                  "whose results are then refused.")
             .returns(rt::subscript(m.get("Iterator"), {py::str("RcsOutputFileParser.SectionResult")}));
-        c.method("section_result", {rt::arg("id_").annot(int_type)}, rt::slotted<SectionResult>(section_result))
+        c.method("section_result", {rt::arg("id_").annot(int_type)}, section_result)
             .doc("Returns the first section with the given id.\n\n"
                  ":param id_: Id of the section.\n\n"
                  ":raises ParsingError: if the section is not in the result file.")
             .returns(py::str("RcsOutputFileParser.SectionResult"));
-        c.method("_reset_file", {}, rt::slotted<ResetFile>(reset_file)).returns(py::none());
+        c.method("_reset_file", {}, reset_file).returns(py::none());
     });
 
     py::object entry = rt::subscript(m.get("Dict"), {types.str, m.get("Any")});
     py::object entries = rt::subscript(m.get("List"), {rt::subscript(m.get("Optional"), {entry})});
     rt::def_class(m, "OutputFileParser", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::arg("xml_file").annot(m.get("StringIO"))}, rt::slotted<ReaderInit>(whole_init))
+        c.method("__init__", {rt::arg("xml_file").annot(m.get("StringIO"))}, whole_init)
             .doc(kWholeInitDoc)
             .returns(py::none());
-        c.property("section_ids", rt::slotted<SectionIds>(section_ids), nullptr,
+        c.property("section_ids", section_ids, nullptr,
                    "The ids of all sections in the result file, in the order of the file.")
             .returns(rt::subscript(m.get("List"), {int_type}));
         c.class_method("_element_to_dict", {rt::arg("e").annot(element_type)},
-                       rt::slotted<ElementToDict>(element_to_dict))
+                       element_to_dict)
             .returns(dict_type);
         c.method("raw_results", {},
                  [](const rt::Args& a) { return rt::call_method(a[0], "_element_to_dict", {rt::getattr(a[0], "_root")}); })
             .doc("The whole result file as nested data: each element a dict from its tag to the list of its children,\n"
                  "or to its text when it has none.")
             .returns(dict_type);
-        c.method("_section_element", {rt::arg("section_id").annot(int_type)}, rt::slotted<BySectionId>(section_element))
+        c.method("_section_element", {rt::arg("section_id").annot(int_type)}, section_element)
             .returns(element_type);
         struct Result {
             const char* name;

@@ -35,15 +35,15 @@ const char* const kResultNames[] = {"capacity", "shear",   "torsion",           
 
 // ---------------------------------------------------------------- element reads
 
-py::object find(py::handle element, py::handle path) { return rt::call_method(element, rt::interned("find"), {path}); }
+py::object find(py::handle element, py::handle path) { return rt::call_method(element, "find"_n, {path}); }
 py::object find(py::handle element, const char* path) { return find(element, py::str(path)); }
 
 py::object find_all(py::handle element, const char* path) {
-    return rt::call_method(element, rt::interned("findall"), {py::str(path)});
+    return rt::call_method(element, "findall"_n, {py::str(path)});
 }
 
 py::object find_text(py::handle element, const std::string& path) {
-    return rt::call_method(element, rt::interned("findtext"), {py::str(path)});
+    return rt::call_method(element, "findtext"_n, {py::str(path)});
 }
 
 // An element with child elements; a missing element or one without children
@@ -59,7 +59,6 @@ py::object to_float(py::handle text) { return rt::steal(PyNumber_Float(text.ptr(
 py::object child_float(py::handle item, const char* name) { return to_float(text_of(find(item, rt::interned(name)))); }
 
 py::object child_text(py::handle item, const char* name) { return text_of(find(item, rt::interned(name))); }
-
 
 // ---------------------------------------------------------------- per extreme
 
@@ -81,7 +80,7 @@ using Entry = py::object (*)(py::handle);
 // that `path` finds on the extreme is absent, else what `entry` makes of it.
 py::object per_extreme(py::handle self, const char* path, Entry entry) {
     py::list results;
-    py::object extremes = find(section_element(self), rt::interned("ExtremeResults"));
+    py::object extremes = find(section_element(self), "ExtremeResults"_n);
     if (!filled(extremes)) return results;
     py::str check_path(path);
     rt::for_each(extremes, [&](py::handle extreme) {
@@ -173,8 +172,8 @@ py::object stress_limitation_entry(py::handle check_results) {
     for (const auto& [term, path] : terms) {
         py::dict summary;
         rt::for_each(find_all(check_results, path), [&](py::handle item) {
-            py::object check = find(item, rt::interned("TypeCheck"));
-            py::object stress = find(item, rt::interned("Stress"));
+            py::object check = find(item, "TypeCheck"_n);
+            py::object stress = find(item, "Stress"_n);
             if (check.is_none() || stress.is_none()) return;
             rt::put(summary, text_of(check), stress_value(text_of(stress)));
         });
@@ -211,7 +210,7 @@ py::object stress_limitation_entry(py::handle check_results) {
 bool same_forces(py::handle entry, py::handle forces) {
     for (const char* key : kForceKeys) {
         py::object own = find_text(entry, std::string(".//") + key);
-        py::object other = rt::call_method(forces, rt::interned("findtext"), {rt::interned(key)});
+        py::object other = rt::call_method(forces, "findtext"_n, {rt::interned(key)});
         if (!rt::equal(own, other)) return false;
     }
     return true;
@@ -245,18 +244,16 @@ py::object fatigue_entry(py::handle check_results) {
 
 BRIVET_SLOTS(SectionInit, self, id__, element);
 
-py::object section_init(const rt::Args& a) {
-    rt::setattr(a[SectionInit::self], "_id", a[SectionInit::id__]);
-    rt::setattr(a[SectionInit::self], "_element", a[SectionInit::element]);
+py::object section_init(rt::Slots<SectionInit> a) {
+    rt::setattr(a.self(), "_id", a[SectionInit::id__]);
+    rt::setattr(a.self(), "_element", a[SectionInit::element]);
     return py::none();
 }
 
-BRIVET_SLOTS(Extremes, self);
-
-py::object extremes(const rt::Args& a) {
+py::object extremes(rt::Self a) {
     std::vector<py::object> iterators;
     for (const char* name : kResultNames) {
-        py::object results = rt::call_method(a[Extremes::self], name);
+        py::object results = rt::call_method(a.self(), name);
         iterators.push_back(rt::steal(PyObject_GetIter(results.ptr())));
     }
     py::list records;
@@ -313,7 +310,7 @@ void define_section_result(rt::Module& m, rt::ClassBody& c) {
     c.attr("_cleared", Py_False);
     c.method("__init__",
              {rt::arg("id_").annot(types.int_), rt::arg("element").annot(rt::getattr(m.get("ET"), "Element"))},
-             rt::slotted<SectionInit>(section_init))
+             section_init)
         .doc("Do not construct this object directly: obtain it from :meth:`RcsOutputFileParser.section_results`.")
         .returns(py::none());
     c.property("id_", [](const rt::Args& a) { return rt::getattr(a[0], "_id"); }).returns(types.int_);
@@ -322,7 +319,7 @@ void define_section_result(rt::Module& m, rt::ClassBody& c) {
             .doc(check.doc)
             .returns(entries);
     }
-    c.method("extremes", {}, rt::slotted<Extremes>(extremes))
+    c.method("extremes", {}, extremes)
         .doc("All results per extreme: a dict with 'capacity', 'shear', 'torsion', 'interaction', 'crack_width',\n"
              "'detailing', 'stress_limitation' and 'fatigue', each that method's entry for the extreme.")
         .returns(rt::subscript(m.get("List"), {types.dict}));

@@ -10,6 +10,7 @@ namespace brivet::ferrolo {
 
 namespace py = pybind11;
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 
 // a * b as Python computes it.
 py::object multiply(py::handle a, py::handle b);

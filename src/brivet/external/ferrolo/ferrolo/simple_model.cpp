@@ -43,34 +43,38 @@ const char* const kMemberArgumentsDoc =
 BRIVET_SLOTS(CreateConcreteMaterial, self, base_material, name, unit_mass, fck, stone_diameter, cement_class,
              aggregate_type, diagram_type, silica_fume, plain_concrete_diagram, dep_params);
 
-py::object create_concrete_material(const rt::Args& a) {
-    using S = CreateConcreteMaterial;
-    static py::handle names = rt::kwnames({"unit_mass", "fck_28", "stone_diameter", "cement_class", "aggregate_type",
-                                           "diagram_type", "silica_fume", "plain_concrete_diagram", "dep_params"});
-    return rt::call_method(a[S::self], rt::interned("_create_matconcrete_ec2"), {a[S::base_material], a[S::name]},
-                           names,
-                           {a[S::unit_mass], a[S::fck], a[S::stone_diameter], a[S::cement_class], a[S::aggregate_type],
-                            a[S::diagram_type], a[S::silica_fume], a[S::plain_concrete_diagram], a[S::dep_params]});
+py::object create_concrete_material(rt::Slots<CreateConcreteMaterial> a) {
+    return rt::call_method(a.self(), "_create_matconcrete_ec2"_n,
+                           {a[CreateConcreteMaterial::base_material], a[CreateConcreteMaterial::name]},
+                           rt::keywords<"unit_mass", "fck_28", "stone_diameter", "cement_class", "aggregate_type",
+                                        "diagram_type", "silica_fume", "plain_concrete_diagram", "dep_params">(),
+                           {a[CreateConcreteMaterial::unit_mass], a[CreateConcreteMaterial::fck],
+                            a[CreateConcreteMaterial::stone_diameter], a[CreateConcreteMaterial::cement_class],
+                            a[CreateConcreteMaterial::aggregate_type], a[CreateConcreteMaterial::diagram_type],
+                            a[CreateConcreteMaterial::silica_fume], a[CreateConcreteMaterial::plain_concrete_diagram],
+                            a[CreateConcreteMaterial::dep_params]});
 }
 
 BRIVET_SLOTS(CreateReinforcementMaterial, self, base_material, name, unit_mass, e_modulus, fyk, ftk_by_fyk, epsuk,
              type__, bar_surface, class__, fabrication, diagram_type);
 
-py::object create_reinforcement_material(const rt::Args& a) {
-    using S = CreateReinforcementMaterial;
-    static py::handle names = rt::kwnames({"unit_mass", "e_modulus", "fyk", "ftk_by_fyk", "ftk", "epsuk", "type_",
-                                           "bar_surface", "class_", "fabrication", "diagram_type"});
-    auto resolved = [&](std::size_t slot, const char* key) {
+py::object create_reinforcement_material(rt::Slots<CreateReinforcementMaterial> a) {
+    auto resolved = [&](CreateReinforcementMaterial::Slot slot, const char* key) {
         if (rt::truthy(a[slot])) return py::reinterpret_borrow<py::object>(a[slot]);
-        return rt::item(rt::item(a.global("_MATERIAL_PROPERTIES"), a[S::base_material]), key);
+        return rt::item(rt::item(a.global("_MATERIAL_PROPERTIES"), a[CreateReinforcementMaterial::base_material]), key);
     };
-    py::object fyk = resolved(S::fyk, "fyk");
-    py::object ftk_by_fyk = resolved(S::ftk_by_fyk, "ftk_by_fyk");
+    py::object fyk = resolved(CreateReinforcementMaterial::fyk, "fyk");
+    py::object ftk_by_fyk = resolved(CreateReinforcementMaterial::ftk_by_fyk, "ftk_by_fyk");
     py::object ftk = multiply(fyk, ftk_by_fyk);
-    return rt::call_method(a[S::self], rt::interned("_create_matreinforcement_ec2"), {a[S::base_material], a[S::name]},
-                           names,
-                           {a[S::unit_mass], a[S::e_modulus], fyk, ftk_by_fyk, ftk, a[S::epsuk], a[S::type__],
-                            a[S::bar_surface], a[S::class__], a[S::fabrication], a[S::diagram_type]});
+    return rt::call_method(
+        a.self(), "_create_matreinforcement_ec2"_n,
+        {a[CreateReinforcementMaterial::base_material], a[CreateReinforcementMaterial::name]},
+        rt::keywords<"unit_mass", "e_modulus", "fyk", "ftk_by_fyk", "ftk", "epsuk", "type_", "bar_surface", "class_",
+                     "fabrication", "diagram_type">(),
+        {a[CreateReinforcementMaterial::unit_mass], a[CreateReinforcementMaterial::e_modulus], fyk, ftk_by_fyk, ftk,
+         a[CreateReinforcementMaterial::epsuk], a[CreateReinforcementMaterial::type__],
+         a[CreateReinforcementMaterial::bar_surface], a[CreateReinforcementMaterial::class__],
+         a[CreateReinforcementMaterial::fabrication], a[CreateReinforcementMaterial::diagram_type]});
 }
 
 // Takes the objects that a member operation appended out of the model's lists
@@ -86,8 +90,7 @@ public:
 
     // Removes the objects, the last one first, from the lists that hold them now.
     void run() noexcept {
-        PyObject *type, *value, *traceback;
-        PyErr_Fetch(&type, &value, &traceback);
+        rt::ErrorKept kept;  // the error that made the change fail
         for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
             try {
                 py::object list = rt::getattr(model_, it->first);
@@ -97,7 +100,6 @@ public:
             }
             PyErr_Clear();
         }
-        PyErr_Restore(type, value, traceback);
     }
 
 private:
@@ -131,12 +133,8 @@ private:
 BRIVET_SLOTS(Create1dSection, self, member_type, cs, material, calculation_control, name, rcs_name, exposure_classes,
              coeff_kx, creep_coefficient, relative_humidity, design_member_name);
 
-py::object create_1d_section(const rt::Args& a) {
-    using S = Create1dSection;
-    static py::handle by_openings = rt::kwnames({"openings"});
-    static py::handle data_names = rt::kwnames(
-        {"calculation_setup", "coeff_kx_for_wmax", "exposure_class_data", "creep_coefficient", "relative_humidity"});
-    py::handle self = a[S::self], cs = a[S::cs], material = a[S::material];
+py::object create_1d_section(rt::Slots<Create1dSection> a) {
+    py::handle self = a.self(), cs = a[Create1dSection::cs], material = a[Create1dSection::material];
     Undo undo(self);
     try {
         py::object cross_section;
@@ -145,7 +143,8 @@ py::object create_1d_section(const rt::Args& a) {
             undo.added("_cross_section_list", cross_section);
             py::object outline = rt::getattr(cs, "_outline");
             py::object openings = rt::getattr(cs, "_openings");
-            rt::call_method(cross_section, rt::interned("create_component"), {outline, material}, by_openings, {openings});
+            rt::call_method(cross_section, "create_component"_n, {outline, material}, rt::keywords<"openings">(),
+                            {openings});
         } else {
             py::object type = rt::getattr(cs, "_type");
             py::object parameters = rt::getattr(cs, "_parameters");
@@ -158,16 +157,20 @@ py::object create_1d_section(const rt::Args& a) {
             undo.added("_cross_section_list", cross_section);
         }
         py::object reinforced =
-            rt::call_method(self, "_create_reinforced_cross_section", {cross_section, a[S::rcs_name]});
+            rt::call_method(self, "_create_reinforced_cross_section", {cross_section, a[Create1dSection::rcs_name]});
         undo.added("_reinforced_cross_section_list", reinforced);
-        py::object member = rt::call_method(self, "_create_check_member1d", {a[S::design_member_name]});
+        py::object member = rt::call_method(self, "_create_check_member1d", {a[Create1dSection::design_member_name]});
         undo.added("_check_member_list", member);
-        py::object section = rt::call_method(self, "_add_check_section", {member, reinforced, a[S::name]});
+        py::object section =
+            rt::call_method(self, "_add_check_section", {member, reinforced, a[Create1dSection::name]});
         undo.added("_check_section_list", section);
         py::object slab = rt::getattr(a.global("TwoWaySlabType"), "SLAB");
-        rt::call_method(self, rt::interned("_add_member_data_ec2"), {member, a[S::member_type], slab}, data_names,
-                        {a[S::calculation_control], a[S::coeff_kx], a[S::exposure_classes], a[S::creep_coefficient],
-                         a[S::relative_humidity]});
+        rt::call_method(self, "_add_member_data_ec2"_n, {member, a[Create1dSection::member_type], slab},
+                        rt::keywords<"calculation_setup", "coeff_kx_for_wmax", "exposure_class_data",
+                                     "creep_coefficient", "relative_humidity">(),
+                        {a[Create1dSection::calculation_control], a[Create1dSection::coeff_kx],
+                         a[Create1dSection::exposure_classes], a[Create1dSection::creep_coefficient],
+                         a[Create1dSection::relative_humidity]});
         return py::make_tuple(reinforced, section);
     } BRIVET_CATCH_ALL {
         undo.run();
@@ -181,18 +184,17 @@ BRIVET_SLOTS(CreateMember, self, cs, material, calculation_control, name, rcs_na
 // create_beam, create_compression_member and create_one_way_slab: a member of
 // the given type made by _create_1d_section, as an instance of `member_class`.
 rt::Body create_member(const char* member_type, const char* member_class) {
-    return rt::slotted<CreateMember>([member_type, member_class](const rt::Args& a) {
-        using S = CreateMember;
-        static py::handle by_design_member_name = rt::kwnames({"design_member_name"});
+    return [member_type, member_class](rt::Slots<CreateMember> a) {
         py::object type = rt::getattr(a.global("MemberType"), member_type);
-        py::object made = rt::call_method(a[S::self], rt::interned("_create_1d_section"),
-                                          {type, a[S::cs], a[S::material], a[S::calculation_control], a[S::name],
-                                           a[S::rcs_name], a[S::exposure_classes], a[S::coeff_kx],
-                                           a[S::creep_coefficient], a[S::relative_humidity]},
-                                          by_design_member_name, {a[S::design_member_name]});
+        py::object made = rt::call_method(
+            a.self(), "_create_1d_section"_n,
+            {type, a[CreateMember::cs], a[CreateMember::material], a[CreateMember::calculation_control],
+             a[CreateMember::name], a[CreateMember::rcs_name], a[CreateMember::exposure_classes],
+             a[CreateMember::coeff_kx], a[CreateMember::creep_coefficient], a[CreateMember::relative_humidity]},
+            rt::keywords<"design_member_name">(), {a[CreateMember::design_member_name]});
         std::vector<py::object> pair = rt::unpack(made, 2);
         return rt::call(a.global(member_class), {pair[0], pair[1]});
-    });
+    };
 }
 
 }  // namespace
@@ -216,7 +218,7 @@ void define_simple_model(rt::Module& m) {
                   rt::kwonly("silica_fume", py::bool_(false)).annot(bool_type),
                   rt::kwonly("plain_concrete_diagram", py::bool_(false)).annot(bool_type),
                   rt::kwonly("dep_params", py::none()).annot(m.get("ConcDependentParams"))},
-                 rt::slotted<CreateConcreteMaterial>(create_concrete_material))
+                 create_concrete_material)
             .doc("Create a concrete material for the sections of the members.\n\n"
                  ":param base_material: IDEA StatiCa RCS base material to start from.\n"
                  ":param name: Name of the material (default: the base material's name).\n"
@@ -243,7 +245,7 @@ void define_simple_model(rt::Module& m) {
                   rt::kwonly("class_", member("ReinfClass", "B")).annot(m.get("ReinfClass")),
                   rt::kwonly("fabrication", member("ReinfFabrication", "HOT_ROLLED")).annot(m.get("ReinfFabrication")),
                   rt::kwonly("diagram_type", member("ReinfDiagramType", "BILINEAR_INCLINED")).annot(m.get("ReinfDiagramType"))},
-                 rt::slotted<CreateReinforcementMaterial>(create_reinforcement_material))
+                 create_reinforcement_material)
             .doc("Create a reinforcement material for the bars and stirrups of the members.\n\n"
                  ":param base_material: IDEA StatiCa RCS base material to start from.\n"
                  ":param name: Name of the material (default: the base material's name).\n"
@@ -271,7 +273,7 @@ void define_simple_model(rt::Module& m) {
                   rt::arg("creep_coefficient", py::none()).annot(float_type),
                   rt::arg("relative_humidity", py::none()).annot(float_type),
                   rt::kwonly("design_member_name", py::none()).annot(str_type).as_str()},
-                 rt::slotted<Create1dSection>(create_1d_section))
+                 create_1d_section)
             .returns(rt::subscript(m.get("Tuple"), {m.get("ReinforcedCrossSection"), m.get("CheckSection")}));
         struct Operation {
             const char* name;

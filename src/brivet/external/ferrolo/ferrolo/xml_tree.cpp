@@ -133,8 +133,7 @@ void supply_encoding(xml::Scanner& s) {
                 PyErr_Clear();
                 s.refuse_encoding();
             }
-            if (!PyErr_ExceptionMatches(PyExc_UnicodeError)) rt::throw_current();
-            PyErr_Clear();
+            rt::clear_expected({PyExc_UnicodeError});
             table[static_cast<std::size_t>(b)] = xml::kNoChar;
             continue;
         }
@@ -301,7 +300,7 @@ py::object next_section(const rt::Args& b) {
 }  // namespace
 
 py::object section_id(py::handle element) {
-    py::object id_element = rt::call_method(element, "find", {rt::interned("SectionId")});
+    py::object id_element = rt::call_method(element, "find", {"SectionId"_n});
     return rt::steal(PyNumber_Long(rt::getattr(id_element, "text").ptr()));
 }
 
@@ -344,7 +343,7 @@ py::object parse_whole(const rt::Args& a, py::handle document) {
     return rt::call_method(builder, "close");
 }
 
-py::object walk_sections(const rt::Args& a) {
+py::object walk_sections(rt::Self a) {
     py::list state(static_cast<std::size_t>(kSlotCount));
     for (Py_ssize_t i = 0; i < kSlotCount; ++i) set_list_item(state, static_cast<Slot>(i), py::none());
     auto* walk = new Walk();
@@ -355,7 +354,7 @@ py::object walk_sections(const rt::Args& a) {
     }
     py::object walk_object = rt::steal(capsule);
     py::object step = rt::make_closure(a, "next_section", {}, next_section,
-                                       {py::reinterpret_borrow<py::object>(a[WalkSections::self]), state, walk_object});
+                                       {py::reinterpret_borrow<py::object>(a.self()), state, walk_object});
     py::object end_marker = rt::call(rt::builtins().object);
     return rt::steal(PyCallIter_New(step.ptr(), end_marker.ptr()));
 }

@@ -21,8 +21,6 @@ py::object parse_whole(const rt::Args& a, py::handle document);
 // line and column, and the attributes `code` and `position`.
 py::object parse_error(const rt::Args& a, const xml::Error& error);
 
-// RcsOutputFileParser.section_results: the iterator of the sections.
-BRIVET_SLOTS(WalkSections, self);
-py::object walk_sections(const rt::Args& a);
+py::object walk_sections(rt::Self a);
 
 }  // namespace brivet::ferrolo

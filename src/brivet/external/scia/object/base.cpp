@@ -12,12 +12,12 @@ namespace {
 BRIVET_SLOTS(SciaObjectInit, self, object_id, name);
 
 void store_object(const py::handle* s) {
-    using S = SciaObjectInit;
-    store(s[S::self], {{"_object_id"_n, s[S::object_id]}, {"_name"_n, s[S::name]}});
+    store(s[SciaObjectInit::self],
+          {{"_object_id"_n, s[SciaObjectInit::object_id]}, {"_name"_n, s[SciaObjectInit::name]}});
 }
 
-py::object object_name(const rt::Args& a) {
-    py::object name = rt::getattr(a[SelfOnly::self], "_name"_n);
+py::object object_name(rt::Self a) {
+    py::object name = rt::getattr(a.self(), "_name"_n);
     if (!name.is_none() && !PyUnicode_CheckExact(name.ptr()))
         rt::raise(PyExc_TypeError,
                   rt::format_text("Expected %.16s, got %.200s", "unicode", Py_TYPE(name.ptr())->tp_name));
@@ -25,27 +25,37 @@ py::object object_name(const rt::Args& a) {
 }
 
 // {type(self).__name__: {"object_id": ..., "name": ..., **self._serialize_properties()}}
-py::object serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object serialize(rt::Self a) {
+    py::handle self = a.self();
     py::object cls = class_of(self);
     py::object key = rt::getattr(cls, "__name__"_n);  // also where a metaclass gives its classes a name of its own
     py::object inner = rt::steal(PyDict_New());
-    put(inner, "object_id"_n, rt::getattr(self, "_object_id"_n));
-    put(inner, "name"_n, rt::getattr(self, "_name"_n));
-    // self._serialize_properties as the interpreter finds it for a call: a
-    // function of the class (unbound) unless the instance shadows it.
-    py::object method;
-    bool unbound = rt::fast::method(self.ptr(), "_serialize_properties"_n.ptr(), method);
-    if (Writer writer = unbound ? writer_of(method) : nullptr) {
+    // self._object_id and self._name, read directly where the class allows it.
+    const Stored* stored = Stored::of(Py_TYPE(self.ptr()));
+    py::object id_and_name[2];
+    if (stored && stored->object_tree() && stored->read(self.ptr(), id_and_name, 2)) {
+        put(inner, "object_id"_n, id_and_name[0]);
+        put(inner, "name"_n, id_and_name[1]);
+    } else {
+        put(inner, "object_id"_n, rt::getattr(self, "_object_id"_n));
+        put(inner, "name"_n, rt::getattr(self, "_name"_n));
+    }
+    // self._serialize_properties, found by ordinary attribute access (the
+    // runtime's unbound method lookup would make the instance's dictionary
+    // on 3.11 and 3.12, where its attributes then leave their fast place).
+    py::object method = rt::getattr(self, "_serialize_properties"_n);
+    Writer writer = nullptr;
+    if (PyMethod_Check(method.ptr()) && PyMethod_GET_SELF(method.ptr()) == self.ptr())
+        writer = writer_of(PyMethod_GET_FUNCTION(method.ptr()));
+    if (writer) {
         // One of the module's own: its writer fills the dictionary directly,
         // the same entries as through the method, without a dictionary between.
         writer(self, inner);
     } else {
-        py::object properties = unbound ? rt::call(method, {self}) : rt::call(method);
+        py::object properties = rt::call(method);
         if (properties.is_none()) rt::raise(PyExc_TypeError, "argument after ** must be a mapping, not NoneType");
         if (PyDict_Update(inner.ptr(), properties.ptr()) < 0) {
-            if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-            PyErr_Clear();
+            rt::clear_expected({PyExc_AttributeError});
             rt::raise(PyExc_TypeError,
                       rt::format_text("'%.200s' object is not a mapping", Py_TYPE(properties.ptr())->tp_name));
         }
@@ -62,12 +72,11 @@ void define_scia_object(rt::Module& m) {
     py::object cls = rt::def_class(m, "SciaObject", {shared().ABC}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {id_param(), name_param()}, base_body<SciaObjectInit>(store_object));
         reader(c, "object_id", "_object_id"_n, b.int_, " ID of the object in SCIA. ");
-        c.property("name", rt::slotted<SelfOnly>(object_name), nullptr, " Name of the object in SCIA. ").returns(b.str);
-        c.method("_serialize_properties", {},
-                 [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError); })
+        c.property("name", object_name, nullptr, " Name of the object in SCIA. ").returns(b.str);
+        c.method("_serialize_properties", {}, rt::not_implemented)
             .returns(b.dict)
             .abstract();
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(serialize)).returns(b.dict);
+        c.method("_serialize", {}, serialize).returns(b.dict);
     });
     set_base(scia_object_init, cls, store_object);
     set_object_id_descriptor(cls);

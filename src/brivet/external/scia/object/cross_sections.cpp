@@ -21,24 +21,24 @@ const char* const kSectionProperties[] = {"A",         "Ay",        "Az",       
 BRIVET_SLOTS(CrossSectionInit, self, object_id, name, material);
 
 void store_cross_section(const py::handle* s) {
-    using S = CrossSectionInit;
-    init_base(s[S::self], cross_section_init.cls, scia_object_init, {s[S::object_id], s[S::name]});
-    rt::setattr(s[S::self], "material"_n, s[S::material]);
+    init_base(s[CrossSectionInit::self], cross_section_init.cls, scia_object_init,
+              {s[CrossSectionInit::object_id], s[CrossSectionInit::name]});
+    rt::setattr(s[CrossSectionInit::self], "material"_n, s[CrossSectionInit::material]);
 }
 
 BRIVET_SLOTS(ComposedInit, self, object_id, name, material, material_2);
 
 void store_composed(const py::handle* s) {
-    using S = ComposedInit;
-    init_base(s[S::self], composed_init.cls, cross_section_init, {s[S::object_id], s[S::name], s[S::material]});
-    rt::setattr(s[S::self], "material_2"_n, s[S::material_2]);
+    init_base(s[ComposedInit::self], composed_init.cls, cross_section_init,
+              {s[ComposedInit::object_id], s[ComposedInit::name], s[ComposedInit::material]});
+    rt::setattr(s[ComposedInit::self], "material_2"_n, s[ComposedInit::material_2]);
 }
 
 // super().__init__(object_id, name, material) from a concrete section whose
 // slots `S` names.
 template <class S>
-void section_base(const rt::Args& a) {
-    init_base(a[S::self], a.owner(), cross_section_init, {a[S::object_id], a[S::name], a[S::material]});
+void section_base(rt::Slots<S> a) {
+    init_base(a.self(), owner_of(a), cross_section_init, {a[S::object_id], a[S::name], a[S::material]});
 }
 
 // ---------------------------------------------------------------- parametric sections
@@ -51,17 +51,16 @@ BRIVET_SLOTS(CircularComposedInit, self, object_id, name, material, material_2, 
 // super().__init__(object_id, name, material, material_2) from a section
 // of two materials whose slots `S` names.
 template <class S>
-void composed_base(const rt::Args& a) {
-    init_base(a[S::self], a.owner(), composed_init, {a[S::object_id], a[S::name], a[S::material], a[S::material_2]});
+void composed_base(rt::Slots<S> a) {
+    init_base(a.self(), owner_of(a), composed_init, {a[S::object_id], a[S::name], a[S::material], a[S::material_2]});
 }
 
 BRIVET_SLOTS(NumericalInit, self, object_id, name, material, A, Ay, Az, AL, AD, cYUCS, cZUCS, alpha, Iy, Iz, Wely, Welz,
              Wply, Wplz, Mply_plus, Mply_min, Mplz_plus, Mplz_min, dy, dz, It, Iw, beta_y, beta_z);
 
-py::object numerical_init(const rt::Args& a) {
-    using S = NumericalInit;
-    section_base<S>(a);
-    store_each(a[S::self], a, S::A, kSectionProperties);
+py::object numerical_init(rt::Slots<NumericalInit> a) {
+    section_base(a);
+    store_each(a.self(), a, NumericalInit::A, kSectionProperties);
     return py::none();
 }
 
@@ -71,17 +70,16 @@ BRIVET_SLOTS(LibraryInit, self, object_id, name, material, section, profile);
 
 BRIVET_SLOTS(ElementInit, self, name, element_type, points, material);
 
-py::object element_init(const rt::Args& a) {
-    using S = ElementInit;
-    py::handle self = a[S::self], type = a[S::element_type], material = a[S::material];
+py::object element_init(rt::Slots<ElementInit> a) {
+    py::handle self = a.self(), type = a[ElementInit::element_type], material = a[ElementInit::material];
     py::object types = rt::getattr(self, "Type"_n);
     if (rt::equal(type, rt::getattr(types, "POLYGON"_n)) && material.is_none())
         rt::raise(PyExc_ValueError, "GeneralCrossSectionElement of type Polygon should be assigned a material");
     if (rt::equal(type, rt::getattr(types, "OPENING"_n)) && !material.is_none())
         rt::raise(PyExc_ValueError, "GeneralCrossSectionElement of type Opening cannot have a material assigned");
-    store(self, {{"_name"_n, a[S::name]},
+    store(self, {{"_name"_n, a[ElementInit::name]},
                  {"_element_type"_n, type},
-                 {"_points"_n, a[S::points]},
+                 {"_points"_n, a[ElementInit::points]},
                  {"_material"_n, material}});
     return py::none();
 }
@@ -114,11 +112,11 @@ void define_cross_sections(rt::Module& m) {
     set_base(cross_section_init, cross_section, store_cross_section);
 
     rt::def_class(m, "RectangularCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
-        using S = RectangularInit;
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("width", b.float_),
                   param("height", b.float_)},
-                 keeping<S, section_base<S>>({{"width"_n, S::width}, {"height"_n, S::height}}))
+                 keeping<section_base<RectangularInit>>(
+                     {{"width"_n, RectangularInit::width}, {"height"_n, RectangularInit::height}}))
             .doc(factory("create_rectangular_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"width"_n}, {"height"_n}});
@@ -127,17 +125,17 @@ void define_cross_sections(rt::Module& m) {
 
     rt::def_class(m, "CircularCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {id_param(), name_param(), param("material", material), param("diameter", b.float_)},
-                 keeping<CircularInit, section_base<CircularInit>>({{"diameter"_n, CircularInit::diameter}}))
+                 keeping<section_base<CircularInit>>({{"diameter"_n, CircularInit::diameter}}))
             .doc(factory("create_circular_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) { write(self, d, {{"material"_n}, {"diameter"_n}}); });
     });
 
     rt::def_class(m, "CircularHollowCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
-        using S = CircularHollowInit;
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("diameter", b.float_),
                   param("thickness", b.float_)},
-                 keeping<S, section_base<S>>({{"diameter"_n, S::diameter}, {"thickness"_n, S::thickness}}))
+                 keeping<section_base<CircularHollowInit>>(
+                     {{"diameter"_n, CircularHollowInit::diameter}, {"thickness"_n, CircularHollowInit::thickness}}))
             .doc(factory("create_circular_hollow_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"diameter"_n}, {"thickness"_n}});
@@ -155,11 +153,11 @@ void define_cross_sections(rt::Module& m) {
     set_base(composed_init, composed, store_composed);
 
     rt::def_class(m, "CircularComposedCrossSection", {composed}, nullptr, [&](rt::ClassBody& c) {
-        using S = CircularComposedInit;
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("material_2", material),
                   param("diameter", b.float_), param("thickness", b.float_)},
-                 keeping<S, composed_base<S>>({{"diameter"_n, S::diameter}, {"thickness"_n, S::thickness}}))
+                 keeping<composed_base<CircularComposedInit>>({{"diameter"_n, CircularComposedInit::diameter},
+                                                               {"thickness"_n, CircularComposedInit::thickness}}))
             .doc(factory("create_circular_composed_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"material_2"_n}, {"diameter"_n}, {"thickness"_n}});
@@ -169,7 +167,7 @@ void define_cross_sections(rt::Module& m) {
     rt::def_class(m, "NumericalCrossSection", {cross_section}, nullptr, [&](rt::ClassBody& c) {
         rt::Params params{id_param(), name_param(), param("material", material)};
         for (const char* name : kSectionProperties) params.push_back(keyword(name, b.float_, none_));
-        c.method("__init__", std::move(params), rt::slotted<NumericalInit>(numerical_init))
+        c.method("__init__", std::move(params), numerical_init)
             .doc(factory("create_numerical_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}});
@@ -220,11 +218,11 @@ void define_cross_sections(rt::Module& m) {
              {"THQ", 156},
              {"VIRTUAL_JOIST", 160},
              {"MINUS_L", 1002}});
-        using S = LibraryInit;
         c.method("__init__",
                  {id_param(), name_param(), param("material", material), param("section", section),
                   param("profile", b.str)},
-                 keeping<S, section_base<S>>({{"section"_n, S::section}, {"profile"_n, S::profile}}))
+                 keeping<section_base<LibraryInit>>(
+                     {{"section"_n, LibraryInit::section}, {"profile"_n, LibraryInit::profile}}))
             .doc(factory("create_library_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"section"_n, {}, Out::Value}, {"profile"_n}});
@@ -237,7 +235,7 @@ void define_cross_sections(rt::Module& m) {
                  {name_param(), param("element_type", type),
                   param("points", rt::subscript(t.Sequence, {rt::subscript(t.Tuple, {b.float_, b.float_})})),
                   keyword("material", material, none_)},
-                 rt::slotted<ElementInit>(element_init))
+                 element_init)
             .doc(factory("create_general_cross_section_element").c_str());
         serializer(c, element_serialize, b.dict);
     });
@@ -246,7 +244,7 @@ void define_cross_sections(rt::Module& m) {
         c.method("__init__",
                  {id_param(), name_param(), param("material", material),
                   param("elements", rt::subscript(t.Sequence, {element}))},
-                 keeping<GeneralInit, section_base<GeneralInit>>({{"_elements"_n, GeneralInit::elements}}))
+                 keeping<section_base<GeneralInit>>({{"_elements"_n, GeneralInit::elements}}))
             .doc(factory("create_general_cross_section").c_str());
         properties(c, [](py::handle self, py::handle d) {
             write(self, d, {{"material"_n}, {"elements"_n, "_elements"_n}});

@@ -35,29 +35,61 @@ extern BaseInit line_support_init;   // (object_id, name, x, stiffness_x, functi
 extern BaseInit load_case_init;      // (object_id, name, description, action_type, load_group)
 extern BaseInit free_load_init;      // (object_id, name, load_case, direction, select, validity, load_type, c_sys)
 
-// super().__init__(object_id, name) to SciaObject, from a constructor whose
-// slots `Slots` names.
-template <class Slots>
-void init_object(const rt::Args& a) {
-    init_base(a[Slots::self], a.owner(), scia_object_init, {a[Slots::object_id], a[Slots::name]});
+// super().__init__(object_id, name) to SciaObject, from a constructor of the
+// slot list `L`.
+template <class L>
+void init_object(rt::Slots<L> a) {
+    init_base(a.self(), owner_of(a), scia_object_init, {a[L::object_id], a[L::name]});
 }
 
 // No constructor of a base class to run (classes outside the SciaObject tree).
-template <class Slots>
-void no_base(const rt::Args&) {}
+template <class L>
+void no_base(rt::Slots<L>) {}
 
-// The body of an __init__ that runs `Base` (by default SciaObject's
-// constructor) and then keeps each argument in its attribute, in the order
-// given: self.<attr> = <argument in slot>. `Slots` names the parameters.
-template <class Slots, void (*Base)(const rt::Args&) = init_object<Slots>>
-rt::Body keeping(std::initializer_list<std::pair<py::handle, std::size_t>> kept) {
+// The slot list of a constructor step (only named in decltype).
+template <class L>
+L slots_of(void (*)(rt::Slots<L>));
+
+// The body of an __init__ that runs `Base` (init_object<L>: SciaObject's
+// constructor; no_base<L>, or the base step of a family) and then keeps each
+// argument in its attribute, in the order given: self.<attr> = <argument in
+// slot>. The slot list `L` of the base step names the parameters. With
+// init_object or no_base the attributes are stored at once where the class
+// allows it (see Stored).
+template <auto Base, class L = decltype(slots_of(Base))>
+rt::Body keeping(std::initializer_list<std::pair<py::handle, typename L::Slot>> kept) {
+    constexpr bool tree = [] {
+        if constexpr (requires { L::object_id, L::name; }) return Base == &init_object<L>;
+        else return false;
+    }();
     // The attribute names are interned strings that live as long as the process.
-    std::vector<std::pair<py::handle, std::size_t>> table(kept);
-    return rt::slotted<Slots>([table = std::move(table)](const rt::Args& a) {
+    std::vector<std::pair<py::handle, typename L::Slot>> table(kept);
+    Stored* stored = nullptr;  // held for the process, like the class
+    if constexpr (tree || Base == &no_base<L>) {
+        std::vector<py::handle> names;
+        if constexpr (tree) names = {"_object_id"_n, "_name"_n};
+        for (const auto& [attr, slot] : table) names.push_back(attr);
+        stored = new Stored(std::move(names), tree);
+    }
+    return [table = std::move(table), stored](rt::Slots<L> a) {
+        py::handle self = a.self();
+        if (stored && stored->ready(self, owner_of(a))) {
+            if (!tree || base_is_next(self, owner_of(a), scia_object_init)) {
+                PyObject* values[Stored::kMost];
+                std::size_t count = 0;
+                if constexpr (tree) {
+                    values[count++] = Py_NewRef(a[L::object_id].ptr());
+                    values[count++] = Py_NewRef(a[L::name].ptr());
+                }
+                for (const auto& [attr, slot] : table) values[count++] = Py_NewRef(a[slot].ptr());
+                if (stored->fill(self, values)) return py::none();
+                for (std::size_t i = 0; i < count; ++i) Py_DECREF(values[i]);
+            }
+        }
         Base(a);
-        for (const auto& [attr, slot] : table) rt::setattr(a[Slots::self], attr, a[slot]);
+        for (const auto& [attr, slot] : table) rt::setattr(self, attr, a[slot]);
         return py::none();
-    });
+    };
 }
 
 }  // namespace brivet::scia

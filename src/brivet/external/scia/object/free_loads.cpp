@@ -11,20 +11,20 @@ namespace {
 BRIVET_SLOTS(FreeLoadInit, self, object_id, name, load_case, direction, select, validity, load_type, c_sys);
 
 void store_free_load(const py::handle* s) {
-    using S = FreeLoadInit;
-    init_base(s[S::self], free_load_init.cls, scia_object_init, {s[S::object_id], s[S::name]});
-    store(s[S::self], {{"_load_case"_n, s[S::load_case]},
-                       {"direction"_n, s[S::direction]},
-                       {"_select"_n, s[S::select]},
-                       {"_validity"_n, s[S::validity]},
-                       {"_load_type"_n, s[S::load_type]},
-                       {"_c_sys"_n, s[S::c_sys]}});
+    init_base(s[FreeLoadInit::self], free_load_init.cls, scia_object_init,
+              {s[FreeLoadInit::object_id], s[FreeLoadInit::name]});
+    store(s[FreeLoadInit::self], {{"_load_case"_n, s[FreeLoadInit::load_case]},
+                       {"direction"_n, s[FreeLoadInit::direction]},
+                       {"_select"_n, s[FreeLoadInit::select]},
+                       {"_validity"_n, s[FreeLoadInit::validity]},
+                       {"_load_type"_n, s[FreeLoadInit::load_type]},
+                       {"_c_sys"_n, s[FreeLoadInit::c_sys]}});
 }
 
 // super().__init__(...) to FreeLoad from a free load whose slots `S` name.
 template <class S>
-void free_load_base(const rt::Args& a, py::handle select) {
-    init_base(a[S::self], a.owner(), free_load_init,
+void free_load_base(rt::Slots<S> a, py::handle select) {
+    init_base(a.self(), owner_of(a), free_load_init,
               {a[S::object_id], a[S::name], a[S::load_case], a[S::direction], select, a[S::validity], a[S::load_type],
                a[S::system]});
 }
@@ -39,15 +39,14 @@ void put_options(py::handle self, py::handle d) {
 BRIVET_SLOTS(FreeLineLoadInit, self, object_id, name, load_case, point_1, point_2, direction, magnitude_1, magnitude_2,
              distribution, validity, load_type, select, system, location);
 
-py::object line_load_init(const rt::Args& a) {
-    using S = FreeLineLoadInit;
-    free_load_base<S>(a, a[S::select]);
-    store(a[S::self], {{"point_1"_n, a[S::point_1]},
-                       {"point_2"_n, a[S::point_2]},
-                       {"magnitude_1"_n, a[S::magnitude_1]},
-                       {"magnitude_2"_n, a[S::magnitude_2]},
-                       {"_distribution"_n, a[S::distribution]},
-                       {"_location"_n, a[S::location]}});
+py::object line_load_init(rt::Slots<FreeLineLoadInit> a) {
+    free_load_base<FreeLineLoadInit>(a, a[FreeLineLoadInit::select]);
+    store(a.self(), {{"point_1"_n, a[FreeLineLoadInit::point_1]},
+                       {"point_2"_n, a[FreeLineLoadInit::point_2]},
+                       {"magnitude_1"_n, a[FreeLineLoadInit::magnitude_1]},
+                       {"magnitude_2"_n, a[FreeLineLoadInit::magnitude_2]},
+                       {"_distribution"_n, a[FreeLineLoadInit::distribution]},
+                       {"_location"_n, a[FreeLineLoadInit::location]}});
     return py::none();
 }
 
@@ -67,10 +66,10 @@ void line_load_properties(py::handle self, py::handle d) {
 BRIVET_SLOTS(FreePointLoadInit, self, object_id, name, load_case, direction, magnitude, position, load_type, validity,
              select, system);
 
-py::object point_load_init(const rt::Args& a) {
-    using S = FreePointLoadInit;
-    free_load_base<S>(a, a[S::select]);
-    store(a[S::self], {{"magnitude"_n, a[S::magnitude]}, {"position"_n, a[S::position]}});
+py::object point_load_init(rt::Slots<FreePointLoadInit> a) {
+    free_load_base<FreePointLoadInit>(a, a[FreePointLoadInit::select]);
+    store(a.self(),
+          {{"magnitude"_n, a[FreePointLoadInit::magnitude]}, {"position"_n, a[FreePointLoadInit::position]}});
     return py::none();
 }
 
@@ -88,25 +87,26 @@ py::handle surface_dir_x, surface_dir_y, surface_points;  // FreeSurfaceLoad.Dis
 BRIVET_SLOTS(FreeSurfaceLoadInit, self, object_id, name, load_case, direction, q1, q2, q3, points, distribution,
              load_type, validity, system, location, selection);
 
-py::object surface_load_init(const rt::Args& a) {
-    using S = FreeSurfaceLoadInit;
-    py::handle self = a[S::self], points = a[S::points], distribution = a[S::distribution], selection = a[S::selection];
+py::object surface_load_init(rt::Slots<FreeSurfaceLoadInit> a) {
+    py::handle self = a.self(), points = a[FreeSurfaceLoadInit::points],
+               distribution = a[FreeSurfaceLoadInit::distribution], selection = a[FreeSurfaceLoadInit::selection];
     if (!rt::truthy(points) || rt::length(points) < 3)
         rt::raise(PyExc_ValueError, "Polygon must have at least 3 points");
     py::object select = rt::getattr(rt::getattr(self, "Select"_n), rt::truthy(selection) ? "SELECT"_n : "AUTO"_n);
-    free_load_base<S>(a, select);
-    store(self, {{"q1"_n, a[S::q1]},
-                 {"_q2"_n, a[S::q2]},
-                 {"_q3"_n, a[S::q3]},
+    free_load_base<FreeSurfaceLoadInit>(a, select);
+    store(self, {{"q1"_n, a[FreeSurfaceLoadInit::q1]},
+                 {"_q2"_n, a[FreeSurfaceLoadInit::q2]},
+                 {"_q3"_n, a[FreeSurfaceLoadInit::q3]},
                  {"_points"_n, points},
                  {"_distribution"_n, distribution},
-                 {"_location"_n, a[S::location]},
+                 {"_location"_n, a[FreeSurfaceLoadInit::location]},
                  {"_selection"_n, selection}});
     py::object effective = rt::getattr(self, "distribution"_n);
-    if (a[S::q2].is_none() && (rt::equal(effective, surface_dir_x) || rt::equal(effective, surface_dir_y) ||
-                               rt::equal(effective, surface_points)))
+    if (a[FreeSurfaceLoadInit::q2].is_none() &&
+        (rt::equal(effective, surface_dir_x) || rt::equal(effective, surface_dir_y) ||
+         rt::equal(effective, surface_points)))
         value_error("q2 should be defined with distribution = ", distribution, ".");
-    if (a[S::q3].is_none() && rt::equal(effective, surface_points))
+    if (a[FreeSurfaceLoadInit::q3].is_none() && rt::equal(effective, surface_points))
         value_error("q3 should be defined with distribution = ", distribution, ".");
     return py::none();
 }
@@ -114,16 +114,16 @@ py::object surface_load_init(const rt::Args& a) {
 // A read-only property giving a new list of the items of self.<attr>; an
 // empty one for None or nothing stored.
 void list_or_empty_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
-    c.property(name, rt::slotted<SelfOnly>([attr](const rt::Args& a) -> py::object {
-                   py::object items = rt::getattr(a[SelfOnly::self], attr);
+    c.property(name, [attr](rt::Self a) -> py::object {
+                   py::object items = rt::getattr(a.self(), attr);
                    if (!rt::truthy(items)) return py::list();
                    return list_of(items);
-               }))
+               })
         .returns(rt::borrow(annotation.ptr()));
 }
 
-py::object surface_distribution(const rt::Args& a) {
-    py::object stored = rt::getattr(a[SelfOnly::self], "_distribution"_n);
+py::object surface_distribution(rt::Self a) {
+    py::object stored = rt::getattr(a.self(), "_distribution"_n);
     if (stored.is_none()) return py::reinterpret_borrow<py::object>(surface_points);
     return stored;
 }
@@ -196,7 +196,7 @@ void define_free_loads(rt::Module& m) {
                   param("validity", validity, all), param("load_type", type, force),
                   param("select", select, automatic), param("system", csys, global),
                   param("location", location, length)},
-                 rt::slotted<FreeLineLoadInit>(line_load_init))
+                 line_load_init)
             .doc(factory("create_free_line_load").c_str());
         properties(c, line_load_properties);
     });
@@ -207,7 +207,7 @@ void define_free_loads(rt::Module& m) {
                   param("magnitude", b.float_), param("position", pair), param("load_type", type, force),
                   param("validity", validity, all), param("select", select, automatic),
                   param("system", csys, global)},
-                 rt::slotted<FreePointLoadInit>(point_load_init))
+                 point_load_init)
             .doc(factory("create_free_point_load").c_str());
         properties(c, point_load_properties);
     });
@@ -228,12 +228,12 @@ void define_free_loads(rt::Module& m) {
                   param("points", points, none_), param("distribution", distribution, none_),
                   param("load_type", type, none_), param("validity", validity, none_), param("system", csys, none_),
                   param("location", location, none_), param("selection", planes, none_)},
-                 rt::slotted<FreeSurfaceLoadInit>(surface_load_init))
+                 surface_load_init)
             .doc(factory("create_free_surface_load").c_str());
         reader(c, "q2", "_q2"_n, optional_float);
         reader(c, "q3", "_q3"_n, optional_float);
         list_or_empty_reader(c, "points", "_points"_n, rt::subscript(t.Optional, {points}));
-        c.property("distribution", rt::slotted<SelfOnly>(surface_distribution))
+        c.property("distribution", surface_distribution)
             .returns(text("FreeSurfaceLoad.Distribution"));
         list_or_empty_reader(c, "selection", "_selection"_n, rt::subscript(t.Optional, {planes}));
         properties(c, surface_load_properties);

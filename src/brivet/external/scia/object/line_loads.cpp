@@ -40,9 +40,9 @@ BRIVET_SLOTS(EdgeMomentInit, self, object_id, name, edge, load_case, m1, m2, dir
 // What both moments check and keep once the beam or edge is checked: `where`
 // is the attribute that keeps the beam or edge.
 template <class S>
-void moment(const rt::Args& a, py::handle absolute, py::handle where, py::handle beam_or_edge) {
+void moment(rt::Slots<S> a, py::handle absolute, py::handle where, py::handle beam_or_edge) {
     check_positions(a[S::c_def], absolute, a[S::position_x1], a[S::position_x2]);
-    store(a[S::self], {{where, beam_or_edge},
+    store(a.self(), {{where, beam_or_edge},
                        {"_load_case"_n, a[S::load_case]},
                        {"m1"_n, a[S::m1]},
                        {"m2"_n, a[S::m2]},
@@ -53,18 +53,16 @@ void moment(const rt::Args& a, py::handle absolute, py::handle where, py::handle
                        {"_origin"_n, a[S::origin]}});
 }
 
-py::object beam_moment_init(const rt::Args& a) {
-    using S = BeamMomentInit;
-    init_object<S>(a);
-    moment<S>(a, beam_moment_absolute, "_beam"_n, a[S::beam]);
+py::object beam_moment_init(rt::Slots<BeamMomentInit> a) {
+    init_object(a);
+    moment<BeamMomentInit>(a, beam_moment_absolute, "_beam"_n, a[BeamMomentInit::beam]);
     return py::none();
 }
 
-py::object edge_moment_init(const rt::Args& a) {
-    using S = EdgeMomentInit;
-    init_object<S>(a);
-    check_edge(a[S::edge]);
-    moment<S>(a, edge_moment_absolute, "_edge"_n, a[S::edge]);
+py::object edge_moment_init(rt::Slots<EdgeMomentInit> a) {
+    init_object(a);
+    check_edge(a[EdgeMomentInit::edge]);
+    moment<EdgeMomentInit>(a, edge_moment_absolute, "_edge"_n, a[EdgeMomentInit::edge]);
     return py::none();
 }
 
@@ -103,27 +101,26 @@ struct ForceMembers {
 BRIVET_SLOTS(ForceInit, self, object_id, name, edge, load_case, p1, p2, direction, location, c_sys, c_def, position_x1,
              position_x2, origin);
 
-py::object force_init(const rt::Args& a) {
-    using S = ForceInit;
-    py::handle location = a[S::location], c_sys = a[S::c_sys];
-    init_object<S>(a);
-    check_edge(a[S::edge], true);
-    check_positions(a[S::c_def], force.absolute, a[S::position_x1], a[S::position_x2]);
+py::object force_init(rt::Slots<ForceInit> a) {
+    py::handle location = a[ForceInit::location], c_sys = a[ForceInit::c_sys];
+    init_object(a);
+    check_edge(a[ForceInit::edge], true);
+    check_positions(a[ForceInit::c_def], force.absolute, a[ForceInit::position_x1], a[ForceInit::position_x2]);
     if (rt::equal(c_sys, force.local) && !rt::equal(location, force.length)) {
         py::str length = rt::format(force.length), shown = rt::format(c_sys);
         rt::raise(PyExc_ValueError, rt::format_text("location must be %U with c_sys = %U.", length.ptr(), shown.ptr()));
     }
-    store(a[S::self], {{"_edge"_n, a[S::edge]},
-                       {"_load_case"_n, a[S::load_case]},
-                       {"direction"_n, a[S::direction]},
-                       {"p1"_n, a[S::p1]},
-                       {"p2"_n, a[S::p2]},
+    store(a.self(), {{"_edge"_n, a[ForceInit::edge]},
+                       {"_load_case"_n, a[ForceInit::load_case]},
+                       {"direction"_n, a[ForceInit::direction]},
+                       {"p1"_n, a[ForceInit::p1]},
+                       {"p2"_n, a[ForceInit::p2]},
                        {"_c_sys"_n, c_sys},
                        {"_location"_n, location},
-                       {"_c_def"_n, a[S::c_def]},
-                       {"_position_x1"_n, a[S::position_x1]},
-                       {"_position_x2"_n, a[S::position_x2]},
-                       {"_origin"_n, a[S::origin]}});
+                       {"_c_def"_n, a[ForceInit::c_def]},
+                       {"_position_x1"_n, a[ForceInit::position_x1]},
+                       {"_position_x2"_n, a[ForceInit::position_x2]},
+                       {"_origin"_n, a[ForceInit::origin]}});
     return py::none();
 }
 
@@ -142,8 +139,8 @@ void force_properties(py::handle self, py::handle d) {
                     {"origin"_n, "_origin"_n, Out::Value, set}});
 }
 
-py::object force_distribution(const rt::Args& a) {
-    bool uniform = rt::getattr(a[SelfOnly::self], "p2"_n).is_none();
+py::object force_distribution(rt::Self a) {
+    bool uniform = rt::getattr(a.self(), "p2"_n).is_none();
     return py::reinterpret_borrow<py::object>(uniform ? force.uniform : force.trapezoidal);
 }
 
@@ -165,27 +162,26 @@ void define_line_loads(rt::Module& m) {
         py::object distribution = enumeration(c, "Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}});
         py::object origin = origin_enum(c, Along::Beam);
         py::object type = enumeration(c, "Type", {{"FORCE", 0}, {"SELF_WEIGHT", 1}});
-        using S = LineLoadInit;
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
                   param("load_type", type), param("distribution", distribution), param("load_start", b.float_),
                   param("load_end", b.float_), param("direction", direction), param("c_sys", csys),
                   param("position_start", b.float_), param("position_end", b.float_), param("c_def", cdef),
                   param("origin", origin), param("ey", b.float_), param("ez", b.float_)},
-                 keeping<S>({{"_load_case"_n, S::load_case},
-                             {"_beam"_n, S::beam},
-                             {"load_type"_n, S::load_type},
-                             {"distribution"_n, S::distribution},
-                             {"load_start"_n, S::load_start},
-                             {"load_end"_n, S::load_end},
-                             {"direction"_n, S::direction},
-                             {"c_sys"_n, S::c_sys},
-                             {"position_start"_n, S::position_start},
-                             {"position_end"_n, S::position_end},
-                             {"c_def"_n, S::c_def},
-                             {"origin"_n, S::origin},
-                             {"ey"_n, S::ey},
-                             {"ez"_n, S::ez}}))
+                 keeping<init_object<LineLoadInit>>({{"_load_case"_n, LineLoadInit::load_case},
+                             {"_beam"_n, LineLoadInit::beam},
+                             {"load_type"_n, LineLoadInit::load_type},
+                             {"distribution"_n, LineLoadInit::distribution},
+                             {"load_start"_n, LineLoadInit::load_start},
+                             {"load_end"_n, LineLoadInit::load_end},
+                             {"direction"_n, LineLoadInit::direction},
+                             {"c_sys"_n, LineLoadInit::c_sys},
+                             {"position_start"_n, LineLoadInit::position_start},
+                             {"position_end"_n, LineLoadInit::position_end},
+                             {"c_def"_n, LineLoadInit::c_def},
+                             {"origin"_n, LineLoadInit::origin},
+                             {"ey"_n, LineLoadInit::ey},
+                             {"ez"_n, LineLoadInit::ez}}))
             .doc(factory("create_line_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "load_case", "_load_case"_n, load_case);
@@ -212,9 +208,9 @@ void define_line_loads(rt::Module& m) {
         });
     };
     line_moment("LineMomentOnBeam", Along::Beam, param("beam", beam), beam_moment_absolute,
-                rt::slotted<BeamMomentInit>(beam_moment_init), "create_line_moment_on_beam", beam_moment_properties);
+                beam_moment_init, "create_line_moment_on_beam", beam_moment_properties);
     line_moment("LineMomentOnPlane", Along::PlaneEdge, param("edge", edge_annotation(plane)), edge_moment_absolute,
-                rt::slotted<EdgeMomentInit>(edge_moment_init), "create_line_moment_on_plane", edge_moment_properties);
+                edge_moment_init, "create_line_moment_on_plane", edge_moment_properties);
 
     rt::def_class(m, "LineForceSurface", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object csys = csys_enum(c);
@@ -237,13 +233,13 @@ void define_line_loads(rt::Module& m) {
                   param("direction", direction, none_), param("location", location, none_),
                   param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x1", b.float_, none_),
                   param("position_x2", b.float_, none_), param("origin", origin, none_)},
-                 rt::slotted<ForceInit>(force_init))
+                 force_init)
             .doc(factory("create_line_load_on_plane").c_str());
         edge_plane_reader(c, plane);
         reader(c, "load_case", "_load_case"_n, load_case);
         reader_or(c, "c_sys", "_c_sys"_n, force.local, text("LineForceSurface.CSys"));
         reader_or(c, "location", "_location"_n, force.length, text("LineForceSurface.Location"));
-        c.property("distribution", rt::slotted<SelfOnly>(force_distribution))
+        c.property("distribution", force_distribution)
             .returns(text("LineForceSurface.Distribution"));
         reader_or(c, "c_def", "_c_def"_n, force.relative, text("LineForceSurface.CDef"));
         reader(c, "position_x1", "_position_x1"_n, optional_float);

@@ -37,10 +37,10 @@ struct LoadGroupMembers {
 
 BRIVET_SLOTS(LoadGroupInit, self, object_id, name, load_option, relation, load_type);
 
-py::object load_group_init(const rt::Args& a) {
-    using S = LoadGroupInit;
-    py::handle self = a[S::self], option = a[S::load_option], relation = a[S::relation], load_type = a[S::load_type];
-    init_object<S>(a);
+py::object load_group_init(rt::Slots<LoadGroupInit> a) {
+    py::handle self = a.self(), option = a[LoadGroupInit::load_option],
+               relation = a[LoadGroupInit::relation], load_type = a[LoadGroupInit::load_type];
+    init_object(a);
     rt::setattr(self, "load_option"_n, option);
     if (rt::equal(option, group.permanent)) {
         rt::setattr(self, "_relation"_n, Py_None);
@@ -84,18 +84,18 @@ struct LoadCaseMembers {
 BRIVET_SLOTS(LoadCaseInit, self, object_id, name, description, action_type, load_group);
 
 void store_load_case(const py::handle* s) {
-    using S = LoadCaseInit;
-    init_base(s[S::self], load_case_init.cls, scia_object_init, {s[S::object_id], s[S::name]});
-    store(s[S::self], {{"description"_n, s[S::description]},
-                       {"_load_group"_n, s[S::load_group]},
-                       {"action_type"_n, s[S::action_type]}});
+    init_base(s[LoadCaseInit::self], load_case_init.cls, scia_object_init,
+              {s[LoadCaseInit::object_id], s[LoadCaseInit::name]});
+    store(s[LoadCaseInit::self], {{"description"_n, s[LoadCaseInit::description]},
+                       {"_load_group"_n, s[LoadCaseInit::load_group]},
+                       {"action_type"_n, s[LoadCaseInit::action_type]}});
 }
 
 // super().__init__(object_id, name, description, action, load_group) to
 // LoadCase from a load case whose slots `S` names.
 template <class S>
-void load_case_base(const rt::Args& a, py::handle action) {
-    init_base(a[S::self], a.owner(), load_case_init,
+void load_case_base(rt::Slots<S> a, py::handle action) {
+    init_base(a.self(), owner_of(a), load_case_init,
               {a[S::object_id], a[S::name], a[S::description], action, a[S::load_group]});
 }
 
@@ -107,18 +107,17 @@ py::object nothing(const rt::Args&) { return py::none(); }
 BRIVET_SLOTS(PermanentLoadCaseInit, self, object_id, name, description, load_group, load_type, direction,
              primary_effect);
 
-py::object permanent_init(const rt::Args& a) {
-    using S = PermanentLoadCaseInit;
-    py::handle self = a[S::self], load_type = a[S::load_type];
-    load_case_base<S>(a, cases.permanent_action);
+py::object permanent_init(rt::Slots<PermanentLoadCaseInit> a) {
+    py::handle self = a.self(), load_type = a[PermanentLoadCaseInit::load_type];
+    load_case_base<PermanentLoadCaseInit>(a, cases.permanent_action);
     rt::setattr(self, "_load_type"_n, load_type);
     if (rt::equal(load_type, cases.self_weight)) {
-        rt::setattr(self, "_direction"_n, a[S::direction]);
+        rt::setattr(self, "_direction"_n, a[PermanentLoadCaseInit::direction]);
         rt::setattr(self, "_primary_effect"_n, Py_None);
     } else if (rt::equal(load_type, cases.permanent_primary)) {
-        if (a[S::primary_effect].is_none()) no_primary_effect();
+        if (a[PermanentLoadCaseInit::primary_effect].is_none()) no_primary_effect();
         rt::setattr(self, "_direction"_n, Py_None);
-        rt::setattr(self, "_primary_effect"_n, a[S::primary_effect]);
+        rt::setattr(self, "_primary_effect"_n, a[PermanentLoadCaseInit::primary_effect]);
     } else {
         rt::setattr(self, "_direction"_n, Py_None);
         rt::setattr(self, "_primary_effect"_n, Py_None);
@@ -129,13 +128,13 @@ py::object permanent_init(const rt::Args& a) {
 BRIVET_SLOTS(VariableLoadCaseInit, self, object_id, name, description, load_group, load_type, specification, duration,
              primary_effect, master);
 
-py::object variable_init(const rt::Args& a) {
-    using S = VariableLoadCaseInit;
-    py::handle self = a[S::self], load_type = a[S::load_type], specification = a[S::specification],
-               duration = a[S::duration], primary = a[S::primary_effect];
-    load_case_base<S>(a, cases.variable_action);
+py::object variable_init(rt::Slots<VariableLoadCaseInit> a) {
+    py::handle self = a.self(), load_type = a[VariableLoadCaseInit::load_type],
+               specification = a[VariableLoadCaseInit::specification], duration = a[VariableLoadCaseInit::duration],
+               primary = a[VariableLoadCaseInit::primary_effect];
+    load_case_base<VariableLoadCaseInit>(a, cases.variable_action);
     rt::setattr(self, "_load_type"_n, load_type);
-    rt::setattr(self, "_master"_n, a[S::master]);
+    rt::setattr(self, "_master"_n, a[VariableLoadCaseInit::master]);
     rt::setattr(self, "_primary_effect"_n, Py_None);
     rt::setattr(self, "_duration"_n, Py_None);
     if (rt::equal(load_type, cases.variable_primary)) {
@@ -179,8 +178,8 @@ void variable_properties(py::handle self, py::handle d) {
 
 BRIVET_SLOTS(CombinationInit, self, object_id, name, combination_type, load_cases, description);
 
-py::object combination_load_cases(const rt::Args& a) {
-    return rt::call(rt::builtins().dict, {rt::getattr(a[SelfOnly::self], "_load_cases"_n)});
+py::object combination_load_cases(rt::Self a) {
+    return rt::call(rt::builtins().dict, {rt::getattr(a.self(), "_load_cases"_n)});
 }
 
 void combination_properties(py::handle self, py::handle d) {
@@ -209,11 +208,11 @@ py::object or_empty(py::handle items) {
 
 BRIVET_SLOTS(ResultClassInit, self, object_id, name, combinations, nonlinear_combinations);
 
-py::object result_class_init(const rt::Args& a) {
-    using S = ResultClassInit;
-    py::handle self = a[S::self];
-    init_object<S>(a);
-    py::object combinations = or_empty(a[S::combinations]), nonlinear = or_empty(a[S::nonlinear_combinations]);
+py::object result_class_init(rt::Slots<ResultClassInit> a) {
+    py::handle self = a.self();
+    init_object(a);
+    py::object combinations = or_empty(a[ResultClassInit::combinations]),
+               nonlinear = or_empty(a[ResultClassInit::nonlinear_combinations]);
     if (!rt::truthy(combinations) && !rt::truthy(nonlinear))
         rt::raise(PyExc_ValueError,
                   "A result class should at least consist of 'combinations' or 'nonlinear_combinations'.");
@@ -268,7 +267,7 @@ void define_load_cases(rt::Module& m) {
         c.method("__init__",
                  {id_param(), name_param(), param("load_option", option), param("relation", relation, none_),
                   param("load_type", load_type, none_)},
-                 rt::slotted<LoadGroupInit>(load_group_init))
+                 load_group_init)
             .doc(factory("create_load_group").c_str());
         reader(c, "relation", "_relation"_n, rt::subscript(t.Optional, {text("LoadGroup.RelationOption")}));
         reader(c, "load_type", "_load_type"_n, rt::subscript(t.Optional, {text("LoadGroup.LoadTypeOption")}));
@@ -330,7 +329,7 @@ void define_load_cases(rt::Module& m) {
                  {id_param(), name_param(), param("description", b.str), param("load_group", load_group),
                   param("load_type", permanent), param("direction", direction, none_),
                   param("primary_effect", load_case, none_)},
-                 rt::slotted<PermanentLoadCaseInit>(permanent_init))
+                 permanent_init)
             .doc(factory("create_permanent_load_case").c_str());
         reader(c, "load_type", "_load_type"_n, permanent);
         reader(c, "direction", "_direction"_n, rt::subscript(t.Optional, {direction}));
@@ -347,7 +346,7 @@ void define_load_cases(rt::Module& m) {
                   param("load_type", variable), param("specification", specification, none_),
                   param("duration", duration, none_), param("primary_effect", load_case, none_),
                   param("master", b.str, none_)},
-                 rt::slotted<VariableLoadCaseInit>(variable_init))
+                 variable_init)
             .doc(factory("create_variable_load_case").c_str());
         reader(c, "load_type", "_load_type"_n, variable);
         reader(c, "master", "_master"_n, rt::subscript(t.Optional, {b.str}));
@@ -369,15 +368,14 @@ void define_combinations(rt::Module& m) {
     auto combination = [&](const char* name, const char* method, std::initializer_list<Member> types) {
         return rt::def_class(m, name, {scia_object}, nullptr, [&](rt::ClassBody& c) {
             py::object type = enumeration(c, "Type", types);
-            using S = CombinationInit;
             c.method("__init__",
                      {id_param(), name_param(), param("combination_type", type), param("load_cases", load_cases),
                       keyword("description", b.str, none_)},
-                     keeping<S>({{"combination_type"_n, S::combination_type},
-                                 {"_load_cases"_n, S::load_cases},
-                                 {"_description"_n, S::description}}))
+                     keeping<init_object<CombinationInit>>({{"combination_type"_n, CombinationInit::combination_type},
+                                 {"_load_cases"_n, CombinationInit::load_cases},
+                                 {"_description"_n, CombinationInit::description}}))
                 .doc(factory(method).c_str());
-            c.property("load_cases", rt::slotted<SelfOnly>(combination_load_cases)).returns(load_cases);
+            c.property("load_cases", combination_load_cases).returns(load_cases);
             properties(c, combination_properties);
         });
     };
@@ -403,7 +401,7 @@ void define_combinations(rt::Module& m) {
         c.method("__init__",
                  {id_param(), name_param(), param("combinations", combinations),
                   param("nonlinear_combinations", nonlinear_combinations)},
-                 rt::slotted<ResultClassInit>(result_class_init))
+                 result_class_init)
             .doc(factory("create_result_class").c_str());
         list_reader(c, "combinations", "_combinations"_n, combinations);
         list_reader(c, "nonlinear_combinations", "_nonlinear_combinations"_n, nonlinear_combinations);

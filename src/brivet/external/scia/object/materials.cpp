@@ -45,25 +45,24 @@ py::handle c1z_nonlinear_function;  // Subsoil.C1z.NONLINEAR_FUNCTION
 BRIVET_SLOTS(SubsoilInit, self, object_id, name, stiffness, c1x, c1y, c1z, nonlinear_function, c2x, c2y, is_drained,
              water_air_in_clay_subgrade, specific_weight, fi, sigma_oc, c, cu);
 
-py::object subsoil_init(const rt::Args& a) {
-    using S = SubsoilInit;
-    if (rt::equal(a[S::c1z], c1z_nonlinear_function) && a[S::nonlinear_function].is_none())
+py::object subsoil_init(rt::Slots<SubsoilInit> a) {
+    if (rt::equal(a[SubsoilInit::c1z], c1z_nonlinear_function) && a[SubsoilInit::nonlinear_function].is_none())
         rt::raise(PyExc_ValueError, "nonlinear_function must be set with c1z = NONLINEAR_FUNCTION");
-    init_object<S>(a);
-    store(a[S::self], {{"c1x"_n, a[S::c1x]},
-                       {"c1y"_n, a[S::c1y]},
-                       {"c1z"_n, a[S::c1z]},
-                       {"stiffness"_n, a[S::stiffness]},
-                       {"_nonlinear_function"_n, a[S::nonlinear_function]},
-                       {"c2x"_n, a[S::c2x]},
-                       {"c2y"_n, a[S::c2y]},
-                       {"is_drained"_n, a[S::is_drained]},
-                       {"water_air_in_clay_subgrade"_n, a[S::water_air_in_clay_subgrade]},
-                       {"specific_weight"_n, a[S::specific_weight]},
-                       {"fi"_n, a[S::fi]},
-                       {"sigma_oc"_n, a[S::sigma_oc]},
-                       {"c"_n, a[S::c]},
-                       {"cu"_n, a[S::cu]}});
+    init_object(a);
+    store(a.self(), {{"c1x"_n, a[SubsoilInit::c1x]},
+                       {"c1y"_n, a[SubsoilInit::c1y]},
+                       {"c1z"_n, a[SubsoilInit::c1z]},
+                       {"stiffness"_n, a[SubsoilInit::stiffness]},
+                       {"_nonlinear_function"_n, a[SubsoilInit::nonlinear_function]},
+                       {"c2x"_n, a[SubsoilInit::c2x]},
+                       {"c2y"_n, a[SubsoilInit::c2y]},
+                       {"is_drained"_n, a[SubsoilInit::is_drained]},
+                       {"water_air_in_clay_subgrade"_n, a[SubsoilInit::water_air_in_clay_subgrade]},
+                       {"specific_weight"_n, a[SubsoilInit::specific_weight]},
+                       {"fi"_n, a[SubsoilInit::fi]},
+                       {"sigma_oc"_n, a[SubsoilInit::sigma_oc]},
+                       {"c"_n, a[SubsoilInit::c]},
+                       {"cu"_n, a[SubsoilInit::cu]}});
     return py::none();
 }
 
@@ -95,12 +94,13 @@ const char* const kCoefficients[] = {"D11", "D22", "D12", "D33", "D44", "D55",
 BRIVET_SLOTS(OrthotropyInit, self, object_id, name, material, thickness, D11, D22, D12, D33, D44, D55, d11, d22, d12,
              d33, kxy, kyx);
 
-py::object orthotropy_init(const rt::Args& a) {
-    using S = OrthotropyInit;
-    py::handle self = a[S::self];
-    init_object<S>(a);
-    store(self, {{"_type"_n, orthotropy_standard}, {"_material"_n, a[S::material]}, {"thickness"_n, a[S::thickness]}});
-    store_each(self, a, S::D11, kCoefficients);
+py::object orthotropy_init(rt::Slots<OrthotropyInit> a) {
+    py::handle self = a.self();
+    init_object(a);
+    store(self, {{"_type"_n, orthotropy_standard},
+                 {"_material"_n, a[OrthotropyInit::material]},
+                 {"thickness"_n, a[OrthotropyInit::thickness]}});
+    store_each(self, a, OrthotropyInit::D11, kCoefficients);
     return py::none();
 }
 
@@ -113,11 +113,11 @@ void orthotropy_properties(py::handle self, py::handle d) {
 
 BRIVET_SLOTS(SelectionInit, self, object_id, name, objects);
 
-py::object selection_init(const rt::Args& a) {
-    using S = SelectionInit;
-    init_object<S>(a);
-    if (rt::length(a[S::objects]) == 0) rt::raise(PyExc_ValueError, "Selection must have at least 1 object");
-    rt::setattr(a[S::self], "_objects"_n, a[S::objects]);
+py::object selection_init(rt::Slots<SelectionInit> a) {
+    init_object(a);
+    if (rt::length(a[SelectionInit::objects]) == 0)
+        rt::raise(PyExc_ValueError, "Selection must have at least 1 object");
+    rt::setattr(a.self(), "_objects"_n, a[SelectionInit::objects]);
     return py::none();
 }
 
@@ -130,21 +130,20 @@ void define_materials(rt::Module& m) {
     py::object none_ = py::none();
 
     rt::def_class(m, "Layer", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        using S = LayerInit;
         c.method("__init__",
                  {id_param(), name_param(), param("comment", b.str, none_),
                   param("structural_model_only", b.bool_, none_), param("current_used_activity", b.bool_, none_)},
-                 keeping<S>({{"_comment"_n, S::comment},
-                             {"_structural_model_only"_n, S::structural_model_only},
-                             {"_current_used_activity"_n, S::current_used_activity}}))
+                 keeping<init_object<LayerInit>>({{"_comment"_n, LayerInit::comment},
+                             {"_structural_model_only"_n, LayerInit::structural_model_only},
+                             {"_current_used_activity"_n, LayerInit::current_used_activity}}))
             .doc(factory("create_layer").c_str());
         properties(c, layer_properties);
     });
 
     rt::def_class(m, "Material", {}, nullptr, [&](rt::ClassBody& c) {
-        using S = MaterialInit;
-        c.method("__init__", {id_param(), name_param()},
-                 keeping<S, no_base<S>>({{"object_id"_n, S::object_id}, {"name"_n, S::name}}))
+        c.method(
+             "__init__", {id_param(), name_param()},
+             keeping<no_base<MaterialInit>>({{"object_id"_n, MaterialInit::object_id}, {"name"_n, MaterialInit::name}}))
             .doc(kMaterialDoc);
         serializer(c, [](py::handle self, py::handle d) { write(self, d, {{"id"_n, "object_id"_n}, {"name"_n}}); },
                    rt::subscript(t.Dict, {b.str, t.Any}));
@@ -154,14 +153,13 @@ void define_materials(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"TRANSLATION", 0}, {"ROTATION", 1}, {"NONLINEAR_SUBSOIL", 2}});
         py::object support = enumeration(c, "Support", {{"RIGID", 0}, {"FREE", 1}, {"FLEXIBLE", 2}});
         py::object points = rt::subscript(t.List, {rt::subscript(t.Tuple, {b.float_, b.float_})});
-        using S = NonLinearFunctionInit;
         c.method("__init__",
                  {id_param(), name_param(), param("function_type", type), param("positive_end", support),
                   param("negative_end", support), param("impulse", points)},
-                 keeping<S>({{"function_type"_n, S::function_type},
-                             {"positive_end"_n, S::positive_end},
-                             {"negative_end"_n, S::negative_end},
-                             {"_impulse"_n, S::impulse}}))
+                 keeping<init_object<NonLinearFunctionInit>>({{"function_type"_n, NonLinearFunctionInit::function_type},
+                             {"positive_end"_n, NonLinearFunctionInit::positive_end},
+                             {"negative_end"_n, NonLinearFunctionInit::negative_end},
+                             {"_impulse"_n, NonLinearFunctionInit::impulse}}))
             .doc(factory("create_nonlinear_function").c_str());
         list_reader(c, "impulse", "_impulse"_n, points);
         properties(c, function_properties);
@@ -178,7 +176,7 @@ void define_materials(rt::Module& m) {
                   param("water_air_in_clay_subgrade", b.bool_, none_), param("specific_weight", b.float_, none_),
                   param("fi", b.float_, none_), param("sigma_oc", b.float_, none_), param("c", b.float_, none_),
                   param("cu", b.float_, none_)},
-                 rt::slotted<SubsoilInit>(subsoil_init))
+                 subsoil_init)
             .doc(factory("create_subsoil").c_str());
         reader(c, "nonlinear_function", "_nonlinear_function"_n, rt::subscript(t.Optional, {function}));
         properties(c, subsoil_properties);
@@ -190,14 +188,14 @@ void define_materials(rt::Module& m) {
         rt::Params params{id_param(), name_param(), param("material", m.get("Material")),
                           param("thickness", b.float_)};
         for (const char* name : kCoefficients) params.push_back(param(name, b.float_, none_));
-        c.method("__init__", std::move(params), rt::slotted<OrthotropyInit>(orthotropy_init))
+        c.method("__init__", std::move(params), orthotropy_init)
             .doc(factory("create_orthotropy").c_str());
         properties(c, orthotropy_properties);
     });
 
     rt::def_class(m, "Selection", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {id_param(), name_param(), param("objects", rt::subscript(t.List, {b.dict}))},
-                 rt::slotted<SelectionInit>(selection_init))
+                 selection_init)
             .doc(factory("create_selection").c_str());
         properties(c, [](py::handle self, py::handle d) { write(self, d, {{"objects"_n, "_objects"_n}}); });
     });

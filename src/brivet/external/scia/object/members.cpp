@@ -58,18 +58,20 @@ BRIVET_SLOTS(HingeOnBeamInit, self, object_id, name, beam, position, freedom_ux,
              freedom_fiy, freedom_fiz, stiffness_ux, stiffness_uy, stiffness_uz, stiffness_fix, stiffness_fiy,
              stiffness_fiz);
 
-py::object hinge_init(const rt::Args& a) {
-    using S = HingeOnBeamInit;
-    init_object<S>(a);
-    store(a[S::self], {{"_beam"_n, a[S::beam]}, {"position"_n, a[S::position]}});
+py::object hinge_init(rt::Slots<HingeOnBeamInit> a) {
+    init_object(a);
+    store(a.self(),
+          {{"_beam"_n, a[HingeOnBeamInit::beam]}, {"position"_n, a[HingeOnBeamInit::position]}});
     py::list freedom, stiffness;
-    for (py::handle value : {a[S::freedom_ux], a[S::freedom_uy], a[S::freedom_uz], a[S::freedom_fix],
-                             a[S::freedom_fiy], a[S::freedom_fiz]})
+    for (py::handle value :
+         {a[HingeOnBeamInit::freedom_ux], a[HingeOnBeamInit::freedom_uy], a[HingeOnBeamInit::freedom_uz],
+          a[HingeOnBeamInit::freedom_fix], a[HingeOnBeamInit::freedom_fiy], a[HingeOnBeamInit::freedom_fiz]})
         rt::append(freedom, value);
-    for (py::handle value : {a[S::stiffness_ux], a[S::stiffness_uy], a[S::stiffness_uz], a[S::stiffness_fix],
-                             a[S::stiffness_fiy], a[S::stiffness_fiz]})
+    for (py::handle value :
+         {a[HingeOnBeamInit::stiffness_ux], a[HingeOnBeamInit::stiffness_uy], a[HingeOnBeamInit::stiffness_uz],
+          a[HingeOnBeamInit::stiffness_fix], a[HingeOnBeamInit::stiffness_fiy], a[HingeOnBeamInit::stiffness_fiz]})
         rt::append(stiffness, value);
-    store(a[S::self], {{"_freedom"_n, freedom}, {"_stiffness"_n, stiffness}});
+    store(a.self(), {{"_freedom"_n, freedom}, {"_stiffness"_n, stiffness}});
     return py::none();
 }
 
@@ -84,9 +86,9 @@ const char* const kHingeDirections[] = {"ux", "uy", "uz", "fix", "fiy", "fiz"};
 // A read-only property giving tuple(self.<attr>), one item a direction of a
 // hinge.
 void per_direction_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
-    c.property(name, rt::slotted<SelfOnly>([attr](const rt::Args& a) {
-                   return rt::steal(PySequence_Tuple(rt::getattr(a[SelfOnly::self], attr).ptr()));
-               }),
+    c.property(name, [attr](rt::Self a) {
+                   return rt::steal(PySequence_Tuple(rt::getattr(a.self(), attr).ptr()));
+               },
                nullptr, "ux, uy, uz, fix, fiy, fiz")
         .returns(rt::borrow(annotation.ptr()));
 }
@@ -101,26 +103,24 @@ void define_members(rt::Module& m) {
     py::object none_ = py::none();
 
     py::object node = rt::def_class(m, "Node", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        using S = NodeInit;
         c.method("__init__",
                  {id_param(), name_param(), param("x", b.float_), param("y", b.float_), param("z", b.float_)},
-                 keeping<S>({{"x"_n, S::x}, {"y"_n, S::y}, {"z"_n, S::z}}))
+                 keeping<init_object<NodeInit>>({{"x"_n, NodeInit::x}, {"y"_n, NodeInit::y}, {"z"_n, NodeInit::z}}))
             .doc(factory("create_node").c_str());
         properties(c, node_properties);
     });
 
     py::object beam = rt::def_class(m, "Beam", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        using S = BeamInit;
         c.method("__init__",
                  {id_param(), name_param(), param("begin_node", node), param("end_node", node),
                   param("cross_section", cross_section), param("ez", b.float_, none_),
                   param("lcs_rotation", b.float_, none_), param("layer", m.get("Layer"), none_)},
-                 keeping<S>({{"_begin_node"_n, S::begin_node},
-                             {"_end_node"_n, S::end_node},
-                             {"_cross_section"_n, S::cross_section},
-                             {"_ez"_n, S::ez},
-                             {"lcs_rotation"_n, S::lcs_rotation},
-                             {"_layer"_n, S::layer}}))
+                 keeping<init_object<BeamInit>>({{"_begin_node"_n, BeamInit::begin_node},
+                             {"_end_node"_n, BeamInit::end_node},
+                             {"_cross_section"_n, BeamInit::cross_section},
+                             {"_ez"_n, BeamInit::ez},
+                             {"lcs_rotation"_n, BeamInit::lcs_rotation},
+                             {"_layer"_n, BeamInit::layer}}))
             .doc(factory("create_beam").c_str());
         reader(c, "begin_node", "_begin_node"_n, node);
         reader(c, "end_node", "_end_node"_n, node);
@@ -130,9 +130,9 @@ void define_members(rt::Module& m) {
     });
 
     rt::def_class(m, "CrossLink", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        using S = CrossLinkInit;
         c.method("__init__", {id_param(), name_param(), param("beam_1", beam), param("beam_2", beam)},
-                 keeping<S>({{"beam_1"_n, S::beam_1}, {"beam_2"_n, S::beam_2}}))
+                 keeping<init_object<CrossLinkInit>>(
+                     {{"beam_1"_n, CrossLinkInit::beam_1}, {"beam_2"_n, CrossLinkInit::beam_2}}))
             .doc(factory("create_cross_link").c_str());
         properties(c, cross_link_properties);
     });
@@ -159,16 +159,15 @@ void define_members(rt::Module& m) {
              {"TOP_RIGHT", 7, ""},
              {"BOTTOM_LEFT", 8, ""},
              {"BOTTOM_RIGHT", 9, ""}});
-        using S = SpanInit;
         c.method("__init__",
                  {param("length", b.float_), param("type_of_css", type_of_css),
                   param("cross_section_start", cross_section), param("cross_section_end", cross_section),
                   param("alignment", alignment)},
-                 keeping<S, no_base<S>>({{"length"_n, S::length},
-                                         {"type_of_css"_n, S::type_of_css},
-                                         {"_cross_section_start"_n, S::cross_section_start},
-                                         {"_cross_section_end"_n, S::cross_section_end},
-                                         {"alignment"_n, S::alignment}}))
+                 keeping<no_base<SpanInit>>({{"length"_n, SpanInit::length},
+                                         {"type_of_css"_n, SpanInit::type_of_css},
+                                         {"_cross_section_start"_n, SpanInit::cross_section_start},
+                                         {"_cross_section_end"_n, SpanInit::cross_section_end},
+                                         {"alignment"_n, SpanInit::alignment}}))
             .doc(factory("create_arbitrary_profile_span").c_str());
         reader(c, "cross_section_start", "_cross_section_start"_n, cross_section);
         reader(c, "cross_section_end", "_cross_section_end"_n, cross_section);
@@ -178,14 +177,13 @@ void define_members(rt::Module& m) {
     rt::def_class(m, "ArbitraryProfile", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object c_def = enumeration(c, "CDef", {{"ABSOLUTE", 0, "absolute"}, {"RELATIVE", 1, "relative"}});
         py::object spans = rt::subscript(t.List, {span});
-        using S = ArbitraryProfileInit;
         c.method("__init__",
                  {id_param(), name_param(), param("beam", beam), param("c_def", c_def),
                   param("cross_section", cross_section), param("spans", spans)},
-                 keeping<S>({{"_beam"_n, S::beam},
-                             {"c_def"_n, S::c_def},
-                             {"_cross_section"_n, S::cross_section},
-                             {"_spans"_n, S::spans}}))
+                 keeping<init_object<ArbitraryProfileInit>>({{"_beam"_n, ArbitraryProfileInit::beam},
+                             {"c_def"_n, ArbitraryProfileInit::c_def},
+                             {"_cross_section"_n, ArbitraryProfileInit::cross_section},
+                             {"_spans"_n, ArbitraryProfileInit::spans}}))
             .doc(factory("create_arbitrary_profile").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "cross_section", "_cross_section"_n, cross_section);
@@ -202,7 +200,7 @@ void define_members(rt::Module& m) {
             params.push_back(param(("freedom_" + std::string(d)).c_str(), freedom, free));
         for (const char* d : kHingeDirections)
             params.push_back(param(("stiffness_" + std::string(d)).c_str(), b.float_, py::float_(0.0)));
-        c.method("__init__", std::move(params), rt::slotted<HingeOnBeamInit>(hinge_init))
+        c.method("__init__", std::move(params), hinge_init)
             .doc(factory("create_hinge_on_beam", true).c_str());
         reader(c, "beam", "_beam"_n, beam);
         py::object named = text("HingeOnBeam.Freedom");

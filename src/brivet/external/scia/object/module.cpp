@@ -17,7 +17,7 @@ namespace {
 // Where a failed load points its traceback entry.
 constexpr const char* kSource = "src/brivet/external/scia/object/module.cpp";
 
-void run(rt::Module& m, int& line) {
+void define_module(rt::Module& m, int& line) {
     line = __LINE__; m.from_import("abc", {"ABC", "abstractmethod"});
     line = __LINE__; m.from_import("enum", {"Enum"});
     line = __LINE__; m.from_import("typing", {"Dict", "Tuple", "List", "Union", "Any", "Optional", "Sequence"});
@@ -37,7 +37,7 @@ void run(rt::Module& m, int& line) {
                             "SurfaceSupportSurface", "ThermalLoad", "ThermalSurfaceLoad", "VariableLoadCase"});
     // The built-ins and imports the class statements use: a failure here
     // belongs to the module as a whole.
-    line = 1; init_shared(m);
+    line = 1; prepare_shared(m);
 
     line = __LINE__; define_scia_object(m);
     line = __LINE__; define_materials(m);
@@ -58,10 +58,10 @@ void run(rt::Module& m, int& line) {
     line = __LINE__; define_surface_loads(m);
 }
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     int line = 1;
     try {
-        run(m, line);
+        define_module(m, line);
     } BRIVET_CATCH_ALL {
         // The error keeps its own frames; the load adds its entry on top.
         rt::translate_exception();
@@ -74,4 +74,4 @@ void body(rt::Module& m) {
 
 }  // namespace brivet::scia
 
-BRIVET_MODULE(object, "brivet.external.scia.object", brivet::scia::body)
+BRIVET_MODULE(object, "brivet.external.scia.object", brivet::scia::load)

@@ -13,25 +13,25 @@ py::handle hinge_absolute;  // HingeOnPlane.CDef.ABSOLUTE
 BRIVET_SLOTS(HingeOnPlaneInit, self, object_id, name, edge, ux, stiffness_ux, uy, stiffness_uy, uz, stiffness_uz, fix,
              stiffness_fix, c_def, position_x1, position_x2, origin);
 
-py::object hinge_init(const rt::Args& a) {
-    using S = HingeOnPlaneInit;
-    init_object<S>(a);
-    check_edge(a[S::edge]);
-    check_positions(a[S::c_def], hinge_absolute, a[S::position_x1], a[S::position_x2]);
+py::object hinge_init(rt::Slots<HingeOnPlaneInit> a) {
+    init_object(a);
+    check_edge(a[HingeOnPlaneInit::edge]);
+    check_positions(a[HingeOnPlaneInit::c_def], hinge_absolute, a[HingeOnPlaneInit::position_x1],
+                    a[HingeOnPlaneInit::position_x2]);
     // The freedoms and stiffnesses come in pairs; they are kept freedoms first.
-    store(a[S::self], {{"_edge"_n, a[S::edge]},
-                       {"_ux"_n, a[S::ux]},
-                       {"_uy"_n, a[S::uy]},
-                       {"_uz"_n, a[S::uz]},
-                       {"_fix"_n, a[S::fix]},
-                       {"_stiffness_ux"_n, a[S::stiffness_ux]},
-                       {"_stiffness_uy"_n, a[S::stiffness_uy]},
-                       {"_stiffness_uz"_n, a[S::stiffness_uz]},
-                       {"_stiffness_fix"_n, a[S::stiffness_fix]},
-                       {"_c_def"_n, a[S::c_def]},
-                       {"_position_x1"_n, a[S::position_x1]},
-                       {"_position_x2"_n, a[S::position_x2]},
-                       {"_origin"_n, a[S::origin]}});
+    store(a.self(), {{"_edge"_n, a[HingeOnPlaneInit::edge]},
+                       {"_ux"_n, a[HingeOnPlaneInit::ux]},
+                       {"_uy"_n, a[HingeOnPlaneInit::uy]},
+                       {"_uz"_n, a[HingeOnPlaneInit::uz]},
+                       {"_fix"_n, a[HingeOnPlaneInit::fix]},
+                       {"_stiffness_ux"_n, a[HingeOnPlaneInit::stiffness_ux]},
+                       {"_stiffness_uy"_n, a[HingeOnPlaneInit::stiffness_uy]},
+                       {"_stiffness_uz"_n, a[HingeOnPlaneInit::stiffness_uz]},
+                       {"_stiffness_fix"_n, a[HingeOnPlaneInit::stiffness_fix]},
+                       {"_c_def"_n, a[HingeOnPlaneInit::c_def]},
+                       {"_position_x1"_n, a[HingeOnPlaneInit::position_x1]},
+                       {"_position_x2"_n, a[HingeOnPlaneInit::position_x2]},
+                       {"_origin"_n, a[HingeOnPlaneInit::origin]}});
     return py::none();
 }
 
@@ -64,25 +64,24 @@ py::object nodes_or_empty(py::handle nodes) {
     return rt::truthy(nodes) ? py::reinterpret_borrow<py::object>(nodes) : py::list();
 }
 
-py::object plane_init(const rt::Args& a) {
-    using S = PlaneInit;
-    init_object<S>(a);
-    if (a[S::orthotropy].is_none() && rt::equal(a[S::fem_model], plane_orthotropic))
-        value_error("orthotropy must be defined when fem_model = ", a[S::fem_model]);
-    store(a[S::self], {{"_layer"_n, a[S::layer]},
-                       {"material"_n, a[S::material]},
-                       {"plane_type"_n, a[S::plane_type]},
-                       {"thickness"_n, a[S::thickness]}});
+py::object plane_init(rt::Slots<PlaneInit> a) {
+    init_object(a);
+    if (a[PlaneInit::orthotropy].is_none() && rt::equal(a[PlaneInit::fem_model], plane_orthotropic))
+        value_error("orthotropy must be defined when fem_model = ", a[PlaneInit::fem_model]);
+    store(a.self(), {{"_layer"_n, a[PlaneInit::layer]},
+                       {"material"_n, a[PlaneInit::material]},
+                       {"plane_type"_n, a[PlaneInit::plane_type]},
+                       {"thickness"_n, a[PlaneInit::thickness]}});
     // Each list is tested when it is stored, after what comes before it.
-    rt::setattr(a[S::self], "_corner_nodes"_n, nodes_or_empty(a[S::corner_nodes]));
-    rt::setattr(a[S::self], "_internal_nodes"_n, nodes_or_empty(a[S::internal_nodes]));
-    store(a[S::self], {{"_swap_orientation"_n, a[S::swap_orientation]},
-                       {"_lcs_rotation"_n, a[S::lcs_rotation]},
-                       {"_fem_model"_n, a[S::fem_model]},
-                       {"_orthotropy"_n, a[S::orthotropy]},
-                       {"_center_node"_n, a[S::center_node]},
-                       {"_vertex_node"_n, a[S::vertex_node]},
-                       {"_axis"_n, a[S::axis]}});
+    rt::setattr(a.self(), "_corner_nodes"_n, nodes_or_empty(a[PlaneInit::corner_nodes]));
+    rt::setattr(a.self(), "_internal_nodes"_n, nodes_or_empty(a[PlaneInit::internal_nodes]));
+    store(a.self(), {{"_swap_orientation"_n, a[PlaneInit::swap_orientation]},
+                       {"_lcs_rotation"_n, a[PlaneInit::lcs_rotation]},
+                       {"_fem_model"_n, a[PlaneInit::fem_model]},
+                       {"_orthotropy"_n, a[PlaneInit::orthotropy]},
+                       {"_center_node"_n, a[PlaneInit::center_node]},
+                       {"_vertex_node"_n, a[PlaneInit::vertex_node]},
+                       {"_axis"_n, a[PlaneInit::axis]}});
     return py::none();
 }
 
@@ -109,17 +108,18 @@ BRIVET_SLOTS(SurfaceSupportInit, self, object_id, name, plane, subsoil);
 BRIVET_SLOTS(OpenSlabInit, self, object_id, name, plane, corner_nodes);
 BRIVET_SLOTS(InternalEdgeInit, self, object_id, name, plane, node_1, node_2);
 
-py::object internal_edge_init(const rt::Args& a) {
-    using S = InternalEdgeInit;
-    init_object<S>(a);
-    py::handle plane = a[S::plane];
+py::object internal_edge_init(rt::Slots<InternalEdgeInit> a) {
+    init_object(a);
+    py::handle plane = a[InternalEdgeInit::plane];
     py::object corners = rt::getattr(plane, "corner_nodes"_n), internal = rt::getattr(plane, "internal_nodes"_n);
     py::object nodes = rt::steal(PyNumber_Add(corners.ptr(), internal.ptr()));
-    if (!rt::contains(nodes, a[S::node_1]))
+    if (!rt::contains(nodes, a[InternalEdgeInit::node_1]))
         rt::raise(PyExc_ValueError, "Node 1 is not found as a corner or internal node of the plane");
-    if (!rt::contains(nodes, a[S::node_2]))
+    if (!rt::contains(nodes, a[InternalEdgeInit::node_2]))
         rt::raise(PyExc_ValueError, "Node 2 is not found as a corner or internal node of the plane");
-    store(a[S::self], {{"_plane"_n, plane}, {"_node_1"_n, a[S::node_1]}, {"_node_2"_n, a[S::node_2]}});
+    store(
+        a.self(),
+        {{"_plane"_n, plane}, {"_node_1"_n, a[InternalEdgeInit::node_1]}, {"_node_2"_n, a[InternalEdgeInit::node_2]}});
     return py::none();
 }
 
@@ -146,7 +146,7 @@ void define_planes(rt::Module& m) {
                   param("stiffness_fix", b.float_, none_), param("c_def", c_def, none_),
                   param("position_x1", b.float_, none_), param("position_x2", b.float_, none_),
                   param("origin", origin, none_)},
-                 rt::slotted<HingeOnPlaneInit>(hinge_init))
+                 hinge_init)
             .doc(factory("create_hinge_on_plane", true).c_str());
         edge_plane_reader(c, text("Plane"));
         properties(c, hinge_properties);
@@ -173,7 +173,7 @@ void define_planes(rt::Module& m) {
                   keyword("fem_model", fem_model, none_), keyword("orthotropy", text("Orthotropy"), none_),
                   keyword("center_node", node, none_), keyword("vertex_node", node, none_),
                   keyword("axis", rt::subscript(t.Tuple, {b.float_, b.float_, b.float_}), none_)},
-                 rt::slotted<PlaneInit>(plane_init))
+                 plane_init)
             .doc(factory_two_lines("create_plane", "create_circular_plane").c_str());
         list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
         list_reader(c, "internal_nodes", "_internal_nodes"_n, nodes);
@@ -191,9 +191,9 @@ void define_plane_attachments(rt::Module& m) {
     py::object subsoil = m.get("Subsoil");
 
     rt::def_class(m, "SurfaceSupportSurface", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        using S = SurfaceSupportInit;
         c.method("__init__", {id_param(), name_param(), param("plane", plane), param("subsoil", subsoil)},
-                 keeping<S>({{"_plane"_n, S::plane}, {"_subsoil"_n, S::subsoil}}))
+                 keeping<init_object<SurfaceSupportInit>>(
+                     {{"_plane"_n, SurfaceSupportInit::plane}, {"_subsoil"_n, SurfaceSupportInit::subsoil}}))
             .doc(factory("create_surface_support").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "subsoil", "_subsoil"_n, subsoil);
@@ -204,9 +204,9 @@ void define_plane_attachments(rt::Module& m) {
 
     rt::def_class(m, "OpenSlab", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         py::object nodes = rt::subscript(t.List, {node});
-        using S = OpenSlabInit;
         c.method("__init__", {id_param(), name_param(), param("plane", plane), param("corner_nodes", nodes)},
-                 keeping<S>({{"_plane"_n, S::plane}, {"_corner_nodes"_n, S::corner_nodes}}))
+                 keeping<init_object<OpenSlabInit>>(
+                     {{"_plane"_n, OpenSlabInit::plane}, {"_corner_nodes"_n, OpenSlabInit::corner_nodes}}))
             .doc(factory("create_open_slab").c_str());
         reader(c, "plane", "_plane"_n, plane);
         list_reader(c, "corner_nodes", "_corner_nodes"_n, nodes);
@@ -218,7 +218,7 @@ void define_plane_attachments(rt::Module& m) {
     rt::def_class(m, "InternalEdge", {scia_object}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {id_param(), name_param(), param("plane", plane), param("node_1", node), param("node_2", node)},
-                 rt::slotted<InternalEdgeInit>(internal_edge_init))
+                 internal_edge_init)
             .doc(factory("create_internal_edge").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "node_1", "_node_1"_n, node);

@@ -60,19 +60,18 @@ void define_point_loads(rt::Module& m) {
     py::object angle = rt::subscript(t.Tuple, {b.float_, b.float_, b.float_});
 
     rt::def_class(m, "PointLoadNode", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        using S = PointLoadNodeInit;
         py::object csys = csys_enum(c);
         py::object direction = xyz_enum(c);
         c.method("__init__",
                  {id_param(), name_param(), param("node", node), param("load_case", load_case),
                   param("load", b.float_), param("direction", direction, none_), param("c_sys", csys, none_),
                   param("angle", angle, none_)},
-                 keeping<S>({{"_node"_n, S::node},
-                             {"_load_case"_n, S::load_case},
-                             {"load"_n, S::load},
-                             {"direction"_n, S::direction},
-                             {"c_sys"_n, S::c_sys},
-                             {"angle"_n, S::angle}}))
+                 keeping<init_object<PointLoadNodeInit>>({{"_node"_n, PointLoadNodeInit::node},
+                             {"_load_case"_n, PointLoadNodeInit::load_case},
+                             {"load"_n, PointLoadNodeInit::load},
+                             {"direction"_n, PointLoadNodeInit::direction},
+                             {"c_sys"_n, PointLoadNodeInit::c_sys},
+                             {"angle"_n, PointLoadNodeInit::angle}}))
             .doc(factory("create_point_load_node").c_str());
         reader(c, "node", "_node"_n, node);
         reader(c, "load_case", "_load_case"_n, load_case);
@@ -86,26 +85,25 @@ void define_point_loads(rt::Module& m) {
         enumeration(c, "Distribution", {{"UNIFORM", 0}, {"TRAPEZOIDAL", 1}});
         py::object origin = origin_enum(c, Along::Beam);
         py::object type = enumeration(c, "Type", {{"FORCE", 0}});
-        using S = PointLoadInit;
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
                   param("direction", direction), param("load_type", type), param("load_value", b.float_),
                   param("c_sys", csys, none_), param("c_def", cdef, none_), param("position_x", b.float_, none_),
                   param("origin", origin, none_), param("repeat", b.int_, none_), param("ey", b.float_, none_),
                   param("ez", b.float_, none_), keyword("angle", angle, none_)},
-                 keeping<S>({{"_load_case"_n, S::load_case},
-                             {"_beam"_n, S::beam},
-                             {"direction"_n, S::direction},
-                             {"load_type"_n, S::load_type},
-                             {"load_value"_n, S::load_value},
-                             {"c_sys"_n, S::c_sys},
-                             {"c_def"_n, S::c_def},
-                             {"position_x"_n, S::position_x},
-                             {"origin"_n, S::origin},
-                             {"repeat"_n, S::repeat},
-                             {"ey"_n, S::ey},
-                             {"ez"_n, S::ez},
-                             {"angle"_n, S::angle}}))
+                 keeping<init_object<PointLoadInit>>({{"_load_case"_n, PointLoadInit::load_case},
+                             {"_beam"_n, PointLoadInit::beam},
+                             {"direction"_n, PointLoadInit::direction},
+                             {"load_type"_n, PointLoadInit::load_type},
+                             {"load_value"_n, PointLoadInit::load_value},
+                             {"c_sys"_n, PointLoadInit::c_sys},
+                             {"c_def"_n, PointLoadInit::c_def},
+                             {"position_x"_n, PointLoadInit::position_x},
+                             {"origin"_n, PointLoadInit::origin},
+                             {"repeat"_n, PointLoadInit::repeat},
+                             {"ey"_n, PointLoadInit::ey},
+                             {"ez"_n, PointLoadInit::ez},
+                             {"angle"_n, PointLoadInit::angle}}))
             .doc(factory("create_point_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "load_case", "_load_case"_n, load_case);
@@ -113,17 +111,16 @@ void define_point_loads(rt::Module& m) {
     });
 
     rt::def_class(m, "PointMomentNode", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        using S = PointMomentNodeInit;
         py::object csys = csys_enum(c);
         py::object direction = xyz_enum(c);
         c.method("__init__",
                  {id_param(), name_param(), param("node", node), param("load_case", load_case),
                   param("load", b.float_), param("direction", direction), param("c_sys", csys)},
-                 keeping<S>({{"_node"_n, S::node},
-                             {"_load_case"_n, S::load_case},
-                             {"load"_n, S::load},
-                             {"direction"_n, S::direction},
-                             {"c_sys"_n, S::c_sys}}))
+                 keeping<init_object<PointMomentNodeInit>>({{"_node"_n, PointMomentNodeInit::node},
+                             {"_load_case"_n, PointMomentNodeInit::load_case},
+                             {"load"_n, PointMomentNodeInit::load},
+                             {"direction"_n, PointMomentNodeInit::direction},
+                             {"c_sys"_n, PointMomentNodeInit::c_sys}}))
             .doc(factory("create_point_moment_node", true).c_str());
         reader(c, "node", "_node"_n, node);
         reader(c, "load_case", "_load_case"_n, load_case);

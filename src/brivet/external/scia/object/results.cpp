@@ -58,16 +58,15 @@ void define_section_on_beam(rt::Module& m) {
     rt::def_class(m, "SectionOnBeam", {m.get("SciaObject")}, nullptr, [&](rt::ClassBody& c) {
         py::object c_def = cdef_enum(c, Along::Beam);
         py::object origin = origin_enum(c, Along::Beam);
-        using S = SectionOnBeamInit;
         c.method("__init__",
                  {id_param(), name_param(), param("beam", beam), param("c_def", c_def), param("position_x", b.float_),
                   param("origin", origin), param("repeat", b.int_), param("delta_x", b.float_)},
-                 keeping<S>({{"_beam"_n, S::beam},
-                             {"c_def"_n, S::c_def},
-                             {"position_x"_n, S::position_x},
-                             {"origin"_n, S::origin},
-                             {"repeat"_n, S::repeat},
-                             {"delta_x"_n, S::delta_x}}))
+                 keeping<init_object<SectionOnBeamInit>>({{"_beam"_n, SectionOnBeamInit::beam},
+                             {"c_def"_n, SectionOnBeamInit::c_def},
+                             {"position_x"_n, SectionOnBeamInit::position_x},
+                             {"origin"_n, SectionOnBeamInit::origin},
+                             {"repeat"_n, SectionOnBeamInit::repeat},
+                             {"delta_x"_n, SectionOnBeamInit::delta_x}}))
             .doc(factory("create_section_on_beam").c_str());
         reader(c, "beam", "_beam"_n, beam);
         properties(c, section_on_beam_properties);
@@ -87,17 +86,16 @@ void define_strips(rt::Module& m) {
         py::object geometry =
             enumeration(c, "_EffectiveWidthGeometry", {{"CONSTANT_SYMMETRIC", 0}, {"CONSTANT_ASYMMETRIC", 1}});
         py::object definition = enumeration(c, "_EffectiveWidthDefinition", {{"WIDTH", 0}, {"NUMBER_OF_THICKNESS", 1}});
-        using S = IntegrationStripInit;
         c.method("__init__",
                  {id_param(), name_param(), param("plane", plane), param("point_1", point), param("point_2", point),
                   param("width", b.float_), param("effective_width_geometry", geometry, rt::call(geometry, {zero})),
                   param("effective_width_definition", definition, rt::call(definition, {zero}))},
-                 keeping<S>({{"_plane"_n, S::plane},
-                             {"point_1"_n, S::point_1},
-                             {"point_2"_n, S::point_2},
-                             {"width"_n, S::width},
-                             {"_effective_width_geometry"_n, S::effective_width_geometry},
-                             {"_effective_width_definition"_n, S::effective_width_definition}}))
+                 keeping<init_object<IntegrationStripInit>>({{"_plane"_n, IntegrationStripInit::plane},
+                             {"point_1"_n, IntegrationStripInit::point_1},
+                             {"point_2"_n, IntegrationStripInit::point_2},
+                             {"width"_n, IntegrationStripInit::width},
+                             {"_effective_width_geometry"_n, IntegrationStripInit::effective_width_geometry},
+                             {"_effective_width_definition"_n, IntegrationStripInit::effective_width_definition}}))
             .doc(factory("create_integration_strip").c_str());
         reader(c, "plane", "_plane"_n, plane);
         properties(c, integration_strip_properties);
@@ -107,18 +105,17 @@ void define_strips(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"POINT", 1}});
         py::object direction =
             enumeration(c, "Direction", {{"LONGITUDINAL", 0}, {"PERPENDICULAR", 1}, {"BOTH", 2}, {"NONE", 3}});
-        using S = AveragingStripInit;
         c.method("__init__",
                  {id_param(), name_param(), param("plane", plane), param("strip_type", type), param("point_1", point),
                   param("width", b.float_), param("length", b.float_), param("angle", b.float_),
                   param("direction", direction)},
-                 keeping<S>({{"_plane"_n, S::plane},
-                             {"_type"_n, S::strip_type},
-                             {"point_1"_n, S::point_1},
-                             {"width"_n, S::width},
-                             {"length"_n, S::length},
-                             {"angle"_n, S::angle},
-                             {"direction"_n, S::direction}}))
+                 keeping<init_object<AveragingStripInit>>({{"_plane"_n, AveragingStripInit::plane},
+                             {"_type"_n, AveragingStripInit::strip_type},
+                             {"point_1"_n, AveragingStripInit::point_1},
+                             {"width"_n, AveragingStripInit::width},
+                             {"length"_n, AveragingStripInit::length},
+                             {"angle"_n, AveragingStripInit::angle},
+                             {"direction"_n, AveragingStripInit::direction}}))
             .doc(factory("create_averaging_strip").c_str());
         reader(c, "plane", "_plane"_n, plane);
         properties(c, averaging_strip_properties);
@@ -131,14 +128,13 @@ void define_strips(rt::Module& m) {
                      {"X_DIRECTION", 2},
                      {"Y_DIRECTION", 3},
                      {"Z_DIRECTION", 4}});
-        using S = SectionOnPlaneInit;
         c.method("__init__",
                  {id_param(), name_param(), param("point_1", point), param("point_2", point),
                   param("draw", text("SectionOnPlane.Draw"), none_), param("direction_of_cut", point, none_)},
-                 keeping<S>({{"point_1"_n, S::point_1},
-                             {"point_2"_n, S::point_2},
-                             {"_draw"_n, S::draw},
-                             {"_direction_of_cut"_n, S::direction_of_cut}}))
+                 keeping<init_object<SectionOnPlaneInit>>({{"point_1"_n, SectionOnPlaneInit::point_1},
+                             {"point_2"_n, SectionOnPlaneInit::point_2},
+                             {"_draw"_n, SectionOnPlaneInit::draw},
+                             {"_direction_of_cut"_n, SectionOnPlaneInit::direction_of_cut}}))
             .doc(factory("create_section_on_plane").c_str());
         properties(c, section_on_plane_properties);
     });

@@ -46,8 +46,8 @@ const char* const kSolverSetupDoc =
 
 // Settings of the whole model have the id 1 and an empty name.
 template <class S>
-void model_wide(const rt::Args& a) {
-    init_base(a[S::self], a.owner(), scia_object_init, {shared().one, ""_n});
+void model_wide(rt::Slots<S> a) {
+    init_base(a.self(), owner_of(a), scia_object_init, {shared().one, ""_n});
 }
 
 BRIVET_SLOTS(ProjectDataInit, self, name, part, description, author, date);
@@ -76,18 +76,18 @@ bool refused_word(py::handle value, const char* first, const char* second) {
 BRIVET_SLOTS(SolverSetupInit, self, neglect_shear_force_deformation, bending_theory, solver_type, number_of_sections,
              reinforcement_coefficient);
 
-py::object solver_init(const rt::Args& a) {
-    using S = SolverSetupInit;
-    model_wide<S>(a);
-    if (refused_word(a[S::bending_theory], "mindlin", "kirchhoff"))
+py::object solver_init(rt::Slots<SolverSetupInit> a) {
+    model_wide(a);
+    if (refused_word(a[SolverSetupInit::bending_theory], "mindlin", "kirchhoff"))
         rt::raise(PyExc_ValueError, "'bending_theory' should be one of 'mindlin' | 'kirchhoff'");
-    if (refused_word(a[S::solver_type], "direct", "iterative"))
+    if (refused_word(a[SolverSetupInit::solver_type], "direct", "iterative"))
         rt::raise(PyExc_ValueError, "'solver_type' should be one of 'direct' | 'iterative'");
-    store(a[S::self], {{"neglect_shear_force_deformation"_n, a[S::neglect_shear_force_deformation]},
-                       {"bending_theory"_n, a[S::bending_theory]},
-                       {"solver_type"_n, a[S::solver_type]},
-                       {"number_of_sections"_n, a[S::number_of_sections]},
-                       {"reinforcement_coefficient"_n, a[S::reinforcement_coefficient]}});
+    store(a.self(),
+          {{"neglect_shear_force_deformation"_n, a[SolverSetupInit::neglect_shear_force_deformation]},
+           {"bending_theory"_n, a[SolverSetupInit::bending_theory]},
+           {"solver_type"_n, a[SolverSetupInit::solver_type]},
+           {"number_of_sections"_n, a[SolverSetupInit::number_of_sections]},
+           {"reinforcement_coefficient"_n, a[SolverSetupInit::reinforcement_coefficient]}});
     return py::none();
 }
 
@@ -109,12 +109,11 @@ const char* const kConcreteValues[] = {"thermal_expansion", "unit_mass",     "we
 BRIVET_SLOTS(ConcreteInit, self, object_id, name, part, thermal_expansion, unit_mass, wet_density, e_modulus, poisson,
              g_modulus, log_decrement, specific_heat, thermal_conductivity, fck);
 
-py::object concrete_init(const rt::Args& a) {
-    using S = ConcreteInit;
-    py::handle self = a[S::self];
-    init_object<S>(a);
-    rt::setattr(self, "_part"_n, a[S::part]);
-    store_each(self, a, S::thermal_expansion, kConcreteValues);
+py::object concrete_init(rt::Slots<ConcreteInit> a) {
+    py::handle self = a.self();
+    init_object(a);
+    rt::setattr(self, "_part"_n, a[ConcreteInit::part]);
+    store_each(self, a, ConcreteInit::thermal_expansion, kConcreteValues);
     return py::none();
 }
 
@@ -131,28 +130,26 @@ void define_setup(rt::Module& m) {
     py::object none_ = py::none();
 
     rt::def_class(m, "ProjectData", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        using S = ProjectDataInit;
         c.method("__init__",
                  {keyword("name", b.str, none_), keyword("part", b.str, none_),
                   keyword("description", b.str, none_), keyword("author", b.str, none_),
                   keyword("date", b.str, none_)},
-                 keeping<S, model_wide<S>>({{"name_"_n, S::name},
-                                            {"part"_n, S::part},
-                                            {"description"_n, S::description},
-                                            {"author"_n, S::author},
-                                            {"date"_n, S::date}}))
+                 keeping<model_wide<ProjectDataInit>>({{"name_"_n, ProjectDataInit::name},
+                                            {"part"_n, ProjectDataInit::part},
+                                            {"description"_n, ProjectDataInit::description},
+                                            {"author"_n, ProjectDataInit::author},
+                                            {"date"_n, ProjectDataInit::date}}))
             .doc(kProjectDataDoc);
         properties(c, project_properties);
     });
 
     rt::def_class(m, "MeshSetup", {scia_object}, nullptr, [&](rt::ClassBody& c) {
-        using S = MeshSetupInit;
         c.method("__init__",
                  {keyword("average_1d", b.float_, py::float_(1.0)), keyword("average_2d", b.float_, py::float_(1.0)),
                   keyword("division_2d_1d", b.int_, py::int_(50))},
-                 keeping<S, model_wide<S>>({{"average_1d"_n, S::average_1d},
-                                            {"average_2d"_n, S::average_2d},
-                                            {"division_2d_1d"_n, S::division_2d_1d}}))
+                 keeping<model_wide<MeshSetupInit>>({{"average_1d"_n, MeshSetupInit::average_1d},
+                                            {"average_2d"_n, MeshSetupInit::average_2d},
+                                            {"division_2d_1d"_n, MeshSetupInit::division_2d_1d}}))
             .doc(kMeshSetupDoc);
         properties(c, mesh_properties);
     });
@@ -162,7 +159,7 @@ void define_setup(rt::Module& m) {
                  {keyword("neglect_shear_force_deformation", b.bool_, none_), keyword("bending_theory", b.str, none_),
                   keyword("solver_type", b.str, none_), keyword("number_of_sections", b.float_, none_),
                   keyword("reinforcement_coefficient", b.float_, none_)},
-                 rt::slotted<SolverSetupInit>(solver_init))
+                 solver_init)
             .doc(kSolverSetupDoc);
         properties(c, solver_properties);
     });
@@ -173,7 +170,7 @@ void define_setup(rt::Module& m) {
         rt::Params params{id_param(), name_param(), param("part", part)};
         for (std::size_t i = 0; i < 9; ++i) params.push_back(param(kConcreteValues[i], b.float_, none_));
         params.push_back(keyword("fck", b.float_, none_));
-        c.method("__init__", std::move(params), rt::slotted<ConcreteInit>(concrete_init))
+        c.method("__init__", std::move(params), concrete_init)
             .doc(factory("update_concrete_material").c_str());
         reader(c, "ec_part", "_part"_n, text("Concrete.ECPart"));
         properties(c, concrete_properties);

@@ -1,9 +1,10 @@
 #include "support.hpp"
-#include "brivet/fast_paths.hpp"
 
 #include "core/text.hpp"
 
+#include <array>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace brivet::scia {
@@ -19,7 +20,7 @@ py::object builtin(const char* name) { return rt::global(rt::getattr(rt::import(
 
 const Shared& shared() { return *current; }
 
-void init_shared(rt::Module& m) {
+void prepare_shared(rt::Module& m) {
     // Kept for the life of the process, like the module that uses them; a
     // load that runs again (after a failed one) makes a new set.
     auto* s = new Shared;
@@ -69,7 +70,20 @@ py::object class_of(py::handle obj) {
     return rt::getattr(obj, "__class__"_n);
 }
 
+namespace {
+
+// obj.object_id when it can be read directly (the stored _object_id of an
+// unchanged class of the module): true, without running any code.
+bool direct_id(py::handle obj, py::object& out) {
+    const Stored* stored = Stored::of(Py_TYPE(obj.ptr()));
+    return stored && stored->object_tree() && stored->read(obj.ptr(), &out, 1);
+}
+
+}  // namespace
+
 py::object id_of(py::handle obj) {
+    py::object value;
+    if (direct_id(obj, value)) return value;
     // Where SciaObject.object_id is in place, it returns self._object_id.
     if (resolves_to(Py_TYPE(obj.ptr()), "object_id"_n, shared().object_id)) return rt::getattr(obj, "_object_id"_n);
     return rt::getattr(obj, "object_id"_n);
@@ -100,28 +114,26 @@ rt::Param name_param() { return param("name", rt::builtins().str); }
 void reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation, const char* doc) {
     // attr is an interned name that lives as long as the process.
     c.property(name,
-               rt::slotted<SelfOnly>([attr](const rt::Args& a) { return rt::getattr(a[SelfOnly::self], attr); }),
+               [attr](rt::Self a) { return rt::getattr(a.self(), attr); },
                nullptr, doc)
         .returns(rt::borrow(annotation.ptr()));
 }
 
 void list_reader(rt::ClassBody& c, const char* name, py::handle attr, py::handle annotation) {
-    c.property(name, rt::slotted<SelfOnly>(
-                         [attr](const rt::Args& a) { return list_of(rt::getattr(a[SelfOnly::self], attr)); }))
+    c.property(name, [attr](rt::Self a) { return list_of(rt::getattr(a.self(), attr)); })
         .returns(rt::borrow(annotation.ptr()));
 }
 
 void reader_or(rt::ClassBody& c, const char* name, py::handle attr, py::handle fallback, py::handle annotation) {
-    c.property(name, rt::slotted<SelfOnly>([attr, fallback](const rt::Args& a) {
-                   py::object value = rt::getattr(a[SelfOnly::self], attr);
+    c.property(name, [attr, fallback](rt::Self a) {
+                   py::object value = rt::getattr(a.self(), attr);
                    return rt::truthy(value) ? value : py::reinterpret_borrow<py::object>(fallback);
-               }))
+               })
         .returns(rt::borrow(annotation.ptr()));
 }
 
 void edge_plane_reader(rt::ClassBody& c, py::handle annotation) {
-    c.property("plane", rt::slotted<SelfOnly>(
-                            [](const rt::Args& a) { return edge_plane(rt::getattr(a[SelfOnly::self], "_edge"_n)); }))
+    c.property("plane", [](rt::Self a) { return edge_plane(rt::getattr(a.self(), "_edge"_n)); })
         .returns(rt::borrow(annotation.ptr()));
 }
 
@@ -197,10 +209,23 @@ py::object xyz_enum(rt::ClassBody& c, const char* name) {
 
 namespace {
 
-// Adds one field whose attribute value was read.
-void add(py::handle dict, const Field& f, py::object value) {
+// Adds one field whose attribute value was read, calling `before_code` before
+// any step that may run app code.
+template <class BeforeCode>
+void add(py::handle dict, const Field& f, py::object value, BeforeCode&& before_code) {
     if (f.when == When::Set && value.is_none()) return;
-    if (f.when == When::True && !rt::truthy(value)) return;
+    if (f.when == When::True) {
+        before_code();
+        if (!rt::truthy(value)) return;
+    }
+    if (f.out == Out::Id) {
+        py::object id;
+        if (direct_id(value, id)) {
+            put(dict, f.key, id);
+            return;
+        }
+    }
+    if (f.out != Out::Raw) before_code();
     switch (f.out) {
         case Out::Raw: break;
         case Out::Value: value = value_of(value); break;
@@ -215,7 +240,36 @@ void add(py::handle dict, const Field& f, py::object value) {
 }  // namespace
 
 void write(py::handle self, py::handle dict, std::initializer_list<Field> fields) {
-    for (const Field& f : fields) add(dict, f, rt::getattr(self, f.attr ? f.attr : f.key));
+    const Stored* stored = Stored::of(Py_TYPE(self.ptr()));
+    // The stored attributes read at once, and read again after a step that
+    // may have run app code: each value is the one the object holds when its
+    // entry is made, as attribute reads one by one would give.
+    constexpr std::size_t kRead = 16;  // the records of most classes; others read one by one
+    if (stored && stored->size() > kRead) stored = nullptr;
+    py::object values[kRead];
+    bool current = false;
+    // The values read at once are dropped before app code can run, so that
+    // the kit holds no reference the object has given up meanwhile. While
+    // they are current (or after a read that stopped part way), the object
+    // holds each of them too: dropping them runs no code.
+    auto forget = [&] {
+        if (stored)
+            for (py::object& value : values) value = py::object();
+        current = false;
+    };
+    for (const Field& f : fields) {
+        py::handle name = f.attr ? f.attr : f.key;
+        int index = stored ? stored->index(name.ptr()) : -1;
+        if (index >= 0 && !current && !(current = stored->read(self.ptr(), values))) forget();
+        py::object value;
+        if (index >= 0 && current) {
+            value = values[index];
+        } else {
+            forget();
+            value = rt::getattr(self, name);
+        }
+        add(dict, f, std::move(value), forget);
+    }
 }
 
 void store(py::handle self, std::initializer_list<std::pair<py::handle, py::handle>> items) {
@@ -233,11 +287,11 @@ std::unordered_map<const PyObject*, Writer>& writers() {
 
 // A method taking only self that returns the dictionary `writer` fills.
 rt::FunctionRef dictionary_method(rt::ClassBody& c, const char* name, Writer writer) {
-    return c.method(name, {}, rt::slotted<SelfOnly>([writer](const rt::Args& a) {
+    return c.method(name, {}, [writer](rt::Self a) {
                         py::object dict = rt::steal(PyDict_New());
-                        writer(a[SelfOnly::self], dict);
+                        writer(a.self(), dict);
                         return dict;
-                    }));
+                    });
 }
 
 }  // namespace
@@ -320,13 +374,96 @@ void set_base(BaseInit& base, py::handle cls, void (*run)(const py::handle* slot
     base.run = run;
 }
 
-rt::Body base_body_of(void (*run)(const py::handle* slots)) {
-    return [run](const rt::Args& a) {
-        std::vector<py::handle> slots(a.size());
-        for (std::size_t i = 0; i < a.size(); ++i) slots[i] = a[i];
-        run(slots.data());
-        return py::none();
+// ---------------------------------------------------------------- stored attributes
+
+namespace {
+
+// The classes checked for direct access and their records; an entry is made
+// once per class, at its first construction, with no Python code between
+// the check and the entry.
+std::unordered_map<const PyTypeObject*, const Stored*>& checked_classes() {
+    static auto* table = new std::unordered_map<const PyTypeObject*, const Stored*>();
+    return *table;
+}
+
+constexpr std::size_t kMostStored = Stored::kMost;
+
+template <std::size_t N, std::size_t... I>
+void record_watch(rt::fast::ClassWatch& watch, PyTypeObject* type, const std::array<PyObject*, N>& names,
+                  std::index_sequence<I...>) {
+    watch.record(type, {names[I]...});
+}
+
+}  // namespace
+
+Stored::Stored(std::vector<py::handle> names, bool object_tree) : object_tree_(object_tree) {
+    if (names.size() > kMostStored) names.clear();  // always the ordinary way
+    for (py::handle name : names) names_.push_back(name.ptr());
+}
+
+const Stored* Stored::of(PyTypeObject* type) {
+    if (!rt::fast::enabled()) return nullptr;
+    auto it = checked_classes().find(type);
+    return it == checked_classes().end() ? nullptr : it->second;
+}
+
+bool Stored::ready(py::handle self, py::handle owner) {
+    PyTypeObject* type = Py_TYPE(self.ptr());
+    if (reinterpret_cast<PyObject*>(type) != owner.ptr()) return false;
+    if (!checked_) check(type);
+    return usable_ && watch_.unchanged(type);
+}
+
+void Stored::check(PyTypeObject* type) {
+    checked_ = true;
+    if (!rt::fast::enabled() || !rt::fast::layout_confirmed() || names_.empty()) return;
+    // Ordinary attribute access, and no class attribute under one of the
+    // names (it would take part in every access). Checked again after the
+    // probe: making it can start the collector, whose finalizers may change
+    // the class.
+    auto plain = [&] {
+        if (type->tp_setattro != PyObject_GenericSetAttr || type->tp_getattro != PyObject_GenericGetAttr) return false;
+        // The probe below is made and dropped without running app code of the class.
+        if (type->tp_new != PyBaseObject_Type.tp_new || type->tp_finalize || type->tp_del) return false;
+        for (PyObject* name : names_)
+            if (rt::fast::class_member(type, name)) return false;
+        return !object_tree_ || rt::fast::class_member(type, "object_id"_n.ptr()) == shared().object_id.ptr();
     };
+    if (!plain()) return;
+    // Distinct values stored the ordinary way on a probe instance must be
+    // found in order at the places the direct access uses (app code may have
+    // given instances of the class other attributes first).
+    try {
+        py::object probe = rt::steal(type->tp_new(type, py::tuple().ptr(), nullptr));
+        std::vector<py::object> marks, found(names_.size());
+        for (PyObject* name : names_) {
+            marks.push_back(rt::steal(PyObject_CallNoArgs(reinterpret_cast<PyObject*>(&PyBaseObject_Type))));
+            rt::setattr(probe, name, marks.back());
+        }
+        if (!rt::fast::first_attributes(probe.ptr(), names_.data(), static_cast<int>(names_.size()), found.data()))
+            return;
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (found[i].ptr() != marks[i].ptr()) return;
+    } catch (py::error_already_set&) {
+        return;  // a class that cannot be made so (an abstract one) goes the ordinary way
+    }
+    if (!plain()) return;
+    // The watch covers the constructor, object_id and every name (the rest of
+    // its fixed-size list repeats __init__); no Python code runs from the
+    // check above to the record.
+    std::array<PyObject*, kMostStored + 2> watched;
+    watched.fill("__init__"_n.ptr());
+    watched[1] = "object_id"_n.ptr();
+    std::copy(names_.begin(), names_.end(), watched.begin() + 2);
+    record_watch(watch_, type, watched, std::make_index_sequence<kMostStored + 2>());
+    usable_ = watch_.unchanged(type);
+    if (usable_) checked_classes()[type] = this;
+}
+
+void run_with_slots(void (*run)(const py::handle* slots), const rt::Args& a) {
+    std::vector<py::handle> slots(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) slots[i] = a[i];
+    run(slots.data());
 }
 
 }  // namespace brivet::scia

@@ -4,6 +4,7 @@
 // bases.
 #pragma once
 
+#include "brivet/fast_paths.hpp"
 #include "brivet/runtime.hpp"
 
 #include <algorithm>
@@ -18,22 +19,8 @@
 namespace brivet::scia {
 
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 namespace py = pybind11;
-
-// ---------------------------------------------------------------- names
-
-template <std::size_t N>
-struct Literal {
-    char text[N];
-    constexpr Literal(const char (&s)[N]) { std::copy_n(s, N, text); }
-};
-
-// "name"_n: the interned Python string of a literal, made once per process.
-template <Literal L>
-py::handle operator""_n() {
-    static PyObject* const text = rt::interned(L.text).ptr();
-    return text;
-}
 
 // ---------------------------------------------------------------- load-time objects
 
@@ -57,7 +44,7 @@ struct Shared {
 void set_object_id_descriptor(py::handle cls);
 
 const Shared& shared();
-void init_shared(rt::Module& m);
+void prepare_shared(rt::Module& m);
 
 inline py::object text(const char* s) { return py::str(s); }
 
@@ -73,9 +60,6 @@ rt::Param keyword(const char* name, py::handle annotation, py::object default_va
 // object_id: int and name: str, which most constructors begin with.
 rt::Param id_param();
 rt::Param name_param();
-
-// The slot of a body that takes only self (a property's getter, _serialize).
-BRIVET_SLOTS(SelfOnly, self);
 
 // A read-only property `name` that returns self.<attr>, its result
 // annotated with `annotation`.
@@ -215,6 +199,64 @@ py::object edge_reference(py::handle edge);
 // ValueError when c_def equals `absolute` and a position is missing.
 void check_positions(py::handle c_def, py::handle absolute, py::handle x1, py::handle x2);
 
+// ---------------------------------------------------------------- stored attributes
+
+// The attributes a constructor stores on a new instance of its class, in
+// order (SciaObject's _object_id and _name first for a class of its tree).
+// While the class is as the module made it, the constructor puts them
+// straight where the instance keeps its attributes and the dictionaries read
+// them from there (the runtime's fast paths): what ordinary assignments and
+// reads give, without the attribute lookups. The class is checked on its
+// first construction, on a probe instance; a subclass, a class changed since
+// (a property, __setattr__ or __init__ of its own, a rebound base constructor)
+// and runs with the fast paths off take the ordinary way.
+class Stored {
+public:
+    // The most names a record reads directly (the interpreters keep at most
+    // 30 attributes beside an instance).
+    static constexpr std::size_t kMost = 30;
+
+    Stored(std::vector<py::handle> names, bool object_tree);
+    Stored(const Stored&) = delete;
+    Stored& operator=(const Stored&) = delete;
+
+    // Whether the constructor of `owner` may fill `self` directly: `self` is
+    // of that exact class, which is unchanged (checked on the first call).
+    bool ready(py::handle self, py::handle owner);
+    // Stores new references (stolen on success) under the names, in order, on
+    // a fresh instance; false, storing nothing, when it has attributes already.
+    bool fill(py::handle self, PyObject* const* values) const {
+        return rt::fast::fill_fresh(self.ptr(), names_.data(), values, static_cast<int>(names_.size()));
+    }
+    // Where `name` is among the names; -1 when it is not.
+    int index(PyObject* name) const {
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == name) return static_cast<int>(i);
+        return -1;
+    }
+    // The first `count` attributes of `obj` (all of them by default), an
+    // instance of the class while it is unchanged; false, with no error set,
+    // when they cannot be read directly.
+    bool read(PyObject* obj, py::object* out, int count = -1) const {
+        if (count < 0) count = static_cast<int>(names_.size());
+        return watch_.unchanged(Py_TYPE(obj)) && rt::fast::first_attributes(obj, names_.data(), count, out);
+    }
+    bool object_tree() const { return object_tree_; }
+    std::size_t size() const { return names_.size(); }
+
+    // The record of the exact class of `obj` once checked, else null.
+    static const Stored* of(PyTypeObject* type);
+
+private:
+    void check(PyTypeObject* type);
+
+    std::vector<PyObject*> names_;  // interned, held for the process
+    bool object_tree_;
+    bool checked_ = false;
+    bool usable_ = false;
+    rt::fast::ClassWatch watch_;
+};
+
 // ---------------------------------------------------------------- constructors
 
 // The constructor of a base class that subclass constructors run through
@@ -229,6 +271,8 @@ struct BaseInit {
 
 // Whether super(owner, type(self)).__init__ is base's own constructor.
 bool base_is_next(py::handle self, py::handle owner, const BaseInit& base);
+// The class whose body defined the running function (for super calls).
+inline py::handle owner_of(const rt::Args& a) { return a.owner(); }
 
 namespace detail {
 template <std::size_t... I>
@@ -259,12 +303,16 @@ void init_base(py::handle self, py::handle owner, const BaseInit& base, const py
 // class exists.
 void set_base(BaseInit& base, py::handle cls, void (*run)(const py::handle* slots));
 
+// Runs `run` with the bound arguments of a call as its slots.
+void run_with_slots(void (*run)(const py::handle* slots), const rt::Args& a);
 // The body of a base class's own __init__, declared with the parameters that
-// `Slots` names: `run` with the bound arguments.
-rt::Body base_body_of(void (*run)(const py::handle* slots));
-template <class Slots>
+// the slot list `L` names: `run` with the bound arguments.
+template <class L>
 rt::Body base_body(void (*run)(const py::handle* slots)) {
-    return rt::slotted<Slots>(base_body_of(run));
+    return [run](rt::Slots<L> a) {
+        run_with_slots(run, a);
+        return py::none();
+    };
 }
 
 }  // namespace brivet::scia

@@ -72,26 +72,25 @@ py::handle line_type_line;     // LineSupport.Type.LINE
 // The slots of the six directions' parameters (freedom, stiffness and, where
 // there are any, function) in a constructor whose slots `S` names.
 template <class S>
-constexpr std::size_t freedom_slots[] = {S::x, S::y, S::z, S::rx, S::ry, S::rz};
+constexpr typename S::Slot freedom_slots[] = {S::x, S::y, S::z, S::rx, S::ry, S::rz};
 template <class S>
-constexpr std::size_t stiffness_slots[] = {S::stiffness_x,  S::stiffness_y,  S::stiffness_z,
-                                           S::stiffness_rx, S::stiffness_ry, S::stiffness_rz};
+constexpr typename S::Slot stiffness_slots[] = {S::stiffness_x,  S::stiffness_y,  S::stiffness_z,
+                                                S::stiffness_rx, S::stiffness_ry, S::stiffness_rz};
 template <class S>
-constexpr std::size_t function_slots[] = {S::function_x,  S::function_y,  S::function_z,
-                                          S::function_rx, S::function_ry, S::function_rz};
+constexpr typename S::Slot function_slots[] = {S::function_x,  S::function_y,  S::function_z,
+                                               S::function_rx, S::function_ry, S::function_rz};
 
 BRIVET_SLOTS(LineSupportInit, self, object_id, name, x, stiffness_x, function_x, y, stiffness_y, function_y, z,
              stiffness_z, function_z, rx, stiffness_rx, function_rx, ry, stiffness_ry, function_ry, rz, stiffness_rz,
              function_rz, c_sys, c_def, position_x1, position_x2, origin);
 
 void store_line_support(const py::handle* s) {
-    using S = LineSupportInit;
-    py::handle self = s[S::self];
-    init_base(self, line_support_init.cls, scia_object_init, {s[S::object_id], s[S::name]});
+    py::handle self = s[LineSupportInit::self];
+    init_base(self, line_support_init.cls, scia_object_init, {s[LineSupportInit::object_id], s[LineSupportInit::name]});
     const std::vector<Direction>& dirs = directions();
-    auto freedom = [&](std::size_t d) { return s[freedom_slots<S>[d]]; };
-    auto stiffness = [&](std::size_t d) { return s[stiffness_slots<S>[d]]; };
-    auto function = [&](std::size_t d) { return s[function_slots<S>[d]]; };
+    auto freedom = [&](std::size_t d) { return s[freedom_slots<LineSupportInit>[d]]; };
+    auto stiffness = [&](std::size_t d) { return s[stiffness_slots<LineSupportInit>[d]]; };
+    auto function = [&](std::size_t d) { return s[function_slots<LineSupportInit>[d]]; };
     for (std::size_t d = 3; d < 6; ++d)
         if (rt::truthy(freedom(d)) && !rt::contains(rotation_freedoms, freedom(d)))
             rt::raise(PyExc_ValueError, dirs[d].rotation_refused);
@@ -104,38 +103,38 @@ void store_line_support(const py::handle* s) {
     for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, dirs[d].freedom, freedom(d));
     for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, dirs[d].stiffness, stiffness(d));
     for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, dirs[d].function, function(d));
-    store(self, {{"c_sys"_n, s[S::c_sys]},
-                 {"c_def"_n, s[S::c_def]},
-                 {"position_x1"_n, s[S::position_x1]},
-                 {"position_x2"_n, s[S::position_x2]},
-                 {"origin"_n, s[S::origin]}});
+    store(self, {{"c_sys"_n, s[LineSupportInit::c_sys]},
+                 {"c_def"_n, s[LineSupportInit::c_def]},
+                 {"position_x1"_n, s[LineSupportInit::position_x1]},
+                 {"position_x2"_n, s[LineSupportInit::position_x2]},
+                 {"origin"_n, s[LineSupportInit::origin]}});
 }
 
 // super().__init__(...) to LineSupport from a line support whose slots `S`
 // names; `function(d)` is the function given for direction d.
 template <class S, class Function>
-void line_support_base(const rt::Args& a, Function function) {
+void line_support_base(rt::Slots<S> a, Function function) {
     auto freedom = [&](std::size_t d) { return a[freedom_slots<S>[d]]; };
     auto stiffness = [&](std::size_t d) { return a[stiffness_slots<S>[d]]; };
-    init_base(a[S::self], a.owner(), line_support_init,
+    init_base(a.self(), owner_of(a), line_support_init,
               {a[S::object_id], a[S::name], freedom(0), stiffness(0), function(0), freedom(1), stiffness(1),
                function(1), freedom(2), stiffness(2), function(2), freedom(3), stiffness(3), function(3), freedom(4),
                stiffness(4), function(4), freedom(5), stiffness(5), function(5), a[S::c_sys], a[S::c_def],
                a[S::position_x1], a[S::position_x2], a[S::origin]});
 }
 
-py::object line_freedom(const rt::Args& a) {
+py::object line_freedom(rt::Self a) {
     py::tuple freedom(6);
     for (std::size_t d = 0; d < 6; ++d) {
-        py::object value = rt::getattr(a[SelfOnly::self], directions()[d].freedom);
+        py::object value = rt::getattr(a.self(), directions()[d].freedom);
         freedom[d] = rt::truthy(value) ? value : py::reinterpret_borrow<py::object>(line_rigid);
     }
     return freedom;
 }
 
-py::object line_stiffness(const rt::Args& a) {
+py::object line_stiffness(rt::Self a) {
     py::tuple stiffness(6);
-    for (std::size_t d = 0; d < 6; ++d) stiffness[d] = rt::getattr(a[SelfOnly::self], directions()[d].stiffness);
+    for (std::size_t d = 0; d < 6; ++d) stiffness[d] = rt::getattr(a.self(), directions()[d].stiffness);
     return stiffness;
 }
 
@@ -160,10 +159,10 @@ BRIVET_SLOTS(LineSupportLineInit, self, object_id, name, beam, x, stiffness_x, f
              z, stiffness_z, function_z, rx, stiffness_rx, function_rx, ry, stiffness_ry, function_ry, rz,
              stiffness_rz, function_rz, c_sys, extent, c_def, position_x1, position_x2, origin);
 
-py::object line_on_beam_init(const rt::Args& a) {
-    using S = LineSupportLineInit;
-    line_support_base<S>(a, [&](std::size_t d) { return a[function_slots<S>[d]]; });
-    store(a[S::self], {{"_beam"_n, a[S::beam]}, {"extent"_n, a[S::extent]}});
+py::object line_on_beam_init(rt::Slots<LineSupportLineInit> a) {
+    line_support_base<LineSupportLineInit>(a, [&](std::size_t d) { return a[function_slots<LineSupportLineInit>[d]]; });
+    store(a.self(),
+          {{"_beam"_n, a[LineSupportLineInit::beam]}, {"extent"_n, a[LineSupportLineInit::extent]}});
     return py::none();
 }
 
@@ -178,14 +177,13 @@ void line_on_beam_properties(py::handle self, py::handle d) {
 BRIVET_SLOTS(LineSupportSurfaceInit, self, object_id, name, edge, x, stiffness_x, y, stiffness_y, z, stiffness_z, rx,
              stiffness_rx, ry, stiffness_ry, rz, stiffness_rz, c_sys, c_def, position_x1, position_x2, origin);
 
-py::object line_on_edge_init(const rt::Args& a) {
-    using S = LineSupportSurfaceInit;
-    py::handle self = a[S::self];
-    line_support_base<S>(a, [](std::size_t) { return py::handle(Py_None); });
-    check_edge(a[S::edge]);
-    check_positions(a[S::c_def], rt::getattr(rt::getattr(self, "CDef"_n), "ABSOLUTE"_n), a[S::position_x1],
-                    a[S::position_x2]);
-    rt::setattr(self, "_edge"_n, a[S::edge]);
+py::object line_on_edge_init(rt::Slots<LineSupportSurfaceInit> a) {
+    py::handle self = a.self();
+    line_support_base<LineSupportSurfaceInit>(a, [](std::size_t) { return py::handle(Py_None); });
+    check_edge(a[LineSupportSurfaceInit::edge]);
+    check_positions(a[LineSupportSurfaceInit::c_def], rt::getattr(rt::getattr(self, "CDef"_n), "ABSOLUTE"_n),
+                    a[LineSupportSurfaceInit::position_x1], a[LineSupportSurfaceInit::position_x2]);
+    rt::setattr(self, "_edge"_n, a[LineSupportSurfaceInit::edge]);
     return py::none();
 }
 
@@ -217,32 +215,31 @@ BRIVET_SLOTS(PointSupportLineInit, self, object_id, name, beam, x, stiffness_x, 
              stiffness_rx, ry, stiffness_ry, rz, stiffness_rz, default_size, c_sys, c_def, position_x, origin, repeat,
              delta_x);
 
-py::object point_on_beam_init(const rt::Args& a) {
-    using S = PointSupportLineInit;
-    py::handle self = a[S::self];
-    init_object<S>(a);
-    auto freedom = [&](std::size_t d) { return a[freedom_slots<S>[d]]; };
-    auto stiffness = [&](std::size_t d) { return a[stiffness_slots<S>[d]]; };
+py::object point_on_beam_init(rt::Slots<PointSupportLineInit> a) {
+    py::handle self = a.self();
+    init_object(a);
+    auto freedom = [&](std::size_t d) { return a[freedom_slots<PointSupportLineInit>[d]]; };
+    auto stiffness = [&](std::size_t d) { return a[stiffness_slots<PointSupportLineInit>[d]]; };
     py::object flexible = rt::getattr(rt::getattr(self, "Freedom"_n), "FLEXIBLE"_n);
     for (std::size_t d = 0; d < 6; ++d)
         if (stiffness(d).is_none() && rt::equal(freedom(d), flexible))
             value_error(directions()[d].stiffness_missing.c_str(), freedom(d));
-    py::handle repeat = a[S::repeat];
+    py::handle repeat = a[PointSupportLineInit::repeat];
     py::object one = py::int_(1);
     if (!repeat.is_none() && rt::compare(repeat, one, Py_LT))
         rt::raise(PyExc_ValueError, "repeat must be higher than 0");
-    if (!repeat.is_none() && rt::compare(repeat, one, Py_GT) && a[S::delta_x].is_none())
+    if (!repeat.is_none() && rt::compare(repeat, one, Py_GT) && a[PointSupportLineInit::delta_x].is_none())
         rt::raise(PyExc_ValueError, "delta_x must be defined when repeat is higher than 1");
-    rt::setattr(self, "_beam"_n, a[S::beam]);
+    rt::setattr(self, "_beam"_n, a[PointSupportLineInit::beam]);
     for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, directions()[d].freedom, freedom(d));
     for (std::size_t d = 0; d < 6; ++d) rt::setattr(self, directions()[d].stiffness, stiffness(d));
-    store(self, {{"_default_size"_n, a[S::default_size]},
-                 {"_c_sys"_n, a[S::c_sys]},
-                 {"_c_def"_n, a[S::c_def]},
-                 {"_position_x"_n, a[S::position_x]},
-                 {"_origin"_n, a[S::origin]},
-                 {"_repeat"_n, a[S::repeat]},
-                 {"_delta_x"_n, a[S::delta_x]}});
+    store(self, {{"_default_size"_n, a[PointSupportLineInit::default_size]},
+                 {"_c_sys"_n, a[PointSupportLineInit::c_sys]},
+                 {"_c_def"_n, a[PointSupportLineInit::c_def]},
+                 {"_position_x"_n, a[PointSupportLineInit::position_x]},
+                 {"_origin"_n, a[PointSupportLineInit::origin]},
+                 {"_repeat"_n, a[PointSupportLineInit::repeat]},
+                 {"_delta_x"_n, a[PointSupportLineInit::delta_x]}});
     return py::none();
 }
 
@@ -266,16 +263,15 @@ void point_on_beam_properties(py::handle self, py::handle d) {
 
 BRIVET_SLOTS(RigidArmInit, self, object_id, name, master_node, slave_node, hinge_on_master, hinge_on_slave);
 
-py::object rigid_arm_init(const rt::Args& a) {
-    using S = RigidArmInit;
-    py::handle self = a[S::self];
-    py::object name = py::reinterpret_borrow<py::object>(a[S::name]);
-    if (name.is_none()) name = rt::format_text("N%U", rt::format(a[S::object_id]).ptr());
-    init_base(self, a.owner(), scia_object_init, {a[S::object_id], name});
-    store(self, {{"_master_node"_n, a[S::master_node]},
-                 {"_slave_node"_n, a[S::slave_node]},
-                 {"hinge_on_master"_n, a[S::hinge_on_master]},
-                 {"hinge_on_slave"_n, a[S::hinge_on_slave]}});
+py::object rigid_arm_init(rt::Slots<RigidArmInit> a) {
+    py::handle self = a.self();
+    py::object name = py::reinterpret_borrow<py::object>(a[RigidArmInit::name]);
+    if (name.is_none()) name = rt::format_text("N%U", rt::format(a[RigidArmInit::object_id]).ptr());
+    init_base(self, owner_of(a), scia_object_init, {a[RigidArmInit::object_id], name});
+    store(self, {{"_master_node"_n, a[RigidArmInit::master_node]},
+                 {"_slave_node"_n, a[RigidArmInit::slave_node]},
+                 {"hinge_on_master"_n, a[RigidArmInit::hinge_on_master]},
+                 {"hinge_on_slave"_n, a[RigidArmInit::hinge_on_slave]}});
     return py::none();
 }
 
@@ -364,10 +360,10 @@ void define_line_supports(rt::Module& m) {
             py::object optional_float = rt::subscript(t.Optional, {b.float_});
             c.property("constraint", [](const rt::Args&) { return py::reinterpret_borrow<py::object>(line_custom); })
                 .returns(text("LineSupport.Constraint"));
-            c.property("freedom", rt::slotted<SelfOnly>(line_freedom))
+            c.property("freedom", line_freedom)
                 .returns(rt::subscript(t.Tuple, {freedom_text, freedom_text, freedom_text, freedom_text,
                                                  freedom_text, freedom_text}));
-            c.property("stiffness", rt::slotted<SelfOnly>(line_stiffness))
+            c.property("stiffness", line_stiffness)
                 .returns(rt::subscript(t.Tuple, {optional_float, optional_float, optional_float, optional_float,
                                                  optional_float, optional_float}));
             py::object optional_function = rt::subscript(t.Optional, {function});
@@ -383,7 +379,7 @@ void define_line_supports(rt::Module& m) {
         rt::Params params{id_param(), name_param(), param("beam", beam)};
         direction_params(params, freedom, function);
         placement_params(params, csys, extent, cdef, origin);
-        c.method("__init__", std::move(params), rt::slotted<LineSupportLineInit>(line_on_beam_init))
+        c.method("__init__", std::move(params), line_on_beam_init)
             .doc(factory("create_line_support_on_beam").c_str());
         reader(c, "beam", "_beam"_n, beam);
         c.property("spring_type", [](const rt::Args&) { return py::reinterpret_borrow<py::object>(line_type_line); })
@@ -396,7 +392,7 @@ void define_line_supports(rt::Module& m) {
         rt::Params params{id_param(), name_param(), param("edge", edge_annotation(plane))};
         direction_params(params, freedom, py::handle());
         placement_params(params, csys, py::handle(), cdef, origin);
-        c.method("__init__", std::move(params), rt::slotted<LineSupportSurfaceInit>(line_on_edge_init))
+        c.method("__init__", std::move(params), line_on_edge_init)
             .doc(factory("create_line_support_on_plane").c_str());
         edge_plane_reader(c, plane);
         properties(c, line_on_edge_properties);
@@ -416,7 +412,6 @@ void define_point_supports(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"STANDARD", 0}, {"PAD_FOUNDATION", 1}, {"COLUMN", 2}});
         py::object freedom = freedom_enum(c);
         py::object csys = csys_enum(c);
-        using S = PointSupportInit;
         c.method("__init__",
                  {id_param(), name_param(), param("node", node), param("spring_type", type),
                   param("freedom", rt::subscript(t.Tuple, {freedom, freedom, freedom, freedom, freedom, freedom})),
@@ -424,18 +419,18 @@ void define_point_supports(rt::Module& m) {
                         rt::subscript(t.Tuple, {b.float_, b.float_, b.float_, b.float_, b.float_, b.float_})),
                   param("c_sys", csys), param("default_size", b.float_, py::float_(0.2)),
                   param("angle", rt::subscript(t.Tuple, {b.float_, b.float_, b.float_}), none_)},
-                 keeping<S>({{"_node"_n, S::node},
-                             {"spring_type"_n, S::spring_type},
-                             {"freedom"_n, S::freedom},
-                             {"stiffness"_n, S::stiffness},
-                             {"default_size"_n, S::default_size},
-                             {"c_sys"_n, S::c_sys},
-                             {"_angle"_n, S::angle}}))
+                 keeping<init_object<PointSupportInit>>({{"_node"_n, PointSupportInit::node},
+                             {"spring_type"_n, PointSupportInit::spring_type},
+                             {"freedom"_n, PointSupportInit::freedom},
+                             {"stiffness"_n, PointSupportInit::stiffness},
+                             {"default_size"_n, PointSupportInit::default_size},
+                             {"c_sys"_n, PointSupportInit::c_sys},
+                             {"_angle"_n, PointSupportInit::angle}}))
             .doc(factory("create_point_support").c_str());
         reader(c, "node", "_node"_n, node);
-        c.property("constraint", rt::slotted<SelfOnly>([](const rt::Args& a) {
-                       return rt::getattr(rt::getattr(a[SelfOnly::self], "Constraint"_n), "CUSTOM"_n);
-                   }))
+        c.property("constraint", [](rt::Self a) {
+                       return rt::getattr(rt::getattr(a.self(), "Constraint"_n), "CUSTOM"_n);
+                   })
             .returns(text("PointSupport.Constraint"));
         properties(c, point_support_properties);
     });
@@ -454,7 +449,7 @@ void define_point_supports(rt::Module& m) {
         params.push_back(param("origin", text("PointSupportLine.Origin"), none_));
         params.push_back(param("repeat", b.int_, none_));
         params.push_back(param("delta_x", b.float_, none_));
-        c.method("__init__", std::move(params), rt::slotted<PointSupportLineInit>(point_on_beam_init))
+        c.method("__init__", std::move(params), point_on_beam_init)
             .doc(factory("create_point_support_on_beam").c_str());
         properties(c, point_on_beam_properties);
     });
@@ -463,7 +458,7 @@ void define_point_supports(rt::Module& m) {
         c.method("__init__",
                  {id_param(), name_param(), param("master_node", node), param("slave_node", node),
                   param("hinge_on_master", b.bool_), param("hinge_on_slave", b.bool_)},
-                 rt::slotted<RigidArmInit>(rigid_arm_init))
+                 rigid_arm_init)
             .doc(factory("create_rigid_arm").c_str());
         reader(c, "master_node", "_master_node"_n, node);
         reader(c, "slave_node", "_slave_node"_n, node);

@@ -41,15 +41,15 @@ py::handle thermal_constant, thermal_linear;  // ThermalSurfaceLoad.Distribution
 
 BRIVET_SLOTS(ThermalSurfaceInit, self, object_id, name, load_case, plane, delta, top_delta, bottom_delta);
 
-py::object thermal_surface_init(const rt::Args& a) {
-    using S = ThermalSurfaceInit;
-    py::handle self = a[S::self], delta = a[S::delta], top = a[S::top_delta], bottom = a[S::bottom_delta];
-    init_object<S>(a);
-    store(a[S::self], {{"_load_case"_n, a[S::load_case]},
-                       {"_plane"_n, a[S::plane]},
-                       {"delta"_n, a[S::delta]},
-                       {"top_delta"_n, a[S::top_delta]},
-                       {"bottom_delta"_n, a[S::bottom_delta]}});
+py::object thermal_surface_init(rt::Slots<ThermalSurfaceInit> a) {
+    py::handle self = a.self(), delta = a[ThermalSurfaceInit::delta],
+               top = a[ThermalSurfaceInit::top_delta], bottom = a[ThermalSurfaceInit::bottom_delta];
+    init_object(a);
+    store(a.self(), {{"_load_case"_n, a[ThermalSurfaceInit::load_case]},
+                       {"_plane"_n, a[ThermalSurfaceInit::plane]},
+                       {"delta"_n, a[ThermalSurfaceInit::delta]},
+                       {"top_delta"_n, a[ThermalSurfaceInit::top_delta]},
+                       {"bottom_delta"_n, a[ThermalSurfaceInit::bottom_delta]}});
     if (!delta.is_none()) {
         rt::setattr(self, "_distribution"_n, thermal_constant);
     } else if (top.is_none() || bottom.is_none()) {
@@ -83,18 +83,17 @@ void define_surface_loads(rt::Module& m) {
         py::object type = enumeration(c, "Type", {{"FORCE", 0}, {"SELF_WEIGHT", 1}});
         py::object csys = csys_enum(c);
         py::object location = enumeration(c, "Location", {{"LENGTH", 0}, {"PROJECTION", 1}});
-        using S = SurfaceLoadInit;
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("plane", plane),
                   param("direction", direction), param("load_type", type), param("load_value", b.float_),
                   param("c_sys", csys), param("location", location)},
-                 keeping<S>({{"_load_case"_n, S::load_case},
-                             {"_plane"_n, S::plane},
-                             {"direction"_n, S::direction},
-                             {"load_type"_n, S::load_type},
-                             {"load_value"_n, S::load_value},
-                             {"c_sys"_n, S::c_sys},
-                             {"location"_n, S::location}}))
+                 keeping<init_object<SurfaceLoadInit>>({{"_load_case"_n, SurfaceLoadInit::load_case},
+                             {"_plane"_n, SurfaceLoadInit::plane},
+                             {"direction"_n, SurfaceLoadInit::direction},
+                             {"load_type"_n, SurfaceLoadInit::load_type},
+                             {"load_value"_n, SurfaceLoadInit::load_value},
+                             {"c_sys"_n, SurfaceLoadInit::c_sys},
+                             {"location"_n, SurfaceLoadInit::location}}))
             .doc(factory("create_surface_load").c_str());
         reader(c, "plane", "_plane"_n, plane);
         reader(c, "load_case", "_load_case"_n, load_case);
@@ -105,25 +104,24 @@ void define_surface_loads(rt::Module& m) {
         py::object distribution = enumeration(c, "Distribution", {{"CONSTANT", 0}, {"LINEAR", 1}});
         py::object cdef = cdef_enum(c, Along::Beam);
         py::object origin = origin_enum(c, Along::Beam);
-        using S = ThermalLoadInit;
         c.method("__init__",
                  {id_param(), name_param(), param("load_case", load_case), param("beam", beam),
                   param("distribution", distribution), param("delta", b.float_), param("left_delta", b.float_),
                   param("right_delta", b.float_), param("top_delta", b.float_), param("bottom_delta", b.float_),
                   param("position_start", b.float_), param("position_end", b.float_), param("c_def", cdef),
                   param("origin", origin)},
-                 keeping<S>({{"_load_case"_n, S::load_case},
-                             {"_beam"_n, S::beam},
-                             {"distribution"_n, S::distribution},
-                             {"delta"_n, S::delta},
-                             {"left_delta"_n, S::left_delta},
-                             {"right_delta"_n, S::right_delta},
-                             {"top_delta"_n, S::top_delta},
-                             {"bottom_delta"_n, S::bottom_delta},
-                             {"c_def"_n, S::c_def},
-                             {"position_start"_n, S::position_start},
-                             {"position_end"_n, S::position_end},
-                             {"origin"_n, S::origin}}))
+                 keeping<init_object<ThermalLoadInit>>({{"_load_case"_n, ThermalLoadInit::load_case},
+                             {"_beam"_n, ThermalLoadInit::beam},
+                             {"distribution"_n, ThermalLoadInit::distribution},
+                             {"delta"_n, ThermalLoadInit::delta},
+                             {"left_delta"_n, ThermalLoadInit::left_delta},
+                             {"right_delta"_n, ThermalLoadInit::right_delta},
+                             {"top_delta"_n, ThermalLoadInit::top_delta},
+                             {"bottom_delta"_n, ThermalLoadInit::bottom_delta},
+                             {"c_def"_n, ThermalLoadInit::c_def},
+                             {"position_start"_n, ThermalLoadInit::position_start},
+                             {"position_end"_n, ThermalLoadInit::position_end},
+                             {"origin"_n, ThermalLoadInit::origin}}))
             .doc(factory("create_thermal_load").c_str());
         reader(c, "beam", "_beam"_n, beam);
         reader(c, "load_case", "_load_case"_n, load_case);
@@ -138,7 +136,7 @@ void define_surface_loads(rt::Module& m) {
                  {id_param(), name_param(), param("load_case", load_case), param("plane", plane),
                   param("delta", b.float_, none_), param("top_delta", b.float_, none_),
                   param("bottom_delta", b.float_, none_)},
-                 rt::slotted<ThermalSurfaceInit>(thermal_surface_init))
+                 thermal_surface_init)
             .doc(factory("create_thermal_surface_load").c_str());
         properties(c, thermal_surface_properties);
     });

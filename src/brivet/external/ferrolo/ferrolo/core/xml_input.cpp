@@ -62,7 +62,6 @@ std::string declared_encoding(std::string_view declaration) {
     return std::string(declaration.substr(p, end - p));
 }
 
-
 constexpr std::array<bool, 256> plain_bytes() {
     std::array<bool, 256> t{};
     for (int b = 0x20; b < 0x80; ++b) t[static_cast<std::size_t>(b)] = true;

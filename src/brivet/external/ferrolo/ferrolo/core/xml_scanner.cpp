@@ -67,8 +67,6 @@ constexpr std::array<bool, 128> ascii_name_chars() {
 }
 constexpr std::array<bool, 128> kAsciiNameChar = ascii_name_chars();
 
-
-
 // Whether `text` from `p` starts with `word`: 1 yes, 0 no, -1 not enough text to tell.
 int starts_with(std::string_view text, std::size_t p, std::string_view word) {
     std::size_t available = text.size() > p ? text.size() - p : 0;
