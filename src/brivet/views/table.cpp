@@ -91,7 +91,9 @@ DataType infer(py::handle value, py::handle date) {
     if (PyUnicode_Check(v)) return DataType::string;
     if (PyLong_Check(v) || PyFloat_Check(v)) return DataType::number;
     if (rt::is_instance(value, date)) return DataType::date;
-    py::object value_type = rt::borrow(reinterpret_cast<PyObject*>(type));
+    // The class as it is now: the test may have run app code that gave the
+    // value another class and so released the one read above.
+    py::object value_type = rt::borrow(Py_TYPE(v));
     rt::raise(PyExc_ValueError,
               rt::format_text("value %R is of unsupported type %S", v, value_type.ptr()));
 }
