@@ -261,15 +261,19 @@ def test_unsupported_members_upload_nothing(storage, member):
     assert storage.platform.requests == []
 
 
-def test_members_that_change_the_mapping_while_it_is_read(storage):
+@pytest.mark.parametrize("change", [lambda zipped: zipped.__setitem__(f"more{len(zipped)}.txt", io.BytesIO(b"")),
+                                    lambda zipped: zipped.clear()], ids=["grown", "emptied"])
+def test_members_that_change_the_mapping_while_it_is_read(storage, change):
     zipped = {}
 
-    class Growing(io.BytesIO):
+    class Changing(io.BytesIO):
         def getvalue(self):
-            zipped[f"more{len(zipped)}.txt"] = io.BytesIO(b"")
+            change(zipped)
+            gc.collect()
             return super().getvalue()
 
-    zipped["a.txt"] = Growing(b"a")
+    zipped["a.txt"] = Changing(b"a")
+    zipped["b.txt"] = io.BytesIO(b"b")
     with pytest.raises(RuntimeError, match="changed size"):
         DownloadResult(zipped_files=zipped, file_name="a.zip")._serialize()
     assert storage.platform.requests == []
