@@ -471,8 +471,9 @@ py::object frame_rows(py::handle frame) {
     return rt::call_method(rt::getattr(replaced, VIEWS_NAME("values")), "tolist");
 }
 
-// [str(label) for label in labels.tolist()]
-py::list label_texts(py::handle labels) {
+// [str(label) for label in labels.tolist()]; returned as an object, so that
+// callers walk it as a for loop does.
+py::object label_texts(py::handle labels) {
     py::list out;
     for (py::handle label : rt::call_method(labels, "tolist")) out.append(rt::str(label));
     return out;
