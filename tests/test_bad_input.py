@@ -4,7 +4,7 @@ import pathlib
 
 import pytest
 
-from bad_input import HOSTILE, run_row
+from bad_input import CHANGING, HOSTILE, run_row
 
 _ROWS = []
 for _path in sorted((pathlib.Path(__file__).parent / "bad_input").glob("rows_*.py")):
@@ -14,8 +14,9 @@ for _path in sorted((pathlib.Path(__file__).parent / "bad_input").glob("rows_*.p
 
 @pytest.mark.parametrize("label, call", _ROWS, ids=[label for label, _ in _ROWS])
 def test_row_survives_every_hostile_value(label, call):
-    for name, value in HOSTILE.items():
+    values = [(name, lambda value=value: value) for name, value in HOSTILE.items()] + list(CHANGING.items())
+    for name, make in values:
         try:
-            run_row(call, value)
+            run_row(call, make())
         except AssertionError as error:
             raise AssertionError(f"{label} with {name}: {error}") from None

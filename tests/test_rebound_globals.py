@@ -4,10 +4,12 @@ import warnings
 
 import pytest
 
-from bad_input import run_row
+from bad_input import Reading, rebind_kit_globals, run_row
 from threads import collect
 
-REPLACEMENTS = {"None": None, "object": object(), "int": 7, "text": "text", "function": lambda *a, **k: None}
+REPLACEMENTS = {"None": None, "object": object(), "int": 7, "text": "text", "function": lambda *a, **k: None,
+                # converted or compared by the kit, it rebinds the module's other globals meanwhile
+                "rebinding on read": Reading(rebind_kit_globals)}
 
 _CASES = [(module, modules, operations) for module, modules, operations in collect()]
 
@@ -24,6 +26,8 @@ def test_operations_with_each_global_rebound(label, modules, operations, monkeyp
             with monkeypatch.context() as patch, warnings.catch_warnings():
                 warnings.simplefilter("ignore")
                 patch.setattr(module, name, replacement)
+                if isinstance(replacement, Reading):
+                    rebind_kit_globals()  # the other globals held by their modules alone
                 for op_label, setup, run in operations:
                     try:
                         run_row(lambda _: run(setup()), None)

@@ -13,7 +13,9 @@ constexpr Py_ssize_t kMaxSummaryItems = 6;
 // self[key] = value for the keyword arguments of a mapping's constructor, in
 // order (through the mapping's own item assignment).
 void store_items(py::handle self, py::handle keywords) {
-    py::list pairs = to_list(rt::call_method(keywords, "items"));  // held while a __setitem__ may run app code
+    // Held while a __setitem__ may run app code, and walked as a for loop walks
+    // a list (app code can reach any list through the collector).
+    py::object pairs = to_list(rt::call_method(keywords, "items"));
     for (py::handle pair : pairs) {
         if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
             rt::throw_current();

@@ -109,8 +109,7 @@ py::object geometry_view_init(const rt::Args& a) {
     py::object to_right;
     if (x_axis_to_right.is_none()) {
         if (rt::equal(view_mode, three_d) && rt::compare(up_axis, y, Py_NE)) {
-            py::object class_name =
-                rt::getattr(py::handle(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))), "__name__");
+            py::object class_name = rt::getattr(rt::borrow(Py_TYPE(self.ptr())), "__name__");
             rt::warn(rt::format_text(
                          "%S default orientation of the x-axis will be to the right. Please set `x_axis_to_right`. "
                          "See upgrade instruction U90 for more detail.",

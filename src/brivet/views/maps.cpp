@@ -58,14 +58,16 @@ py::dict geometry(const char* type, py::handle coordinates) {
 // cls(**fixed, **extra), refusing a key of `extra` that `fixed` holds as the
 // interpreter refuses a repeated keyword argument.
 py::object call_with_keywords(py::handle cls, py::dict fixed, py::handle extra) {
-    PyObject *key, *value;
+    PyObject *found, *value;
     Py_ssize_t pos = 0;
-    while (PyDict_Next(extra.ptr(), &pos, &key, &value)) {
-        int repeated = PyDict_Contains(fixed.ptr(), key);
+    while (PyDict_Next(extra.ptr(), &pos, &found, &value)) {
+        // Held: the key may be a str subclass whose __hash__ or __eq__ runs app code.
+        py::object key = rt::borrow(found);
+        int repeated = PyDict_Contains(fixed.ptr(), key.ptr());
         if (repeated < 0) rt::throw_current();
         if (repeated)
             rt::raise(PyExc_TypeError, rt::format_text("%S() got multiple values for keyword argument '%U'",
-                                            rt::getattr(cls, VIEWS_NAME("__qualname__")).ptr(), key));
+                                            rt::getattr(cls, VIEWS_NAME("__qualname__")).ptr(), key.ptr()));
     }
     if (PyDict_Update(fixed.ptr(), extra.ptr()) < 0) rt::throw_current();
     py::tuple no_args;

@@ -92,7 +92,9 @@ DataType infer(py::handle value, py::handle date) {
     if (PyUnicode_Check(v)) return DataType::string;
     if (PyLong_Check(v) || PyFloat_Check(v)) return DataType::number;
     if (rt::is_instance(value, date)) return DataType::date;
-    py::object value_type = rt::borrow(reinterpret_cast<PyObject*>(type));
+    // The class as it is now: the test may have run app code that gave the
+    // value another class and so released the one read above.
+    py::object value_type = rt::borrow(Py_TYPE(v));
     rt::raise(PyExc_ValueError,
               rt::format_text("value %R is of unsupported type %S", v, value_type.ptr()));
 }
@@ -470,8 +472,9 @@ py::object frame_rows(py::handle frame) {
     return rt::call_method(rt::getattr(replaced, VIEWS_NAME("values")), "tolist");
 }
 
-// [str(label) for label in labels.tolist()]
-py::list label_texts(py::handle labels) {
+// [str(label) for label in labels.tolist()]; returned as an object, so that
+// callers walk it as a for loop does.
+py::object label_texts(py::handle labels) {
     py::list out;
     for (py::handle label : rt::call_method(labels, "tolist")) out.append(rt::str(label));
     return out;
