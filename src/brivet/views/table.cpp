@@ -25,11 +25,11 @@ struct Types {
     py::object values[core::kKnownTypes];
 
     Types() {
-        py::object enumeration = rt::getattr(global("TableHeader"), VIEWS_NAME("_TYPE"));
+        py::object enumeration = rt::getattr(rt::global("TableHeader"_n), "_TYPE"_n);
         static const char* const names[] = {"STRING", "NUMBER", "BOOLEAN", "DATE", "MIXED"};
         for (int i = 0; i < core::kKnownTypes; ++i) {
             members[i] = rt::getattr(enumeration, names[i]);
-            values[i] = rt::getattr(members[i], VIEWS_NAME("value"));
+            values[i] = rt::getattr(members[i], "value"_n);
         }
     }
     py::object member(DataType t) const { return members[static_cast<int>(t)]; }
@@ -56,8 +56,8 @@ struct TypeRef {
     }
     // The text the header writes as its "data_type".
     py::object text(const Types& types) const {
-        if (kind == DataType::none) return py::reinterpret_borrow<py::object>(rt::interned("mixed"));
-        if (kind == DataType::other) return rt::getattr(other, VIEWS_NAME("value"));
+        if (kind == DataType::none) return py::reinterpret_borrow<py::object>("mixed"_n);
+        if (kind == DataType::other) return rt::getattr(other, "value"_n);
         return types.values[static_cast<int>(kind)];
     }
     py::object object(const Types& types) const {
@@ -72,7 +72,7 @@ struct TypeRef {
     }
 };
 
-py::object date_class() { return rt::getattr(global("datetime"), VIEWS_NAME("date")); }
+py::object date_class() { return rt::getattr(rt::global("datetime"_n), "date"_n); }
 
 // Values of these exact types are plain: no TableCell, no date.
 inline bool plain_type(PyObject* v) {
@@ -104,13 +104,13 @@ py::object serialize_cell(py::handle value, py::handle date, py::handle text_col
                           py::handle text_style) {
     py::dict out = new_dict();
     if (!plain_type(value.ptr()) && rt::is_instance(value, date))
-        put(out, VIEWS_NAME("value"), rt::call_method(value, "isoformat"));
-    else put(out, VIEWS_NAME("value"), value);
+        put(out, "value"_n, rt::call_method(value, "isoformat"));
+    else put(out, "value"_n, value);
     if (text_color && rt::truthy(text_color))
-        put(out, VIEWS_NAME("text_color"), rt::getattr(text_color, VIEWS_NAME("hex")));
+        put(out, "text_color"_n, rt::getattr(text_color, "hex"_n));
     if (background_color && rt::truthy(background_color))
-        put(out, VIEWS_NAME("background_color"), rt::getattr(background_color, VIEWS_NAME("hex")));
-    if (text_style && rt::truthy(text_style)) put(out, VIEWS_NAME("text_style"), text_style);
+        put(out, "background_color"_n, rt::getattr(background_color, "hex"_n));
+    if (text_style && rt::truthy(text_style)) put(out, "text_style"_n, text_style);
     return out;
 }
 
@@ -119,83 +119,83 @@ py::object serialize_cell(py::handle value, py::handle date, py::handle text_col
 py::object serialize_header(py::handle type_text, py::handle title, py::handle align, py::handle num_decimals,
                             py::handle column_index) {
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("data_type"), type_text);
+    put(out, "data_type"_n, type_text);
     if (!column_index.is_none()) {
         py::str index_text = rt::format(column_index);
         py::object key = rt::truthy(title)
                              ? py::object(rt::format_text("%U%U", index_text.ptr(), rt::format(title).ptr()))
                              : py::object(index_text);
         py::object encoded = rt::steal(PyUnicode_AsUTF8String(key.ptr()));
-        py::object digest = rt::call(rt::getattr(global("hashlib"), "md5"), {encoded});
-        put(out, VIEWS_NAME("id"), rt::call_method(digest, "hexdigest"));
+        py::object digest = rt::call(rt::getattr(rt::global("hashlib"_n), "md5"), {encoded});
+        put(out, "id"_n, rt::call_method(digest, "hexdigest"));
     }
-    if (rt::truthy(title)) put(out, VIEWS_NAME("title"), title);
-    if (rt::truthy(align)) put(out, VIEWS_NAME("align"), align);
-    if (!num_decimals.is_none()) put(out, VIEWS_NAME("num_decimals"), num_decimals);
+    if (rt::truthy(title)) put(out, "title"_n, title);
+    if (rt::truthy(align)) put(out, "align"_n, align);
+    if (!num_decimals.is_none()) put(out, "num_decimals"_n, num_decimals);
     return out;
 }
 
 // ------------------------------------------------------------ TableCell, TableHeader
 
 BRIVET_SLOTS(CellInit, self, value, text_color, background_color, text_style);
-py::object cell_init(const rt::Args& a) {
+py::object cell_init(rt::Slots<CellInit> a) {
     py::handle text_style = a[CellInit::text_style];
     if (rt::truthy(text_style)) {
-        bool known = rt::contains(py::make_tuple(rt::interned("bold"), rt::interned("italic")), text_style);
+        bool known = rt::contains(py::make_tuple("bold"_n, "italic"_n), text_style);
         if (!known) rt::raise(PyExc_ValueError, "text_style must be either 'bold' or 'italic'");
     }
-    rt::setattr(a[CellInit::self], VIEWS_NAME("value"), a[CellInit::value]);
-    rt::setattr(a[CellInit::self], VIEWS_NAME("text_color"), a[CellInit::text_color]);
-    rt::setattr(a[CellInit::self], VIEWS_NAME("background_color"), a[CellInit::background_color]);
-    rt::setattr(a[CellInit::self], VIEWS_NAME("_text_style"), text_style);
+    rt::setattr(a[CellInit::self], "value"_n, a[CellInit::value]);
+    rt::setattr(a[CellInit::self], "text_color"_n, a[CellInit::text_color]);
+    rt::setattr(a[CellInit::self], "background_color"_n, a[CellInit::background_color]);
+    rt::setattr(a[CellInit::self], "_text_style"_n, text_style);
     return py::none();
 }
 
-py::object cell_inferred_type(const rt::Args& a) {
-    DataType t = infer(rt::getattr(a[SelfOnly::self], VIEWS_NAME("value")), date_class());
+py::object cell_inferred_type(rt::Self a) {
+    DataType t = infer(rt::getattr(a.self(), "value"_n), date_class());
     if (t == DataType::none) return py::none();
     return Types().member(t);
 }
 
-py::object cell_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
-    return serialize_cell(rt::getattr(self, VIEWS_NAME("value")), date_class(),
-                          rt::getattr(self, VIEWS_NAME("text_color")),
-                          rt::getattr(self, VIEWS_NAME("background_color")),
-                          rt::getattr(self, VIEWS_NAME("_text_style")));
+py::object cell_serialize(rt::Self a) {
+    py::handle self = a.self();
+    return serialize_cell(rt::getattr(self, "value"_n), date_class(),
+                          rt::getattr(self, "text_color"_n),
+                          rt::getattr(self, "background_color"_n),
+                          rt::getattr(self, "_text_style"_n));
 }
 
 BRIVET_SLOTS(HeaderInit, self, title, align, num_decimals);
-py::object header_init(const rt::Args& a) {
+py::object header_init(rt::Slots<HeaderInit> a) {
     py::handle self = a[HeaderInit::self], align = a[HeaderInit::align], num_decimals = a[HeaderInit::num_decimals];
-    rt::setattr(self, VIEWS_NAME("title"), a[HeaderInit::title]);
-    rt::setattr(self, VIEWS_NAME("_data_type"), py::none());
+    rt::setattr(self, "title"_n, a[HeaderInit::title]);
+    rt::setattr(self, "_data_type"_n, py::none());
     if (!num_decimals.is_none() && rt::compare(num_decimals, py::int_(0), Py_LT))
         rt::raise(PyExc_ValueError, "num_decimals must be > 0");
-    rt::setattr(self, VIEWS_NAME("_num_decimals"), num_decimals);
+    rt::setattr(self, "_num_decimals"_n, num_decimals);
     if (rt::truthy(align)) {
         py::object member;
         try {
-            member = rt::call(rt::getattr(self, VIEWS_NAME("_ALIGN")), {align});
+            member = rt::call(rt::getattr(self, "_ALIGN"_n), {align});
         } catch (py::error_already_set& e) {
             if (!e.matches(PyExc_ValueError)) throw;
         }
         if (!member) rt::raise(PyExc_ValueError, "align must be 'center', 'left' or 'right'");
-        rt::setattr(self, VIEWS_NAME("_align"), rt::getattr(member, VIEWS_NAME("value")));
+        rt::setattr(self, "_align"_n, rt::getattr(member, "value"_n));
     } else {
-        rt::setattr(self, VIEWS_NAME("_align"), py::none());
+        rt::setattr(self, "_align"_n, py::none());
     }
     return py::none();
 }
 
 BRIVET_SLOTS(HeaderSerialize, self, column_index);
-py::object header_serialize(const rt::Args& a) {
+py::object header_serialize(rt::Slots<HeaderSerialize> a) {
     py::handle self = a[HeaderSerialize::self];
-    py::object data_type = rt::getattr(self, VIEWS_NAME("_data_type"));
-    py::object type_text = data_type.is_none() ? py::reinterpret_borrow<py::object>(rt::interned("mixed"))
-                                               : rt::getattr(data_type, VIEWS_NAME("value"));
-    return serialize_header(type_text, rt::getattr(self, VIEWS_NAME("title")), rt::getattr(self, VIEWS_NAME("_align")),
-                            rt::getattr(self, VIEWS_NAME("_num_decimals")), a[HeaderSerialize::column_index]);
+    py::object data_type = rt::getattr(self, "_data_type"_n);
+    py::object type_text =
+        data_type.is_none() ? py::reinterpret_borrow<py::object>("mixed"_n) : rt::getattr(data_type, "value"_n);
+    return serialize_header(type_text, rt::getattr(self, "title"_n), rt::getattr(self, "_align"_n),
+                            rt::getattr(self, "_num_decimals"_n), a[HeaderSerialize::column_index]);
 }
 
 // ------------------------------------------------------------ _TableSubResult
@@ -231,12 +231,11 @@ struct Header {
             align = py::none();
         }
     }
-    py::object display_title() const { return copy ? rt::getattr(copy, VIEWS_NAME("title")) : title; }
+    py::object display_title() const { return copy ? rt::getattr(copy, "title"_n) : title; }
     py::object serialize(py::handle column_index, const Types& types) const {
         if (copy) {
-            rt::setattr(copy, VIEWS_NAME("_data_type"), type.object(types));
-            static py::handle names = rt::kwnames({"column_index"});
-            return rt::call(rt::getattr(copy, VIEWS_NAME("_serialize")), {}, names, {column_index});
+            rt::setattr(copy, "_data_type"_n, type.object(types));
+            return rt::call(rt::getattr(copy, "_serialize"_n), {}, rt::keywords<"column_index">(), {column_index});
         }
         return serialize_header(type.text(types), title, align, num_decimals, column_index);
     }
@@ -258,23 +257,23 @@ std::vector<Header> convert_headers(py::handle explicit_headers, Py_ssize_t coun
         for (Py_ssize_t i = 0; i < count; ++i) out.push_back(plain_header(py::str("")));
         return out;
     }
-    py::object header_class = global("TableHeader");
-    py::object copy = rt::getattr(global("copy"), VIEWS_NAME("copy"));
+    py::object header_class = rt::global("TableHeader"_n);
+    py::object copy = rt::getattr(rt::global("copy"_n), "copy"_n);
     for (py::handle entry : explicit_headers) {
         if (entry.is_none() || PyUnicode_CheckExact(entry.ptr())) {
             out.push_back(plain_header(py::reinterpret_borrow<py::object>(entry)));
         } else if (rt::is_instance(entry, header_class)) {
             if (Py_TYPE(entry.ptr()) == reinterpret_cast<PyTypeObject*>(header_class.ptr())) {
                 Header h;
-                h.title = rt::getattr(entry, VIEWS_NAME("title"));
-                h.num_decimals = rt::getattr(entry, VIEWS_NAME("_num_decimals"));
-                h.align = rt::getattr(entry, VIEWS_NAME("_align"));
-                h.type = TypeRef::of(rt::getattr(entry, VIEWS_NAME("_data_type")), types);
+                h.title = rt::getattr(entry, "title"_n);
+                h.num_decimals = rt::getattr(entry, "_num_decimals"_n);
+                h.align = rt::getattr(entry, "_align"_n);
+                h.type = TypeRef::of(rt::getattr(entry, "_data_type"_n), types);
                 out.push_back(std::move(h));
             } else {
                 Header h;
                 h.copy = rt::call(copy, {entry});
-                h.type = TypeRef::of(rt::getattr(h.copy, VIEWS_NAME("_data_type")), types);
+                h.type = TypeRef::of(rt::getattr(h.copy, "_data_type"_n), types);
                 out.push_back(std::move(h));
             }
         } else {
@@ -293,10 +292,10 @@ struct Cell {
     TypeRef type;
 };
 
-py::object cell_value(const Cell& c) { return c.table_cell ? rt::getattr(c.value, VIEWS_NAME("value")) : c.value; }
+py::object cell_value(const Cell& c) { return c.table_cell ? rt::getattr(c.value, "value"_n) : c.value; }
 
 void resolve_conflicts(const std::vector<Header>& columns, std::vector<Header>& rows) {
-    py::object props = rt::getattr(global("TableHeader"), VIEWS_NAME("_conflicting_props"));
+    py::object props = rt::getattr(rt::global("TableHeader"_n), "_conflicting_props"_n);
     for (py::handle pair : rt::call_method(props, "items")) {
         std::vector<py::object> name_attribute = rt::unpack(pair, 2);
         const py::object &name = name_attribute[0], &attribute = name_attribute[1];
@@ -321,13 +320,13 @@ void resolve_conflicts(const std::vector<Header>& columns, std::vector<Header>& 
     }
 }
 
-py::object table_sub_result_serialize(const rt::Args& a) {
+py::object table_sub_result_serialize(rt::Self a) {
     rt::GcPause pause;  // one dict per cell
-    py::handle self = a[SelfOnly::self];
-    py::object data = rt::getattr(self, VIEWS_NAME("data"));
-    py::object column_headers = rt::getattr(self, VIEWS_NAME("column_headers"));
-    py::object row_headers = rt::getattr(self, VIEWS_NAME("row_headers"));
-    py::object requested = rt::getattr(self, VIEWS_NAME("enable_sorting_and_filtering"));
+    py::handle self = a.self();
+    py::object data = rt::getattr(self, "data"_n);
+    py::object column_headers = rt::getattr(self, "column_headers"_n);
+    py::object row_headers = rt::getattr(self, "row_headers"_n);
+    py::object requested = rt::getattr(self, "enable_sorting_and_filtering"_n);
     py::object sorting = requested.is_none() ? py::object(py::bool_(true)) : requested;
 
     // Rows padded with None to the longest one. A table without rows takes
@@ -350,7 +349,7 @@ py::object table_sub_result_serialize(const rt::Args& a) {
 
     // Every value is held here, so app code that runs while the table is
     // written (a cell's own methods) cannot pull it away by changing a row.
-    py::object cell_class = global("TableCell");
+    py::object cell_class = rt::global("TableCell"_n);
     std::vector<Cell> cells(static_cast<std::size_t>(n_cells));
     std::size_t index = 0;
     for (const py::object& row : rows) {
@@ -393,7 +392,7 @@ py::object table_sub_result_serialize(const rt::Args& a) {
         if (!c.table_cell) {
             c.type.kind = infer(c.value, date);
         } else if (c.exact) {
-            c.type.kind = infer(rt::getattr(c.value, VIEWS_NAME("value")), date);
+            c.type.kind = infer(rt::getattr(c.value, "value"_n), date);
         } else {
             c.type = TypeRef::of(rt::call_method(c.value, "_get_inferred_type"), types);
         }
@@ -405,7 +404,7 @@ py::object table_sub_result_serialize(const rt::Args& a) {
             if (strict) {
                 py::object value = cell_value(c);
                 py::object value_type = rt::borrow(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr())));
-                py::object column_type = rt::getattr(column.type.object(types), VIEWS_NAME("value"));
+                py::object column_type = rt::getattr(column.type.object(types), "value"_n);
                 rt::raise(PyExc_ValueError,
                           rt::format_text(
                               "value %R is of type %S, whereas the column is of type %R. Mixed-type columns are not "
@@ -436,10 +435,10 @@ py::object table_sub_result_serialize(const rt::Args& a) {
             if (!c.table_cell) {
                 serialized = serialize_cell(c.value, date, {}, {}, {});
             } else if (c.exact) {
-                serialized = serialize_cell(rt::getattr(c.value, VIEWS_NAME("value")), date,
-                                            rt::getattr(c.value, VIEWS_NAME("text_color")),
-                                            rt::getattr(c.value, VIEWS_NAME("background_color")),
-                                            rt::getattr(c.value, VIEWS_NAME("_text_style")));
+                serialized = serialize_cell(rt::getattr(c.value, "value"_n), date,
+                                            rt::getattr(c.value, "text_color"_n),
+                                            rt::getattr(c.value, "background_color"_n),
+                                            rt::getattr(c.value, "_text_style"_n));
             } else {
                 serialized = rt::call_method(c.value, "_serialize");
             }
@@ -454,10 +453,10 @@ py::object table_sub_result_serialize(const rt::Args& a) {
     for (const Header& h : row_records) out_row_headers.append(h.serialize(py::none(), types));
 
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("data"), out_rows);
-    put(out, VIEWS_NAME("column_headers"), out_columns);
-    put(out, VIEWS_NAME("row_headers"), out_row_headers);
-    put(out, VIEWS_NAME("enable_sorting_and_filtering"), sorting);
+    put(out, "data"_n, out_rows);
+    put(out, "column_headers"_n, out_columns);
+    put(out, "row_headers"_n, out_row_headers);
+    put(out, "enable_sorting_and_filtering"_n, sorting);
     return out;
 }
 
@@ -469,7 +468,7 @@ py::object frame_rows(py::handle frame) {
     py::dict nan_to_none;
     nan_to_none[py::float_(std::nan(""))] = py::none();
     py::object replaced = rt::call_method(frame, "replace", {nan_to_none});
-    return rt::call_method(rt::getattr(replaced, VIEWS_NAME("values")), "tolist");
+    return rt::call_method(rt::getattr(replaced, "values"_n), "tolist");
 }
 
 // [str(label) for label in labels.tolist()]; returned as an object, so that
@@ -481,16 +480,16 @@ py::object label_texts(py::handle labels) {
 }
 
 BRIVET_SLOTS(ConvertStyler, styler);
-py::object convert_styler(const rt::Args& a) {
+py::object convert_styler(rt::Slots<ConvertStyler> a) {
     py::handle styler = a[ConvertStyler::styler];
-    py::object converter_class = rt::getattr(rt::import("pandas.io.formats.excel"), VIEWS_NAME("CSSToExcelConverter"));
-    py::object frame = rt::getattr(styler, VIEWS_NAME("data"));
+    py::object converter_class = rt::getattr(rt::import("pandas.io.formats.excel"), "CSSToExcelConverter"_n);
+    py::object frame = rt::getattr(styler, "data"_n);
     py::object rows = frame_rows(frame);
-    py::object header_class = global("TableHeader");
+    py::object header_class = rt::global("TableHeader"_n);
     py::list column_headers, row_headers;
-    for (py::handle title : label_texts(rt::getattr(frame, VIEWS_NAME("columns"))))
+    for (py::handle title : label_texts(rt::getattr(frame, "columns"_n)))
         column_headers.append(rt::call(header_class, {title}));
-    for (py::handle title : label_texts(rt::getattr(frame, VIEWS_NAME("index"))))
+    for (py::handle title : label_texts(rt::getattr(frame, "index"_n)))
         row_headers.append(rt::call(header_class, {title}));
     Py_ssize_t n_rows = PyList_GET_SIZE(row_headers.ptr()), n_columns = PyList_GET_SIZE(column_headers.ptr());
     py::list grid;
@@ -501,8 +500,8 @@ py::object convert_styler(const rt::Args& a) {
     }
 
     rt::call_method(styler, "_compute");
-    py::object color_class = global("Color");
-    py::object cell_class = global("TableCell");
+    py::object color_class = rt::global("Color"_n);
+    py::object cell_class = rt::global("TableCell"_n);
     auto color_of = [&](py::handle properties, const char* name) -> py::object {
         py::object css = rt::dict_get(properties, name, py::none());
         if (!rt::truthy(css)) return py::none();
@@ -511,7 +510,7 @@ py::object convert_styler(const rt::Args& a) {
         if (hex.is_none()) return py::none();
         return rt::call_method(color_class, "from_hex", {hex});
     };
-    for (py::handle pair : rt::call_method(rt::getattr(styler, VIEWS_NAME("ctx")), "items")) {
+    for (py::handle pair : rt::call_method(rt::getattr(styler, "ctx"_n), "items")) {
         std::vector<py::object> position_declarations = rt::unpack(pair, 2);
         std::vector<py::object> row_column = rt::unpack(position_declarations[0], 2);
         const py::object &r = row_column[0], &c = row_column[1];
@@ -524,8 +523,8 @@ py::object convert_styler(const rt::Args& a) {
         py::object align = rt::dict_get(properties, "text-align", py::none());
         if (rt::truthy(align)) rt::item(grid, r)[c] = align;
         py::object row = rt::item(rows, r);
-        static py::handle names = rt::kwnames({"text_color", "background_color", "text_style"});
-        row[c] = rt::call(cell_class, {rt::item(row, c)}, names, {color, background, style});
+        row[c] = rt::call(cell_class, {rt::item(row, c)},
+                          rt::keywords<"text_color", "background_color", "text_style">(), {color, background, style});
     }
 
     // A row or column whose cells all share one alignment gives it to its
@@ -536,54 +535,54 @@ py::object convert_styler(const rt::Args& a) {
         py::object first = row[0];
         bool same = true;
         for (Py_ssize_t c = 1; c < n_columns && same; ++c) same = rt::equal(row[c], first);
-        if (same) rt::setattr(row_headers[r], VIEWS_NAME("_align"), first);
+        if (same) rt::setattr(row_headers[r], "_align"_n, first);
     }
     for (Py_ssize_t c = 0; c < n_columns; ++c) {
         if (n_rows == 0) continue;
         py::object first = py::list(grid[0])[c];
         bool same = true;
         for (Py_ssize_t r = 1; r < n_rows && same; ++r) same = rt::equal(py::list(grid[r])[c], first);
-        if (same) rt::setattr(column_headers[c], VIEWS_NAME("_align"), first);
+        if (same) rt::setattr(column_headers[c], "_align"_n, first);
     }
     return py::make_tuple(rows, column_headers, row_headers);
 }
 
 BRIVET_SLOTS(TableResultInit, self, data, column_headers, row_headers, enable_sorting_and_filtering);
-py::object table_result_init(const rt::Args& a) {
+py::object table_result_init(rt::Slots<TableResultInit> a) {
     py::handle self = a[TableResultInit::self];
     init_view_result(a);
 
     py::object data = py::reinterpret_borrow<py::object>(a[TableResultInit::data]);
     py::object column_headers = py::reinterpret_borrow<py::object>(a[TableResultInit::column_headers]);
     py::object row_headers = py::reinterpret_borrow<py::object>(a[TableResultInit::row_headers]);
-    py::object styler = global("Styler");
-    py::object pandas = global("pd");
+    py::object styler = rt::global("Styler"_n);
+    py::object pandas = rt::global("pd"_n);
     if (!styler.is_none() && rt::is_instance(data, styler)) {
         py::object converted = rt::call_method(self, "_convert_from_pandas_styler", {data});
         py::object rows = rt::item(converted, py::int_(0));
         if (column_headers.is_none()) column_headers = rt::item(converted, py::int_(1));
         if (row_headers.is_none()) row_headers = rt::item(converted, py::int_(2));
         data = rows;
-    } else if (!pandas.is_none() && rt::is_instance(data, rt::getattr(pandas, VIEWS_NAME("DataFrame")))) {
+    } else if (!pandas.is_none() && rt::is_instance(data, rt::getattr(pandas, "DataFrame"_n))) {
         py::object frame = data;
         data = frame_rows(frame);
-        if (column_headers.is_none()) column_headers = label_texts(rt::getattr(frame, VIEWS_NAME("columns")));
-        if (row_headers.is_none()) row_headers = label_texts(rt::getattr(frame, VIEWS_NAME("index")));
+        if (column_headers.is_none()) column_headers = label_texts(rt::getattr(frame, "columns"_n));
+        if (row_headers.is_none()) row_headers = label_texts(rt::getattr(frame, "index"_n));
     }
-    rt::setattr(self, VIEWS_NAME("data"), data);
-    rt::setattr(self, VIEWS_NAME("column_headers"), column_headers);
-    rt::setattr(self, VIEWS_NAME("row_headers"), row_headers);
-    rt::setattr(self, VIEWS_NAME("enable_sorting_and_filtering"), a[TableResultInit::enable_sorting_and_filtering]);
+    rt::setattr(self, "data"_n, data);
+    rt::setattr(self, "column_headers"_n, column_headers);
+    rt::setattr(self, "row_headers"_n, row_headers);
+    rt::setattr(self, "enable_sorting_and_filtering"_n, a[TableResultInit::enable_sorting_and_filtering]);
     return py::none();
 }
 
-py::object table_result_sub_results(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object table_result_sub_results(rt::Self a) {
+    py::handle self = a.self();
     py::list out;
-    out.append(rt::call(global("_TableSubResult"),
-                        {rt::getattr(self, VIEWS_NAME("data")), rt::getattr(self, VIEWS_NAME("column_headers")),
-                         rt::getattr(self, VIEWS_NAME("row_headers")),
-                         rt::getattr(self, VIEWS_NAME("enable_sorting_and_filtering"))}));
+    out.append(rt::call(rt::global("_TableSubResult"_n),
+                        {rt::getattr(self, "data"_n), rt::getattr(self, "column_headers"_n),
+                         rt::getattr(self, "row_headers"_n),
+                         rt::getattr(self, "enable_sorting_and_filtering"_n)}));
     return out;
 }
 
@@ -593,37 +592,44 @@ struct TableAnnotations {
 };
 
 TableAnnotations table_annotations(rt::Module& m) {
-    py::object cell = of("Union", {m.get("TableCellValue"), m.get("TableCell")});
-    py::object header = of("Optional", of("Sequence", of("Union", {rt::builtins().str, m.get("TableHeader")})));
-    return {of("Sequence", of("Sequence", cell)), header};
+    py::object cell = rt::subscript(m.get("Union"), {m.get("TableCellValue"), m.get("TableCell")});
+    py::object header =
+        rt::subscript(m.get("Optional"),
+                      {rt::subscript(m.get("Sequence"),
+                                     {rt::subscript(m.get("Union"), {rt::builtins().str, m.get("TableHeader")})})});
+    return {rt::subscript(m.get("Sequence"), {rt::subscript(m.get("Sequence"), {cell})}), header};
 }
 
 }  // namespace
 
 void define_table_content(rt::Module& m) {
     py::object datetime = m.get("datetime");
-    m.set("TableCellValue", of("Union", {rt::builtins().str, rt::builtins().float_, rt::builtins().int_,
-                                         rt::builtins().bool_, rt::getattr(datetime, VIEWS_NAME("datetime")),
-                                         rt::getattr(datetime, VIEWS_NAME("date")), py::none()}));
+    m.set("TableCellValue",
+          rt::subscript(m.get("Union"),
+                        {rt::builtins().str, rt::builtins().float_, rt::builtins().int_, rt::builtins().bool_,
+                         rt::getattr(datetime, "datetime"_n), rt::getattr(datetime, "date"_n), py::none()}));
 
-    py::object optional_color = of("Optional", m.get("Color"));
+    py::object optional_color = rt::subscript(m.get("Optional"), {m.get("Color")});
+    py::object text_style = rt::subscript(m.get("Optional"), {literal({"bold", "italic"})});
     rt::def_class(m, "TableCell", {}, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("value").annot(m.get("TableCellValue")),
                   rt::kwonly("text_color", py::none()).annot(optional_color),
                   rt::kwonly("background_color", py::none()).annot(optional_color),
-                  rt::kwonly("text_style", py::none()).annot(of("Optional", literal({"bold", "italic"})))},
-                 rt::slotted<CellInit>(cell_init))
+                  rt::kwonly("text_style", py::none()).annot(text_style)},
+                 cell_init)
             .doc("A cell of a TableResult with styling.\n\n"
                  ":param value: the cell's value.\n"
                  ":param text_color: colour of the text.\n"
                  ":param background_color: colour of the cell's background.\n"
                  ":param text_style: 'bold' or 'italic'.");
-        c.method("_get_inferred_type", {}, rt::slotted<SelfOnly>(cell_inferred_type))
-            .returns(of("Optional", py::str("TableHeader._TYPE")));
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(cell_serialize)).returns(rt::builtins().dict);
+        c.method("_get_inferred_type", {}, cell_inferred_type)
+            .returns(rt::subscript(m.get("Optional"), {py::str("TableHeader._TYPE")}));
+        c.method("_serialize", {}, cell_serialize).returns(rt::builtins().dict);
     }, {});
 
+    py::object align = rt::subscript(m.get("Optional"), {literal({"center", "left", "right"})});
+    py::object optional_int = rt::subscript(m.get("Optional"), {rt::builtins().int_});
     rt::def_class(m, "TableHeader", {}, [&](rt::ClassBody& c) {
         py::object enumeration = m.get("Enum");
         rt::def_class(c, "_TYPE", {enumeration}, [](rt::ClassBody& e) {
@@ -639,49 +645,49 @@ void define_table_content(rt::Module& m) {
             e.attr("RIGHT", py::str("right"));
         }, {});
         py::dict conflicting = new_dict();
-        put(conflicting, VIEWS_NAME("num_decimals"), py::str("_num_decimals"));
-        put(conflicting, VIEWS_NAME("align"), py::str("_align"));
+        put(conflicting, "num_decimals"_n, py::str("_num_decimals"));
+        put(conflicting, "align"_n, py::str("_align"));
         c.attr("_conflicting_props", conflicting);
         c.method("__init__",
                  {rt::arg("title").annot(rt::builtins().str).as_str(),
-                  rt::kwonly("align", py::none()).annot(of("Optional", literal({"center", "left", "right"}))),
-                  rt::kwonly("num_decimals", py::none()).annot(of("Optional", rt::builtins().int_))},
-                 rt::slotted<HeaderInit>(header_init))
+                  rt::kwonly("align", py::none()).annot(align),
+                  rt::kwonly("num_decimals", py::none()).annot(optional_int)},
+                 header_init)
             .doc("Header object which can be used in TableResult to set styling.\n\n"
                  ":param title: title shown in the header.\n"
                  ":param align: alignment of the row or column values: 'center', 'left' or 'right'.\n"
                  ":param num_decimals: number of decimals shown for a row or column of numbers only.");
-        c.method("_serialize", {rt::kwonly("column_index").annot(of("Optional", rt::builtins().int_))},
-                 rt::slotted<HeaderSerialize>(header_serialize))
+        c.method("_serialize", {rt::kwonly("column_index").annot(optional_int)}, header_serialize)
             .returns(rt::builtins().dict);
     }, {});
 }
 
 void define_table_sub_result(rt::Module& m) {
     TableAnnotations t = table_annotations(m);
+    py::object optional_bool = rt::subscript(m.get("Optional"), {rt::builtins().bool_});
     rt::def_class(m, "_TableSubResult", {m.get("_SubResult")}, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("table"));
         c.method("__init__",
                  {rt::arg("data").annot(t.rows), rt::arg("column_headers").annot(t.headers),
                   rt::arg("row_headers").annot(t.headers),
-                  rt::arg("enable_sorting_and_filtering").annot(of("Optional", rt::builtins().bool_))},
+                  rt::arg("enable_sorting_and_filtering").annot(optional_bool)},
                  [](const rt::Args& a) {
-                     rt::setattr(a[0], VIEWS_NAME("data"), a[1]);
-                     rt::setattr(a[0], VIEWS_NAME("column_headers"), a[2]);
-                     rt::setattr(a[0], VIEWS_NAME("row_headers"), a[3]);
-                     rt::setattr(a[0], VIEWS_NAME("enable_sorting_and_filtering"), a[4]);
+                     rt::setattr(a[0], "data"_n, a[1]);
+                     rt::setattr(a[0], "column_headers"_n, a[2]);
+                     rt::setattr(a[0], "row_headers"_n, a[3]);
+                     rt::setattr(a[0], "enable_sorting_and_filtering"_n, a[4]);
                      return py::none();
                  });
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(table_sub_result_serialize)).returns(rt::builtins().dict);
-        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(data_unchanged))
+        c.method("_serialize", {}, table_sub_result_serialize).returns(rt::builtins().dict);
+        c.static_method("_deserialize", deserialize_params(), data_unchanged)
             .returns(m.get("Any"));
     }, {});
 }
 
 void define_table_result(rt::Module& m) {
     TableAnnotations t = table_annotations(m);
-    py::object data = of("Union", {t.rows, py::str("pd.DataFrame"), py::str("Styler")});
-    py::object header_list = of("List", m.get("TableHeader"));
+    py::object data = rt::subscript(m.get("Union"), {t.rows, py::str("pd.DataFrame"), py::str("Styler")});
+    py::object header_list = rt::subscript(m.get("List"), {m.get("TableHeader")});
     rt::def_class(
         m, "TableResult", {m.get("_ViewResult")},
         " ::version(v14.13.0)\n\n"
@@ -704,8 +710,7 @@ void define_table_result(rt::Module& m) {
                      {rt::arg("data").annot(data), rt::kwonly("column_headers", py::none()).annot(t.headers),
                       rt::kwonly("row_headers", py::none()).annot(t.headers),
                       rt::kwonly("enable_sorting_and_filtering", py::none())
-                          .annot(of("Optional", rt::builtins().bool_))},
-                     rt::slotted<TableResultInit>(table_result_init))
+                          .annot(rt::subscript(m.get("Optional"), {rt::builtins().bool_}))}, table_result_init)
                 .doc(":param data: the rows (each a sequence of values or TableCells), a pandas DataFrame or a\n"
                      "    pandas Styler. A Styler passes on the background colour, text colour and text style (bold\n"
                      "    or italic) per cell, and the alignment per row or column when all its cells share one.\n"
@@ -715,11 +720,13 @@ void define_table_result(rt::Module& m) {
                      "    generated from a DataFrame or Styler.\n"
                      ":param enable_sorting_and_filtering: None enables sorting and filtering exactly when every\n"
                      "    column holds values of one type; True requires that.");
-            c.static_method("_convert_from_pandas_styler", {rt::arg("styler").annot(py::str("Styler"))},
-                            rt::slotted<ConvertStyler>(convert_styler))
-                .returns(of("Tuple", {of("List", of("List", m.get("TableCellValue"))), header_list, header_list}));
-            c.property("_sub_results", rt::slotted<SelfOnly>(table_result_sub_results))
-                .returns(of("List", m.get("_SubResult")));
+            c.static_method("_convert_from_pandas_styler", {rt::arg("styler").annot(py::str("Styler"))}, convert_styler)
+                .returns(rt::subscript(
+                    m.get("Tuple"),
+                    {rt::subscript(m.get("List"), {rt::subscript(m.get("List"), {m.get("TableCellValue")})}),
+                     header_list, header_list}));
+            c.property("_sub_results", table_result_sub_results)
+                .returns(rt::subscript(m.get("List"), {m.get("_SubResult")}));
         });
 }
 
