@@ -1,10 +1,11 @@
 // _AttrGroup: the ordered attribute container of dynamic arrays, tables and
 // layout groups. Every attribute but `_attrs` itself is kept in `_attrs`, in
 // the order of first assignment.
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -28,7 +29,7 @@ bool is_attrs(py::handle name) {
 
 void init_attr_group(py::handle self) { set_on_object(self, attrs_name(), rt::call(global("OrderedDict"))); }
 
-namespace body {
+namespace {
 
 py::object attr_group_init(const rt::Args& a) {
     init_attr_group(a[SelfOnly::self]);
@@ -46,6 +47,7 @@ py::object attr_group_getattr(const rt::Args& a) {
     rt::raise_from(PyExc_AttributeError, name, Py_None);
 }
 
+BRIVET_SLOTS(AttrGroupSetattr, self, name, value);
 py::object attr_group_setattr(const rt::Args& a) {
     using S = AttrGroupSetattr;
     py::handle self = a[S::self], name = a[S::name], value = a[S::value];
@@ -58,6 +60,19 @@ py::object attr_group_setattr(const rt::Args& a) {
     return py::none();
 }
 
-}  // namespace body
+}  // namespace
+
+void define_attr_group(rt::Module& m) {
+    const Types& t = types();
+    state().AttrGroup = rt::def_class(m, "_AttrGroup", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {}, rt::slotted<SelfOnly>(attr_group_init)).returns(py::none());
+        c.method("__getattr__", {str("name")}, rt::slotted<SelfName>(attr_group_getattr))
+            .returns(t.any)
+            .doc("'_attrs' gives the complete ordered dict; any other name the attribute held within '_attrs'.");
+        c.method("__setattr__", {str("name"), arg("value", t.any)}, rt::slotted<AttrGroupSetattr>(attr_group_setattr))
+            .returns(py::none())
+            .doc("'_attrs' itself is set on the object; any other name is stored under that name within '_attrs'.");
+    });
+}
 
 }  // namespace brivet::parametrization

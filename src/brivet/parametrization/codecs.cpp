@@ -1,10 +1,13 @@
-// The parameter codecs: encoding and decoding of parameter values.
+// The parameter codecs: encoding and decoding of parameter values, the module
+// functions _serialize_params, _deserialize_params and _deserialize_summary,
+// and the mapping _FIELD_TYPE_MAPPING from frontend type to field class.
 #include <cmath>
 
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -172,21 +175,53 @@ py::object deserialize_summary(py::handle summary) {
     return rt::call(global("Munch"), {reduced});
 }
 
-namespace body {
+namespace {
 
-py::object serialize_params(const rt::Args& a) {
+BRIVET_SLOTS(SerializeParams, params);
+py::object serialize_params_function(const rt::Args& a) {
     return parametrization::serialize_params(a[SerializeParams::params]);
 }
 
-py::object deserialize_params(const rt::Args& a) {
+BRIVET_SLOTS(DeserializeParams, param_types, params, workspace_id, api);
+py::object deserialize_params_function(const rt::Args& a) {
     using S = DeserializeParams;
     return parametrization::deserialize_params(a[S::param_types], a[S::params], a[S::workspace_id], a[S::api]);
 }
 
-py::object deserialize_summary(const rt::Args& a) {
+BRIVET_SLOTS(DeserializeSummary, summary);
+py::object deserialize_summary_function(const rt::Args& a) {
     return parametrization::deserialize_summary(a[DeserializeSummary::summary]);
 }
 
-}  // namespace body
+}  // namespace
+
+void build_field_type_mapping(rt::Module& m) {
+    py::dict mapping;
+    for (const char* name : {"GeoPointField", "GeoPolylineField", "GeoPolygonField", "_GeoMultiPointField",
+                             "_GeoMultiPolylineField", "_GeoMultiPolygonField", "ColorField", "DateField",
+                             "EntityOptionField", "ChildEntityOptionField", "SiblingEntityOptionField",
+                             "EntityMultiSelectField", "ChildEntityMultiSelectField", "SiblingEntityMultiSelectField",
+                             "FileField", "MultiFileField"}) {
+        py::object cls = m.get(name);
+        mapping[rt::getattr(cls, "_type")] = cls;
+    }
+    m.set("_FIELD_TYPE_MAPPING", mapping);
+}
+
+void define_codec_functions(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    rt::def_function(m, "_serialize_params", {arg("params", t.params)},
+                     rt::slotted<SerializeParams>(serialize_params_function))
+        .returns(b.dict);
+    rt::def_function(m, "_deserialize_params",
+                     {arg("param_types", t.optional_dict), arg("params", t.params),
+                      arg("workspace_id", b.int_, py::none()), arg("api", t.api, py::none())},
+                     rt::slotted<DeserializeParams>(deserialize_params_function))
+        .returns(t.munch);
+    rt::def_function(m, "_deserialize_summary", {arg("summary", b.dict).as_dict()},
+                     rt::slotted<DeserializeSummary>(deserialize_summary_function))
+        .returns(t.munch);
+}
 
 }  // namespace brivet::parametrization

@@ -3,10 +3,11 @@
 // and fallbacks.
 #include <cmath>
 
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -186,8 +187,9 @@ void check_string_in_params(py::handle params, py::handle sequence, std::initial
     check_string_in_params(params, operands);
 }
 
-namespace body {
+namespace {
 
+BRIVET_SLOTS(LookupInit, self, target);
 py::object lookup_init(const rt::Args& a) {
     py::handle target = a[LookupInit::target];
     if (target.is_none()) rt::raise(PyExc_NotImplementedError, "Can only lookup string");
@@ -205,10 +207,12 @@ py::object row_lookup_repr(const rt::Args& a) {
     return rt::format_text("RowLookup('%S')", rt::getattr(a[SelfOnly::self], "_target").ptr());
 }
 
+BRIVET_SLOTS(RowLookupEvaluate, self, row_params);
 py::object row_lookup_evaluate(const rt::Args& a) {
     return lookup(a[RowLookupEvaluate::self], a[RowLookupEvaluate::row_params]);
 }
 
+BRIVET_SLOTS(FunctionLookupInit, self, func, func_args, kwargs);
 // FunctionLookup(func, *func_args, **kwargs): the keywords are accepted and dropped.
 py::object function_lookup_init(const rt::Args& a) {
     using S = FunctionLookupInit;
@@ -240,6 +244,7 @@ py::object function_lookup_evaluate(const rt::Args& a) {
     return function_lookup(a[SelfParams::self], a[SelfParams::params]);
 }
 
+BRIVET_SLOTS(OperandsInit, self, operands);
 py::object and_or_init(const rt::Args& a) {
     py::handle operands = a[OperandsInit::operands];
     admit_boolean_operands(operands);
@@ -250,6 +255,7 @@ py::object and_or_init(const rt::Args& a) {
 py::object and_evaluate(const rt::Args& a) { return combine(a[SelfParams::self], a[SelfParams::params], true); }
 py::object or_evaluate(const rt::Args& a) { return combine(a[SelfParams::self], a[SelfParams::params], false); }
 
+BRIVET_SLOTS(OperandInit, self, operand);
 py::object not_init(const rt::Args& a) {
     py::handle operand = a[OperandInit::operand];
     admit_boolean_operands(py::make_tuple(operand));
@@ -259,6 +265,7 @@ py::object not_init(const rt::Args& a) {
 
 py::object not_evaluate(const rt::Args& a) { return negation(a[SelfParams::self], a[SelfParams::params]); }
 
+BRIVET_SLOTS(IsEqualInit, self, operand1, operand2);
 py::object is_equal_init(const rt::Args& a) {
     set_comparison(a[IsEqualInit::self], a[IsEqualInit::operand1], a[IsEqualInit::operand2]);
     return py::none();
@@ -282,11 +289,13 @@ py::object is_not_none_init(const rt::Args& a) {
     return py::none();
 }
 
-py::object check_string_in_params(const rt::Args& a) {
+BRIVET_SLOTS(CheckStringInParams, params, operands);
+py::object check_string_in_params_function(const rt::Args& a) {
     parametrization::check_string_in_params(a[CheckStringInParams::params], a[CheckStringInParams::operands], {});
     return py::none();
 }
 
+BRIVET_SLOTS(DynamicArrayConstraintInit, self, dynamic_array_name, operand);
 py::object dynamic_array_constraint_init(const rt::Args& a) {
     using S = DynamicArrayConstraintInit;
     const State& s = state();
@@ -308,6 +317,205 @@ py::object dynamic_array_constraint_evaluate(const rt::Args& a) {
     return row_constraint(a[SelfParams::self], a[SelfParams::params]);
 }
 
-}  // namespace body
+
+const char* const kLookup =
+    "Can be used to lookup the value of an input field. This can be used to set visibility of a field and to set "
+    "a minimum and/or maximum boundary on a number field.\n\n"
+    "Example usage on field visibility::\n\n"
+    "    field_1 = BooleanField(\"Field 1\")\n"
+    "    field_2 = NumberField(\"Field 2\", visible=Lookup(\"field_1\"))\n\n"
+    "Example usage on minimum boundary::\n\n"
+    "    field_1 = NumberField(\"Field 1\")\n"
+    "    field_2 = NumberField(\"Field 2\", min=Lookup(\"field_1\"))";
+
+const char* const kLookupInit = ":param target: name of input field.";
+
+const char* const kFunctionLookup =
+    "Defines a lookup constraint whose output value is any function of several input fields.\n\n"
+    "Example usage::\n\n"
+    "    def multiply(a, b=10):\n"
+    "        return a * b\n\n"
+    "    field_1 = NumberField(\"Field 1\")\n"
+    "    field_2 = NumberField(\"Field 2\")\n\n"
+    "    # A field with a minimum of field_1 * field_2:\n"
+    "    field_3 = NumberField(\"Field 3\", min=FunctionLookup(multiply, Lookup(\"field_1\"), Lookup(\"field_2\")))\n\n"
+    "    # The default of b applies:\n"
+    "    field_4 = NumberField(\"Field 4\", min=FunctionLookup(multiply, Lookup(\"field_1\")))\n\n"
+    "    # A constant for a:\n"
+    "    field_5 = NumberField(\"Field 5\", min=FunctionLookup(multiply, 8, Lookup(\"field_2\")))";
+
+const char* const kFunctionLookupInit =
+    ":param func: function or lambda expression; arguments may have default values.\n"
+    ":param func_args: arguments that are provided to the function. Arguments of type Lookup / BoolOperator are "
+    "evaluated first (e.g. to refer to the value of a field in the editor, a Lookup can be used).";
+
+const char* const kRowLookup =
+    "Can be used to lookup the value of an input field within the same row of the dynamic array. This can be used "
+    "to set the visibility of a field and a minimum and/or maximum boundary on a number field.\n\n"
+    "Example usage::\n\n"
+    "    array = DynamicArray(\"Array\")\n"
+    "    array.field_1 = NumberField(\"Field 1\")\n"
+    "    array.field_2 = NumberField(\"Field 2\", min=RowLookup(\"field_1\"))\n\n"
+    "For more complex constructions, a callback function is advised.";
+
+const char* const kRowLookupInit = ":param target: name of input field within the dynamic array.";
+
+const char* const kBoolOperator =
+    ".. warning:: Do not use this class directly in an application.\n\n"
+    "Base class for operators that can be used for field visibility and min/max. See the documentation of the "
+    "subclasses for example implementations.";
+
+const char* const kAnd =
+    "Can be used to evaluate an arbitrary amount of operands. The result is True when all operands are True.\n\n"
+    "Example usage::\n\n"
+    "    field_1 = NumberField(\"Field 1\")\n"
+    "    field_2 = BooleanField(\"Field 2\")\n"
+    "    field_3 = NumberField(\"Field 3\", visible=And(IsEqual(Lookup(\"field_1\"), 5), Lookup(\"field_2\")))";
+
+const char* const kOr =
+    "Can be used to evaluate an arbitrary amount of operands. The result is True when at least one operand is "
+    "True.\n\n"
+    "Example usage::\n\n"
+    "    field_1 = NumberField(\"Field 1\")\n"
+    "    field_2 = BooleanField(\"Field 2\")\n"
+    "    field_3 = NumberField(\"Field 3\", visible=Or(IsEqual(Lookup(\"field_1\"), 5), Lookup(\"field_2\")))";
+
+const char* const kNot =
+    "The result is True when the operand is False.\n\n"
+    "Example usage::\n\n"
+    "    field_1 = NumberField(\"Field 1\")\n"
+    "    field_2 = NumberField(\"Field 2\", visible=Not(IsEqual(Lookup(\"field_1\"), 5)))\n\n"
+    "which is the same as ``visible=IsNotEqual(Lookup(\"field_1\"), 5)``.";
+
+const char* const kIsEqual =
+    "The result is True when the two operands are equal.\n\n"
+    "Example usage::\n\n"
+    "    field_1 = NumberField(\"Field 1\")\n"
+    "    field_2 = NumberField(\"Field 2\", visible=IsEqual(Lookup(\"field_1\"), 5))";
+
+const char* const kIsEqualInit = ":param operand1: first operand.\n:param operand2: second operand.";
+
+const char* const kIsNotEqual =
+    "The result is True when the two operands are not equal.\n\n"
+    "Example usage::\n\n"
+    "    field_1 = NumberField(\"Field 1\")\n"
+    "    field_2 = NumberField(\"Field 2\", visible=IsNotEqual(Lookup(\"field_1\"), 5))";
+
+const char* const kIsTrue =
+    "The result is True when the operand is True.\n\n"
+    "Example usage::\n\n"
+    "    field_1 = BooleanField(\"Field 1\")\n"
+    "    field_2 = NumberField(\"Field 2\", visible=IsTrue(Lookup(\"field_1\")))";
+
+const char* const kIsFalse =
+    "The result is True when the operand is False.\n\n"
+    "Example usage::\n\n"
+    "    field_1 = BooleanField(\"Field 1\")\n"
+    "    field_2 = NumberField(\"Field 2\", visible=IsFalse(Lookup(\"field_1\")))";
+
+const char* const kIsNotNone =
+    "The result is True when the operand is not None.\n\n"
+    "Example usage::\n\n"
+    "    field_1 = NumberField(\"Field 1\")\n"
+    "    field_2 = NumberField(\"Field 2\", visible=IsNotNone(Lookup(\"field_1\")))";
+
+const char* const kDynamicArrayConstraint =
+    "This constraint facilitates the usage of other constraints within a dynamic array row.\n\n"
+    ".. warning:: Currently this can only be used for the visibility of dynamic array components.\n\n"
+    "Example usage::\n\n"
+    "    _show_y = DynamicArrayConstraint(\"array_name\", IsTrue(Lookup(\"$row.param_x\")))\n\n"
+    "    array_name = DynamicArray(\"My array\")\n"
+    "    array_name.param_x = BooleanField(\"X\")\n"
+    "    array_name.param_y = NumberField(\"Y\", visible=_show_y)";
+
+const char* const kDynamicArrayConstraintInit =
+    ":param dynamic_array_name: name of the dynamic array on which the constraint should be applied.\n"
+    ":param operand: the inputs of the operand have to be altered to access the correct row within the dynamic "
+    "array. The input for a field becomes '$row.{field_name}'.";
+
+}  // namespace
+
+void define_constraints(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+
+    s.Lookup = rt::def_class(m, "Lookup", {}, kLookup, [&](rt::ClassBody& c) {
+        c.method("__init__", {str("target")}, rt::slotted<LookupInit>(lookup_init)).doc(kLookupInit);
+        c.method("__repr__", {}, rt::slotted<SelfOnly>(lookup_repr)).returns(b.str);
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(lookup_evaluate)).returns(t.any);
+    });
+    s.FunctionLookup = rt::def_class(m, "FunctionLookup", {}, kFunctionLookup, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {arg("func", t.callable), rt::varargs("func_args").annot(t.any), rt::varkw("kwargs").annot(t.any)},
+                 rt::slotted<FunctionLookupInit>(function_lookup_init))
+            .doc(kFunctionLookupInit);
+        c.method("__repr__", {}, rt::slotted<SelfOnly>(function_lookup_repr)).returns(b.str);
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(function_lookup_evaluate))
+            .returns(t.any);
+    });
+    s.RowLookup = rt::def_class(m, "RowLookup", {}, kRowLookup, [&](rt::ClassBody& c) {
+        c.method("__init__", {str("target")}, rt::slotted<LookupInit>(lookup_init)).doc(kRowLookupInit);
+        c.method("__repr__", {}, rt::slotted<SelfOnly>(row_lookup_repr)).returns(b.str);
+        c.method("_evaluate", {arg("row_params", t.munch)}, rt::slotted<RowLookupEvaluate>(row_lookup_evaluate))
+            .returns(t.any);
+    });
+
+    s.BoolOperator = rt::def_class(m, "BoolOperator", {m.get("ABC")}, kBoolOperator, [&](rt::ClassBody& c) {
+        c.method("_evaluate", {arg("params", t.munch)}, returns_none)
+            .returns(b.bool_)
+            .doc("Evaluate the operator.")
+            .abstract();
+    });
+    py::object boolean_operand = Union({py::str("Lookup"), py::str("BoolOperator"), b.bool_});
+    py::object any_operand = Union({py::str("Lookup"), py::str("BoolOperator"), t.any});
+
+    s.And = rt::def_class(m, "And", {s.BoolOperator}, kAnd, [&](rt::ClassBody& c) {
+        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, rt::slotted<OperandsInit>(and_or_init));
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(and_evaluate)).returns(b.bool_);
+    });
+    s.Or = rt::def_class(m, "Or", {s.BoolOperator}, kOr, [&](rt::ClassBody& c) {
+        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, rt::slotted<OperandsInit>(and_or_init));
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(or_evaluate)).returns(b.bool_);
+    });
+    s.Not = rt::def_class(m, "Not", {s.BoolOperator}, kNot, [&](rt::ClassBody& c) {
+        c.method("__init__", {arg("operand", boolean_operand)}, rt::slotted<OperandInit>(not_init));
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(not_evaluate)).returns(b.bool_);
+    });
+    s.IsEqual = rt::def_class(m, "IsEqual", {s.BoolOperator}, kIsEqual, [&](rt::ClassBody& c) {
+        c.method("__init__", {arg("operand1", any_operand), arg("operand2", any_operand)},
+                 rt::slotted<IsEqualInit>(is_equal_init))
+            .doc(kIsEqualInit);
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(is_equal_evaluate)).returns(b.bool_);
+    });
+    rt::def_function(m, "_check_string_in_params", {arg("params", t.munch), rt::varargs("operands").annot(any_operand)},
+                     rt::slotted<CheckStringInParams>(check_string_in_params_function))
+        .returns(py::none());
+    s.IsNotEqual = rt::def_class(m, "IsNotEqual", {s.IsEqual}, kIsNotEqual, [&](rt::ClassBody& c) {
+        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(is_not_equal_evaluate))
+            .returns(b.bool_);
+    });
+    s.IsTrue = rt::def_class(m, "IsTrue", {s.IsEqual}, kIsTrue, [&](rt::ClassBody& c) {
+        c.method("__init__", {arg("operand", any_operand)}, rt::slotted<OperandInit>(is_true_init));
+    });
+    s.IsFalse = rt::def_class(m, "IsFalse", {s.IsEqual}, kIsFalse, [&](rt::ClassBody& c) {
+        c.method("__init__", {arg("operand", any_operand)}, rt::slotted<OperandInit>(is_false_init));
+    });
+    s.IsNotNone = rt::def_class(m, "IsNotNone", {s.IsNotEqual}, kIsNotNone, [&](rt::ClassBody& c) {
+        c.method("__init__", {arg("operand", any_operand)}, rt::slotted<OperandInit>(is_not_none_init));
+    });
+
+    py::object dac_operand = Union({s.Lookup, s.BoolOperator, s.FunctionLookup});
+    py::object dac_result = Union({List(b.bool_), List(b.int_), List(b.float_), b.bool_, b.int_, b.float_});
+    s.DynamicArrayConstraint =
+        rt::def_class(m, "DynamicArrayConstraint", {}, kDynamicArrayConstraint, [&](rt::ClassBody& c) {
+            c.method("__init__", {str("dynamic_array_name"), arg("operand", dac_operand)},
+                     rt::slotted<DynamicArrayConstraintInit>(dynamic_array_constraint_init))
+                .doc(kDynamicArrayConstraintInit);
+            c.method("__repr__", {}, rt::slotted<SelfOnly>(dynamic_array_constraint_repr)).returns(b.str);
+            c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(dynamic_array_constraint_evaluate))
+                .returns(dac_result);
+        });
+}
 
 }  // namespace brivet::parametrization

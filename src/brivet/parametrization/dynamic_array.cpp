@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -70,10 +71,7 @@ py::tuple min_max(py::handle self, py::handle params, py::handle origin, const C
     });
 }
 
-}  // namespace
-
-namespace body {
-
+BRIVET_SLOTS(DynamicArrayInit, self, ui_name, min, max, copylast, visible, default_, description, row_label);
 py::object dynamic_array_init(const rt::Args& a) {
     using S = DynamicArrayInit;
     py::handle self = a[S::self], ui_name = a[S::ui_name], description = a[S::description],
@@ -158,11 +156,13 @@ py::object dynamic_array_generate(const rt::Args& a) {
     return finish_generation(self, element, visibility[0], exceptions, name, Py_None);
 }
 
+BRIVET_SLOTS(ArrayHandleMinMax, self, params, origin, entity_id, entity_name, workspace_id);
 py::object dynamic_array_handle_min_max(const rt::Args& a) {
     using S = ArrayHandleMinMax;
     return min_max(a[S::self], a[S::params], a[S::origin], context_of<S>(a));
 }
 
+BRIVET_SLOTS(ArrayHandler, self, params, entity_id, entity_name, workspace_id);
 py::object dynamic_array_handle_min(const rt::Args& a) {
     return min_max(a[ArrayHandler::self], a[ArrayHandler::params], rt::interned("min"), context_of<ArrayHandler>(a));
 }
@@ -203,6 +203,68 @@ py::object dynamic_array_validate(const rt::Args& a) {
     return py::reinterpret_borrow<py::object>(valid_params);
 }
 
-}  // namespace body
+
+const char* const kDynamicArray =
+    "Fields can be added under a dynamic array as its attributes::\n\n"
+    "    layers = DynamicArray(\"Layers\")\n"
+    "    layers.depth = NumberField(\"Depth\")\n"
+    "    layers.material = OptionField(\"Material\", options=[\"concrete\", \"steel\"])\n\n"
+    "It is not possible to add an ActionButton, DownloadButton, OptimizationButton, SetParamsButton, OutputField, "
+    "HiddenField, Text, Image or ChildEntityManager to a dynamic array.\n\n"
+    "The default rows of the array are filled when the editor is entered for the first time; the defaults of the "
+    "fields under the array fill a row that the user adds. When `copylast` is True, an added row copies the last "
+    "row instead.\n\n"
+    "Data: a list of dictionaries, one per row, keyed by the names of the fields (an empty list when there are no "
+    "rows); empty fields give the empty value of their kind.";
+
+const char* const kDynamicArrayInit =
+    ":param ui_name: this string is visible in the user interface.\n"
+    ":param min: minimum number of rows.\n"
+    ":param max: maximum number of rows.\n"
+    ":param copylast: copy the last row when clicking the + button; takes precedence over field defaults.\n"
+    ":param visible: can be used when the visibility depends on other input fields.\n"
+    ":param default: list of dictionaries with the default values of the complete array, filled before user "
+    "interaction.\n"
+    ":param description: more information for the user, shown as a tooltip on hover (max. 200 characters).\n"
+    ":param row_label: label shown at each row; the row number is appended (max. 30 characters).";
+
+}  // namespace
+
+void define_dynamic_array(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+    py::object bound = Union({b.int_, s.Lookup, s.FunctionLookup, t.callable});
+    py::object visible = Union({b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
+
+    s.DynamicArray = rt::def_class(m, "DynamicArray", {s.AttrGroup}, kDynamicArray, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("DynamicArray"));
+        c.method("__init__",
+                 {str("ui_name"), arg("min", bound, py::none()), arg("max", bound, py::none()),
+                  arg("copylast", b.bool_, py::none()), arg("visible", visible, py::bool_(true)),
+                  arg("default", List(b.dict), py::none()), str_kw("description", py::none()),
+                  str_kw("row_label", py::none())},
+                 rt::slotted<DynamicArrayInit>(dynamic_array_init))
+            .doc(kDynamicArrayInit);
+        c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
+                 rt::slotted<Validate>(dynamic_array_validate))
+            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(dynamic_array_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(false), rt::slotted<GenerateOuter>(dynamic_array_generate)).returns(b.dict);
+        c.method("_handle_min_max_constraint", join({arg("params", t.munch), str_kw("origin")}, entity_context()),
+                 rt::slotted<ArrayHandleMinMax>(dynamic_array_handle_min_max))
+            .returns(t.bound_pair)
+            .doc(handle_min_max_doc);
+        c.method("_handle_min_constraint", join({arg("params", t.munch)}, entity_context()),
+                 rt::slotted<ArrayHandler>(dynamic_array_handle_min))
+            .returns(t.bound_pair)
+            .doc("Min constraint handler.");
+        c.method("_handle_max_constraint", join({arg("params", t.munch)}, entity_context()),
+                 rt::slotted<ArrayHandler>(dynamic_array_handle_max))
+            .returns(t.bound_pair)
+            .doc("Max constraint handler.");
+    });
+}
 
 }  // namespace brivet::parametrization

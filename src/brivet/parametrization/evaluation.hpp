@@ -248,7 +248,7 @@ void init_attr_group(py::handle self);
 
 // ------------------------------------------------------------ field base (field_base.cpp)
 
-// A field's `_generate` under way: its arguments (the slots of body::Generate)
+// A field's `_generate` under way: its arguments (the slots of Generate)
 // and the element its `_generate_entity_type` describes, which the generation
 // completes.
 struct Generation {
@@ -263,6 +263,8 @@ struct Generation {
 // stored settings.
 void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
                 py::handle default_value, py::handle flex, py::handle visible, py::handle description);
+// `_generate` of the fields that add nothing to the default generation.
+py::object generate_by_default(const rt::Args& a);
 
 // ------------------------------------------------------------ values of entity, file and geographic fields (value_lists.cpp)
 
@@ -291,6 +293,25 @@ using Decoder = py::object (*)(py::handle value, py::handle workspace_id, py::ha
 // TypeError "Could not create a list of {kind} objects: array value cannot be None.".
 py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api,
                      bool or_nothing);
+
+// The value check, encoding and decoding of one kind of value, made for the
+// kinds below (the ids in value_lists.cpp, the shapes in fields_geo.cpp).
+struct ValueKind {
+    const char* field;    // the field class the value check names
+    const char* objects;  // null: one value; else a list of values of this class (as its messages name it)
+    py::object (*encode)(py::handle value);
+    py::object (*decode)(py::handle value, py::handle workspace_id, py::handle api);  // None: no value
+    bool or_nothing;      // a list with a value that decodes to None decodes to no values (else TypeError)
+};
+extern const ValueKind entity_id, entity_ids, file_id, file_ids;
+extern const ValueKind geo_point, geo_polyline, geo_polygon, geo_points, geo_polylines, geo_polygons;
+using Function = std::function<py::object(const rt::Args&)>;
+Function value_check(const ValueKind& kind);
+Function value_serialize_param(const ValueKind& kind);
+Function value_deserialize_param(const ValueKind& kind);
+// The value members of a class whose values are ids of `objects`, one or a
+// list: _specific_validation, _serialize_param and _deserialize_param.
+void id_members(rt::ClassBody& c, const ValueKind& kind, py::handle objects, bool list);
 
 // ------------------------------------------------------------ codecs (codecs.cpp)
 

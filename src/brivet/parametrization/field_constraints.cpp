@@ -2,7 +2,6 @@
 // constraint warns and falls back (visible True, bound None); any other
 // exception goes to the guarded handler (visibility) or to the caller's own
 // guard (bounds).
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 #include <algorithm>
@@ -259,35 +258,5 @@ py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, 
         return get_min_max(cls, constraint, params, dynamic_array_name, context);
     return call_with_context(cls, "_get_min_max", {constraint, params, dynamic_array_name}, context);
 }
-
-namespace body {
-
-py::object field_handle_visible_constraint(const rt::Args& a) {
-    using S = ClassConstraint;
-    return handle_visible_constraint(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name],
-                                     context_of<S>(a));
-}
-
-py::object field_get_visibility(const rt::Args& a) {
-    using S = GetVisibility;
-    return get_visibility(a[S::cls], a[S::visible], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
-}
-
-py::object field_get_valid_visible_evaluation(const rt::Args& a) {
-    using S = OperandEvaluation;
-    return get_valid_visible_evaluation(a[S::operand], a[S::params], context_of<S>(a));
-}
-
-py::object field_get_min_max(const rt::Args& a) {
-    using S = ClassConstraint;
-    return get_min_max(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
-}
-
-py::object field_get_valid_min_max_evaluation(const rt::Args& a) {
-    using S = OperandEvaluation;
-    return get_valid_min_max_evaluation(a[S::operand], a[S::params], context_of<S>(a));
-}
-
-}  // namespace body
 
 }  // namespace brivet::parametrization

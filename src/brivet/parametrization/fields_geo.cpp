@@ -2,10 +2,11 @@
 // A point travels as {"lat", "lon"}, a line as its points in order and an area
 // as the closed ring of its points (the first repeated at the end). Content
 // that makes no valid shape decodes to None (a multiple field: to no shapes).
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -95,10 +96,7 @@ py::object decode_shape_value(py::handle value, py::handle, py::handle) {
     return decode(value);
 }
 
-}  // namespace
-
-namespace body {
-
+BRIVET_SLOTS(GeoFieldInit, self, ui_name, name, default_, visible, description);
 py::object geo_field_init(const rt::Args& a) {
     using S = GeoFieldInit;
     init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, a[S::default_], Py_None, a[S::visible],
@@ -124,6 +122,8 @@ py::object geo_field_generate_entity_type(const rt::Args& a) {
     return unevaluated(element);
 }
 
+}  // namespace
+
 const ValueKind geo_point{nullptr, nullptr, encode_point, decode_shape_value<decode_point>, false};
 const ValueKind geo_polyline{nullptr, nullptr, encode_polyline, decode_shape_value<decode_polyline>, false};
 const ValueKind geo_polygon{nullptr, nullptr, encode_polygon, decode_shape_value<decode_polygon>, false};
@@ -131,6 +131,113 @@ const ValueKind geo_points{nullptr, "GeoPoint", encode_point, decode_shape_value
 const ValueKind geo_polylines{nullptr, "GeoPolyline", encode_polyline, decode_shape_value<decode_polyline>, true};
 const ValueKind geo_polygons{nullptr, "GeoPolygon", encode_polygon, decode_shape_value<decode_polygon>, true};
 
-}  // namespace body
+namespace {
+
+const char* const kGeoPointFieldInit =
+    "GeoPointField can be used for the selection of a geographical location on a MapView/GeoJSONView.\n\n"
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param description: see Field.\n\nData: GeoPoint.";
+
+const char* const kGeoPolylineFieldInit =
+    "GeoPolylineField can be used for the selection of a geographical (poly)line on a MapView/GeoJSONView.\n\n"
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param description: see Field.\n\nData: GeoPolyline.";
+
+const char* const kGeoPolygonFieldInit =
+    "GeoPolygonField can be used for the selection of a geographical polygon on a MapView/GeoJSONView.\n\n"
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param description: see Field.\n\nData: GeoPolygon.";
+
+const char* const kMultiGeoInit =
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param description: see Field.";
+
+}  // namespace
+
+void define_geo_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+
+    py::object geo_default =
+        Union({py::str("GeoPoint"), py::str("GeoPolyline"), py::str("GeoPolygon"), List(py::str("GeoPoint")),
+               List(py::str("GeoPolyline")), List(py::str("GeoPolygon"))});
+    py::object geo_field = rt::def_class(m, "_GeoField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", geo_init(geo_default), rt::slotted<GeoFieldInit>(geo_field_init)).abstract();
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.static_method("_serialize_param", {arg("value", t.any)}, rt::not_implemented)
+            .returns(Optional(Union({b.dict, b.list})));
+        c.static_method("_deserialize_param", decoding(), rt::not_implemented).returns(t.any);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(geo_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+    });
+
+    struct Geo {
+        const char* name;
+        const char* type;
+        const py::object& shape;
+        const char* doc;
+        const ValueKind& values;
+        py::object encoded;
+    };
+    const Geo shapes[] = {
+        {"GeoPointField", "geo_point", s.GeoPoint, kGeoPointFieldInit, geo_point, b.dict},
+        {"GeoPolylineField", "geo_polyline", s.GeoPolyline, kGeoPolylineFieldInit, geo_polyline, List(b.dict)},
+        {"GeoPolygonField", "geo_polygon", s.GeoPolygon, kGeoPolygonFieldInit, geo_polygon, List(b.dict)},
+    };
+    for (const Geo& g : shapes) {
+        rt::def_class(m, g.name, {geo_field}, nullptr, [&](rt::ClassBody& c) {
+            c.attr("_type", py::str(g.type));
+            c.method("__init__", geo_init(g.shape), rt::slotted<GeoFieldInit>(geo_field_init)).doc(g.doc);
+            c.static_method("_serialize_param", {arg("value", g.shape)},
+                            rt::slotted<Encode>(value_serialize_param(g.values)))
+                .returns(g.encoded);
+            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(g.values)))
+                .returns(Optional(g.shape));
+        });
+    }
+}
+
+void define_geo_multi_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    State& s = state();
+    py::object point_list = List(s.GeoPoint);
+    py::object polyline_list = List(s.GeoPolyline);
+    py::object polygon_list = List(s.GeoPolygon);
+
+    py::object multi = rt::def_class(m, "_GeoMultiField", {m.get("_GeoField")}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", geo_init(Union({point_list, polyline_list, polygon_list})),
+                 rt::slotted<GeoFieldInit>(geo_multi_field_init))
+            .abstract();
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(true), returns_none).returns(py::none());
+    });
+
+    struct Geo {
+        const char* name;
+        const char* type;
+        const py::object& shapes;
+        const ValueKind& values;
+    };
+    const Geo kinds[] = {
+        {"_GeoMultiPointField", "geo_multi_point", point_list, geo_points},
+        {"_GeoMultiPolylineField", "geo_multi_polyline", polyline_list, geo_polylines},
+        {"_GeoMultiPolygonField", "geo_multi_polygon", polygon_list, geo_polygons},
+    };
+    for (const Geo& g : kinds) {
+        rt::def_class(m, g.name, {multi}, nullptr, [&](rt::ClassBody& c) {
+            c.attr("_type", py::str(g.type));
+            c.method("__init__", geo_init(g.shapes), rt::slotted<GeoFieldInit>(geo_multi_field_init))
+                .doc(kMultiGeoInit);
+            c.static_method("_serialize_param", {arg("value", g.shapes)},
+                            rt::slotted<Encode>(value_serialize_param(g.values)))
+                .returns(b.list);
+            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(g.values)))
+                .returns(g.shapes);
+        });
+    }
+}
 
 }  // namespace brivet::parametrization

@@ -1,8 +1,9 @@
 // The geometry-selection fields.
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
-namespace brivet::parametrization::body {
+namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -32,8 +33,7 @@ void check_identifier(py::handle self, py::handle value) {
     if (!PyUnicode_Check(value.ptr())) refuse_value(self, value, "string");
 }
 
-}  // namespace
-
+BRIVET_SLOTS(GeometryFieldInit, self, ui_name, name, default_, visible, flex, description, view);
 py::object geometry_field_init(const rt::Args& a) {
     using S = GeometryFieldInit;
     init_geometry_field(a[S::self], a[S::ui_name], a[S::name], a[S::default_], a[S::visible], a[S::flex],
@@ -57,6 +57,8 @@ py::object geometry_multi_select_generate_entity_type(const rt::Args& a) {
     return element;
 }
 
+BRIVET_SLOTS(GeometryMultiSelectInit, self, ui_name, name, default_, visible, flex, description, view, min_select,
+             max_select);
 py::object geometry_multi_select_init(const rt::Args& a) {
     using S = GeometryMultiSelectInit;
     py::handle self = a[S::self];
@@ -80,4 +82,81 @@ py::object geometry_multi_select_specific_validation(const rt::Args& a) {
     return py::none();
 }
 
-}  // namespace brivet::parametrization::body
+
+const char* const kBeta =
+    ".. warning:: The Geometry Selection fields are currently in **BETA**, which means we reserve the right to make "
+    "breaking changes without providing an upgrade strategy.";
+
+const char* const kGeometryFieldInit =
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param flex: see Field.\n:param description: see Field.\n"
+    ":param view: View method to which the field is connected (default: first GeometryView / IFCView).";
+
+const std::string kGeometrySelectField = std::string("::version(v14.10.0)\n\n") + kBeta +
+                                         "\n\nField that can be used to let the user select a geometry object from "
+                                         "a view.\n\nData: str, None when nothing is selected.";
+
+const std::string kGeometryMultiSelectField = std::string("::version(v14.10.0)\n\n") + kBeta +
+                                              "\n\nField that can be used to let the user select multiple geometry "
+                                              "objects from a view.\n\nData: list of str, empty list when nothing "
+                                              "is selected.";
+
+const char* const kGeometryMultiSelectFieldInit =
+    ":param ui_name: see Field.\n:param name: see Field.\n"
+    ":param default: list of the identifiers of the objects selected initially (a single identifier is also "
+    "accepted).\n"
+    ":param visible: see Field.\n:param flex: see Field.\n:param description: see Field.\n"
+    ":param view: View method to which the field is connected (default: first GeometryView / IFCView).\n"
+    ":param min_select: Minimum amount of objects the user needs to select.\n"
+    ":param max_select: Maximum amount of objects the user is allowed to select.";
+
+}  // namespace
+
+void define_geometry_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+    py::object ABC = m.get("ABC");
+
+    py::object geometry_field = rt::def_class(m, "_GeometryField", {s.Field, ABC}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__",
+                 {str("ui_name"), str_kw("name", Py_None), str_kw("default", Py_None),
+                  kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None), str_kw("description", Py_None),
+                  str_kw("view", Py_None)},
+                 rt::slotted<GeometryFieldInit>(geometry_field_init))
+            .doc(kGeometryFieldInit);
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(geometry_field_specific_validation))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(geometry_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(b.dict);
+    });
+
+    rt::def_class(m, "GeometrySelectField", {geometry_field}, kGeometrySelectField.c_str(),
+                  [&](rt::ClassBody& c) { c.attr("_type", py::str("geometry_select")); });
+
+    rt::def_class(m, "GeometryMultiSelectField", {geometry_field}, kGeometryMultiSelectField.c_str(),
+                  [&](rt::ClassBody& c) {
+                      c.attr("_type", py::str("geometry_multi_select"));
+                      // The default is the field's value, a list of identifiers; a single identifier (text) is
+                      // accepted as well. Its type is checked by the constructor.
+                      c.method("__init__",
+                               {str("ui_name"), str_kw("name", Py_None),
+                                kw("default", Union({b.str, List(b.str)}), Py_None),
+                                kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                                str_kw("description", Py_None), str_kw("view", Py_None),
+                                kw("min_select", b.int_, py::int_(1)), kw("max_select", b.int_, Py_None)},
+                               rt::slotted<GeometryMultiSelectInit>(geometry_multi_select_init))
+                          .doc(kGeometryMultiSelectFieldInit);
+                      c.method("_generate_entity_type", {str("name")},
+                               rt::slotted<SelfName>(geometry_multi_select_generate_entity_type))
+                          .returns(b.dict);
+                      c.method("_specific_validation", validation(true),
+                               rt::slotted<ValueCheck>(geometry_multi_select_specific_validation))
+                          .returns(py::none())
+                          .doc("Treats the value as a list of options, each validated like a single selection.");
+                  });
+}
+
+}  // namespace brivet::parametrization

@@ -1,12 +1,12 @@
 // NumberField and IntegerField: a numeric input with fixed or computed bounds,
 // a step for the spinner buttons, a number of decimals and a display variant.
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
 
-namespace {
+using namespace decl;
 
+namespace {
 
 struct NumberSettings {
     py::handle self, ui_name, name, prefix, suffix, default_value, step, min, max, num_decimals, visible, flex,
@@ -69,10 +69,8 @@ py::tuple min_max(py::handle self, py::handle params, py::handle dynamic_array_n
     rt::raise(PyExc_ValueError, rt::format_text(format, value.ptr(), other.ptr()));
 }
 
-}  // namespace
-
-namespace body {
-
+BRIVET_SLOTS(NumberFieldInit, self, ui_name, name, prefix, suffix, default_, step, min, max, num_decimals, visible,
+             flex, variant, description);
 py::object number_field_init(const rt::Args& a) {
     using S = NumberFieldInit;
     init_number({a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::default_], a[S::step],
@@ -81,6 +79,8 @@ py::object number_field_init(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(IntegerFieldInit, self, ui_name, name, prefix, suffix, default_, step, min, max, visible, flex,
+             description);
 // The number field's settings with no decimals and no variant.
 py::object integer_field_init(const rt::Args& a) {
     using S = IntegerFieldInit;
@@ -149,6 +149,7 @@ py::object number_field_generate(const rt::Args& a) {
     return finish_generation(g.self, g.element, visible, records, g.name, g.array_name);
 }
 
+BRIVET_SLOTS(FieldHandleMinMax, self, params, dynamic_array_name, origin, entity_id, entity_name, workspace_id);
 py::object number_field_handle_min_max(const rt::Args& a) {
     using S = FieldHandleMinMax;
     return min_max(a[S::self], a[S::params], a[S::dynamic_array_name], a[S::origin], context_of<S>(a));
@@ -164,6 +165,80 @@ py::object number_field_handle_max(const rt::Args& a) {
     return min_max(a[S::self], a[S::params], a[S::dynamic_array_name], rt::interned("max"), context_of<S>(a));
 }
 
-}  // namespace body
+
+const char* const kNumberFieldInit =
+    ":param ui_name: see Field.\n:param name: see Field.\n:param prefix: see Field.\n:param suffix: see Field.\n"
+    ":param default: see Field.\n"
+    ":param step: stepping interval when clicking the up and down spinner buttons.\n"
+    ":param min: specifies the minimum value constraint (number, lookup or callback).\n"
+    ":param max: specifies the maximum value constraint (number, lookup or callback).\n"
+    ":param num_decimals: specifies the number of decimals.\n"
+    ":param visible: see Field.\n:param flex: see Field.\n"
+    ":param variant: alters the input visually: 'standard' (default) or 'slider' (ignored inside a table).\n"
+    ":param description: see Field.\n\n"
+    "Data: integer or float, None when empty.";
+
+const char* const kIntegerFieldInit =
+    ":param ui_name: see NumberField.\n:param name: see NumberField.\n:param prefix: see NumberField.\n"
+    ":param suffix: see NumberField.\n:param default: see NumberField.\n:param step: see NumberField.\n"
+    ":param min: see NumberField.\n:param max: see NumberField.\n:param visible: see NumberField.\n"
+    ":param flex: see NumberField.\n:param description: see NumberField.\n\n"
+    "Data: integer, None when empty.";
+
+}  // namespace
+
+void define_number_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+
+    s.NumberField = rt::def_class(m, "NumberField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("number"));
+        c.method("__init__",
+                 {str("ui_name"), str("name", Py_None), str("prefix", Py_None), str_kw("suffix", Py_None),
+                  kw("default", b.float_, Py_None), kw("step", b.float_, Py_None), kw("min", t.min_max, Py_None),
+                  kw("max", t.min_max, Py_None), kw("num_decimals", b.int_, Py_None),
+                  kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  str_kw("variant", py::str("standard")), str_kw("description", Py_None)},
+                 rt::slotted<NumberFieldInit>(number_field_init))
+            .doc(kNumberFieldInit);
+        c.method("_validate_parameters", {}, rt::slotted<SelfOnly>(number_field_validate_parameters))
+            .returns(py::none());
+        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(number_field_specific_validation))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(number_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(number_field_generate))
+            .returns(t.generated_content);
+        c.method("_handle_min_max_constraint",
+                 join({arg("params", t.munch), str("dynamic_array_name", Py_None), str_kw("origin")},
+                      entity_context()),
+                 rt::slotted<FieldHandleMinMax>(number_field_handle_min_max))
+            .returns(t.bound_pair)
+            .doc(handle_min_max_doc);
+        c.method("_handle_min_constraint",
+                 join({arg("params", t.munch), str("dynamic_array_name", Py_None)}, entity_context()),
+                 rt::slotted<FieldHandler>(number_field_handle_min))
+            .returns(t.bound_pair)
+            .doc("Min constraint handler.");
+        c.method("_handle_max_constraint",
+                 join({arg("params", t.munch), str("dynamic_array_name", Py_None)}, entity_context()),
+                 rt::slotted<FieldHandler>(number_field_handle_max))
+            .returns(t.bound_pair)
+            .doc("Max constraint handler.");
+    });
+    remember(Member::validate_parameters, s.NumberField);
+
+    rt::def_class(m, "IntegerField", {s.NumberField}, nullptr, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("integer"));
+        c.method("__init__",
+                 {str("ui_name"), str("name", Py_None), str("prefix", Py_None), str_kw("suffix", Py_None),
+                  kw("default", b.int_, Py_None), kw("step", b.int_, Py_None), kw("min", t.min_max, Py_None),
+                  kw("max", t.min_max, Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  str_kw("description", Py_None)},
+                 rt::slotted<IntegerFieldInit>(integer_field_init))
+            .doc(kIntegerFieldInit);
+    });
+}
 
 }  // namespace brivet::parametrization

@@ -1,8 +1,9 @@
 // BooleanField, DateField and ColorField, with the date and colour codecs.
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -16,10 +17,7 @@ py::dict encode_color(py::handle value) {
     return encoded;
 }
 
-}  // namespace
-
-namespace body {
-
+BRIVET_SLOTS(BooleanFieldInit, self, ui_name, name, default_, visible, flex, always_available, description);
 py::object boolean_field_init(const rt::Args& a) {
     using S = BooleanFieldInit;
     py::handle default_value = a[S::default_].is_none() ? py::handle(Py_False) : a[S::default_];
@@ -44,6 +42,7 @@ py::object boolean_field_specific_validation(const rt::Args& a) {
               rt::format_text("Value %S is not a boolean but %S", value.ptr(), class_of(value).ptr()));
 }
 
+BRIVET_SLOTS(DateColorFieldInit, self, ui_name, name, default_, flex, visible, description);
 py::object date_color_field_init(const rt::Args& a) {
     using S = DateColorFieldInit;
     init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, a[S::default_], a[S::flex], a[S::visible],
@@ -114,6 +113,91 @@ py::object color_field_deserialize_param(const rt::Args& a) {
     }
 }
 
-}  // namespace body
+
+const char* const kColorFieldInit =
+    "::version(v14.0.0)\n\n"
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param flex: see Field.\n"
+    ":param visible: see Field.\n:param description: see Field.\n\n"
+    "Data: Color, None when empty.";
+
+const char* const kDateFieldInit =
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param flex: see Field.\n"
+    ":param visible: see Field.\n:param description: see Field.\n\n"
+    "Data: datetime.date, None when empty.";
+
+const char* const kBooleanFieldInit =
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param flex: see Field.\n:param always_available: deprecated.\n:param description: see Field.\n\n"
+    "Data: False or True.";
+
+}  // namespace
+
+void define_color_and_date_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+    py::object color = m.get("Color");
+    py::object date = s.date;
+
+    rt::def_class(m, "ColorField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("color"));
+        c.method("__init__",
+                 {str("ui_name"), str("name", Py_None), kw("default", color, Py_None), kw("flex", b.int_, Py_None),
+                  kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
+                 rt::slotted<DateColorFieldInit>(date_color_field_init))
+            .doc(kColorFieldInit);
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(color_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(b.dict);
+        c.static_method("_serialize_param", {arg("value", color)}, rt::slotted<Encode>(color_field_serialize_param))
+            .returns(Dict(b.str, b.int_));
+        c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(color_field_deserialize_param))
+            .returns(Optional(color));
+    });
+
+    rt::def_class(m, "DateField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("date"));
+        c.method("__init__",
+                 {str("ui_name"), str("name", Py_None), kw("default", date, Py_None), kw("flex", b.int_, Py_None),
+                  kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
+                 rt::slotted<DateColorFieldInit>(date_color_field_init))
+            .doc(kDateFieldInit);
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(date_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(b.dict);
+        c.static_method("_serialize_param", {arg("value", date)}, rt::slotted<Encode>(date_field_serialize_param))
+            .returns(b.str);
+        c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(date_field_deserialize_param))
+            .returns(Optional(date));
+    });
+}
+
+void define_boolean_field(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+
+    py::object removed = m.get("_removed_argument_deprecation");
+    rt::def_class(m, "BooleanField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("toggle"));
+        py::object decorator = removed("always_available", py::arg("argument_index") = 6, py::arg("upgrade_id") = 88);
+        c.method("__init__",
+                 {str("ui_name"), str("name", Py_None), kw("default", b.bool_, Py_None),
+                  kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  kw("always_available", b.bool_, Py_False), str_kw("description", Py_None)},
+                 rt::slotted<BooleanFieldInit>(boolean_field_init))
+            .doc(kBooleanFieldInit)
+            .decorate(decorator);
+        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(boolean_field_specific_validation))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(boolean_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default))
+            .returns(t.generated);
+    });
+    m.alias("ToggleButton", "BooleanField");
+}
 
 }  // namespace brivet::parametrization

@@ -2,10 +2,11 @@
 // nested parameter set.
 #include <vector>
 
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -64,7 +65,6 @@ bool clear_key_error() {
     PyErr_Clear();
     return true;
 }
-
 
 }  // namespace
 
@@ -174,19 +174,38 @@ py::object add_key(py::handle dictionary, py::handle keys, py::handle value) {
     return add_level(dictionary, parts, value);
 }
 
-namespace body {
+namespace {
 
+BRIVET_SLOTS(GetKey, params, key);
 py::object get_key_recursive(const rt::Args& a) { return get_key(a[GetKey::params], a[GetKey::key]); }
 
+BRIVET_SLOTS(SetKey, params, key, value);
 py::object set_key_recursive(const rt::Args& a) {
     set_key(a[SetKey::params], a[SetKey::key], a[SetKey::value]);
     return py::none();
 }
 
+BRIVET_SLOTS(AddKey, dictionary, keys, value);
 py::object add_key_recursive(const rt::Args& a) {
     return add_key(a[AddKey::dictionary], a[AddKey::keys], a[AddKey::value]);
 }
 
-}  // namespace body
+}  // namespace
+
+void define_key_functions(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    rt::def_function(m, "_get_key_recursive", {arg("params", t.params), str("key")},
+                     rt::slotted<GetKey>(get_key_recursive))
+        .returns(t.any);
+    rt::def_function(m, "_set_key_recursive", {arg("params", t.params), str("key"), arg("value", t.any)},
+                     rt::slotted<SetKey>(set_key_recursive))
+        .returns(py::none());
+    rt::def_function(m, "_add_key_recursive",
+                     {arg("dictionary", b.dict).as_dict(), arg("keys", Union({b.str, List(b.str)})),
+                      arg("value", t.any)},
+                     rt::slotted<AddKey>(add_key_recursive))
+        .returns(b.dict);
+}
 
 }  // namespace brivet::parametrization

@@ -3,9 +3,9 @@
 // containers, with the parameter encoders the REST client uses.
 //
 // The load: imports, the quiet import of numpy and munch, __all__, the logger,
-// type aliases and constants, then every class in definition order (see the
-// load steps in form.hpp), then the dotted-key functions, the type mapping and
-// the parameter codecs.
+// type aliases and constants, then every class in definition order, then the
+// dotted-key functions, the type mapping and the parameter codecs (see the load
+// steps in form.hpp: the class map, naming the file of each class).
 #include "form.hpp"
 
 namespace brivet::parametrization {
@@ -83,10 +83,21 @@ void load(rt::Module& m) {
     define_buttons(m);
     define_constraints(m);
     define_dynamic_array(m);
-    define_value_fields(m);
+    define_field(m);
+    define_color_and_date_fields(m);
+    define_number_fields(m);
+    define_text_field(m);
+    define_output_field(m);
+    define_line_break(m);
+    define_boolean_field(m);
     define_select_fields(m);
     define_entity_fields(m);
+    define_file_fields(m);
     define_geometry_fields(m);
+    define_table(m);
+    define_geo_fields(m);
+    define_geo_multi_fields(m);
+    define_text_area_field(m);
     define_static_elements(m);
     define_option_list_element(m);
     define_layout(m);

@@ -1,9 +1,10 @@
 // OptionListElement: one option of a selection field, with its own label and
 // visibility.
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -11,10 +12,7 @@ py::object visibility(py::handle self, py::handle params) {
     return get_valid_visible_evaluation(rt::getattr(self, "_visible"), params, placeholder_context());
 }
 
-}  // namespace
-
-namespace body {
-
+BRIVET_SLOTS(OptionListElementInit, self, value, label, visible);
 py::object option_list_element_init(const rt::Args& a) {
     using S = OptionListElementInit;
     py::handle self = a[S::self], value = a[S::value], label = a[S::label];
@@ -46,6 +44,36 @@ py::object option_list_element_serialize(const rt::Args& a) {
     return serialized;
 }
 
-}  // namespace body
+
+const char* const kOptionListElementInit =
+    ":param value: The identifier which is used to store and retrieve chosen option.\n"
+    ":param label: The identifier which is shown to the user. If no label is specified, the value is cast to a "
+    "string (value 'apple' gives label 'apple', value 33 gives label '33').\n"
+    ":param visible: Determines whether option is visible. Will mostly be used with Constraint.";
+
+}  // namespace
+
+void define_option_list_element(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+    py::object value = Union({b.float_, b.str});
+    py::object visible = Union({b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup});
+    py::object params = Union({t.munch, b.dict});
+
+    s.OptionListElement = rt::def_class(m, "OptionListElement", {}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", {arg("value", value), str("label", Py_None), arg("visible", visible, Py_True)},
+                 rt::slotted<OptionListElementInit>(option_list_element_init))
+            .doc(kOptionListElementInit);
+        c.property("label", rt::slotted<SelfOnly>(option_list_element_label)).returns(b.str);
+        c.property("value", rt::slotted<SelfOnly>(option_list_element_value)).returns(value);
+        c.method("_is_visible", {arg("params", params)}, rt::slotted<SelfParams>(option_list_element_is_visible))
+            .returns(b.bool_)
+            .doc("Returns the visibility of the option.");
+        c.method("_serialize", {arg("params", params)}, rt::slotted<SelfParams>(option_list_element_serialize))
+            .returns(b.dict)
+            .doc(" Convert option to a dictionary format which is used for communication with the frontend. ");
+    });
+}
 
 }  // namespace brivet::parametrization

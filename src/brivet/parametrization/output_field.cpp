@@ -1,12 +1,14 @@
 // OutputField: a read-only value shown in the form, constant or computed from
 // other fields or by an app callback.
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
 
-namespace body {
+using namespace decl;
 
+namespace {
+
+BRIVET_SLOTS(OutputFieldInit, self, ui_name, value, prefix, suffix, visible, flex, description);
 py::object output_field_init(const rt::Args& a) {
     using S = OutputFieldInit;
     py::handle self = a[S::self], ui_name = a[S::ui_name], value = a[S::value], visible = a[S::visible],
@@ -91,6 +93,40 @@ py::object output_field_validate(const rt::Args& a) {
     return py::reinterpret_borrow<py::object>(valid_params);
 }
 
-}  // namespace body
+
+const char* const kOutputFieldInit =
+    ":param ui_name: see Field.\n"
+    ":param value: value to be presented in the interface, hard-coded or calculated: a number or string, a Lookup "
+    "of another field, a FunctionLookup, a BoolOperator, or a callback that is called with the parameter set and "
+    "the job's keyword arguments (entity_id, ...) and returns the value.\n"
+    ":param prefix: see Field.\n:param suffix: see Field.\n:param visible: see Field.\n:param flex: see Field.\n"
+    ":param description: see Field.\n\n"
+    "Data: not present in the parameter set.";
+
+}  // namespace
+
+void define_output_field(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+
+    py::object output_value = Union({b.float_, b.str, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
+    s.OutputField = rt::def_class(m, "OutputField", {}, nullptr, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("output"));
+        c.method("__init__",
+                 {str("ui_name"), kw("value", output_value, Py_None), str_kw("prefix", Py_None),
+                  str_kw("suffix", Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
+                  str_kw("description", Py_None)},
+                 rt::slotted<OutputFieldInit>(output_field_init))
+            .doc(kOutputFieldInit);
+        c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
+                 rt::slotted<Validate>(output_field_validate))
+            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(output_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(output_field_generate))
+            .returns(t.generated);
+    });
+}
 
 }  // namespace brivet::parametrization

@@ -1,8 +1,9 @@
 // The static elements Text, Image and LineBreak, and the HiddenField.
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -16,10 +17,7 @@ py::dict shown_element(py::handle self, py::handle name) {
     return element;
 }
 
-}  // namespace
-
-namespace body {
-
+BRIVET_SLOTS(TextInit, self, value, visible, flex);
 py::object text_init(const rt::Args& a) {
     using S = TextInit;
     py::handle self = a[S::self], value = a[S::value];
@@ -41,6 +39,7 @@ py::object text_generate_entity_type(const rt::Args& a) {
     return element;
 }
 
+BRIVET_SLOTS(ImageInit, self, path, align, caption, flex, max_width, visible);
 py::object image_init(const rt::Args& a) {
     using S = ImageInit;
     py::handle self = a[S::self], path = a[S::path], caption = a[S::caption];
@@ -78,6 +77,7 @@ py::object generate_unevaluated(const rt::Args& a) {
     return result;
 }
 
+BRIVET_SLOTS(HiddenFieldInit, self, ui_name, name);
 py::object hidden_field_init(const rt::Args& a) {
     using S = HiddenFieldInit;
     rt::setattr(a[S::self], "_ui_name", a[S::ui_name]);
@@ -101,6 +101,104 @@ py::object hidden_field_generate_entity_type(const rt::Args& a) {
     return element;
 }
 
-}  // namespace body
+
+const char* const kLineBreakInit =
+    "Forces the next input field onto a new row of the editor, for a cleaner layout; place it between two fields "
+    "as an attribute of its own.";
+
+const char* const kTextInit =
+    "Field that can be used to display a static text (max. 1800 characters). It is not included in the parameter "
+    "set.\n\n"
+    "Changed in v13.3.0: character limit has been increased from 500 to 1800.\n\n"
+    ":param value: the text to show.\n:param visible: see Field.\n:param flex: see Field.";
+
+const char* const kImageInit =
+    "::version(v14.3.0)\n\n"
+    "Field that can be used to display a static image.\n\n"
+    ":param path: path of the image relative to the app's assets directory; path traversal is not allowed.\n"
+    ":param align: alignment of the image, 'left', 'center' or 'right'.\n"
+    ":param caption: caption of the image (max. 200 characters).\n"
+    ":param flex: width of the image as a percentage of the parametrization component.\n"
+    ":param max_width: maximum width of the image in pixels, so that it does not end up pixelated.\n"
+    ":param visible: can be used when the visibility depends on other input fields.";
+
+const char* const kHiddenField =
+    "The purpose of a HiddenField is to store data in the parameter set of the form without showing it in the "
+    "editor.\n\n"
+    ".. warning:: Do not store large amounts of data in a HiddenField: it makes the app slow and possibly "
+    "unstable.";
+
+const char* const kHiddenFieldInit =
+    ":param ui_name: user-defined name of the field.\n"
+    ":param name: the position of the parameter in the stored parameter set.";
+
+const char* const kHiddenFieldValidate =
+    "A hidden field is always added to the valid parameters and may hold any type of value.\n\n"
+    ":param name: location of the field in the parameter set, replaced by the field's own `name` when one was "
+    "given.\n"
+    ":returns: the valid parameter set extended with the hidden field's value.";
+
+}  // namespace
+
+void define_line_break(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+
+    s.LineBreak = rt::def_class(m, "LineBreak", {}, nullptr, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("lineBreak"));
+        c.method("__init__", {}, returns_none).returns(py::none()).doc(kLineBreakInit);
+        c.method("_validate", {arg("value", t.any)}, returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(line_break_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_unevaluated))
+            .returns(t.generated);
+    });
+}
+
+void define_static_elements(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+
+    s.Text = rt::def_class(m, "Text", {s.Field}, nullptr, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("text_output"));
+        c.method("__init__", {str("value"), kw("visible", t.visible, Py_True), kw("flex", b.int_, py::int_(100))},
+                 rt::slotted<TextInit>(text_init))
+            .doc(kTextInit);
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(text_generate_entity_type))
+            .returns(t.generated);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+    });
+
+    py::object align = rt::subscript(m.get("Literal"), {py::str("left"), py::str("center"), py::str("right")});
+    s.Image = rt::def_class(m, "Image", {s.Field}, nullptr, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("image_output"));
+        c.method("__init__",
+                 {str("path"), kw("align", align, py::str("center")), str_kw("caption", Py_None),
+                  kw("flex", b.int_, py::int_(100)), kw("max_width", b.int_, Py_None),
+                  kw("visible", t.visible, Py_True)},
+                 rt::slotted<ImageInit>(image_init))
+            .doc(kImageInit);
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(image_generate_entity_type))
+            .returns(t.generated);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+    });
+
+    s.HiddenField = rt::def_class(m, "HiddenField", {}, kHiddenField, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("hidden"));
+        c.method("__init__", {str("ui_name"), str("name", Py_None)}, rt::slotted<HiddenFieldInit>(hidden_field_init))
+            .doc(kHiddenFieldInit);
+        c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
+                 rt::slotted<Validate>(hidden_field_validate))
+            .returns(b.dict)
+            .doc(kHiddenFieldValidate);
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(hidden_field_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(generate_unevaluated)).returns(t.generated);
+    });
+}
 
 }  // namespace brivet::parametrization

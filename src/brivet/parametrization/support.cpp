@@ -1,5 +1,5 @@
 // Load state, annotation objects and the declaration helpers.
-#include "bodies.hpp"
+#include "form.hpp"
 
 namespace brivet::parametrization {
 

@@ -5,10 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -39,10 +40,7 @@ void warn_column(const char* format, py::handle name, py::handle key) {
 const char* const kNumericOption =
     "Using a number as an option value within a table is not supported. Please fix field '%S.%S'.";
 
-}  // namespace
-
-namespace body {
-
+BRIVET_SLOTS(TableInit, self, ui_name, name, default_, visible, description);
 py::object table_init(const rt::Args& a) {
     using S = TableInit;
     py::handle self = a[S::self];
@@ -53,6 +51,7 @@ py::object table_init(const rt::Args& a) {
     return py::none();
 }
 
+BRIVET_SLOTS(ValidateColumn, self, field_name);
 py::object table_validate_column(const rt::Args& a) {
     py::handle self = a[ValidateColumn::self], key = a[ValidateColumn::field_name];
     py::object column = rt::item(rt::getattr(self, "_attrs"), key);
@@ -142,6 +141,51 @@ py::object table_generate(const rt::Args& a) {
     return generation_result(self, g.element, exceptions, name, array_name);
 }
 
-}  // namespace body
+
+const char* const kTable =
+    "Columns are fields assigned as attributes of a table instance; each attribute name becomes the column's key. "
+    "A table may be given default content as a list of row dictionaries keyed by those names::\n\n"
+    "    _default_content = [{\"x\": 0, \"y\": 0}, {\"x\": 1, \"y\": 1}]\n\n"
+    "    table = Table(\"Input table\", default=_default_content)\n"
+    "    table.x = NumberField(\"X\")\n"
+    "    table.y = NumberField(\"Y\")\n\n"
+    "The following fields are supported as columns: TextField, NumberField, IntegerField, BooleanField, "
+    "OptionField and AutocompleteField.\n\n"
+    "Note, specifying a default and / or constraints on a field within a table is not supported.";
+
+const char* const kTableInit =
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param description: see Field.\n\n"
+    "Data: list of dictionaries, an empty list if there are no rows; when fields are empty, the corresponding "
+    "empty values are used (see documentation of specific field).";
+
+}  // namespace
+
+void define_table(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+
+    s.Table = rt::def_class(m, "Table", {s.Field, s.AttrGroup}, kTable, [&](rt::ClassBody& c) {
+        c.attr("_type", py::str("table"));
+        py::set supported;
+        for (const char* name : {"TextField", "NumberField", "IntegerField", "BooleanField", "OptionField",
+                                 "AutocompleteField"})
+            supported.add(m.get(name));
+        c.attr("_SUPPORTED_FIELDS", supported);
+        c.method("__init__",
+                 {str("ui_name"), str("name", Py_None), kw("default", List(b.dict), Py_None),
+                  kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
+                 rt::slotted<TableInit>(table_init))
+            .doc(kTableInit);
+        c.method("_specific_validation", validation(true), returns_none).returns(py::none());
+        c.method("_validate_column", {str("field_name")}, rt::slotted<ValidateColumn>(table_validate_column))
+            .returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(table_generate_entity_type))
+            .returns(b.dict);
+        c.method("_generate", generation(true), rt::slotted<Generate>(table_generate)).returns(t.generated);
+    });
+    m.alias("TableInput", "Table");
+}
 
 }  // namespace brivet::parametrization

@@ -1,6 +1,5 @@
 // Checks and list decoding shared by the fields whose values are platform
 // objects or shapes: integer ids (entities, uploaded files) and lists of them.
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
@@ -94,8 +93,6 @@ py::object decode_file(py::handle value, py::handle workspace_id, py::handle api
 
 }  // namespace
 
-namespace body {
-
 const ValueKind entity_id{"EntityOptionField", nullptr, encode_entity, decode_entity, false};
 const ValueKind entity_ids{"EntityMultiSelectField", "Entity", encode_entity, decode_entity, false};
 const ValueKind file_id{"FileField", nullptr, encode_file, decode_file, false};
@@ -126,6 +123,15 @@ Function value_deserialize_param(const ValueKind& kind) {
     };
 }
 
-}  // namespace body
+void id_members(rt::ClassBody& c, const ValueKind& kind, py::handle objects, bool list) {
+    using namespace decl;
+    const py::object& int_ = rt::builtins().int_;
+    c.method("_specific_validation", validation(false), rt::slotted<ValueCheck>(value_check(kind))).returns(py::none());
+    c.static_method("_serialize_param", {arg("value", list ? List(objects) : objects)},
+                    rt::slotted<Encode>(value_serialize_param(kind)))
+        .returns(list ? List(int_) : int_);
+    c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(kind)))
+        .returns(list ? List(objects) : Optional(objects));
+}
 
 }  // namespace brivet::parametrization
