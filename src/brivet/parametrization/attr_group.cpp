@@ -9,7 +9,7 @@ using namespace decl;
 
 namespace {
 
-py::handle attrs_name() { return rt::interned("_attrs"); }
+py::handle attrs_name() { return "_attrs"_n; }
 
 // The container itself, read by object.__getattribute__ without the class's
 // __getattr__ (AttributeError when missing).
@@ -31,12 +31,12 @@ void init_attr_group(py::handle self) { set_on_object(self, attrs_name(), rt::ca
 
 namespace {
 
-py::object attr_group_init(const rt::Args& a) {
-    init_attr_group(a[SelfOnly::self]);
+py::object attr_group_init(rt::Self a) {
+    init_attr_group(a.self());
     return py::none();
 }
 
-py::object attr_group_getattr(const rt::Args& a) {
+py::object attr_group_getattr(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     if (is_attrs(name)) return attrs_of(self);
     py::object store = attrs_of(self);
@@ -48,9 +48,8 @@ py::object attr_group_getattr(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(AttrGroupSetattr, self, name, value);
-py::object attr_group_setattr(const rt::Args& a) {
-    using S = AttrGroupSetattr;
-    py::handle self = a[S::self], name = a[S::name], value = a[S::value];
+py::object attr_group_setattr(rt::Slots<AttrGroupSetattr> a) {
+    py::handle self = a[AttrGroupSetattr::self], name = a[AttrGroupSetattr::name], value = a[AttrGroupSetattr::value];
     if (is_attrs(name)) {
         set_on_object(self, name, value);
     } else {
@@ -65,11 +64,11 @@ py::object attr_group_setattr(const rt::Args& a) {
 void define_attr_group(rt::Module& m) {
     const Types& t = types();
     state().AttrGroup = rt::def_class(m, "_AttrGroup", {}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {}, rt::slotted<SelfOnly>(attr_group_init)).returns(py::none());
-        c.method("__getattr__", {str("name")}, rt::slotted<SelfName>(attr_group_getattr))
+        c.method("__init__", {}, attr_group_init).returns(py::none());
+        c.method("__getattr__", {str("name")}, attr_group_getattr)
             .returns(t.any)
             .doc("'_attrs' gives the complete ordered dict; any other name the attribute held within '_attrs'.");
-        c.method("__setattr__", {str("name"), arg("value", t.any)}, rt::slotted<AttrGroupSetattr>(attr_group_setattr))
+        c.method("__setattr__", {str("name"), arg("value", t.any)}, attr_group_setattr)
             .returns(py::none())
             .doc("'_attrs' itself is set on the object; any other name is stored under that name within '_attrs'.");
     });

@@ -22,49 +22,47 @@ py::dict serialize_interaction(py::handle self) {
 }
 
 BRIVET_SLOTS(InteractionInit, self, view, selection);
-py::object interaction_init(const rt::Args& a) {
+py::object interaction_init(rt::Slots<InteractionInit> a) {
     init_interaction(a[InteractionInit::self], a[InteractionInit::view], a[InteractionInit::selection]);
     return py::none();
 }
 
-py::object interaction_serialize(const rt::Args& a) { return serialize_interaction(a[SelfOnly::self]); }
+py::object interaction_serialize(rt::Self a) { return serialize_interaction(a.self()); }
 
 BRIVET_SLOTS(MapSelectInit, self, view, selection, min_select, max_select);
-py::object map_select_init(const rt::Args& a) {
-    using S = MapSelectInit;
-    py::handle self = a[S::self];
-    init_interaction(self, a[S::view], a[S::selection]);
-    set_selection_bounds(self, a[S::min_select], a[S::max_select]);
+py::object map_select_init(rt::Slots<MapSelectInit> a) {
+    py::handle self = a[MapSelectInit::self];
+    init_interaction(self, a[MapSelectInit::view], a[MapSelectInit::selection]);
+    set_selection_bounds(self, a[MapSelectInit::min_select], a[MapSelectInit::max_select]);
     return py::none();
 }
 
-py::object map_select_serialize(const rt::Args& a) {
+py::object map_select_serialize(rt::Self a) {
     py::object serialized = rt::call_method(rt::super(a), "_serialize");
-    put(serialized, "min_select", rt::getattr(a[SelfOnly::self], "_min_select"));
-    put(serialized, "max_select", rt::getattr(a[SelfOnly::self], "_max_select"));
+    put(serialized, "min_select", rt::getattr(a.self(), "_min_select"));
+    put(serialized, "max_select", rt::getattr(a.self(), "_max_select"));
     return serialized;
 }
 
 // _ActionButton's constructor and those of the concrete buttons.
 BRIVET_SLOTS(ButtonInit, self, ui_name, method, longpoll, visible, always_available, flex, description, interaction);
-py::object button_init(const rt::Args& a) {
-    using S = ButtonInit;
-    py::handle self = a[S::self], ui_name = a[S::ui_name], visible = a[S::visible], description = a[S::description];
+py::object button_init(rt::Slots<ButtonInit> a) {
+    py::handle self = a[ButtonInit::self], ui_name = a[ButtonInit::ui_name], visible = a[ButtonInit::visible], description = a[ButtonInit::description];
     check_callback_signature(visible, ui_name);
     if (!description.is_none())
         if (Py_ssize_t n = rt::length_beyond(description, 200))
             too_many_characters(n, 200, "description", "button", rt::str(ui_name));
     rt::setattr(self, "_ui_name", ui_name);
     rt::setattr(self, "_description", description);
-    rt::setattr(self, "_method", a[S::method]);
-    rt::setattr(self, "_longpoll", a[S::longpoll]);
+    rt::setattr(self, "_method", a[ButtonInit::method]);
+    rt::setattr(self, "_longpoll", a[ButtonInit::longpoll]);
     rt::setattr(self, "_visible", visible);
-    rt::setattr(self, "_flex", a[S::flex]);
-    rt::setattr(self, "_interaction", a[S::interaction]);
+    rt::setattr(self, "_flex", a[ButtonInit::flex]);
+    rt::setattr(self, "_interaction", a[ButtonInit::interaction]);
     return py::none();
 }
 
-py::object action_button_generate_entity_type(const rt::Args& a) {
+py::object action_button_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     py::dict element;
     put(element, "name", name);
@@ -80,13 +78,12 @@ py::object action_button_generate_entity_type(const rt::Args& a) {
     return element;
 }
 
-py::object action_button_generate(const rt::Args& a) {
-    using S = GenerateOuter;
-    py::handle self = a[S::self], name = a[S::name];
+py::object action_button_generate(rt::Slots<GenerateOuter> a) {
+    py::handle self = a[GenerateOuter::self], name = a[GenerateOuter::name];
     py::object element = rt::call_method(self, "_generate_entity_type", {name});
     py::list records;
     py::tuple visibility =
-        visible_constraint_of(state().Field, rt::getattr(self, "_visible"), a[S::params], Py_None, context_of<S>(a));
+        visible_constraint_of(state().Field, rt::getattr(self, "_visible"), a[GenerateOuter::params], Py_None, context_of(a));
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
     return finish_generation(self, element, visibility[0], records, name, Py_None);
 }
@@ -183,13 +180,13 @@ void define_buttons(rt::Module& m) {
 
     s.Interaction = rt::def_class(m, "Interaction", {ABC}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {str("view"), arg("selection", selection, Py_None)},
-                 rt::slotted<InteractionInit>(interaction_init))
+                 interaction_init)
             .doc(kInteractionInit)
             .abstract();
         c.property("_type", returns_none, nullptr, " Type of interaction, required for frontend. ")
             .returns(b.str)
             .abstract();
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(interaction_serialize)).returns(b.dict).abstract();
+        c.method("_serialize", {}, interaction_serialize).returns(b.dict).abstract();
     });
 
     rt::def_class(m, "MapSelectInteraction", {s.Interaction}, nullptr, [&](rt::ClassBody& c) {
@@ -197,9 +194,9 @@ void define_buttons(rt::Module& m) {
         c.method("__init__",
                  {str("view"), kw("selection", selection, Py_None), kw("min_select", b.int_, py::int_(1)),
                   kw("max_select", b.int_, Py_None)},
-                 rt::slotted<MapSelectInit>(map_select_init))
+                 map_select_init)
             .doc(kMapSelectInit);
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(map_select_serialize)).returns(b.dict);
+        c.method("_serialize", {}, map_select_serialize).returns(b.dict);
     });
 
     s.ActionButtonBase = rt::def_class(m, "_ActionButton", {ABC}, kActionButtonBase, [&](rt::ClassBody& c) {
@@ -207,12 +204,12 @@ void define_buttons(rt::Module& m) {
                  {str("ui_name"), str("method"), arg("longpoll", b.bool_), arg("visible", t.visible),
                   arg("always_available", b.bool_), arg("flex", t.optional_int), arg("description", t.optional_str),
                   arg("interaction", s.Interaction, Py_None)},
-                 rt::slotted<ButtonInit>(button_init))
+                 button_init)
             .doc(kActionButtonInit);
         c.property("_button_type", returns_none, nullptr, kButtonTypeDoc).returns(b.str).abstract();
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(action_button_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, action_button_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(false), rt::slotted<GenerateOuter>(action_button_generate)).returns(b.dict);
+        c.method("_generate", generation(false), action_button_generate).returns(b.dict);
     });
 
     py::object removed = m.get("_removed_argument_deprecation");
@@ -227,7 +224,7 @@ void define_buttons(rt::Module& m) {
                       kw("visible", t.visible, Py_True), kw("always_available", b.bool_, Py_False),
                       kw("flex", b.int_, Py_None), str_kw("description", Py_None),
                       kw("interaction", s.Interaction, Py_None)},
-                     rt::slotted<ButtonInit>(button_init))
+                     button_init)
                 .returns(py::none())
                 .decorate(decorator);
             rt::setattr(c.get("__init__"), "__doc__", base_doc);

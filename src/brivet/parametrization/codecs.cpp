@@ -104,7 +104,7 @@ void decode_at(py::handle codecs, py::handle container, py::handle key, py::hand
         } else {
             codec = rt::item(codecs, type);
         }
-        py::object decoded = rt::call_method(codec, rt::interned("_deserialize_param"), {value, workspace_id, api});
+        py::object decoded = rt::call_method(codec, "_deserialize_param"_n, {value, workspace_id, api});
         set_key(container, key, decoded);
     } catch (py::error_already_set& e) {
         if (!e.matches(PyExc_KeyError) && !e.matches(PyExc_AttributeError)) throw;
@@ -152,7 +152,7 @@ py::object deserialize_params(py::handle param_types, py::handle params, py::han
         py::object value = value_at(copy, key);
         if (!value) continue;
         py::object type = rt::item(record, "type");
-        if (rt::equal(type, rt::interned("DynamicArray")) || rt::equal(type, rt::interned("table")))
+        if (rt::equal(type, "DynamicArray"_n) || rt::equal(type, "table"_n))
             decode_rows(codecs, record, value, workspace_id, api);
         else
             decode_at(codecs, copy, key, value, type, workspace_id, api);
@@ -178,18 +178,17 @@ py::object deserialize_summary(py::handle summary) {
 namespace {
 
 BRIVET_SLOTS(SerializeParams, params);
-py::object serialize_params_function(const rt::Args& a) {
+py::object serialize_params_function(rt::Slots<SerializeParams> a) {
     return parametrization::serialize_params(a[SerializeParams::params]);
 }
 
 BRIVET_SLOTS(DeserializeParams, param_types, params, workspace_id, api);
-py::object deserialize_params_function(const rt::Args& a) {
-    using S = DeserializeParams;
-    return parametrization::deserialize_params(a[S::param_types], a[S::params], a[S::workspace_id], a[S::api]);
+py::object deserialize_params_function(rt::Slots<DeserializeParams> a) {
+    return parametrization::deserialize_params(a[DeserializeParams::param_types], a[DeserializeParams::params], a[DeserializeParams::workspace_id], a[DeserializeParams::api]);
 }
 
 BRIVET_SLOTS(DeserializeSummary, summary);
-py::object deserialize_summary_function(const rt::Args& a) {
+py::object deserialize_summary_function(rt::Slots<DeserializeSummary> a) {
     return parametrization::deserialize_summary(a[DeserializeSummary::summary]);
 }
 
@@ -212,15 +211,15 @@ void define_codec_functions(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     rt::def_function(m, "_serialize_params", {arg("params", t.params)},
-                     rt::slotted<SerializeParams>(serialize_params_function))
+                     serialize_params_function)
         .returns(b.dict);
     rt::def_function(m, "_deserialize_params",
                      {arg("param_types", t.optional_dict), arg("params", t.params),
                       arg("workspace_id", b.int_, py::none()), arg("api", t.api, py::none())},
-                     rt::slotted<DeserializeParams>(deserialize_params_function))
+                     deserialize_params_function)
         .returns(t.munch);
     rt::def_function(m, "_deserialize_summary", {arg("summary", b.dict).as_dict()},
-                     rt::slotted<DeserializeSummary>(deserialize_summary_function))
+                     deserialize_summary_function)
         .returns(t.munch);
 }
 

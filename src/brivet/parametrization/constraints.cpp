@@ -108,7 +108,7 @@ py::object row_constraint(py::handle self, py::handle params) {
     if (!PyList_Check(rows.ptr())) return py::bool_(true);
     py::object operand = rt::getattr(self, "_operand");
     py::list results;
-    py::handle row_key = rt::interned("$row");
+    py::handle row_key = "$row"_n;
     for (py::handle row : rows) {
         // dict(params) for each row (what the copy of a dict does), holding the
         // row under "$row".
@@ -153,7 +153,7 @@ py::object evaluate(py::handle operand, py::handle params) {
     if (type == type_of(s.Not)) return negation(operand, params);
     if (type == type_of(s.FunctionLookup)) return function_lookup(operand, params);
     if (type == type_of(s.DynamicArrayConstraint)) return row_constraint(operand, params);
-    return rt::call_method(operand, rt::interned("_evaluate"), {params});
+    return rt::call_method(operand, "_evaluate"_n, {params});
 }
 
 namespace {
@@ -190,33 +190,32 @@ void check_string_in_params(py::handle params, py::handle sequence, std::initial
 namespace {
 
 BRIVET_SLOTS(LookupInit, self, target);
-py::object lookup_init(const rt::Args& a) {
+py::object lookup_init(rt::Slots<LookupInit> a) {
     py::handle target = a[LookupInit::target];
     if (target.is_none()) rt::raise(PyExc_NotImplementedError, "Can only lookup string");
     rt::setattr(a[LookupInit::self], "_target", target);
     return py::none();
 }
 
-py::object lookup_repr(const rt::Args& a) {
-    return rt::format_text("Lookup('%S')", rt::getattr(a[SelfOnly::self], "_target").ptr());
+py::object lookup_repr(rt::Self a) {
+    return rt::format_text("Lookup('%S')", rt::getattr(a.self(), "_target").ptr());
 }
 
-py::object lookup_evaluate(const rt::Args& a) { return lookup(a[SelfParams::self], a[SelfParams::params]); }
+py::object lookup_evaluate(rt::Slots<SelfParams> a) { return lookup(a[SelfParams::self], a[SelfParams::params]); }
 
-py::object row_lookup_repr(const rt::Args& a) {
-    return rt::format_text("RowLookup('%S')", rt::getattr(a[SelfOnly::self], "_target").ptr());
+py::object row_lookup_repr(rt::Self a) {
+    return rt::format_text("RowLookup('%S')", rt::getattr(a.self(), "_target").ptr());
 }
 
 BRIVET_SLOTS(RowLookupEvaluate, self, row_params);
-py::object row_lookup_evaluate(const rt::Args& a) {
+py::object row_lookup_evaluate(rt::Slots<RowLookupEvaluate> a) {
     return lookup(a[RowLookupEvaluate::self], a[RowLookupEvaluate::row_params]);
 }
 
 BRIVET_SLOTS(FunctionLookupInit, self, func, func_args, kwargs);
 // FunctionLookup(func, *func_args, **kwargs): the keywords are accepted and dropped.
-py::object function_lookup_init(const rt::Args& a) {
-    using S = FunctionLookupInit;
-    py::handle self = a[S::self], func = a[S::func], func_args = a[S::func_args];
+py::object function_lookup_init(rt::Slots<FunctionLookupInit> a) {
+    py::handle self = a[FunctionLookupInit::self], func = a[FunctionLookupInit::func], func_args = a[FunctionLookupInit::func_args];
     py::object argspec = rt::call(global("getfullargspec"), {func});
     Py_ssize_t nargs = rt::length(rt::getattr(argspec, "args"));
     py::object defaults = rt::getattr(argspec, "defaults");
@@ -235,85 +234,84 @@ py::object function_lookup_init(const rt::Args& a) {
     return py::none();
 }
 
-py::object function_lookup_repr(const rt::Args& a) {
-    py::object name = rt::getattr(rt::getattr(a[SelfOnly::self], "_func"), "__name__");
+py::object function_lookup_repr(rt::Self a) {
+    py::object name = rt::getattr(rt::getattr(a.self(), "_func"), "__name__");
     return rt::format_text("FunctionLookup(%S, ...)", name.ptr());
 }
 
-py::object function_lookup_evaluate(const rt::Args& a) {
+py::object function_lookup_evaluate(rt::Slots<SelfParams> a) {
     return function_lookup(a[SelfParams::self], a[SelfParams::params]);
 }
 
 BRIVET_SLOTS(OperandsInit, self, operands);
-py::object and_or_init(const rt::Args& a) {
+py::object and_or_init(rt::Slots<OperandsInit> a) {
     py::handle operands = a[OperandsInit::operands];
     admit_boolean_operands(operands);
     rt::setattr(a[OperandsInit::self], "_operands", operands);
     return py::none();
 }
 
-py::object and_evaluate(const rt::Args& a) { return combine(a[SelfParams::self], a[SelfParams::params], true); }
-py::object or_evaluate(const rt::Args& a) { return combine(a[SelfParams::self], a[SelfParams::params], false); }
+py::object and_evaluate(rt::Slots<SelfParams> a) { return combine(a[SelfParams::self], a[SelfParams::params], true); }
+py::object or_evaluate(rt::Slots<SelfParams> a) { return combine(a[SelfParams::self], a[SelfParams::params], false); }
 
 BRIVET_SLOTS(OperandInit, self, operand);
-py::object not_init(const rt::Args& a) {
+py::object not_init(rt::Slots<OperandInit> a) {
     py::handle operand = a[OperandInit::operand];
     admit_boolean_operands(py::make_tuple(operand));
     rt::setattr(a[OperandInit::self], "_operand", operand);
     return py::none();
 }
 
-py::object not_evaluate(const rt::Args& a) { return negation(a[SelfParams::self], a[SelfParams::params]); }
+py::object not_evaluate(rt::Slots<SelfParams> a) { return negation(a[SelfParams::self], a[SelfParams::params]); }
 
 BRIVET_SLOTS(IsEqualInit, self, operand1, operand2);
-py::object is_equal_init(const rt::Args& a) {
+py::object is_equal_init(rt::Slots<IsEqualInit> a) {
     set_comparison(a[IsEqualInit::self], a[IsEqualInit::operand1], a[IsEqualInit::operand2]);
     return py::none();
 }
 
-py::object is_equal_evaluate(const rt::Args& a) { return equality(a[SelfParams::self], a[SelfParams::params]); }
-py::object is_not_equal_evaluate(const rt::Args& a) { return inequality(a[SelfParams::self], a[SelfParams::params]); }
+py::object is_equal_evaluate(rt::Slots<SelfParams> a) { return equality(a[SelfParams::self], a[SelfParams::params]); }
+py::object is_not_equal_evaluate(rt::Slots<SelfParams> a) { return inequality(a[SelfParams::self], a[SelfParams::params]); }
 
-py::object is_true_init(const rt::Args& a) {
+py::object is_true_init(rt::Slots<OperandInit> a) {
     set_comparison(a[OperandInit::self], a[OperandInit::operand], Py_True);
     return py::none();
 }
 
-py::object is_false_init(const rt::Args& a) {
+py::object is_false_init(rt::Slots<OperandInit> a) {
     set_comparison(a[OperandInit::self], a[OperandInit::operand], Py_False);
     return py::none();
 }
 
-py::object is_not_none_init(const rt::Args& a) {
+py::object is_not_none_init(rt::Slots<OperandInit> a) {
     set_comparison(a[OperandInit::self], a[OperandInit::operand], Py_None);
     return py::none();
 }
 
 BRIVET_SLOTS(CheckStringInParams, params, operands);
-py::object check_string_in_params_function(const rt::Args& a) {
+py::object check_string_in_params_function(rt::Slots<CheckStringInParams> a) {
     parametrization::check_string_in_params(a[CheckStringInParams::params], a[CheckStringInParams::operands], {});
     return py::none();
 }
 
 BRIVET_SLOTS(DynamicArrayConstraintInit, self, dynamic_array_name, operand);
-py::object dynamic_array_constraint_init(const rt::Args& a) {
-    using S = DynamicArrayConstraintInit;
+py::object dynamic_array_constraint_init(rt::Slots<DynamicArrayConstraintInit> a) {
     const State& s = state();
-    py::handle operand = a[S::operand];
+    py::handle operand = a[DynamicArrayConstraintInit::operand];
     if (!is_instance(operand, s.Lookup) && !is_instance(operand, s.BoolOperator) &&
         !is_instance(operand, s.FunctionLookup))
         rt::raise(PyExc_NotImplementedError, "Can only invert Lookup, BoolOperator, FunctionLookup");
-    rt::setattr(a[S::self], "_dynamic_array_name", a[S::dynamic_array_name]);
-    rt::setattr(a[S::self], "_operand", operand);
+    rt::setattr(a[DynamicArrayConstraintInit::self], "_dynamic_array_name", a[DynamicArrayConstraintInit::dynamic_array_name]);
+    rt::setattr(a[DynamicArrayConstraintInit::self], "_operand", operand);
     return py::none();
 }
 
-py::object dynamic_array_constraint_repr(const rt::Args& a) {
+py::object dynamic_array_constraint_repr(rt::Self a) {
     return rt::format_text("DynamicArrayConstraint('%S', ...)",
-                           rt::getattr(a[SelfOnly::self], "_dynamic_array_name").ptr());
+                           rt::getattr(a.self(), "_dynamic_array_name").ptr());
 }
 
-py::object dynamic_array_constraint_evaluate(const rt::Args& a) {
+py::object dynamic_array_constraint_evaluate(rt::Slots<SelfParams> a) {
     return row_constraint(a[SelfParams::self], a[SelfParams::params]);
 }
 
@@ -441,23 +439,23 @@ void define_constraints(rt::Module& m) {
     State& s = state();
 
     s.Lookup = rt::def_class(m, "Lookup", {}, kLookup, [&](rt::ClassBody& c) {
-        c.method("__init__", {str("target")}, rt::slotted<LookupInit>(lookup_init)).doc(kLookupInit);
-        c.method("__repr__", {}, rt::slotted<SelfOnly>(lookup_repr)).returns(b.str);
-        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(lookup_evaluate)).returns(t.any);
+        c.method("__init__", {str("target")}, lookup_init).doc(kLookupInit);
+        c.method("__repr__", {}, lookup_repr).returns(b.str);
+        c.method("_evaluate", {arg("params", t.munch)}, lookup_evaluate).returns(t.any);
     });
     s.FunctionLookup = rt::def_class(m, "FunctionLookup", {}, kFunctionLookup, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {arg("func", t.callable), rt::varargs("func_args").annot(t.any), rt::varkw("kwargs").annot(t.any)},
-                 rt::slotted<FunctionLookupInit>(function_lookup_init))
+                 function_lookup_init)
             .doc(kFunctionLookupInit);
-        c.method("__repr__", {}, rt::slotted<SelfOnly>(function_lookup_repr)).returns(b.str);
-        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(function_lookup_evaluate))
+        c.method("__repr__", {}, function_lookup_repr).returns(b.str);
+        c.method("_evaluate", {arg("params", t.munch)}, function_lookup_evaluate)
             .returns(t.any);
     });
     s.RowLookup = rt::def_class(m, "RowLookup", {}, kRowLookup, [&](rt::ClassBody& c) {
-        c.method("__init__", {str("target")}, rt::slotted<LookupInit>(lookup_init)).doc(kRowLookupInit);
-        c.method("__repr__", {}, rt::slotted<SelfOnly>(row_lookup_repr)).returns(b.str);
-        c.method("_evaluate", {arg("row_params", t.munch)}, rt::slotted<RowLookupEvaluate>(row_lookup_evaluate))
+        c.method("__init__", {str("target")}, lookup_init).doc(kRowLookupInit);
+        c.method("__repr__", {}, row_lookup_repr).returns(b.str);
+        c.method("_evaluate", {arg("row_params", t.munch)}, row_lookup_evaluate)
             .returns(t.any);
     });
 
@@ -471,38 +469,38 @@ void define_constraints(rt::Module& m) {
     py::object any_operand = Union({py::str("Lookup"), py::str("BoolOperator"), t.any});
 
     s.And = rt::def_class(m, "And", {s.BoolOperator}, kAnd, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, rt::slotted<OperandsInit>(and_or_init));
-        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(and_evaluate)).returns(b.bool_);
+        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, and_or_init);
+        c.method("_evaluate", {arg("params", t.munch)}, and_evaluate).returns(b.bool_);
     });
     s.Or = rt::def_class(m, "Or", {s.BoolOperator}, kOr, [&](rt::ClassBody& c) {
-        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, rt::slotted<OperandsInit>(and_or_init));
-        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(or_evaluate)).returns(b.bool_);
+        c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, and_or_init);
+        c.method("_evaluate", {arg("params", t.munch)}, or_evaluate).returns(b.bool_);
     });
     s.Not = rt::def_class(m, "Not", {s.BoolOperator}, kNot, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand", boolean_operand)}, rt::slotted<OperandInit>(not_init));
-        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(not_evaluate)).returns(b.bool_);
+        c.method("__init__", {arg("operand", boolean_operand)}, not_init);
+        c.method("_evaluate", {arg("params", t.munch)}, not_evaluate).returns(b.bool_);
     });
     s.IsEqual = rt::def_class(m, "IsEqual", {s.BoolOperator}, kIsEqual, [&](rt::ClassBody& c) {
         c.method("__init__", {arg("operand1", any_operand), arg("operand2", any_operand)},
-                 rt::slotted<IsEqualInit>(is_equal_init))
+                 is_equal_init)
             .doc(kIsEqualInit);
-        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(is_equal_evaluate)).returns(b.bool_);
+        c.method("_evaluate", {arg("params", t.munch)}, is_equal_evaluate).returns(b.bool_);
     });
     rt::def_function(m, "_check_string_in_params", {arg("params", t.munch), rt::varargs("operands").annot(any_operand)},
-                     rt::slotted<CheckStringInParams>(check_string_in_params_function))
+                     check_string_in_params_function)
         .returns(py::none());
     s.IsNotEqual = rt::def_class(m, "IsNotEqual", {s.IsEqual}, kIsNotEqual, [&](rt::ClassBody& c) {
-        c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(is_not_equal_evaluate))
+        c.method("_evaluate", {arg("params", t.munch)}, is_not_equal_evaluate)
             .returns(b.bool_);
     });
     s.IsTrue = rt::def_class(m, "IsTrue", {s.IsEqual}, kIsTrue, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand", any_operand)}, rt::slotted<OperandInit>(is_true_init));
+        c.method("__init__", {arg("operand", any_operand)}, is_true_init);
     });
     s.IsFalse = rt::def_class(m, "IsFalse", {s.IsEqual}, kIsFalse, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand", any_operand)}, rt::slotted<OperandInit>(is_false_init));
+        c.method("__init__", {arg("operand", any_operand)}, is_false_init);
     });
     s.IsNotNone = rt::def_class(m, "IsNotNone", {s.IsNotEqual}, kIsNotNone, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand", any_operand)}, rt::slotted<OperandInit>(is_not_none_init));
+        c.method("__init__", {arg("operand", any_operand)}, is_not_none_init);
     });
 
     py::object dac_operand = Union({s.Lookup, s.BoolOperator, s.FunctionLookup});
@@ -510,10 +508,10 @@ void define_constraints(rt::Module& m) {
     s.DynamicArrayConstraint =
         rt::def_class(m, "DynamicArrayConstraint", {}, kDynamicArrayConstraint, [&](rt::ClassBody& c) {
             c.method("__init__", {str("dynamic_array_name"), arg("operand", dac_operand)},
-                     rt::slotted<DynamicArrayConstraintInit>(dynamic_array_constraint_init))
+                     dynamic_array_constraint_init)
                 .doc(kDynamicArrayConstraintInit);
-            c.method("__repr__", {}, rt::slotted<SelfOnly>(dynamic_array_constraint_repr)).returns(b.str);
-            c.method("_evaluate", {arg("params", t.munch)}, rt::slotted<SelfParams>(dynamic_array_constraint_evaluate))
+            c.method("__repr__", {}, dynamic_array_constraint_repr).returns(b.str);
+            c.method("_evaluate", {arg("params", t.munch)}, dynamic_array_constraint_evaluate)
                 .returns(dac_result);
         });
 }

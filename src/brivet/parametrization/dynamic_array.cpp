@@ -72,10 +72,9 @@ py::tuple min_max(py::handle self, py::handle params, py::handle origin, const C
 }
 
 BRIVET_SLOTS(DynamicArrayInit, self, ui_name, min, max, copylast, visible, default_, description, row_label);
-py::object dynamic_array_init(const rt::Args& a) {
-    using S = DynamicArrayInit;
-    py::handle self = a[S::self], ui_name = a[S::ui_name], description = a[S::description],
-               row_label = a[S::row_label];
+py::object dynamic_array_init(rt::Slots<DynamicArrayInit> a) {
+    py::handle self = a[DynamicArrayInit::self], ui_name = a[DynamicArrayInit::ui_name], description = a[DynamicArrayInit::description],
+               row_label = a[DynamicArrayInit::row_label];
     init_attr_group(self);
     py::str label = rt::str(ui_name);
     if (!row_label.is_none())
@@ -84,33 +83,32 @@ py::object dynamic_array_init(const rt::Args& a) {
     if (!description.is_none())
         if (Py_ssize_t n = rt::length_beyond(description, 200))
             too_many_characters(n, 200, "description", "DynamicArray", label);
-    check_callback_signature(a[S::visible], ui_name);  // visible, then min and max
-    check_callback_signature(a[S::min], ui_name);
-    check_callback_signature(a[S::max], ui_name);
+    check_callback_signature(a[DynamicArrayInit::visible], ui_name);  // visible, then min and max
+    check_callback_signature(a[DynamicArrayInit::min], ui_name);
+    check_callback_signature(a[DynamicArrayInit::max], ui_name);
 
     py::list defaults;
-    if (rt::truthy(a[S::default_]))
-        for (py::handle row : a[S::default_]) defaults.append(parametrization::serialize_params(row));
+    if (rt::truthy(a[DynamicArrayInit::default_]))
+        for (py::handle row : a[DynamicArrayInit::default_]) defaults.append(parametrization::serialize_params(row));
     rt::setattr(self, "_ui_name", ui_name);
     rt::setattr(self, "_description", description);
-    rt::setattr(self, "_min", a[S::min]);
-    rt::setattr(self, "_max", a[S::max]);
-    rt::setattr(self, "_copylast", a[S::copylast]);
-    rt::setattr(self, "_visible", a[S::visible]);
+    rt::setattr(self, "_min", a[DynamicArrayInit::min]);
+    rt::setattr(self, "_max", a[DynamicArrayInit::max]);
+    rt::setattr(self, "_copylast", a[DynamicArrayInit::copylast]);
+    rt::setattr(self, "_visible", a[DynamicArrayInit::visible]);
     rt::setattr(self, "_default", defaults);
     rt::setattr(self, "_row_label", row_label);
     return py::none();
 }
 
-py::object dynamic_array_generate_entity_type(const rt::Args& a) {
+py::object dynamic_array_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     return static_element(self, a[SelfName::name], children_of(self));
 }
 
-py::object dynamic_array_generate(const rt::Args& a) {
-    using S = GenerateOuter;
-    py::handle self = a[S::self], name = a[S::name], params = a[S::params];
-    Context context = context_of<S>(a);
+py::object dynamic_array_generate(rt::Slots<GenerateOuter> a) {
+    py::handle self = a[GenerateOuter::self], name = a[GenerateOuter::name], params = a[GenerateOuter::params];
+    Context context = context_of(a);
     Children children = children_of(self);
     py::dict element = static_element(self, name, children);
     py::object label = rt::item(element, "ui_name");
@@ -157,21 +155,20 @@ py::object dynamic_array_generate(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(ArrayHandleMinMax, self, params, origin, entity_id, entity_name, workspace_id);
-py::object dynamic_array_handle_min_max(const rt::Args& a) {
-    using S = ArrayHandleMinMax;
-    return min_max(a[S::self], a[S::params], a[S::origin], context_of<S>(a));
+py::object dynamic_array_handle_min_max(rt::Slots<ArrayHandleMinMax> a) {
+    return min_max(a[ArrayHandleMinMax::self], a[ArrayHandleMinMax::params], a[ArrayHandleMinMax::origin], context_of(a));
 }
 
 BRIVET_SLOTS(ArrayHandler, self, params, entity_id, entity_name, workspace_id);
-py::object dynamic_array_handle_min(const rt::Args& a) {
-    return min_max(a[ArrayHandler::self], a[ArrayHandler::params], rt::interned("min"), context_of<ArrayHandler>(a));
+py::object dynamic_array_handle_min(rt::Slots<ArrayHandler> a) {
+    return min_max(a[ArrayHandler::self], a[ArrayHandler::params], "min"_n, context_of(a));
 }
 
-py::object dynamic_array_handle_max(const rt::Args& a) {
-    return min_max(a[ArrayHandler::self], a[ArrayHandler::params], rt::interned("max"), context_of<ArrayHandler>(a));
+py::object dynamic_array_handle_max(rt::Slots<ArrayHandler> a) {
+    return min_max(a[ArrayHandler::self], a[ArrayHandler::params], "max"_n, context_of(a));
 }
 
-py::object dynamic_array_validate(const rt::Args& a) {
+py::object dynamic_array_validate(rt::Slots<Validate> a) {
     py::handle self = a[Validate::self], name = a[Validate::name], params = a[Validate::params],
                valid_params = a[Validate::valid_params];
     py::object rows = py::list();
@@ -186,9 +183,9 @@ py::object dynamic_array_validate(const rt::Args& a) {
             static py::handle names = rt::kwnames({"dynamic_array_name"});
             for (const auto& [field_name, child] : children_of(self)) {
                 if (!validates(child)) continue;
-                py::object path = concat({name, rt::interned("."), field_name});
+                py::object path = concat({name, "."_n, field_name});
                 py::object child_rows =
-                    rt::call_method(child, rt::interned("_validate"), {path, params, valid_params}, names, {name});
+                    rt::call_method(child, "_validate"_n, {path, params, valid_params}, names, {name});
                 if (!rt::truthy(rows)) {
                     rows = child_rows;
                     continue;
@@ -244,24 +241,24 @@ void define_dynamic_array(rt::Module& m) {
                   arg("copylast", b.bool_, py::none()), arg("visible", visible, py::bool_(true)),
                   arg("default", List(b.dict), py::none()), str_kw("description", py::none()),
                   str_kw("row_label", py::none())},
-                 rt::slotted<DynamicArrayInit>(dynamic_array_init))
+                 dynamic_array_init)
             .doc(kDynamicArrayInit);
         c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
-                 rt::slotted<Validate>(dynamic_array_validate))
+                 dynamic_array_validate)
             .returns(b.dict);
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(dynamic_array_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, dynamic_array_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(false), rt::slotted<GenerateOuter>(dynamic_array_generate)).returns(b.dict);
+        c.method("_generate", generation(false), dynamic_array_generate).returns(b.dict);
         c.method("_handle_min_max_constraint", join({arg("params", t.munch), str_kw("origin")}, entity_context()),
-                 rt::slotted<ArrayHandleMinMax>(dynamic_array_handle_min_max))
+                 dynamic_array_handle_min_max)
             .returns(t.bound_pair)
             .doc(handle_min_max_doc);
         c.method("_handle_min_constraint", join({arg("params", t.munch)}, entity_context()),
-                 rt::slotted<ArrayHandler>(dynamic_array_handle_min))
+                 dynamic_array_handle_min)
             .returns(t.bound_pair)
             .doc("Min constraint handler.");
         c.method("_handle_max_constraint", join({arg("params", t.munch)}, entity_context()),
-                 rt::slotted<ArrayHandler>(dynamic_array_handle_max))
+                 dynamic_array_handle_max)
             .returns(t.bound_pair)
             .doc("Max constraint handler.");
     });

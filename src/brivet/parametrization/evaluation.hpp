@@ -62,9 +62,9 @@ struct Context {
 };
 // The identity among the arguments of a body whose slots (BRIVET_SLOTS) name
 // entity_id, entity_name and workspace_id.
-template <class Slots>
-Context context_of(const rt::Args& a) {
-    return {a[Slots::entity_id], a[Slots::entity_name], a[Slots::workspace_id]};
+template <class S>
+Context context_of(rt::Slots<S> a) {
+    return {a[S::entity_id], a[S::entity_name], a[S::workspace_id]};
 }
 // The placeholder identity used where nothing is requested (validation, options).
 Context placeholder_context();
@@ -252,7 +252,7 @@ void init_attr_group(py::handle self);
 // and the element its `_generate_entity_type` describes, which the generation
 // completes.
 struct Generation {
-    explicit Generation(const rt::Args& a);
+    explicit Generation(rt::Slots<Generate> a);
     py::handle self, name, params, array_name;
     Context context;
     py::object element;
@@ -264,7 +264,7 @@ struct Generation {
 void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
                 py::handle default_value, py::handle flex, py::handle visible, py::handle description);
 // `_generate` of the fields that add nothing to the default generation.
-py::object generate_by_default(const rt::Args& a);
+py::object generate_by_default(rt::Slots<Generate> a);
 
 // ------------------------------------------------------------ values of entity, file and geographic fields (value_lists.cpp)
 

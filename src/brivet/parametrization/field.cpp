@@ -11,15 +11,15 @@ namespace {
 
 // `name` with every occurrence of `prefix` + "." removed.
 py::object without_prefix(py::handle name, py::handle prefix) {
-    py::object dotted = rt::steal(PyUnicode_Concat(prefix.ptr(), rt::interned(".").ptr()));
-    return rt::steal(PyUnicode_Replace(name.ptr(), dotted.ptr(), rt::interned("").ptr(), -1));
+    py::object dotted = rt::steal(PyUnicode_Concat(prefix.ptr(), "."_n.ptr()));
+    return rt::steal(PyUnicode_Replace(name.ptr(), dotted.ptr(), ""_n.ptr(), -1));
 }
 
 }  // namespace
 
-Generation::Generation(const rt::Args& a)
+Generation::Generation(rt::Slots<Generate> a)
     : self(a[Generate::self]), name(a[Generate::name]), params(a[Generate::params]),
-      array_name(a[Generate::dynamic_array_name]), context(context_of<Generate>(a)),
+      array_name(a[Generate::dynamic_array_name]), context(context_of(a)),
       element(rt::call_method(self, "_generate_entity_type", {name})) {}
 
 void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
@@ -46,26 +46,24 @@ void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle
 namespace {
 
 BRIVET_SLOTS(FieldInit, self, ui_name, name, prefix, suffix, default_, flex, visible, description);
-py::object field_init(const rt::Args& a) {
-    using S = FieldInit;
-    init_field(a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::default_], a[S::flex],
-               a[S::visible], a[S::description]);
+py::object field_init(rt::Slots<FieldInit> a) {
+    init_field(a[FieldInit::self], a[FieldInit::ui_name], a[FieldInit::name], a[FieldInit::prefix], a[FieldInit::suffix], a[FieldInit::default_], a[FieldInit::flex],
+               a[FieldInit::visible], a[FieldInit::description]);
     return py::none();
 }
 
 BRIVET_SLOTS(FieldValidate, self, name, params, valid_params, dynamic_array_name);
-py::object field_validate(const rt::Args& a) {
-    using S = FieldValidate;
-    py::handle self = a[S::self], params = a[S::params], valid_params = a[S::valid_params],
-               array_name = a[S::dynamic_array_name];
+py::object field_validate(rt::Slots<FieldValidate> a) {
+    py::handle self = a[FieldValidate::self], params = a[FieldValidate::params], valid_params = a[FieldValidate::valid_params],
+               array_name = a[FieldValidate::dynamic_array_name];
     py::object name = rt::getattr(self, "_name");
-    if (name.is_none()) name = py::reinterpret_borrow<py::object>(a[S::name]);
+    if (name.is_none()) name = py::reinterpret_borrow<py::object>(a[FieldValidate::name]);
 
     py::object visible =
         visibility_of(class_of(self), rt::getattr(self, "_visible"), params, array_name, placeholder_context());
     if (!rt::truthy(visible)) return py::reinterpret_borrow<py::object>(valid_params);
 
-    py::handle check = rt::interned("_specific_validation");
+    py::handle check = "_specific_validation"_n;
     if (array_name.is_none()) {
         py::object value = get_key(params, name);
         rt::call_method(self, check, {value, params});
@@ -88,7 +86,7 @@ py::object field_validate(const rt::Args& a) {
     return values;
 }
 
-py::object field_default_generate(const rt::Args& a) {
+py::object field_default_generate(rt::Slots<Generate> a) {
     Generation g(a);
     py::list records;
     py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
@@ -97,41 +95,35 @@ py::object field_default_generate(const rt::Args& a) {
 
 // The class-level evaluations of Field and Step.
 BRIVET_SLOTS(ClassConstraint, cls, constraint, params, dynamic_array_name, entity_id, entity_name, workspace_id);
-py::object field_handle_visible_constraint(const rt::Args& a) {
-    using S = ClassConstraint;
-    return handle_visible_constraint(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name],
-                                     context_of<S>(a));
+py::object field_handle_visible_constraint(rt::Slots<ClassConstraint> a) {
+    return handle_visible_constraint(a[ClassConstraint::cls], a[ClassConstraint::constraint], a[ClassConstraint::params], a[ClassConstraint::dynamic_array_name],
+                                     context_of(a));
 }
 
 BRIVET_SLOTS(GetVisibility, cls, visible, params, dynamic_array_name, entity_id, entity_name, workspace_id);
-py::object field_get_visibility(const rt::Args& a) {
-    using S = GetVisibility;
-    return get_visibility(a[S::cls], a[S::visible], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
+py::object field_get_visibility(rt::Slots<GetVisibility> a) {
+    return get_visibility(a[GetVisibility::cls], a[GetVisibility::visible], a[GetVisibility::params], a[GetVisibility::dynamic_array_name], context_of(a));
 }
 
-py::object field_get_valid_visible_evaluation(const rt::Args& a) {
-    using S = OperandEvaluation;
-    return get_valid_visible_evaluation(a[S::operand], a[S::params], context_of<S>(a));
+py::object field_get_valid_visible_evaluation(rt::Slots<OperandEvaluation> a) {
+    return get_valid_visible_evaluation(a[OperandEvaluation::operand], a[OperandEvaluation::params], context_of(a));
 }
 
-py::object field_get_min_max(const rt::Args& a) {
-    using S = ClassConstraint;
-    return get_min_max(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
+py::object field_get_min_max(rt::Slots<ClassConstraint> a) {
+    return get_min_max(a[ClassConstraint::cls], a[ClassConstraint::constraint], a[ClassConstraint::params], a[ClassConstraint::dynamic_array_name], context_of(a));
 }
 
-py::object field_get_valid_min_max_evaluation(const rt::Args& a) {
-    using S = OperandEvaluation;
-    return get_valid_min_max_evaluation(a[S::operand], a[S::params], context_of<S>(a));
+py::object field_get_valid_min_max_evaluation(rt::Slots<OperandEvaluation> a) {
+    return get_valid_min_max_evaluation(a[OperandEvaluation::operand], a[OperandEvaluation::params], context_of(a));
 }
 
 }  // namespace
 
 // `_generate` of the fields that add nothing to the default generation.
-py::object generate_by_default(const rt::Args& a) {
-    using S = Generate;
+py::object generate_by_default(rt::Slots<Generate> a) {
     static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id", "dynamic_array_name"});
-    return rt::call_method(a[S::self], rt::interned("_default_generate"), {a[S::name], a[S::params]}, names,
-                           {a[S::entity_id], a[S::entity_name], a[S::workspace_id], a[S::dynamic_array_name]});
+    return rt::call_method(a[Generate::self], "_default_generate"_n, {a[Generate::name], a[Generate::params]}, names,
+                           {a[Generate::entity_id], a[Generate::entity_name], a[Generate::workspace_id], a[Generate::dynamic_array_name]});
 }
 
 namespace {
@@ -161,7 +153,7 @@ void define_field(rt::Module& m) {
                  {str_kw("ui_name"), str_kw("name", Py_None), str_kw("prefix", Py_None), str_kw("suffix", Py_None),
                   kw("default", t.any, Py_None), kw("flex", b.int_, Py_None), kw("visible", t.visible, Py_True),
                   str_kw("description", Py_None)},
-                 rt::slotted<FieldInit>(field_init))
+                 field_init)
             .doc(kFieldInit);
         c.property("_type", returns_none, nullptr, "Type of the field required by the frontend.")
             .returns(b.str)
@@ -170,7 +162,7 @@ void define_field(rt::Module& m) {
                        join({arg("constraint", t.visible), arg("params", t.munch),
                              str("dynamic_array_name", Py_None)},
                             entity_context()),
-                       rt::slotted<ClassConstraint>(field_handle_visible_constraint))
+                       field_handle_visible_constraint)
             .returns(Tuple({Optional(visibility), t.optional_dict}))
             .doc("Visible constraint handler.\n\n"
                  ":returns: (visible, exception), the exception None or a dict with 'origin' ('visible') and "
@@ -179,12 +171,12 @@ void define_field(rt::Module& m) {
                        join({arg("visible", t.visible), arg("params", t.munch),
                              arg("dynamic_array_name", t.optional_str)},
                             entity_context()),
-                       rt::slotted<GetVisibility>(field_get_visibility))
+                       field_get_visibility)
             .returns(visibility)
             .doc("Visibility of the field: a bool, or one bool per row of the dynamic array named.");
         c.static_method("_get_valid_visible_evaluation",
                         join({arg("operand", t.visible), arg("params", t.munch)}, entity_context()),
-                        rt::slotted<OperandEvaluation>(field_get_valid_visible_evaluation))
+                        field_get_valid_visible_evaluation)
             .returns(visibility)
             .doc("Evaluates a visibility constraint; type errors and parameters that are not found (a constraint "
                  "that is used incorrectly) are caught.");
@@ -192,20 +184,20 @@ void define_field(rt::Module& m) {
                        join({arg("constraint", Optional(t.min_max)), arg("params", t.munch),
                              str("dynamic_array_name", Py_None)},
                             entity_context()),
-                       rt::slotted<ClassConstraint>(field_get_min_max))
+                       field_get_min_max)
             .returns(Optional(Union({b.float_, b.list})))
             .doc("A bound of the field: a number, or one number per row of the dynamic array named.");
         c.static_method("_get_valid_min_max_evaluation",
                         join({arg("operand", Union({s.Lookup, s.FunctionLookup, s.RowLookup, t.callable})),
                               arg("params", t.munch)},
                              entity_context()),
-                        rt::slotted<OperandEvaluation>(field_get_valid_min_max_evaluation))
+                        field_get_valid_min_max_evaluation)
             .returns(t.optional_float)
             .doc("Evaluates a bound constraint; parameters that are not found are caught.");
         c.method("_validate",
                  {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict(),
                   str("dynamic_array_name", Py_None)},
-                 rt::slotted<FieldValidate>(field_validate))
+                 field_validate)
             .returns(Union({b.dict, b.list}))
             .doc("Looks the value up under `name`, checks it with `_specific_validation` and returns `valid_params` "
                  "extended with it.");
@@ -218,7 +210,7 @@ void define_field(rt::Module& m) {
             .returns(t.generated_content)
             .doc("Generate the field.")
             .abstract();
-        c.method("_default_generate", generation(true), rt::slotted<Generate>(field_default_generate))
+        c.method("_default_generate", generation(true), field_default_generate)
             .returns(b.dict)
             .doc("Default generation of a field.");
     });

@@ -18,10 +18,9 @@ void init_entity_field(py::handle self, py::handle ui_name, py::handle name, py:
 // EntityOptionField's and EntityMultiSelectField's constructors.
 BRIVET_SLOTS(GenericEntityFieldInit, self, ui_name, entity_type_names, name, visible, flex, description);
 // The generic fields ask for at least one entity type (None: the length of None fails).
-void init_generic_entity_field(const rt::Args& a, const char* field) {
-    using S = GenericEntityFieldInit;
-    py::handle self = a[S::self], ui_name = a[S::ui_name], entity_type_names = a[S::entity_type_names];
-    init_entity_field(self, ui_name, a[S::name], a[S::visible], a[S::flex], entity_type_names, a[S::description]);
+void init_generic_entity_field(rt::Slots<GenericEntityFieldInit> a, const char* field) {
+    py::handle self = a[GenericEntityFieldInit::self], ui_name = a[GenericEntityFieldInit::ui_name], entity_type_names = a[GenericEntityFieldInit::entity_type_names];
+    init_entity_field(self, ui_name, a[GenericEntityFieldInit::name], a[GenericEntityFieldInit::visible], a[GenericEntityFieldInit::flex], entity_type_names, a[GenericEntityFieldInit::description]);
     if (rt::length(entity_type_names) < 1)
         rt::raise(PyExc_ValueError,
                   rt::format_text("%s '%S' should specify at least 1 'entity_type_names'.", field, ui_name.ptr()));
@@ -36,35 +35,34 @@ py::dict entity_element(py::handle self, py::handle name) {
 
 // _EntityField's constructor and those of the subset fields.
 BRIVET_SLOTS(EntityFieldInit, self, ui_name, name, visible, flex, entity_type_names, description);
-py::object entity_field_init(const rt::Args& a) {
-    using S = EntityFieldInit;
-    init_entity_field(a[S::self], a[S::ui_name], a[S::name], a[S::visible], a[S::flex], a[S::entity_type_names],
-                      a[S::description]);
+py::object entity_field_init(rt::Slots<EntityFieldInit> a) {
+    init_entity_field(a[EntityFieldInit::self], a[EntityFieldInit::ui_name], a[EntityFieldInit::name], a[EntityFieldInit::visible], a[EntityFieldInit::flex], a[EntityFieldInit::entity_type_names],
+                      a[EntityFieldInit::description]);
     return py::none();
 }
 
-py::object entity_option_field_init(const rt::Args& a) {
+py::object entity_option_field_init(rt::Slots<GenericEntityFieldInit> a) {
     init_generic_entity_field(a, "EntityOptionField");
     return py::none();
 }
 
-py::object entity_multi_select_field_init(const rt::Args& a) {
+py::object entity_multi_select_field_init(rt::Slots<GenericEntityFieldInit> a) {
     init_generic_entity_field(a, "EntityMultiSelectField");
     return py::none();
 }
 
-py::object entity_field_generate_entity_type(const rt::Args& a) {
+py::object entity_field_generate_entity_type(rt::Slots<SelfName> a) {
     return entity_element(a[SelfName::self], a[SelfName::name]);
 }
 
-py::object entity_option_field_generate_entity_type(const rt::Args& a) {
+py::object entity_option_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = entity_element(self, a[SelfName::name]);
     put(element, "common_ancestor_type", rt::getattr(self, "_common_ancestor_type"));
     return element;
 }
 
-py::object subset_entity_field_generate_entity_type(const rt::Args& a) {
+py::object subset_entity_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = entity_element(self, a[SelfName::name]);
     put(element, "allow_all_types", py::bool_(rt::getattr(self, "_entity_type_names").is_none()));
@@ -72,16 +70,15 @@ py::object subset_entity_field_generate_entity_type(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(ChildEntityManagerInit, self, entity_type_name, visible);
-py::object child_entity_manager_init(const rt::Args& a) {
-    using S = ChildEntityManagerInit;
-    py::handle self = a[S::self], entity_type_name = a[S::entity_type_name];
+py::object child_entity_manager_init(rt::Slots<ChildEntityManagerInit> a) {
+    py::handle self = a[ChildEntityManagerInit::self], entity_type_name = a[ChildEntityManagerInit::entity_type_name];
     rt::setattr(self, "_entity_type_name", entity_type_name);
     py::object label = rt::format_text("ChildEntityManager ('%S')", entity_type_name.ptr());
-    init_field(self, label, Py_None, Py_None, Py_None, Py_None, Py_None, a[S::visible], Py_None);
+    init_field(self, label, Py_None, Py_None, Py_None, Py_None, Py_None, a[ChildEntityManagerInit::visible], Py_None);
     return py::none();
 }
 
-py::object child_entity_manager_generate_entity_type(const rt::Args& a) {
+py::object child_entity_manager_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element;
     put_attributes(element, self, {{"type", "_type"}, {"entity_type_name", "_entity_type_name"}});
@@ -152,12 +149,12 @@ void define_entity_fields(rt::Module& m) {
                  {str_kw("ui_name"), str_kw("name", Py_None), kw("visible", t.visible, Py_True),
                   kw("flex", b.int_, Py_None), kw("entity_type_names", names, Py_None),
                   str_kw("description", Py_None)},
-                 rt::slotted<EntityFieldInit>(entity_field_init));
+                 entity_field_init);
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
         c.method("_specific_validation", validation(false), rt::not_implemented).returns(py::none()).abstract();
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(entity_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, entity_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
     py::object select = rt::def_class(m, "_EntitySelectField", {entity_field, ABC}, nullptr, [&](rt::ClassBody& c) {
@@ -171,10 +168,10 @@ void define_entity_fields(rt::Module& m) {
                                str_kw("description", Py_None)};
     rt::def_class(m, "EntityOptionField", {select}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("generic_entity"));
-        c.method("__init__", generic_init, rt::slotted<GenericEntityFieldInit>(entity_option_field_init))
+        c.method("__init__", generic_init, entity_option_field_init)
             .doc(kEntityOptionFieldInit);
         c.method("_generate_entity_type", {str("name")},
-                 rt::slotted<SelfName>(entity_option_field_generate_entity_type))
+                 entity_option_field_generate_entity_type)
             .returns(b.dict);
     });
 
@@ -183,10 +180,10 @@ void define_entity_fields(rt::Module& m) {
                               arg("flex", b.int_, Py_None), kw("entity_type_names", names, Py_None),
                               str_kw("description", Py_None)};
     auto subset_members = [&](rt::ClassBody& c) {
-        c.method("__init__", subset_init, rt::slotted<EntityFieldInit>(entity_field_init)).doc(kSubsetEntityInit);
+        c.method("__init__", subset_init, entity_field_init).doc(kSubsetEntityInit);
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
         c.method("_generate_entity_type", {str("name")},
-                 rt::slotted<SelfName>(subset_entity_field_generate_entity_type))
+                 subset_entity_field_generate_entity_type)
             .returns(b.dict);
     };
 
@@ -205,10 +202,10 @@ void define_entity_fields(rt::Module& m) {
 
     rt::def_class(m, "EntityMultiSelectField", {multi}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("multi_generic_entity"));
-        c.method("__init__", generic_init, rt::slotted<GenericEntityFieldInit>(entity_multi_select_field_init))
+        c.method("__init__", generic_init, entity_multi_select_field_init)
             .doc(kEntityMultiSelectFieldInit);
         c.method("_generate_entity_type", {str("name")},
-                 rt::slotted<SelfName>(entity_option_field_generate_entity_type))
+                 entity_option_field_generate_entity_type)
             .returns(b.dict);
     });
     rt::def_class(m, "ChildEntityMultiSelectField", {subset_multi}, kChildEntityMultiSelectField,
@@ -217,13 +214,13 @@ void define_entity_fields(rt::Module& m) {
     s.ChildEntityManager = rt::def_class(m, "ChildEntityManager", {s.Field}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("child_entity_manager"));
         c.method("__init__", {str("entity_type_name"), kw("visible", t.visible, Py_True)},
-                 rt::slotted<ChildEntityManagerInit>(child_entity_manager_init))
+                 child_entity_manager_init)
             .doc(kChildEntityManagerInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
         c.method("_generate_entity_type", {str("name")},
-                 rt::slotted<SelfName>(child_entity_manager_generate_entity_type))
+                 child_entity_manager_generate_entity_type)
             .returns(t.generated);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
     rt::def_class(m, "SiblingEntityMultiSelectField", {subset_multi}, kSiblingEntityMultiSelectField,

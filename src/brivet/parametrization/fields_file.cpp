@@ -10,17 +10,16 @@ using namespace decl;
 namespace {
 
 BRIVET_SLOTS(FileFieldInit, self, ui_name, file_types, max_size, name, visible, flex, description);
-py::object file_field_init(const rt::Args& a) {
-    using S = FileFieldInit;
-    py::handle self = a[S::self], file_types = a[S::file_types];
-    init_field(self, a[S::ui_name], a[S::name], Py_None, Py_None, Py_None, a[S::flex], a[S::visible],
-               a[S::description]);
+py::object file_field_init(rt::Slots<FileFieldInit> a) {
+    py::handle self = a[FileFieldInit::self], file_types = a[FileFieldInit::file_types];
+    init_field(self, a[FileFieldInit::ui_name], a[FileFieldInit::name], Py_None, Py_None, Py_None, a[FileFieldInit::flex], a[FileFieldInit::visible],
+               a[FileFieldInit::description]);
     rt::setattr(self, "_file_types", file_types.is_none() ? py::none() : rt::steal(PySequence_List(file_types.ptr())));
-    rt::setattr(self, "_max_size", a[S::max_size]);
+    rt::setattr(self, "_max_size", a[FileFieldInit::max_size]);
     return py::none();
 }
 
-py::object file_field_generate_entity_type(const rt::Args& a) {
+py::object file_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = platform_element(self, a[SelfName::name]);
     put_attributes(element, self, {{"allowed_file_extensions", "_file_types"}, {"max_size_bytes", "_max_size"}});
@@ -55,13 +54,13 @@ void define_file_fields(rt::Module& m) {
                  {str("ui_name"), arg("file_types", Sequence(b.str), Py_None), kw("max_size", b.int_, Py_None),
                   str_kw("name", Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
                   str_kw("description", Py_None)},
-                 rt::slotted<FileFieldInit>(file_field_init))
+                 file_field_init)
             .doc(kFileFieldInit);
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
         c.method("_specific_validation", validation(false), rt::not_implemented).returns(py::none()).abstract();
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(file_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, file_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
     rt::def_class(m, "FileField", {file_field}, kFileField, [&](rt::ClassBody& c) {

@@ -97,23 +97,21 @@ py::object decode_shape_value(py::handle value, py::handle, py::handle) {
 }
 
 BRIVET_SLOTS(GeoFieldInit, self, ui_name, name, default_, visible, description);
-py::object geo_field_init(const rt::Args& a) {
-    using S = GeoFieldInit;
-    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, a[S::default_], Py_None, a[S::visible],
-               a[S::description]);
+py::object geo_field_init(rt::Slots<GeoFieldInit> a) {
+    init_field(a[GeoFieldInit::self], a[GeoFieldInit::ui_name], a[GeoFieldInit::name], Py_None, Py_None, a[GeoFieldInit::default_], Py_None, a[GeoFieldInit::visible],
+               a[GeoFieldInit::description]);
     return py::none();
 }
 
 // A multiple field's default is a list, empty when none is given.
-py::object geo_multi_field_init(const rt::Args& a) {
-    using S = GeoFieldInit;
-    py::object default_value = or_new_list(a[S::default_]);
-    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, default_value, Py_None, a[S::visible],
-               a[S::description]);
+py::object geo_multi_field_init(rt::Slots<GeoFieldInit> a) {
+    py::object default_value = or_new_list(a[GeoFieldInit::default_]);
+    init_field(a[GeoFieldInit::self], a[GeoFieldInit::ui_name], a[GeoFieldInit::name], Py_None, Py_None, default_value, Py_None, a[GeoFieldInit::visible],
+               a[GeoFieldInit::description]);
     return py::none();
 }
 
-py::object geo_field_generate_entity_type(const rt::Args& a) {
+py::object geo_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
     py::object default_value = rt::getattr(self, "_default");
@@ -163,15 +161,15 @@ void define_geo_fields(rt::Module& m) {
         Union({py::str("GeoPoint"), py::str("GeoPolyline"), py::str("GeoPolygon"), List(py::str("GeoPoint")),
                List(py::str("GeoPolyline")), List(py::str("GeoPolygon"))});
     py::object geo_field = rt::def_class(m, "_GeoField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", geo_init(geo_default), rt::slotted<GeoFieldInit>(geo_field_init)).abstract();
+        c.method("__init__", geo_init(geo_default), geo_field_init).abstract();
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
         c.static_method("_serialize_param", {arg("value", t.any)}, rt::not_implemented)
             .returns(Optional(Union({b.dict, b.list})));
         c.static_method("_deserialize_param", decoding(), rt::not_implemented).returns(t.any);
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(geo_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, geo_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
     struct Geo {
@@ -190,11 +188,11 @@ void define_geo_fields(rt::Module& m) {
     for (const Geo& g : shapes) {
         rt::def_class(m, g.name, {geo_field}, nullptr, [&](rt::ClassBody& c) {
             c.attr("_type", py::str(g.type));
-            c.method("__init__", geo_init(g.shape), rt::slotted<GeoFieldInit>(geo_field_init)).doc(g.doc);
+            c.method("__init__", geo_init(g.shape), geo_field_init).doc(g.doc);
             c.static_method("_serialize_param", {arg("value", g.shape)},
-                            rt::slotted<Encode>(value_serialize_param(g.values)))
+                            value_serialize_param(g.values))
                 .returns(g.encoded);
-            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(g.values)))
+            c.static_method("_deserialize_param", decoding(), value_deserialize_param(g.values))
                 .returns(Optional(g.shape));
         });
     }
@@ -209,7 +207,7 @@ void define_geo_multi_fields(rt::Module& m) {
 
     py::object multi = rt::def_class(m, "_GeoMultiField", {m.get("_GeoField")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", geo_init(Union({point_list, polyline_list, polygon_list})),
-                 rt::slotted<GeoFieldInit>(geo_multi_field_init))
+                 geo_multi_field_init)
             .abstract();
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
         c.method("_specific_validation", validation(true), returns_none).returns(py::none());
@@ -229,12 +227,12 @@ void define_geo_multi_fields(rt::Module& m) {
     for (const Geo& g : kinds) {
         rt::def_class(m, g.name, {multi}, nullptr, [&](rt::ClassBody& c) {
             c.attr("_type", py::str(g.type));
-            c.method("__init__", geo_init(g.shapes), rt::slotted<GeoFieldInit>(geo_multi_field_init))
+            c.method("__init__", geo_init(g.shapes), geo_multi_field_init)
                 .doc(kMultiGeoInit);
             c.static_method("_serialize_param", {arg("value", g.shapes)},
-                            rt::slotted<Encode>(value_serialize_param(g.values)))
+                            value_serialize_param(g.values))
                 .returns(b.list);
-            c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(g.values)))
+            c.static_method("_deserialize_param", decoding(), value_deserialize_param(g.values))
                 .returns(g.shapes);
         });
     }

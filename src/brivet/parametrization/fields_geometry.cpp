@@ -34,23 +34,22 @@ void check_identifier(py::handle self, py::handle value) {
 }
 
 BRIVET_SLOTS(GeometryFieldInit, self, ui_name, name, default_, visible, flex, description, view);
-py::object geometry_field_init(const rt::Args& a) {
-    using S = GeometryFieldInit;
-    init_geometry_field(a[S::self], a[S::ui_name], a[S::name], a[S::default_], a[S::visible], a[S::flex],
-                        a[S::description], a[S::view]);
+py::object geometry_field_init(rt::Slots<GeometryFieldInit> a) {
+    init_geometry_field(a[GeometryFieldInit::self], a[GeometryFieldInit::ui_name], a[GeometryFieldInit::name], a[GeometryFieldInit::default_], a[GeometryFieldInit::visible], a[GeometryFieldInit::flex],
+                        a[GeometryFieldInit::description], a[GeometryFieldInit::view]);
     return py::none();
 }
 
-py::object geometry_field_generate_entity_type(const rt::Args& a) {
+py::object geometry_field_generate_entity_type(rt::Slots<SelfName> a) {
     return geometry_element(a[SelfName::self], a[SelfName::name]);
 }
 
-py::object geometry_field_specific_validation(const rt::Args& a) {
+py::object geometry_field_specific_validation(rt::Slots<ValueCheck> a) {
     check_identifier(a[ValueCheck::self], a[ValueCheck::value]);
     return py::none();
 }
 
-py::object geometry_multi_select_generate_entity_type(const rt::Args& a) {
+py::object geometry_multi_select_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = geometry_element(self, a[SelfName::name]);
     put_attributes(element, self, {{"min_select", "_min_select"}, {"max_select", "_max_select"}});
@@ -59,23 +58,22 @@ py::object geometry_multi_select_generate_entity_type(const rt::Args& a) {
 
 BRIVET_SLOTS(GeometryMultiSelectInit, self, ui_name, name, default_, visible, flex, description, view, min_select,
              max_select);
-py::object geometry_multi_select_init(const rt::Args& a) {
-    using S = GeometryMultiSelectInit;
-    py::handle self = a[S::self];
+py::object geometry_multi_select_init(rt::Slots<GeometryMultiSelectInit> a) {
+    py::handle self = a[GeometryMultiSelectInit::self];
     // The default is the field's value: a list of object identifiers (stored
     // as it is), or one identifier.
-    py::handle default_value = a[S::default_];
+    py::handle default_value = a[GeometryMultiSelectInit::default_];
     if (!default_value.is_none() && !PyUnicode_CheckExact(default_value.ptr()) &&
         !PyList_CheckExact(default_value.ptr()))
         rt::refuse_type("default", "str or list", default_value);
-    init_geometry_field(self, a[S::ui_name], a[S::name], default_value, a[S::visible], a[S::flex], a[S::description],
-                        a[S::view]);
-    set_selection_bounds(self, a[S::min_select], a[S::max_select]);
+    init_geometry_field(self, a[GeometryMultiSelectInit::ui_name], a[GeometryMultiSelectInit::name], default_value, a[GeometryMultiSelectInit::visible], a[GeometryMultiSelectInit::flex], a[GeometryMultiSelectInit::description],
+                        a[GeometryMultiSelectInit::view]);
+    set_selection_bounds(self, a[GeometryMultiSelectInit::min_select], a[GeometryMultiSelectInit::max_select]);
     return py::none();
 }
 
 // The number of identifiers is the editor's to check.
-py::object geometry_multi_select_specific_validation(const rt::Args& a) {
+py::object geometry_multi_select_specific_validation(rt::Slots<ValueCheck> a) {
     py::handle self = a[ValueCheck::self], value = a[ValueCheck::value];
     if (!PyList_Check(value.ptr())) refuse_value(self, value, "list");
     for (py::handle identifier : value) check_identifier(self, identifier);
@@ -123,14 +121,14 @@ void define_geometry_fields(rt::Module& m) {
                  {str("ui_name"), str_kw("name", Py_None), str_kw("default", Py_None),
                   kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None), str_kw("description", Py_None),
                   str_kw("view", Py_None)},
-                 rt::slotted<GeometryFieldInit>(geometry_field_init))
+                 geometry_field_init)
             .doc(kGeometryFieldInit);
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
-        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(geometry_field_specific_validation))
+        c.method("_specific_validation", validation(true), geometry_field_specific_validation)
             .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(geometry_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, geometry_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(b.dict);
+        c.method("_generate", generation(true), generate_by_default).returns(b.dict);
     });
 
     rt::def_class(m, "GeometrySelectField", {geometry_field}, kGeometrySelectField.c_str(),
@@ -147,13 +145,13 @@ void define_geometry_fields(rt::Module& m) {
                                 kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
                                 str_kw("description", Py_None), str_kw("view", Py_None),
                                 kw("min_select", b.int_, py::int_(1)), kw("max_select", b.int_, Py_None)},
-                               rt::slotted<GeometryMultiSelectInit>(geometry_multi_select_init))
+                               geometry_multi_select_init)
                           .doc(kGeometryMultiSelectFieldInit);
                       c.method("_generate_entity_type", {str("name")},
-                               rt::slotted<SelfName>(geometry_multi_select_generate_entity_type))
+                               geometry_multi_select_generate_entity_type)
                           .returns(b.dict);
                       c.method("_specific_validation", validation(true),
-                               rt::slotted<ValueCheck>(geometry_multi_select_specific_validation))
+                               geometry_multi_select_specific_validation)
                           .returns(py::none())
                           .doc("Treats the value as a list of options, each validated like a single selection.");
                   });

@@ -71,30 +71,28 @@ py::tuple min_max(py::handle self, py::handle params, py::handle dynamic_array_n
 
 BRIVET_SLOTS(NumberFieldInit, self, ui_name, name, prefix, suffix, default_, step, min, max, num_decimals, visible,
              flex, variant, description);
-py::object number_field_init(const rt::Args& a) {
-    using S = NumberFieldInit;
-    init_number({a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::default_], a[S::step],
-                 a[S::min], a[S::max], a[S::num_decimals], a[S::visible], a[S::flex], a[S::variant],
-                 a[S::description]});
+py::object number_field_init(rt::Slots<NumberFieldInit> a) {
+    init_number({a[NumberFieldInit::self], a[NumberFieldInit::ui_name], a[NumberFieldInit::name], a[NumberFieldInit::prefix], a[NumberFieldInit::suffix], a[NumberFieldInit::default_], a[NumberFieldInit::step],
+                 a[NumberFieldInit::min], a[NumberFieldInit::max], a[NumberFieldInit::num_decimals], a[NumberFieldInit::visible], a[NumberFieldInit::flex], a[NumberFieldInit::variant],
+                 a[NumberFieldInit::description]});
     return py::none();
 }
 
 BRIVET_SLOTS(IntegerFieldInit, self, ui_name, name, prefix, suffix, default_, step, min, max, visible, flex,
              description);
 // The number field's settings with no decimals and no variant.
-py::object integer_field_init(const rt::Args& a) {
-    using S = IntegerFieldInit;
-    init_number({a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::default_], a[S::step],
-                 a[S::min], a[S::max], state().zero, a[S::visible], a[S::flex], Py_None, a[S::description]});
+py::object integer_field_init(rt::Slots<IntegerFieldInit> a) {
+    init_number({a[IntegerFieldInit::self], a[IntegerFieldInit::ui_name], a[IntegerFieldInit::name], a[IntegerFieldInit::prefix], a[IntegerFieldInit::suffix], a[IntegerFieldInit::default_], a[IntegerFieldInit::step],
+                 a[IntegerFieldInit::min], a[IntegerFieldInit::max], state().zero, a[IntegerFieldInit::visible], a[IntegerFieldInit::flex], Py_None, a[IntegerFieldInit::description]});
     return py::none();
 }
 
-py::object number_field_validate_parameters(const rt::Args& a) {
-    validate_parameters(a[SelfOnly::self]);
+py::object number_field_validate_parameters(rt::Self a) {
+    validate_parameters(a.self());
     return py::none();
 }
 
-py::object number_field_specific_validation(const rt::Args& a) {
+py::object number_field_specific_validation(rt::Slots<ValueCheck> a) {
     py::handle self = a[ValueCheck::self], value = a[ValueCheck::value], params = a[ValueCheck::params];
     py::object type = class_of(value);
     if (!is_number(value))
@@ -111,7 +109,7 @@ py::object number_field_specific_validation(const rt::Args& a) {
     return py::none();
 }
 
-py::object number_field_generate_entity_type(const rt::Args& a) {
+py::object number_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     run_validate_parameters(self);
     py::dict options;
@@ -129,7 +127,7 @@ py::object number_field_generate_entity_type(const rt::Args& a) {
     return element;
 }
 
-py::object number_field_generate(const rt::Args& a) {
+py::object number_field_generate(rt::Slots<Generate> a) {
     Generation g(a);
     py::list records;
     py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
@@ -150,19 +148,16 @@ py::object number_field_generate(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(FieldHandleMinMax, self, params, dynamic_array_name, origin, entity_id, entity_name, workspace_id);
-py::object number_field_handle_min_max(const rt::Args& a) {
-    using S = FieldHandleMinMax;
-    return min_max(a[S::self], a[S::params], a[S::dynamic_array_name], a[S::origin], context_of<S>(a));
+py::object number_field_handle_min_max(rt::Slots<FieldHandleMinMax> a) {
+    return min_max(a[FieldHandleMinMax::self], a[FieldHandleMinMax::params], a[FieldHandleMinMax::dynamic_array_name], a[FieldHandleMinMax::origin], context_of(a));
 }
 
-py::object number_field_handle_min(const rt::Args& a) {
-    using S = FieldHandler;
-    return min_max(a[S::self], a[S::params], a[S::dynamic_array_name], rt::interned("min"), context_of<S>(a));
+py::object number_field_handle_min(rt::Slots<FieldHandler> a) {
+    return min_max(a[FieldHandler::self], a[FieldHandler::params], a[FieldHandler::dynamic_array_name], "min"_n, context_of(a));
 }
 
-py::object number_field_handle_max(const rt::Args& a) {
-    using S = FieldHandler;
-    return min_max(a[S::self], a[S::params], a[S::dynamic_array_name], rt::interned("max"), context_of<S>(a));
+py::object number_field_handle_max(rt::Slots<FieldHandler> a) {
+    return min_max(a[FieldHandler::self], a[FieldHandler::params], a[FieldHandler::dynamic_array_name], "max"_n, context_of(a));
 }
 
 
@@ -200,30 +195,30 @@ void define_number_fields(rt::Module& m) {
                   kw("max", t.min_max, Py_None), kw("num_decimals", b.int_, Py_None),
                   kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
                   str_kw("variant", py::str("standard")), str_kw("description", Py_None)},
-                 rt::slotted<NumberFieldInit>(number_field_init))
+                 number_field_init)
             .doc(kNumberFieldInit);
-        c.method("_validate_parameters", {}, rt::slotted<SelfOnly>(number_field_validate_parameters))
+        c.method("_validate_parameters", {}, number_field_validate_parameters)
             .returns(py::none());
-        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(number_field_specific_validation))
+        c.method("_specific_validation", validation(true), number_field_specific_validation)
             .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(number_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, number_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(number_field_generate))
+        c.method("_generate", generation(true), number_field_generate)
             .returns(t.generated_content);
         c.method("_handle_min_max_constraint",
                  join({arg("params", t.munch), str("dynamic_array_name", Py_None), str_kw("origin")},
                       entity_context()),
-                 rt::slotted<FieldHandleMinMax>(number_field_handle_min_max))
+                 number_field_handle_min_max)
             .returns(t.bound_pair)
             .doc(handle_min_max_doc);
         c.method("_handle_min_constraint",
                  join({arg("params", t.munch), str("dynamic_array_name", Py_None)}, entity_context()),
-                 rt::slotted<FieldHandler>(number_field_handle_min))
+                 number_field_handle_min)
             .returns(t.bound_pair)
             .doc("Min constraint handler.");
         c.method("_handle_max_constraint",
                  join({arg("params", t.munch), str("dynamic_array_name", Py_None)}, entity_context()),
-                 rt::slotted<FieldHandler>(number_field_handle_max))
+                 number_field_handle_max)
             .returns(t.bound_pair)
             .doc("Max constraint handler.");
     });
@@ -236,7 +231,7 @@ void define_number_fields(rt::Module& m) {
                   kw("default", b.int_, Py_None), kw("step", b.int_, Py_None), kw("min", t.min_max, Py_None),
                   kw("max", t.min_max, Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
                   str_kw("description", Py_None)},
-                 rt::slotted<IntegerFieldInit>(integer_field_init))
+                 integer_field_init)
             .doc(kIntegerFieldInit);
     });
 }

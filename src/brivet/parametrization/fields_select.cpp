@@ -131,49 +131,45 @@ py::tuple options_constraint(py::handle self, py::handle params, py::handle arra
 
 BRIVET_SLOTS(SelectFieldInit, self, ui_name, name, prefix, suffix, options, default_, flex, visible, multiple,
              description);
-py::object select_field_init(const rt::Args& a) {
-    using S = SelectFieldInit;
-    init_select({a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::options], a[S::default_],
-                 a[S::flex], a[S::visible], a[S::multiple], a[S::description]});
+py::object select_field_init(rt::Slots<SelectFieldInit> a) {
+    init_select({a[SelectFieldInit::self], a[SelectFieldInit::ui_name], a[SelectFieldInit::name], a[SelectFieldInit::prefix], a[SelectFieldInit::suffix], a[SelectFieldInit::options], a[SelectFieldInit::default_],
+                 a[SelectFieldInit::flex], a[SelectFieldInit::visible], a[SelectFieldInit::multiple], a[SelectFieldInit::description]});
     return py::none();
 }
 
 // The public constructors: OptionField's, and MultiSelectField's and AutocompleteField's.
 BRIVET_SLOTS(OptionFieldInit, self, ui_name, options, name, prefix, suffix, default_, visible, flex, description,
              variant, autoselect_single_option);
-py::object option_field_init(const rt::Args& a) {
-    using S = OptionFieldInit;
-    py::handle self = a[S::self], variant = a[S::variant];
-    init_select({self, a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::options], a[S::default_],
-                 a[S::flex], a[S::visible], Py_False, a[S::description]});
+py::object option_field_init(rt::Slots<OptionFieldInit> a) {
+    py::handle self = a[OptionFieldInit::self], variant = a[OptionFieldInit::variant];
+    init_select({self, a[OptionFieldInit::ui_name], a[OptionFieldInit::name], a[OptionFieldInit::prefix], a[OptionFieldInit::suffix], a[OptionFieldInit::options], a[OptionFieldInit::default_],
+                 a[OptionFieldInit::flex], a[OptionFieldInit::visible], Py_False, a[OptionFieldInit::description]});
     if (!rt::is_text(variant, "standard") && !rt::is_text(variant, "radio") && !rt::is_text(variant, "radio-inline"))
         rt::raise(PyExc_ValueError, rt::format_text("OptionField '%S' is not a valid variant.", variant.ptr()));
     rt::setattr(self, "_variant", variant);
-    rt::setattr(self, "_autoselect_single_option", a[S::autoselect_single_option]);
+    rt::setattr(self, "_autoselect_single_option", a[OptionFieldInit::autoselect_single_option]);
     return py::none();
 }
 
 BRIVET_SLOTS(ChoiceFieldInit, self, ui_name, options, name, prefix, suffix, default_, visible, flex, description);
-py::object multi_select_field_init(const rt::Args& a) {
-    using S = ChoiceFieldInit;
-    py::object default_value = or_new_list(a[S::default_]);
-    init_select({a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::options], default_value,
-                 a[S::flex], a[S::visible], Py_True, a[S::description]});
+py::object multi_select_field_init(rt::Slots<ChoiceFieldInit> a) {
+    py::object default_value = or_new_list(a[ChoiceFieldInit::default_]);
+    init_select({a[ChoiceFieldInit::self], a[ChoiceFieldInit::ui_name], a[ChoiceFieldInit::name], a[ChoiceFieldInit::prefix], a[ChoiceFieldInit::suffix], a[ChoiceFieldInit::options], default_value,
+                 a[ChoiceFieldInit::flex], a[ChoiceFieldInit::visible], Py_True, a[ChoiceFieldInit::description]});
     return py::none();
 }
 
-py::object autocomplete_field_init(const rt::Args& a) {
-    using S = ChoiceFieldInit;
-    init_select({a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], a[S::options], a[S::default_],
-                 a[S::flex], a[S::visible], Py_False, a[S::description]});
+py::object autocomplete_field_init(rt::Slots<ChoiceFieldInit> a) {
+    init_select({a[ChoiceFieldInit::self], a[ChoiceFieldInit::ui_name], a[ChoiceFieldInit::name], a[ChoiceFieldInit::prefix], a[ChoiceFieldInit::suffix], a[ChoiceFieldInit::options], a[ChoiceFieldInit::default_],
+                 a[ChoiceFieldInit::flex], a[ChoiceFieldInit::visible], Py_False, a[ChoiceFieldInit::description]});
     return py::none();
 }
 
-py::object select_field_generate_entity_type(const rt::Args& a) {
+py::object select_field_generate_entity_type(rt::Slots<SelfName> a) {
     return select_element(a[SelfName::self], a[SelfName::name]);
 }
 
-py::object option_field_generate_entity_type(const rt::Args& a) {
+py::object option_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = select_element(self, a[SelfName::name]);
     put(element, "variant", rt::getattr(self, "_variant"));
@@ -181,12 +177,12 @@ py::object option_field_generate_entity_type(const rt::Args& a) {
     return element;
 }
 
-py::object select_field_generate(const rt::Args& a) {
+py::object select_field_generate(rt::Slots<Generate> a) {
     Generation g(a);
     py::list records;
     static py::handle names = rt::kwnames({"entity_id", "entity_name", "dynamic_array_name", "workspace_id"});
     py::object options =
-        rt::call_method(g.self, rt::interned("_handle_options_constraint"), {g.params}, names,
+        rt::call_method(g.self, "_handle_options_constraint"_n, {g.params}, names,
                         {g.context.entity_id, g.context.entity_name, g.array_name, g.context.workspace_id});
     py::object options_record = rt::item(options, py::int_(1));
     if (rt::truthy(options_record)) records.append(options_record);
@@ -195,12 +191,12 @@ py::object select_field_generate(const rt::Args& a) {
     return finish_generation(g.self, g.element, visible, records, g.name, g.array_name);
 }
 
-py::object select_field_specific_validation(const rt::Args& a) {
+py::object select_field_specific_validation(rt::Slots<ValueCheck> a) {
     check_option(a[ValueCheck::self], a[ValueCheck::value], a[ValueCheck::params]);
     return py::none();
 }
 
-py::object multi_select_field_specific_validation(const rt::Args& a) {
+py::object multi_select_field_specific_validation(rt::Slots<ValueCheck> a) {
     py::handle self = a[ValueCheck::self], value = a[ValueCheck::value];
     if (!PyList_Check(value.ptr()))
         rt::raise(PyExc_ValueError, rt::format_text("Multiple select value %S is not a list but %S", value.ptr(),
@@ -210,13 +206,12 @@ py::object multi_select_field_specific_validation(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(SanitizeOptions, options, field_name);
-py::object select_field_sanitize_and_check_options(const rt::Args& a) {
+py::object select_field_sanitize_and_check_options(rt::Slots<SanitizeOptions> a) {
     return sanitize(a[SanitizeOptions::options], a[SanitizeOptions::field_name]);
 }
 
-py::object select_field_handle_options_constraint(const rt::Args& a) {
-    using S = FieldHandler;
-    return options_constraint(a[S::self], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
+py::object select_field_handle_options_constraint(rt::Slots<FieldHandler> a) {
+    return options_constraint(a[FieldHandler::self], a[FieldHandler::params], a[FieldHandler::dynamic_array_name], context_of(a));
 }
 
 
@@ -303,24 +298,24 @@ void define_select_fields(rt::Module& m) {
                   kw("suffix", t.optional_str), kw("options", options), kw("default", any_default),
                   kw("flex", t.optional_int), kw("visible", t.visible), kw("multiple", b.bool_, Py_True),
                   str_kw("description", Py_None)},
-                 rt::slotted<SelectFieldInit>(select_field_init));
+                 select_field_init);
         c.property("_type", returns_none, nullptr, " Type of select field required for frontend. ")
             .returns(b.str)
             .abstract();
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(select_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, select_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(select_field_generate))
+        c.method("_generate", generation(true), select_field_generate)
             .returns(t.generated);
-        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(select_field_specific_validation))
+        c.method("_specific_validation", validation(true), select_field_specific_validation)
             .returns(py::none());
         c.static_method("_sanitize_and_check_options", {arg("options", List(option)), str("field_name", py::str(""))},
-                        rt::slotted<SanitizeOptions>(select_field_sanitize_and_check_options))
+                        select_field_sanitize_and_check_options)
             .returns(List(py::str("OptionListElement")))
             .doc("Checks the options and strips double values: of options with equal values only the first stays, "
                  "the others are stripped with a warning. Mixed value types are allowed but also raise a warning.");
         c.method("_handle_options_constraint",
                  join({arg("params", t.munch), str("dynamic_array_name", Py_None)}, entity_context()),
-                 rt::slotted<FieldHandler>(select_field_handle_options_constraint))
+                 select_field_handle_options_constraint)
             .returns(Tuple({b.list, t.optional_dict}))
             .doc("Options constraint handler.\n\n"
                  ":returns: (options, exception), the exception None or a dict with 'origin' ('options') and "
@@ -341,25 +336,25 @@ void define_select_fields(rt::Module& m) {
 
     s.OptionField = rt::def_class(m, "OptionField", {s.SelectField}, kOptionField, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("select"));
-        c.method("__init__", public_params(single, true), rt::slotted<OptionFieldInit>(option_field_init))
+        c.method("__init__", public_params(single, true), option_field_init)
             .doc(kOptionFieldInit);
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(option_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, option_field_generate_entity_type)
             .returns(b.dict);
     });
 
     rt::def_class(m, "MultiSelectField", {s.SelectField}, kMultiSelectField, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("select"));
-        c.method("__init__", public_params(many, false), rt::slotted<ChoiceFieldInit>(multi_select_field_init))
+        c.method("__init__", public_params(many, false), multi_select_field_init)
             .doc(kMultiSelectFieldInit);
         c.method("_specific_validation", validation(true),
-                 rt::slotted<ValueCheck>(multi_select_field_specific_validation))
+                 multi_select_field_specific_validation)
             .returns(py::none());
     });
     m.alias("MultipleSelectField", "MultiSelectField");
 
     rt::def_class(m, "AutocompleteField", {s.SelectField}, kAutocompleteField, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("autocomplete"));
-        c.method("__init__", public_params(single, false), rt::slotted<ChoiceFieldInit>(autocomplete_field_init))
+        c.method("__init__", public_params(single, false), autocomplete_field_init)
             .doc(kAutocompleteFieldInit);
     });
 }

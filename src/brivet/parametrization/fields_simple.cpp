@@ -18,15 +18,14 @@ py::dict encode_color(py::handle value) {
 }
 
 BRIVET_SLOTS(BooleanFieldInit, self, ui_name, name, default_, visible, flex, always_available, description);
-py::object boolean_field_init(const rt::Args& a) {
-    using S = BooleanFieldInit;
-    py::handle default_value = a[S::default_].is_none() ? py::handle(Py_False) : a[S::default_];
-    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, default_value, a[S::flex], a[S::visible],
-               a[S::description]);
+py::object boolean_field_init(rt::Slots<BooleanFieldInit> a) {
+    py::handle default_value = a[BooleanFieldInit::default_].is_none() ? py::handle(Py_False) : a[BooleanFieldInit::default_];
+    init_field(a[BooleanFieldInit::self], a[BooleanFieldInit::ui_name], a[BooleanFieldInit::name], Py_None, Py_None, default_value, a[BooleanFieldInit::flex], a[BooleanFieldInit::visible],
+               a[BooleanFieldInit::description]);
     return py::none();
 }
 
-py::object boolean_field_generate_entity_type(const rt::Args& a) {
+py::object boolean_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
     put(element, "options", py::list());
@@ -35,7 +34,7 @@ py::object boolean_field_generate_entity_type(const rt::Args& a) {
     return unevaluated(element);
 }
 
-py::object boolean_field_specific_validation(const rt::Args& a) {
+py::object boolean_field_specific_validation(rt::Slots<ValueCheck> a) {
     py::handle value = a[ValueCheck::value];
     if (PyBool_Check(value.ptr())) return py::none();
     rt::raise(PyExc_ValueError,
@@ -43,14 +42,13 @@ py::object boolean_field_specific_validation(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(DateColorFieldInit, self, ui_name, name, default_, flex, visible, description);
-py::object date_color_field_init(const rt::Args& a) {
-    using S = DateColorFieldInit;
-    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, a[S::default_], a[S::flex], a[S::visible],
-               a[S::description]);
+py::object date_color_field_init(rt::Slots<DateColorFieldInit> a) {
+    init_field(a[DateColorFieldInit::self], a[DateColorFieldInit::ui_name], a[DateColorFieldInit::name], Py_None, Py_None, a[DateColorFieldInit::default_], a[DateColorFieldInit::flex], a[DateColorFieldInit::visible],
+               a[DateColorFieldInit::description]);
     return py::none();
 }
 
-py::object date_field_generate_entity_type(const rt::Args& a) {
+py::object date_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
     put(element, "prefix", py::none());
@@ -62,7 +60,7 @@ py::object date_field_generate_entity_type(const rt::Args& a) {
     return unevaluated(element);
 }
 
-py::object color_field_generate_entity_type(const rt::Args& a) {
+py::object color_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
     py::object default_value = rt::getattr(self, "_default");
@@ -71,10 +69,10 @@ py::object color_field_generate_entity_type(const rt::Args& a) {
     return unevaluated(element);
 }
 
-py::object date_field_serialize_param(const rt::Args& a) { return encode_date(a[Encode::value]); }
+py::object date_field_serialize_param(rt::Slots<Encode> a) { return encode_date(a[Encode::value]); }
 
 // The date at "%Y-%m-%d"; None for None and for text of another form.
-py::object date_field_deserialize_param(const rt::Args& a) {
+py::object date_field_deserialize_param(rt::Slots<Decode> a) {
     py::handle value = a[Decode::value];
     if (value.is_none()) return py::none();
     py::object parse = rt::getattr(rt::getattr(global("datetime"), "datetime"), "strptime");
@@ -87,10 +85,10 @@ py::object date_field_deserialize_param(const rt::Args& a) {
     return rt::call_method(rt::steal(parsed), "date");
 }
 
-py::object color_field_serialize_param(const rt::Args& a) { return encode_color(a[Encode::value]); }
+py::object color_field_serialize_param(rt::Slots<Encode> a) { return encode_color(a[Encode::value]); }
 
 // A Color from a plain dict with exactly the keys "r", "g" and "b"; None for anything else.
-py::object color_field_deserialize_param(const rt::Args& a) {
+py::object color_field_deserialize_param(rt::Slots<Decode> a) {
     py::handle value = a[Decode::value];
     if (!PyDict_CheckExact(value.ptr()) || PyDict_GET_SIZE(value.ptr()) != 3) return py::none();
     // Each channel is held as soon as it is found: looking up the next one may
@@ -144,15 +142,15 @@ void define_color_and_date_fields(rt::Module& m) {
         c.method("__init__",
                  {str("ui_name"), str("name", Py_None), kw("default", color, Py_None), kw("flex", b.int_, Py_None),
                   kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
-                 rt::slotted<DateColorFieldInit>(date_color_field_init))
+                 date_color_field_init)
             .doc(kColorFieldInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(color_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, color_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(b.dict);
-        c.static_method("_serialize_param", {arg("value", color)}, rt::slotted<Encode>(color_field_serialize_param))
+        c.method("_generate", generation(true), generate_by_default).returns(b.dict);
+        c.static_method("_serialize_param", {arg("value", color)}, color_field_serialize_param)
             .returns(Dict(b.str, b.int_));
-        c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(color_field_deserialize_param))
+        c.static_method("_deserialize_param", decoding(), color_field_deserialize_param)
             .returns(Optional(color));
     });
 
@@ -161,15 +159,15 @@ void define_color_and_date_fields(rt::Module& m) {
         c.method("__init__",
                  {str("ui_name"), str("name", Py_None), kw("default", date, Py_None), kw("flex", b.int_, Py_None),
                   kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
-                 rt::slotted<DateColorFieldInit>(date_color_field_init))
+                 date_color_field_init)
             .doc(kDateFieldInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(date_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, date_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(b.dict);
-        c.static_method("_serialize_param", {arg("value", date)}, rt::slotted<Encode>(date_field_serialize_param))
+        c.method("_generate", generation(true), generate_by_default).returns(b.dict);
+        c.static_method("_serialize_param", {arg("value", date)}, date_field_serialize_param)
             .returns(b.str);
-        c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(date_field_deserialize_param))
+        c.static_method("_deserialize_param", decoding(), date_field_deserialize_param)
             .returns(Optional(date));
     });
 }
@@ -187,14 +185,14 @@ void define_boolean_field(rt::Module& m) {
                  {str("ui_name"), str("name", Py_None), kw("default", b.bool_, Py_None),
                   kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
                   kw("always_available", b.bool_, Py_False), str_kw("description", Py_None)},
-                 rt::slotted<BooleanFieldInit>(boolean_field_init))
+                 boolean_field_init)
             .doc(kBooleanFieldInit)
             .decorate(decorator);
-        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(boolean_field_specific_validation))
+        c.method("_specific_validation", validation(true), boolean_field_specific_validation)
             .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(boolean_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, boolean_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default))
+        c.method("_generate", generation(true), generate_by_default)
             .returns(t.generated);
     });
     m.alias("ToggleButton", "BooleanField");

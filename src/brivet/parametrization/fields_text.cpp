@@ -19,42 +19,40 @@ void check_text(py::handle value, const char* class_name) {
 }
 
 BRIVET_SLOTS(TextFieldInit, self, ui_name, name, prefix, suffix, default_, visible, flex, description);
-py::object text_field_init(const rt::Args& a) {
-    using S = TextFieldInit;
-    init_field(a[S::self], a[S::ui_name], a[S::name], a[S::prefix], a[S::suffix], or_empty_text(a[S::default_]),
-               a[S::flex], a[S::visible], a[S::description]);
+py::object text_field_init(rt::Slots<TextFieldInit> a) {
+    init_field(a[TextFieldInit::self], a[TextFieldInit::ui_name], a[TextFieldInit::name], a[TextFieldInit::prefix], a[TextFieldInit::suffix], or_empty_text(a[TextFieldInit::default_]),
+               a[TextFieldInit::flex], a[TextFieldInit::visible], a[TextFieldInit::description]);
     return py::none();
 }
 
-py::object text_field_generate_entity_type(const rt::Args& a) {
+py::object text_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = affixed_element(self, a[SelfName::name], py::list());
     put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}});
     return unevaluated(element);
 }
 
-py::object text_field_specific_validation(const rt::Args& a) {
+py::object text_field_specific_validation(rt::Slots<ValueCheck> a) {
     check_text(a[ValueCheck::value], "TextField");
     return py::none();
 }
 
 BRIVET_SLOTS(TextAreaFieldInit, self, ui_name, name, default_, visible, flex, description);
-py::object text_area_field_init(const rt::Args& a) {
-    using S = TextAreaFieldInit;
-    py::handle visible = a[S::visible].is_none() ? py::handle(Py_True) : a[S::visible];
-    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, or_empty_text(a[S::default_]), a[S::flex],
-               visible, a[S::description]);
+py::object text_area_field_init(rt::Slots<TextAreaFieldInit> a) {
+    py::handle visible = a[TextAreaFieldInit::visible].is_none() ? py::handle(Py_True) : a[TextAreaFieldInit::visible];
+    init_field(a[TextAreaFieldInit::self], a[TextAreaFieldInit::ui_name], a[TextAreaFieldInit::name], Py_None, Py_None, or_empty_text(a[TextAreaFieldInit::default_]), a[TextAreaFieldInit::flex],
+               visible, a[TextAreaFieldInit::description]);
     return py::none();
 }
 
-py::object text_area_field_generate_entity_type(const rt::Args& a) {
+py::object text_area_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
     put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}});
     return unevaluated(element);
 }
 
-py::object text_area_field_specific_validation(const rt::Args& a) {
+py::object text_area_field_specific_validation(rt::Slots<ValueCheck> a) {
     check_text(a[ValueCheck::value], "TextAreaField");
     return py::none();
 }
@@ -86,13 +84,13 @@ void define_text_field(rt::Module& m) {
                  {str("ui_name"), str("name", Py_None), str("prefix", Py_None), str_kw("suffix", Py_None),
                   str_kw("default", Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
                   str_kw("description", Py_None)},
-                 rt::slotted<TextFieldInit>(text_field_init))
+                 text_field_init)
             .doc(kTextFieldInit);
-        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(text_field_specific_validation))
+        c.method("_specific_validation", validation(true), text_field_specific_validation)
             .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(text_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, text_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default))
+        c.method("_generate", generation(true), generate_by_default)
             .returns(t.generated);
     });
 }
@@ -107,12 +105,12 @@ void define_text_area_field(rt::Module& m) {
         c.method("__init__",
                  {str("ui_name"), str("name", Py_None), str("default", Py_None), arg("visible", t.visible, Py_True),
                   arg("flex", b.int_, py::int_(100)), str_kw("description", Py_None)},
-                 rt::slotted<TextAreaFieldInit>(text_area_field_init))
+                 text_area_field_init)
             .doc(kTextAreaFieldInit);
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(text_area_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, text_area_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
-        c.method("_specific_validation", validation(true), rt::slotted<ValueCheck>(text_area_field_specific_validation))
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
+        c.method("_specific_validation", validation(true), text_area_field_specific_validation)
             .returns(py::none());
     });
     m.alias("TextAreaInput", "TextAreaField");

@@ -11,6 +11,7 @@ namespace brivet::parametrization {
 
 namespace py = pybind11;
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 
 // ------------------------------------------------------------ load state
 

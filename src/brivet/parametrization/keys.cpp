@@ -32,7 +32,7 @@ std::vector<py::object> components(py::handle key) {
         held = rt::borrow(split);
     } else {
         if (PyErr_Occurred()) rt::throw_current();
-        held = rt::steal(PyUnicode_Split(key.ptr(), rt::interned(".").ptr(), -1));
+        held = rt::steal(PyUnicode_Split(key.ptr(), "."_n.ptr(), -1));
         held = rt::steal(PyList_AsTuple(held.ptr()));
         if (PyDict_GET_SIZE(known) >= 4096) PyDict_Clear(known);
         if (PyDict_SetItem(known, key.ptr(), held.ptr()) < 0) rt::throw_current();
@@ -144,7 +144,7 @@ py::object add_level(py::handle dictionary, const Components& parts, py::handle 
         first = rt::item(parts.sequence, state().zero);
     }
     if (n > 1) {
-        py::object child = rt::call_method(dictionary, rt::interned("get"), {first, py::dict()});
+        py::object child = rt::call_method(dictionary, "get"_n, {first, py::dict()});
         // A private list is walked by its offset, not copied at every level.
         Components rest = parts.owned_list
                               ? Components{parts.sequence, true, parts.offset + 1}
@@ -163,7 +163,7 @@ py::object add_level(py::handle dictionary, const Components& parts, py::handle 
 py::object add_key(py::handle dictionary, py::handle keys, py::handle value) {
     Components parts;
     if (PyUnicode_Check(keys.ptr())) {
-        parts = {rt::steal(PyUnicode_Split(keys.ptr(), rt::interned(".").ptr(), -1)), true};
+        parts = {rt::steal(PyUnicode_Split(keys.ptr(), "."_n.ptr(), -1)), true};
     } else if ((PyList_CheckExact(keys.ptr()) && PyList_GET_SIZE(keys.ptr()) > 0) ||
                (PyTuple_CheckExact(keys.ptr()) && PyTuple_GET_SIZE(keys.ptr()) > 0)) {
         parts = {rt::steal(PySequence_List(keys.ptr())), true};
@@ -177,16 +177,16 @@ py::object add_key(py::handle dictionary, py::handle keys, py::handle value) {
 namespace {
 
 BRIVET_SLOTS(GetKey, params, key);
-py::object get_key_recursive(const rt::Args& a) { return get_key(a[GetKey::params], a[GetKey::key]); }
+py::object get_key_recursive(rt::Slots<GetKey> a) { return get_key(a[GetKey::params], a[GetKey::key]); }
 
 BRIVET_SLOTS(SetKey, params, key, value);
-py::object set_key_recursive(const rt::Args& a) {
+py::object set_key_recursive(rt::Slots<SetKey> a) {
     set_key(a[SetKey::params], a[SetKey::key], a[SetKey::value]);
     return py::none();
 }
 
 BRIVET_SLOTS(AddKey, dictionary, keys, value);
-py::object add_key_recursive(const rt::Args& a) {
+py::object add_key_recursive(rt::Slots<AddKey> a) {
     return add_key(a[AddKey::dictionary], a[AddKey::keys], a[AddKey::value]);
 }
 
@@ -196,15 +196,15 @@ void define_key_functions(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     rt::def_function(m, "_get_key_recursive", {arg("params", t.params), str("key")},
-                     rt::slotted<GetKey>(get_key_recursive))
+                     get_key_recursive)
         .returns(t.any);
     rt::def_function(m, "_set_key_recursive", {arg("params", t.params), str("key"), arg("value", t.any)},
-                     rt::slotted<SetKey>(set_key_recursive))
+                     set_key_recursive)
         .returns(py::none());
     rt::def_function(m, "_add_key_recursive",
                      {arg("dictionary", b.dict).as_dict(), arg("keys", Union({b.str, List(b.str)})),
                       arg("value", t.any)},
-                     rt::slotted<AddKey>(add_key_recursive))
+                     add_key_recursive)
         .returns(b.dict);
 }
 

@@ -12,7 +12,7 @@ using namespace decl;
 namespace {
 
 // The dotted path of a group's child: "{name}.{child}" (a name of None gives "None.").
-py::object child_path(py::handle name, py::handle child) { return concat({rt::str(name), rt::interned("."), child}); }
+py::object child_path(py::handle name, py::handle child) { return concat({rt::str(name), "."_n, child}); }
 
 // The width of the input side, in percent: None, or an int from 20 to 80.
 void check_width(py::handle width, const char* owner) {
@@ -204,33 +204,31 @@ void check_field_names(py::handle specs, py::handle refused) {
     rt::RecursionGuard level(" while checking field names");
     py::handle no_content = state().empty_tuple;
     for (py::handle spec : specs) {
-        py::object name = rt::call_method(spec, rt::interned("get"), {rt::interned("name")});
+        py::object name = rt::call_method(spec, "get"_n, {"name"_n});
         bool found = rt::contains(refused, name);
         if (found) {
             rt::raise(PyExc_ValueError, rt::format_text("Not allowed to use '%S' as field name.", name.ptr()));
         }
-        check_field_names(rt::call_method(spec, rt::interned("get"), {rt::interned("content"), no_content}), refused);
+        check_field_names(rt::call_method(spec, "get"_n, {"content"_n, no_content}), refused);
     }
 }
 
 // _Group's constructor and those of Tab and Section.
 BRIVET_SLOTS(GroupInit, self, title, description, visible);
-py::object group_init(const rt::Args& a) {
-    using S = GroupInit;
-    init_group(a[S::self], a[S::title], a[S::description], a[S::visible]);
+py::object group_init(rt::Slots<GroupInit> a) {
+    init_group(a[GroupInit::self], a[GroupInit::title], a[GroupInit::description], a[GroupInit::visible]);
     return py::none();
 }
 
-py::object group_generate_entity_type(const rt::Args& a) { return group_element(a[SelfName::self], a[SelfName::name]); }
+py::object group_generate_entity_type(rt::Slots<SelfName> a) { return group_element(a[SelfName::self], a[SelfName::name]); }
 
-py::object group_generate(const rt::Args& a) {
-    using S = GenerateOuter;
-    return generate_group(a[S::self], a[S::name], a[S::params], context_of<S>(a));
+py::object group_generate(rt::Slots<GenerateOuter> a) {
+    return generate_group(a[GenerateOuter::self], a[GenerateOuter::name], a[GenerateOuter::params], context_of(a));
 }
 
 // Settings and children under names beginning with "_" are walked too; what
 // takes no part is skipped.
-py::object group_validate(const rt::Args& a) {
+py::object group_validate(rt::Slots<Validate> a) {
     py::handle self = a[Validate::self], name = a[Validate::name], params = a[Validate::params];
     py::object valid = py::reinterpret_borrow<py::object>(a[Validate::valid_params]);
     for (const auto& [key, child] : entries_of(self, true)) {
@@ -241,21 +239,20 @@ py::object group_validate(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(PageInit, self, title, views, description, visible, width);
-py::object page_init(const rt::Args& a) {
-    using S = PageInit;
-    init_page(a[S::self], a[S::title], a[S::views], a[S::description], a[S::visible], a[S::width]);
+py::object page_init(rt::Slots<PageInit> a) {
+    init_page(a[PageInit::self], a[PageInit::title], a[PageInit::views], a[PageInit::description], a[PageInit::visible], a[PageInit::width]);
     return py::none();
 }
 
-py::object page_specific_validation(const rt::Args& a) {
+py::object page_specific_validation(rt::Slots<SelfName> a) {
     refuse_children(a[SelfName::self], a[SelfName::name],
                     {{state().Page, "Not allowed to add a Page/Step as attribute of a Page/Step ('"}});
     return py::none();
 }
 
-py::object page_generate_entity_type(const rt::Args& a) { return page_element(a[SelfName::self], a[SelfName::name]); }
+py::object page_generate_entity_type(rt::Slots<SelfName> a) { return page_element(a[SelfName::self], a[SelfName::name]); }
 
-py::object tab_specific_validation(const rt::Args& a) {
+py::object tab_specific_validation(rt::Slots<SelfName> a) {
     const State& s = state();
     refuse_children(a[SelfName::self], a[SelfName::name],
                     {{s.Page, "Not allowed to add a Page/Step as attribute of a Tab ('"},
@@ -263,7 +260,7 @@ py::object tab_specific_validation(const rt::Args& a) {
     return py::none();
 }
 
-py::object section_specific_validation(const rt::Args& a) {
+py::object section_specific_validation(rt::Slots<SelfName> a) {
     const State& s = state();
     refuse_children(a[SelfName::self], a[SelfName::name],
                     {{s.Page, "Not allowed to add a Page/Step as attribute of a Section ('"},
@@ -273,11 +270,10 @@ py::object section_specific_validation(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(StepInit, self, title, views, description, enabled, previous_label, next_label, on_next, width);
-py::object step_init(const rt::Args& a) {
-    using S = StepInit;
-    py::handle self = a[S::self], title = a[S::title], enabled = a[S::enabled], previous_label = a[S::previous_label],
-               next_label = a[S::next_label], on_next = a[S::on_next];
-    init_page(self, title, a[S::views], a[S::description], Py_True, a[S::width]);
+py::object step_init(rt::Slots<StepInit> a) {
+    py::handle self = a[StepInit::self], title = a[StepInit::title], enabled = a[StepInit::enabled], previous_label = a[StepInit::previous_label],
+               next_label = a[StepInit::next_label], on_next = a[StepInit::on_next];
+    init_page(self, title, a[StepInit::views], a[StepInit::description], Py_True, a[StepInit::width]);
     py::object type = rt::getattr(self, "_type");
     py::str label = rt::str(title);
     for (auto [text, what] : {std::pair{previous_label, "previous_label"}, std::pair{next_label, "next_label"}})
@@ -292,7 +288,7 @@ py::object step_init(const rt::Args& a) {
     return py::none();
 }
 
-py::object step_generate_entity_type(const rt::Args& a) {
+py::object step_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = page_element(self, a[SelfName::name]);
     put(element, "previous_label", rt::getattr(self, "_previous_label"));
@@ -304,10 +300,9 @@ py::object step_generate_entity_type(const rt::Args& a) {
 }
 
 // A step is always visible; its element carries the evaluated enablement instead.
-py::object step_generate(const rt::Args& a) {
-    using S = GenerateOuter;
-    py::handle self = a[S::self], name = a[S::name], params = a[S::params];
-    Context context = context_of<S>(a);
+py::object step_generate(rt::Slots<GenerateOuter> a) {
+    py::handle self = a[GenerateOuter::self], name = a[GenerateOuter::name], params = a[GenerateOuter::params];
+    Context context = context_of(a);
     py::dict result = generate_group(self, name, params, context);
     py::object element = rt::item(result, "parametrization");
     delete_item(element, "visible");
@@ -323,26 +318,24 @@ py::object step_generate(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(StepEnabledConstraint, cls, constraint, params, entity_id, entity_name, workspace_id);
-py::object step_handle_enabled_constraint(const rt::Args& a) {
-    using S = StepEnabledConstraint;
-    return handle_step_enabled(a[S::cls], a[S::constraint], a[S::params], context_of<S>(a));
+py::object step_handle_enabled_constraint(rt::Slots<StepEnabledConstraint> a) {
+    return handle_step_enabled(a[StepEnabledConstraint::cls], a[StepEnabledConstraint::constraint], a[StepEnabledConstraint::params], context_of(a));
 }
 
-py::object step_get_enabled(const rt::Args& a) {
-    using S = OperandEvaluation;
-    return step_enabled(a[S::operand], a[S::params], context_of<S>(a));
+py::object step_get_enabled(rt::Slots<OperandEvaluation> a) {
+    return step_enabled(a[OperandEvaluation::operand], a[OperandEvaluation::params], context_of(a));
 }
 
 BRIVET_SLOTS(ParametrizationInit, self, width);
-py::object parametrization_init(const rt::Args& a) {
+py::object parametrization_init(rt::Slots<ParametrizationInit> a) {
     py::handle width = a[ParametrizationInit::width];
     check_width(width, "Parametrization");
     rt::setattr(a[ParametrizationInit::self], "_width", width);
     return py::none();
 }
 
-py::object parametrization_generate_entity_type(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object parametrization_generate_entity_type(rt::Self a) {
+    py::handle self = a.self();
     py::list specs;
     for (const auto& [name, element] : elements_of(self))
         specs.append(rt::call_method(element, "_generate_entity_type", {name}));
@@ -351,18 +344,17 @@ py::object parametrization_generate_entity_type(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(ValidateFieldName, self, parametrization);
-py::object parametrization_validate_field_name(const rt::Args& a) {
+py::object parametrization_validate_field_name(rt::Slots<ValidateFieldName> a) {
     check_field_names(a[ValidateFieldName::parametrization], global("_PARAMS_BLACKLIST"));
     return py::none();
 }
 
 BRIVET_SLOTS(FormGenerate, self, params, entity_id, entity_name, workspace_id);
-py::object parametrization_generate(const rt::Args& a) {
-    using S = FormGenerate;
-    py::handle self = a[S::self], params = a[S::params];
+py::object parametrization_generate(rt::Slots<FormGenerate> a) {
+    py::handle self = a[FormGenerate::self], params = a[FormGenerate::params];
     py::list specs, entries;
     for (const auto& [name, element] : elements_of(self)) {
-        py::object result = call_with_context(element, "_generate", {name, params}, context_of<S>(a));
+        py::object result = call_with_context(element, "_generate", {name, params}, context_of(a));
         specs.append(rt::item(result, "parametrization"));
         for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
     }
@@ -374,7 +366,7 @@ py::object parametrization_generate(const rt::Args& a) {
 
 // Elements that hold no value (buttons, line breaks) are skipped as they are
 // inside a group.
-py::object parametrization_create_valid_params(const rt::Args& a) {
+py::object parametrization_create_valid_params(rt::Slots<SelfParams> a) {
     py::handle self = a[SelfParams::self], params = a[SelfParams::params];
     py::object valid = py::dict();
     for (const auto& [name, element] : elements_of(self)) {
@@ -510,21 +502,21 @@ void define_layout(rt::Module& m) {
         m, "Parametrization", {},
         [&](rt::ClassBody& c) {
             c.method("__init__", {kw("width", b.int_, Py_None)},
-                     rt::slotted<ParametrizationInit>(parametrization_init))
+                     parametrization_init)
                 .doc(kParametrizationInit);
             c.method("_create_valid_params", {arg("params", b.dict).as_dict()},
-                     rt::slotted<SelfParams>(parametrization_create_valid_params))
+                     parametrization_create_valid_params)
                 .returns(b.dict)
                 .doc(kCreateValidParams);
             c.method("_validate_field_name", {arg("parametrization", b.list).as_list()},
-                     rt::slotted<ValidateFieldName>(parametrization_validate_field_name))
+                     parametrization_validate_field_name)
                 .returns(py::none());
-            c.method("_generate_entity_type", {}, rt::slotted<SelfOnly>(parametrization_generate_entity_type))
+            c.method("_generate_entity_type", {}, parametrization_generate_entity_type)
                 .returns(b.list);
             c.method("_generate",
                      {arg("params", t.munch), arg("entity_id", b.int_), str("entity_name"),
                       arg("workspace_id", b.int_)},
-                     rt::slotted<FormGenerate>(parametrization_generate))
+                     parametrization_generate)
                 .returns(t.generated_content)
                 .doc(kGenerate);
         },
@@ -533,17 +525,17 @@ void define_layout(rt::Module& m) {
 
     s.Group = rt::def_class(m, "_Group", {s.AttrGroup}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {str("title"), str("description", Py_None), arg("visible", enabled, Py_True)},
-                 rt::slotted<GroupInit>(group_init))
+                 group_init)
             .doc(kGroupInit);
         c.property("_type", rt::not_implemented).returns(b.str).abstract();
         c.method("_specific_validation", {str("name")}, rt::not_implemented).returns(py::none()).abstract();
         c.method("_validate", {str("name"), arg("params", b.dict).as_dict(), arg("valid_params", b.dict).as_dict()},
-                 rt::slotted<Validate>(group_validate))
+                 group_validate)
             .returns(b.dict)
             .doc(kGroupValidate);
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(group_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, group_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(false), rt::slotted<GenerateOuter>(group_generate))
+        c.method("_generate", generation(false), group_generate)
             .returns(t.generated_content);
     });
 
@@ -552,11 +544,11 @@ void define_layout(rt::Module& m) {
         c.method("__init__",
                  {str("title"), kw("views", views, Py_None), str_kw("description", Py_None),
                   kw("visible", enabled, Py_True), kw("width", b.int_, Py_None)},
-                 rt::slotted<PageInit>(page_init))
+                 page_init)
             .doc(kPageInit);
-        c.method("_specific_validation", {str("name")}, rt::slotted<SelfName>(page_specific_validation))
+        c.method("_specific_validation", {str("name")}, page_specific_validation)
             .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(page_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, page_generate_entity_type)
             .returns(b.dict);
     });
 
@@ -566,19 +558,19 @@ void define_layout(rt::Module& m) {
                  {str("title"), kw("views", views, Py_None), str_kw("description", Py_None),
                   kw("enabled", enabled, Py_True), str_kw("previous_label", Py_None), str_kw("next_label", Py_None),
                   kw("on_next", t.callable, Py_None), kw("width", b.int_, Py_None)},
-                 rt::slotted<StepInit>(step_init))
+                 step_init)
             .doc(kStepInit);
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(step_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, step_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(false), rt::slotted<GenerateOuter>(step_generate))
+        c.method("_generate", generation(false), step_generate)
             .returns(t.generated_content);
         c.class_method("_handle_step_enabled_constraint",
                        join({arg("constraint", enabled), arg("params", t.munch)}, entity_context()),
-                       rt::slotted<StepEnabledConstraint>(step_handle_enabled_constraint))
+                       step_handle_enabled_constraint)
             .returns(Tuple({Optional(b.bool_), t.optional_dict}))
             .doc(kHandleStepEnabled);
         c.static_method("_get_step_enabled", join({arg("operand", enabled), arg("params", t.munch)}, entity_context()),
-                        rt::slotted<OperandEvaluation>(step_get_enabled))
+                        step_get_enabled)
             .returns(b.bool_)
             .doc(kGetStepEnabled);
     });
@@ -587,18 +579,18 @@ void define_layout(rt::Module& m) {
     s.Tab = rt::def_class(m, "Tab", {s.Group}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("tab"));
         c.method("__init__", {str("title"), str_kw("description", Py_None), kw("visible", enabled, Py_True)},
-                 rt::slotted<GroupInit>(group_init))
+                 group_init)
             .doc(kTabInit);
-        c.method("_specific_validation", {str("name")}, rt::slotted<SelfName>(tab_specific_validation))
+        c.method("_specific_validation", {str("name")}, tab_specific_validation)
             .returns(py::none());
     });
 
     s.Section = rt::def_class(m, "Section", {s.Group}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("section"));
         c.method("__init__", {str("title"), str_kw("description", Py_None), kw("visible", enabled, Py_True)},
-                 rt::slotted<GroupInit>(group_init))
+                 group_init)
             .doc(kSectionInit);
-        c.method("_specific_validation", {str("name")}, rt::slotted<SelfName>(section_specific_validation))
+        c.method("_specific_validation", {str("name")}, section_specific_validation)
             .returns(py::none());
     });
 }

@@ -13,28 +13,27 @@ py::object visibility(py::handle self, py::handle params) {
 }
 
 BRIVET_SLOTS(OptionListElementInit, self, value, label, visible);
-py::object option_list_element_init(const rt::Args& a) {
-    using S = OptionListElementInit;
-    py::handle self = a[S::self], value = a[S::value], label = a[S::label];
-    if (rt::equal(value, rt::interned(""))) rt::raise(PyExc_ValueError, "Empty string is not allowed as value.");
+py::object option_list_element_init(rt::Slots<OptionListElementInit> a) {
+    py::handle self = a[OptionListElementInit::self], value = a[OptionListElementInit::value], label = a[OptionListElementInit::label];
+    if (rt::equal(value, ""_n)) rt::raise(PyExc_ValueError, "Empty string is not allowed as value.");
     if (!PyLong_CheckExact(value.ptr()) && !PyFloat_CheckExact(value.ptr()) && !PyUnicode_CheckExact(value.ptr()))
         rt::raise(PyExc_TypeError,
                   "You are using an OptionListElement value which is not one of types 'int' | 'float' | 'str'.");
     rt::setattr(self, "_value", value);
     rt::setattr(self, "_label",
                 label.is_none() ? py::object(rt::str(value)) : py::reinterpret_borrow<py::object>(label));
-    rt::setattr(self, "_visible", a[S::visible]);
+    rt::setattr(self, "_visible", a[OptionListElementInit::visible]);
     return py::none();
 }
 
-py::object option_list_element_label(const rt::Args& a) { return rt::getattr(a[SelfOnly::self], "_label"); }
-py::object option_list_element_value(const rt::Args& a) { return rt::getattr(a[SelfOnly::self], "_value"); }
+py::object option_list_element_label(rt::Self a) { return rt::getattr(a.self(), "_label"); }
+py::object option_list_element_value(rt::Self a) { return rt::getattr(a.self(), "_value"); }
 
-py::object option_list_element_is_visible(const rt::Args& a) {
+py::object option_list_element_is_visible(rt::Slots<SelfParams> a) {
     return visibility(a[SelfParams::self], a[SelfParams::params]);
 }
 
-py::object option_list_element_serialize(const rt::Args& a) {
+py::object option_list_element_serialize(rt::Slots<SelfParams> a) {
     py::handle self = a[SelfParams::self], params = a[SelfParams::params];
     py::dict serialized;
     put(serialized, "label", rt::getattr(self, "_label"));
@@ -63,14 +62,14 @@ void define_option_list_element(rt::Module& m) {
 
     s.OptionListElement = rt::def_class(m, "OptionListElement", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {arg("value", value), str("label", Py_None), arg("visible", visible, Py_True)},
-                 rt::slotted<OptionListElementInit>(option_list_element_init))
+                 option_list_element_init)
             .doc(kOptionListElementInit);
-        c.property("label", rt::slotted<SelfOnly>(option_list_element_label)).returns(b.str);
-        c.property("value", rt::slotted<SelfOnly>(option_list_element_value)).returns(value);
-        c.method("_is_visible", {arg("params", params)}, rt::slotted<SelfParams>(option_list_element_is_visible))
+        c.property("label", option_list_element_label).returns(b.str);
+        c.property("value", option_list_element_value).returns(value);
+        c.method("_is_visible", {arg("params", params)}, option_list_element_is_visible)
             .returns(b.bool_)
             .doc("Returns the visibility of the option.");
-        c.method("_serialize", {arg("params", params)}, rt::slotted<SelfParams>(option_list_element_serialize))
+        c.method("_serialize", {arg("params", params)}, option_list_element_serialize)
             .returns(b.dict)
             .doc(" Convert option to a dictionary format which is used for communication with the frontend. ");
     });

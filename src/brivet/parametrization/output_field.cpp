@@ -9,10 +9,9 @@ using namespace decl;
 namespace {
 
 BRIVET_SLOTS(OutputFieldInit, self, ui_name, value, prefix, suffix, visible, flex, description);
-py::object output_field_init(const rt::Args& a) {
-    using S = OutputFieldInit;
-    py::handle self = a[S::self], ui_name = a[S::ui_name], value = a[S::value], visible = a[S::visible],
-               description = a[S::description];
+py::object output_field_init(rt::Slots<OutputFieldInit> a) {
+    py::handle self = a[OutputFieldInit::self], ui_name = a[OutputFieldInit::ui_name], value = a[OutputFieldInit::value], visible = a[OutputFieldInit::visible],
+               description = a[OutputFieldInit::description];
     if (!description.is_none())
         if (Py_ssize_t n = rt::length_beyond(description, 200))
             too_many_characters(n, 200, "description", "field", rt::str(ui_name));
@@ -20,15 +19,15 @@ py::object output_field_init(const rt::Args& a) {
     check_callback_signature(value, ui_name);
     rt::setattr(self, "_ui_name", ui_name);
     rt::setattr(self, "_description", description);
-    rt::setattr(self, "_prefix", a[S::prefix]);
-    rt::setattr(self, "_suffix", a[S::suffix]);
-    rt::setattr(self, "_flex", a[S::flex]);
+    rt::setattr(self, "_prefix", a[OutputFieldInit::prefix]);
+    rt::setattr(self, "_suffix", a[OutputFieldInit::suffix]);
+    rt::setattr(self, "_flex", a[OutputFieldInit::flex]);
     rt::setattr(self, "_value", value);
     rt::setattr(self, "_visible", visible);
     return py::none();
 }
 
-py::object output_field_generate_entity_type(const rt::Args& a) {
+py::object output_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     py::dict element;
     put(element, "name", name);
@@ -43,7 +42,7 @@ py::object output_field_generate_entity_type(const rt::Args& a) {
     return unevaluated(element);
 }
 
-py::object output_field_generate(const rt::Args& a) {
+py::object output_field_generate(rt::Slots<Generate> a) {
     const State& s = state();
     Generation g(a);
     py::handle self = g.self, params = g.params;
@@ -82,7 +81,7 @@ py::object output_field_generate(const rt::Args& a) {
     return finish_generation(self, g.element, visibility[0], records, g.name, Py_None);
 }
 
-py::object output_field_validate(const rt::Args& a) {
+py::object output_field_validate(rt::Slots<Validate> a) {
     py::handle self = a[Validate::self], name = a[Validate::name], params = a[Validate::params],
                valid_params = a[Validate::valid_params];
     py::object visible = get_valid_visible_evaluation(rt::getattr(self, "_visible"), params, placeholder_context());
@@ -117,14 +116,14 @@ void define_output_field(rt::Module& m) {
                  {str("ui_name"), kw("value", output_value, Py_None), str_kw("prefix", Py_None),
                   str_kw("suffix", Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
                   str_kw("description", Py_None)},
-                 rt::slotted<OutputFieldInit>(output_field_init))
+                 output_field_init)
             .doc(kOutputFieldInit);
         c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
-                 rt::slotted<Validate>(output_field_validate))
+                 output_field_validate)
             .returns(b.dict);
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(output_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, output_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(output_field_generate))
+        c.method("_generate", generation(true), output_field_generate)
             .returns(t.generated);
     });
 }

@@ -18,20 +18,19 @@ py::dict shown_element(py::handle self, py::handle name) {
 }
 
 BRIVET_SLOTS(TextInit, self, value, visible, flex);
-py::object text_init(const rt::Args& a) {
-    using S = TextInit;
-    py::handle self = a[S::self], value = a[S::value];
+py::object text_init(rt::Slots<TextInit> a) {
+    py::handle self = a[TextInit::self], value = a[TextInit::value];
     Py_ssize_t n = rt::length(value);
     py::object summary = n <= 20 ? py::reinterpret_borrow<py::object>(value)
-                                 : concat({rt::steal(PySequence_GetSlice(value.ptr(), 0, 20)), rt::interned("...")});
-    py::object label = concat({rt::interned("Text ('"), summary, rt::interned("')")});
-    init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[S::flex], a[S::visible], Py_None);
+                                 : concat({rt::steal(PySequence_GetSlice(value.ptr(), 0, 20)), "..."_n});
+    py::object label = concat({"Text ('"_n, summary, "')"_n});
+    init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[TextInit::flex], a[TextInit::visible], Py_None);
     if (Py_ssize_t beyond = rt::length_beyond(value, 1800)) too_many_characters(beyond, 1800, "value", "field", label);
     rt::setattr(self, "_value", value);
     return py::none();
 }
 
-py::object text_generate_entity_type(const rt::Args& a) {
+py::object text_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = shown_element(self, a[SelfName::name]);
     put(element, "value", rt::getattr(self, "_value"));
@@ -40,21 +39,20 @@ py::object text_generate_entity_type(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(ImageInit, self, path, align, caption, flex, max_width, visible);
-py::object image_init(const rt::Args& a) {
-    using S = ImageInit;
-    py::handle self = a[S::self], path = a[S::path], caption = a[S::caption];
-    py::object label = concat({rt::interned("Image ('"), rt::str(path), rt::interned("')")});
-    init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[S::flex], a[S::visible], Py_None);
+py::object image_init(rt::Slots<ImageInit> a) {
+    py::handle self = a[ImageInit::self], path = a[ImageInit::path], caption = a[ImageInit::caption];
+    py::object label = concat({"Image ('"_n, rt::str(path), "')"_n});
+    init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[ImageInit::flex], a[ImageInit::visible], Py_None);
     if (!caption.is_none())
         if (Py_ssize_t n = rt::length_beyond(caption, 200)) too_many_characters(n, 200, "caption", "field", label);
     rt::setattr(self, "_path", path);
-    rt::setattr(self, "_align", a[S::align]);
+    rt::setattr(self, "_align", a[ImageInit::align]);
     rt::setattr(self, "_caption", caption);
-    rt::setattr(self, "_max_width", a[S::max_width]);
+    rt::setattr(self, "_max_width", a[ImageInit::max_width]);
     return py::none();
 }
 
-py::object image_generate_entity_type(const rt::Args& a) {
+py::object image_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = shown_element(self, a[SelfName::name]);
     put(element, "callback_exceptions", py::list());
@@ -63,14 +61,14 @@ py::object image_generate_entity_type(const rt::Args& a) {
     return element;
 }
 
-py::object line_break_generate_entity_type(const rt::Args& a) {
+py::object line_break_generate_entity_type(rt::Slots<SelfName> a) {
     py::dict element;
     put(element, "type", rt::getattr(a[SelfName::self], "_type"));
     return element;
 }
 
 // The generation of an element whose description holds nothing to evaluate.
-py::object generate_unevaluated(const rt::Args& a) {
+py::object generate_unevaluated(rt::Slots<Generate> a) {
     py::dict result;
     put(result, "parametrization", rt::call_method(a[Generate::self], "_generate_entity_type", {a[Generate::name]}));
     put(result, "callback_exceptions", py::list());
@@ -78,21 +76,20 @@ py::object generate_unevaluated(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(HiddenFieldInit, self, ui_name, name);
-py::object hidden_field_init(const rt::Args& a) {
-    using S = HiddenFieldInit;
-    rt::setattr(a[S::self], "_ui_name", a[S::ui_name]);
-    rt::setattr(a[S::self], "_name", a[S::name]);
+py::object hidden_field_init(rt::Slots<HiddenFieldInit> a) {
+    rt::setattr(a[HiddenFieldInit::self], "_ui_name", a[HiddenFieldInit::ui_name]);
+    rt::setattr(a[HiddenFieldInit::self], "_name", a[HiddenFieldInit::name]);
     return py::none();
 }
 
-py::object hidden_field_validate(const rt::Args& a) {
+py::object hidden_field_validate(rt::Slots<Validate> a) {
     py::handle valid_params = a[Validate::valid_params];
     py::object key = own_name_or(a[Validate::self], a[Validate::name]);
     add_key(valid_params, key, get_key(a[Validate::params], key));
     return py::reinterpret_borrow<py::object>(valid_params);
 }
 
-py::object hidden_field_generate_entity_type(const rt::Args& a) {
+py::object hidden_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     py::dict element;
     put(element, "name", own_name_or(self, name));
@@ -149,9 +146,9 @@ void define_line_break(rt::Module& m) {
         c.attr("_type", py::str("lineBreak"));
         c.method("__init__", {}, returns_none).returns(py::none()).doc(kLineBreakInit);
         c.method("_validate", {arg("value", t.any)}, returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(line_break_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, line_break_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_unevaluated))
+        c.method("_generate", generation(true), generate_unevaluated)
             .returns(t.generated);
     });
 }
@@ -164,12 +161,12 @@ void define_static_elements(rt::Module& m) {
     s.Text = rt::def_class(m, "Text", {s.Field}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("text_output"));
         c.method("__init__", {str("value"), kw("visible", t.visible, Py_True), kw("flex", b.int_, py::int_(100))},
-                 rt::slotted<TextInit>(text_init))
+                 text_init)
             .doc(kTextInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(text_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, text_generate_entity_type)
             .returns(t.generated);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
     py::object align = rt::subscript(m.get("Literal"), {py::str("left"), py::str("center"), py::str("right")});
@@ -179,25 +176,25 @@ void define_static_elements(rt::Module& m) {
                  {str("path"), kw("align", align, py::str("center")), str_kw("caption", Py_None),
                   kw("flex", b.int_, py::int_(100)), kw("max_width", b.int_, Py_None),
                   kw("visible", t.visible, Py_True)},
-                 rt::slotted<ImageInit>(image_init))
+                 image_init)
             .doc(kImageInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(image_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, image_generate_entity_type)
             .returns(t.generated);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_by_default)).returns(t.generated);
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
     s.HiddenField = rt::def_class(m, "HiddenField", {}, kHiddenField, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("hidden"));
-        c.method("__init__", {str("ui_name"), str("name", Py_None)}, rt::slotted<HiddenFieldInit>(hidden_field_init))
+        c.method("__init__", {str("ui_name"), str("name", Py_None)}, hidden_field_init)
             .doc(kHiddenFieldInit);
         c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
-                 rt::slotted<Validate>(hidden_field_validate))
+                 hidden_field_validate)
             .returns(b.dict)
             .doc(kHiddenFieldValidate);
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(hidden_field_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, hidden_field_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(generate_unevaluated)).returns(t.generated);
+        c.method("_generate", generation(true), generate_unevaluated).returns(t.generated);
     });
 }
 

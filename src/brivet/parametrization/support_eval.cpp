@@ -35,7 +35,7 @@ py::object call_callback(py::handle callback, py::handle params, const Context& 
 
 bool takes_kwargs(py::handle callback) {
     py::str signature = rt::str(rt::call(global("signature"), {callback}));
-    bool found = rt::contains(signature, rt::interned("**kwargs"));
+    bool found = rt::contains(signature, "**kwargs"_n);
     return found == 1;
 }
 
@@ -96,7 +96,7 @@ py::dict exception_record(const char* origin, py::error_already_set& error) {
     bool user_error = rt::is_instance(exception, global("UserError"));
     put(record, "message", user_error ? py::object(rt::str(exception)) : py::none());
     static py::handle names = rt::kwnames({"exc_info"});
-    rt::call_method(global("logger"), rt::interned("exception"), {rt::interned("")}, names, {exception});
+    rt::call_method(global("logger"), "exception"_n, {""_n}, names, {exception});
     return record;
 }
 
@@ -126,7 +126,7 @@ py::object getattr_or(py::handle obj, const char* name, py::handle fallback) {
 void refuse_dotted_name(py::handle child, const char* container, py::handle path, py::handle key) {
     py::object own_name = getattr_or(child, "_name", Py_None);
     if (!rt::truthy(own_name)) return;
-    bool dotted = rt::contains(own_name, rt::interned("."));
+    bool dotted = rt::contains(own_name, "."_n);
     if (dotted)
         rt::raise(PyExc_ValueError, rt::format_text("Setting 'name' using dot-notation of a field within a %s is not "
                                                     "supported. Please fix field '%S.%S'.",
@@ -173,7 +173,7 @@ bool inherits(py::handle cls, Member member) {
 
 bool is_private(py::handle name) {
     if (!PyUnicode_Check(name.ptr())) return false;
-    Py_ssize_t match = PyUnicode_Tailmatch(name.ptr(), rt::interned("_").ptr(), 0, PY_SSIZE_T_MAX, -1);
+    Py_ssize_t match = PyUnicode_Tailmatch(name.ptr(), "_"_n.ptr(), 0, PY_SSIZE_T_MAX, -1);
     if (match < 0) rt::throw_current();
     return match == 1;
 }
@@ -251,13 +251,13 @@ py::dict unevaluated(py::dict element) {
 py::object generated_child(py::handle child, py::handle key, py::handle params, py::handle array_name,
                            const Context& context) {
     static py::handle names = rt::kwnames({"dynamic_array_name", "entity_id", "entity_name", "workspace_id"});
-    py::object result = rt::call_method(child, rt::interned("_generate"), {key, params}, names,
+    py::object result = rt::call_method(child, "_generate"_n, {key, params}, names,
                                         {array_name, context.entity_id, context.entity_name, context.workspace_id});
     return rt::item(result, "parametrization");
 }
 
 void add_child_entries(py::handle child_element, py::handle label, py::handle name, py::list& entries) {
-    bool has = rt::contains(child_element, rt::interned("callback_exceptions"));
+    bool has = rt::contains(child_element, "callback_exceptions"_n);
     if (has)
         for (py::handle record : rt::item(child_element, "callback_exceptions"))
             entries.append(callback_entry(label, name, rt::item(record, "message")));

@@ -41,24 +41,23 @@ const char* const kNumericOption =
     "Using a number as an option value within a table is not supported. Please fix field '%S.%S'.";
 
 BRIVET_SLOTS(TableInit, self, ui_name, name, default_, visible, description);
-py::object table_init(const rt::Args& a) {
-    using S = TableInit;
-    py::handle self = a[S::self];
-    py::object default_value = or_new_list(a[S::default_]);
+py::object table_init(rt::Slots<TableInit> a) {
+    py::handle self = a[TableInit::self];
+    py::object default_value = or_new_list(a[TableInit::default_]);
     init_attr_group(self);
-    init_field(self, a[S::ui_name], a[S::name], Py_None, Py_None, default_value, Py_None, a[S::visible],
-               a[S::description]);
+    init_field(self, a[TableInit::ui_name], a[TableInit::name], Py_None, Py_None, default_value, Py_None, a[TableInit::visible],
+               a[TableInit::description]);
     return py::none();
 }
 
 BRIVET_SLOTS(ValidateColumn, self, field_name);
-py::object table_validate_column(const rt::Args& a) {
+py::object table_validate_column(rt::Slots<ValidateColumn> a) {
     py::handle self = a[ValidateColumn::self], key = a[ValidateColumn::field_name];
     py::object column = rt::item(rt::getattr(self, "_attrs"), key);
     auto warn = [&](const char* format) { rt::warn(rt::format_text(format, key.ptr())); };
     py::object default_value = getattr_or(column, "_default", Py_None);
     if (!rt::equal(default_value, Py_None) && !rt::equal(default_value, Py_False) &&
-        !rt::equal(default_value, rt::interned("")))
+        !rt::equal(default_value, ""_n))
         warn("Setting default values of a field within a table is not supported. Default of table field '%S' will "
              "be ignored.");
     if (!getattr_or(column, "_flex", Py_None).is_none())
@@ -81,7 +80,7 @@ py::object table_validate_column(const rt::Args& a) {
     return py::none();
 }
 
-py::object table_generate_entity_type(const rt::Args& a) {
+py::object table_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     const State& s = state();
     py::list fields;
@@ -114,7 +113,7 @@ py::object table_generate_entity_type(const rt::Args& a) {
     return unevaluated(element);
 }
 
-py::object table_generate(const rt::Args& a) {
+py::object table_generate(rt::Slots<Generate> a) {
     Generation g(a);
     py::handle self = g.self, name = g.name, params = g.params, array_name = g.array_name;
     const Context& context = g.context;
@@ -176,14 +175,14 @@ void define_table(rt::Module& m) {
         c.method("__init__",
                  {str("ui_name"), str("name", Py_None), kw("default", List(b.dict), Py_None),
                   kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
-                 rt::slotted<TableInit>(table_init))
+                 table_init)
             .doc(kTableInit);
         c.method("_specific_validation", validation(true), returns_none).returns(py::none());
-        c.method("_validate_column", {str("field_name")}, rt::slotted<ValidateColumn>(table_validate_column))
+        c.method("_validate_column", {str("field_name")}, table_validate_column)
             .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, rt::slotted<SelfName>(table_generate_entity_type))
+        c.method("_generate_entity_type", {str("name")}, table_generate_entity_type)
             .returns(b.dict);
-        c.method("_generate", generation(true), rt::slotted<Generate>(table_generate)).returns(t.generated);
+        c.method("_generate", generation(true), table_generate).returns(t.generated);
     });
     m.alias("TableInput", "Table");
 }

@@ -76,7 +76,7 @@ py::object decode_entity(py::handle value, py::handle workspace_id, py::handle a
         rt::raise(PyExc_TypeError, "Entity cannot be instantiated from a non-integer entity_id.");
     py::object client = rt::truthy(api) ? py::reinterpret_borrow<py::object>(api) : rt::call(global("API"));
     static py::handle names = rt::kwnames({"workspace_id"});
-    return rt::call_method(client, rt::interned("get_entity"), {value}, names, {workspace_id});
+    return rt::call_method(client, "get_entity"_n, {value}, names, {workspace_id});
 }
 
 py::object encode_file(py::handle value) { return rt::getattr(value, "_source_id"); }
@@ -126,11 +126,11 @@ Function value_deserialize_param(const ValueKind& kind) {
 void id_members(rt::ClassBody& c, const ValueKind& kind, py::handle objects, bool list) {
     using namespace decl;
     const py::object& int_ = rt::builtins().int_;
-    c.method("_specific_validation", validation(false), rt::slotted<ValueCheck>(value_check(kind))).returns(py::none());
+    c.method("_specific_validation", validation(false), value_check(kind)).returns(py::none());
     c.static_method("_serialize_param", {arg("value", list ? List(objects) : objects)},
-                    rt::slotted<Encode>(value_serialize_param(kind)))
+                    value_serialize_param(kind))
         .returns(list ? List(int_) : int_);
-    c.static_method("_deserialize_param", decoding(), rt::slotted<Decode>(value_deserialize_param(kind)))
+    c.static_method("_deserialize_param", decoding(), value_deserialize_param(kind))
         .returns(list ? List(objects) : Optional(objects));
 }
 
