@@ -27,7 +27,7 @@ bool is_attrs(py::handle name) {
 
 }  // namespace
 
-void init_attr_group(py::handle self) { set_on_object(self, attrs_name(), rt::call(global("OrderedDict"))); }
+void init_attr_group(py::handle self) { set_on_object(self, attrs_name(), rt::call(rt::global("OrderedDict"_n))); }
 
 namespace {
 
@@ -42,8 +42,7 @@ py::object attr_group_getattr(rt::Slots<SelfName> a) {
     py::object store = attrs_of(self);
     PyObject* value = PyObject_GetItem(store.ptr(), name.ptr());
     if (value) return rt::steal(value);
-    if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-    PyErr_Clear();
+    rt::clear_expected({PyExc_KeyError});
     rt::raise_from(PyExc_AttributeError, name, Py_None);
 }
 

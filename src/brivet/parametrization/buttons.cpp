@@ -14,10 +14,10 @@ void init_interaction(py::handle self, py::handle view, py::handle selection) {
 
 py::dict serialize_interaction(py::handle self) {
     py::dict serialized;
-    put(serialized, "type", rt::getattr(self, "_type"));
-    put(serialized, "view", rt::getattr(self, "_view"));
+    put(serialized, "type"_n, rt::getattr(self, "_type"));
+    put(serialized, "view"_n, rt::getattr(self, "_view"));
     py::object selection = rt::getattr(self, "_selection");
-    put(serialized, "include", rt::truthy(selection) ? selection : py::none());
+    put(serialized, "include"_n, rt::truthy(selection) ? selection : py::none());
     return serialized;
 }
 
@@ -39,15 +39,16 @@ py::object map_select_init(rt::Slots<MapSelectInit> a) {
 
 py::object map_select_serialize(rt::Self a) {
     py::object serialized = rt::call_method(rt::super(a), "_serialize");
-    put(serialized, "min_select", rt::getattr(a.self(), "_min_select"));
-    put(serialized, "max_select", rt::getattr(a.self(), "_max_select"));
+    put(serialized, "min_select"_n, rt::getattr(a.self(), "_min_select"));
+    put(serialized, "max_select"_n, rt::getattr(a.self(), "_max_select"));
     return serialized;
 }
 
 // _ActionButton's constructor and those of the concrete buttons.
 BRIVET_SLOTS(ButtonInit, self, ui_name, method, longpoll, visible, always_available, flex, description, interaction);
 py::object button_init(rt::Slots<ButtonInit> a) {
-    py::handle self = a[ButtonInit::self], ui_name = a[ButtonInit::ui_name], visible = a[ButtonInit::visible], description = a[ButtonInit::description];
+    py::handle self = a[ButtonInit::self], ui_name = a[ButtonInit::ui_name], visible = a[ButtonInit::visible],
+               description = a[ButtonInit::description];
     check_callback_signature(visible, ui_name);
     if (!description.is_none())
         if (Py_ssize_t n = rt::length_beyond(description, 200))
@@ -65,16 +66,19 @@ py::object button_init(rt::Slots<ButtonInit> a) {
 py::object action_button_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     py::dict element;
-    put(element, "name", name);
-    put(element, "parametrization_path", name);
+    put(element, "name"_n, name);
+    put(element, "parametrization_path"_n, name);
     put_attributes(element, self,
-                   {{"ui_name", "_ui_name"}, {"description", "_description"}, {"method", "_method"},
-                    {"longpoll", "_longpoll"}, {"type", "_button_type"}});
-    put(element, "alwaysAvailable", py::bool_(false));
-    put(element, "flex", rt::getattr(self, "_flex"));
+                   {{"ui_name"_n, "_ui_name"_n},
+                    {"description"_n, "_description"_n},
+                    {"method"_n, "_method"_n},
+                    {"longpoll"_n, "_longpoll"_n},
+                    {"type"_n, "_button_type"_n}});
+    put(element, "alwaysAvailable"_n, py::bool_(false));
+    put(element, "flex"_n, rt::getattr(self, "_flex"));
     unevaluated(element);
     py::object interaction = rt::getattr(self, "_interaction");
-    if (rt::truthy(interaction)) put(element, "interaction", rt::call_method(interaction, "_serialize"));
+    if (rt::truthy(interaction)) put(element, "interaction"_n, rt::call_method(interaction, "_serialize"));
     return element;
 }
 
@@ -82,12 +86,11 @@ py::object action_button_generate(rt::Slots<GenerateOuter> a) {
     py::handle self = a[GenerateOuter::self], name = a[GenerateOuter::name];
     py::object element = rt::call_method(self, "_generate_entity_type", {name});
     py::list records;
-    py::tuple visibility =
-        visible_constraint_of(state().Field, rt::getattr(self, "_visible"), a[GenerateOuter::params], Py_None, context_of(a));
+    py::tuple visibility = visible_constraint_of(state().Field, rt::getattr(self, "_visible"), a[GenerateOuter::params],
+                                                 Py_None, context_of(a));
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
     return finish_generation(self, element, visibility[0], records, name, Py_None);
 }
-
 
 const char* const kInteractionInit =
     ":param view: method name of the view to be interacted with.\n"
@@ -176,11 +179,10 @@ void define_buttons(rt::Module& m) {
     const Types& t = types();
     State& s = state();
     py::object ABC = m.get("ABC");
-    py::object selection = Sequence(b.str);
+    py::object selection = rt::subscript(t.Sequence, {b.str});
 
     s.Interaction = rt::def_class(m, "Interaction", {ABC}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {str("view"), arg("selection", selection, Py_None)},
-                 interaction_init)
+        c.method("__init__", {str("view"), arg("selection", selection, Py_None)}, interaction_init)
             .doc(kInteractionInit)
             .abstract();
         c.property("_type", returns_none, nullptr, " Type of interaction, required for frontend. ")
@@ -207,8 +209,7 @@ void define_buttons(rt::Module& m) {
                  button_init)
             .doc(kActionButtonInit);
         c.property("_button_type", returns_none, nullptr, kButtonTypeDoc).returns(b.str).abstract();
-        c.method("_generate_entity_type", {str("name")}, action_button_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, action_button_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(false), action_button_generate).returns(b.dict);
     });
 

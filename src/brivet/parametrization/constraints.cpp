@@ -165,7 +165,7 @@ bool check_string(py::handle params, py::handle operand) {
     try {
         get_key(params, operand);
     } catch (py::error_already_set& e) {
-        if (caught(e, "_ParamNotFoundError")) return false;
+        if (caught(e, "_ParamNotFoundError"_n)) return false;
         throw;
     }
     rt::warn(rt::format_text("Operand '%U' is found in the params. Did you mean to use Lookup('%U') instead?",
@@ -197,9 +197,7 @@ py::object lookup_init(rt::Slots<LookupInit> a) {
     return py::none();
 }
 
-py::object lookup_repr(rt::Self a) {
-    return rt::format_text("Lookup('%S')", rt::getattr(a.self(), "_target").ptr());
-}
+py::object lookup_repr(rt::Self a) { return rt::format_text("Lookup('%S')", rt::getattr(a.self(), "_target").ptr()); }
 
 py::object lookup_evaluate(rt::Slots<SelfParams> a) { return lookup(a[SelfParams::self], a[SelfParams::params]); }
 
@@ -215,8 +213,9 @@ py::object row_lookup_evaluate(rt::Slots<RowLookupEvaluate> a) {
 BRIVET_SLOTS(FunctionLookupInit, self, func, func_args, kwargs);
 // FunctionLookup(func, *func_args, **kwargs): the keywords are accepted and dropped.
 py::object function_lookup_init(rt::Slots<FunctionLookupInit> a) {
-    py::handle self = a[FunctionLookupInit::self], func = a[FunctionLookupInit::func], func_args = a[FunctionLookupInit::func_args];
-    py::object argspec = rt::call(global("getfullargspec"), {func});
+    py::handle self = a[FunctionLookupInit::self], func = a[FunctionLookupInit::func],
+               func_args = a[FunctionLookupInit::func_args];
+    py::object argspec = rt::call(rt::global("getfullargspec"_n), {func});
     Py_ssize_t nargs = rt::length(rt::getattr(argspec, "args"));
     py::object defaults = rt::getattr(argspec, "defaults");
     Py_ssize_t ndefaults = defaults.is_none() ? 0 : rt::length(defaults);
@@ -271,7 +270,9 @@ py::object is_equal_init(rt::Slots<IsEqualInit> a) {
 }
 
 py::object is_equal_evaluate(rt::Slots<SelfParams> a) { return equality(a[SelfParams::self], a[SelfParams::params]); }
-py::object is_not_equal_evaluate(rt::Slots<SelfParams> a) { return inequality(a[SelfParams::self], a[SelfParams::params]); }
+py::object is_not_equal_evaluate(rt::Slots<SelfParams> a) {
+    return inequality(a[SelfParams::self], a[SelfParams::params]);
+}
 
 py::object is_true_init(rt::Slots<OperandInit> a) {
     set_comparison(a[OperandInit::self], a[OperandInit::operand], Py_True);
@@ -301,20 +302,19 @@ py::object dynamic_array_constraint_init(rt::Slots<DynamicArrayConstraintInit> a
     if (!is_instance(operand, s.Lookup) && !is_instance(operand, s.BoolOperator) &&
         !is_instance(operand, s.FunctionLookup))
         rt::raise(PyExc_NotImplementedError, "Can only invert Lookup, BoolOperator, FunctionLookup");
-    rt::setattr(a[DynamicArrayConstraintInit::self], "_dynamic_array_name", a[DynamicArrayConstraintInit::dynamic_array_name]);
+    rt::setattr(a[DynamicArrayConstraintInit::self], "_dynamic_array_name",
+                a[DynamicArrayConstraintInit::dynamic_array_name]);
     rt::setattr(a[DynamicArrayConstraintInit::self], "_operand", operand);
     return py::none();
 }
 
 py::object dynamic_array_constraint_repr(rt::Self a) {
-    return rt::format_text("DynamicArrayConstraint('%S', ...)",
-                           rt::getattr(a.self(), "_dynamic_array_name").ptr());
+    return rt::format_text("DynamicArrayConstraint('%S', ...)", rt::getattr(a.self(), "_dynamic_array_name").ptr());
 }
 
 py::object dynamic_array_constraint_evaluate(rt::Slots<SelfParams> a) {
     return row_constraint(a[SelfParams::self], a[SelfParams::params]);
 }
-
 
 const char* const kLookup =
     "Can be used to lookup the value of an input field. This can be used to set visibility of a field and to set "
@@ -449,14 +449,12 @@ void define_constraints(rt::Module& m) {
                  function_lookup_init)
             .doc(kFunctionLookupInit);
         c.method("__repr__", {}, function_lookup_repr).returns(b.str);
-        c.method("_evaluate", {arg("params", t.munch)}, function_lookup_evaluate)
-            .returns(t.any);
+        c.method("_evaluate", {arg("params", t.munch)}, function_lookup_evaluate).returns(t.any);
     });
     s.RowLookup = rt::def_class(m, "RowLookup", {}, kRowLookup, [&](rt::ClassBody& c) {
         c.method("__init__", {str("target")}, lookup_init).doc(kRowLookupInit);
         c.method("__repr__", {}, row_lookup_repr).returns(b.str);
-        c.method("_evaluate", {arg("row_params", t.munch)}, row_lookup_evaluate)
-            .returns(t.any);
+        c.method("_evaluate", {arg("row_params", t.munch)}, row_lookup_evaluate).returns(t.any);
     });
 
     s.BoolOperator = rt::def_class(m, "BoolOperator", {m.get("ABC")}, kBoolOperator, [&](rt::ClassBody& c) {
@@ -465,8 +463,8 @@ void define_constraints(rt::Module& m) {
             .doc("Evaluate the operator.")
             .abstract();
     });
-    py::object boolean_operand = Union({py::str("Lookup"), py::str("BoolOperator"), b.bool_});
-    py::object any_operand = Union({py::str("Lookup"), py::str("BoolOperator"), t.any});
+    py::object boolean_operand = rt::subscript(t.Union, {py::str("Lookup"), py::str("BoolOperator"), b.bool_});
+    py::object any_operand = rt::subscript(t.Union, {py::str("Lookup"), py::str("BoolOperator"), t.any});
 
     s.And = rt::def_class(m, "And", {s.BoolOperator}, kAnd, [&](rt::ClassBody& c) {
         c.method("__init__", {rt::varargs("operands").annot(boolean_operand)}, and_or_init);
@@ -481,8 +479,7 @@ void define_constraints(rt::Module& m) {
         c.method("_evaluate", {arg("params", t.munch)}, not_evaluate).returns(b.bool_);
     });
     s.IsEqual = rt::def_class(m, "IsEqual", {s.BoolOperator}, kIsEqual, [&](rt::ClassBody& c) {
-        c.method("__init__", {arg("operand1", any_operand), arg("operand2", any_operand)},
-                 is_equal_init)
+        c.method("__init__", {arg("operand1", any_operand), arg("operand2", any_operand)}, is_equal_init)
             .doc(kIsEqualInit);
         c.method("_evaluate", {arg("params", t.munch)}, is_equal_evaluate).returns(b.bool_);
     });
@@ -490,8 +487,7 @@ void define_constraints(rt::Module& m) {
                      check_string_in_params_function)
         .returns(py::none());
     s.IsNotEqual = rt::def_class(m, "IsNotEqual", {s.IsEqual}, kIsNotEqual, [&](rt::ClassBody& c) {
-        c.method("_evaluate", {arg("params", t.munch)}, is_not_equal_evaluate)
-            .returns(b.bool_);
+        c.method("_evaluate", {arg("params", t.munch)}, is_not_equal_evaluate).returns(b.bool_);
     });
     s.IsTrue = rt::def_class(m, "IsTrue", {s.IsEqual}, kIsTrue, [&](rt::ClassBody& c) {
         c.method("__init__", {arg("operand", any_operand)}, is_true_init);
@@ -503,16 +499,16 @@ void define_constraints(rt::Module& m) {
         c.method("__init__", {arg("operand", any_operand)}, is_not_none_init);
     });
 
-    py::object dac_operand = Union({s.Lookup, s.BoolOperator, s.FunctionLookup});
-    py::object dac_result = Union({List(b.bool_), List(b.int_), List(b.float_), b.bool_, b.int_, b.float_});
+    py::object dac_operand = rt::subscript(t.Union, {s.Lookup, s.BoolOperator, s.FunctionLookup});
+    py::object dac_result = rt::subscript(t.Union, {rt::subscript(t.List, {b.bool_}), rt::subscript(t.List, {b.int_}),
+                                                    rt::subscript(t.List, {b.float_}), b.bool_, b.int_, b.float_});
     s.DynamicArrayConstraint =
         rt::def_class(m, "DynamicArrayConstraint", {}, kDynamicArrayConstraint, [&](rt::ClassBody& c) {
             c.method("__init__", {str("dynamic_array_name"), arg("operand", dac_operand)},
                      dynamic_array_constraint_init)
                 .doc(kDynamicArrayConstraintInit);
             c.method("__repr__", {}, dynamic_array_constraint_repr).returns(b.str);
-            c.method("_evaluate", {arg("params", t.munch)}, dynamic_array_constraint_evaluate)
-                .returns(dac_result);
+            c.method("_evaluate", {arg("params", t.munch)}, dynamic_array_constraint_evaluate).returns(dac_result);
         });
 }
 

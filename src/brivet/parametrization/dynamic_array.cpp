@@ -45,22 +45,22 @@ py::dict static_element(py::handle self, py::handle name, const Children& childr
         items.append(rt::call_method(child, "_generate_entity_type", {field_name}));
     }
     py::dict element;
-    put(element, "ui_name", rt::getattr(self, "_ui_name"));
-    put(element, "name", name);
-    put(element, "description", rt::getattr(self, "_description"));
-    put(element, "row_label", rt::getattr(self, "_row_label"));
-    put(element, "parametrization_path", name);
-    put(element, "type", rt::getattr(self, "_type"));
-    put(element, "dynamic", py::bool_(true));
-    put(element, "options", py::dict());
-    put(element, "arrayItems", items);
-    put(element, "default", rt::getattr(self, "_default"));
+    put(element, "ui_name"_n, rt::getattr(self, "_ui_name"));
+    put(element, "name"_n, name);
+    put(element, "description"_n, rt::getattr(self, "_description"));
+    put(element, "row_label"_n, rt::getattr(self, "_row_label"));
+    put(element, "parametrization_path"_n, name);
+    put(element, "type"_n, rt::getattr(self, "_type"));
+    put(element, "dynamic"_n, py::bool_(true));
+    put(element, "options"_n, py::dict());
+    put(element, "arrayItems"_n, items);
+    put(element, "default"_n, rt::getattr(self, "_default"));
     unevaluated(element);
     py::object copylast = rt::getattr(self, "_copylast");
     if (!copylast.is_none()) {
         py::dict options;
-        put(options, "copylast", copylast);
-        put(element, "options", options);
+        put(options, "copylast"_n, copylast);
+        put(element, "options"_n, options);
     }
     return element;
 }
@@ -73,8 +73,8 @@ py::tuple min_max(py::handle self, py::handle params, py::handle origin, const C
 
 BRIVET_SLOTS(DynamicArrayInit, self, ui_name, min, max, copylast, visible, default_, description, row_label);
 py::object dynamic_array_init(rt::Slots<DynamicArrayInit> a) {
-    py::handle self = a[DynamicArrayInit::self], ui_name = a[DynamicArrayInit::ui_name], description = a[DynamicArrayInit::description],
-               row_label = a[DynamicArrayInit::row_label];
+    py::handle self = a[DynamicArrayInit::self], ui_name = a[DynamicArrayInit::ui_name],
+               description = a[DynamicArrayInit::description], row_label = a[DynamicArrayInit::row_label];
     init_attr_group(self);
     py::str label = rt::str(ui_name);
     if (!row_label.is_none())
@@ -120,10 +120,10 @@ py::object dynamic_array_generate(rt::Slots<GenerateOuter> a) {
         add_child_entries(child_element, label, name, exceptions);
     }
 
-    py::object minimum = call_with_context(self, "_handle_min_constraint", {params}, context);
+    py::object minimum = call_with_context(self, "_handle_min_constraint"_n, {params}, context);
     py::object min_record = rt::item(minimum, py::int_(1));
     if (rt::truthy(min_record)) exceptions.append(min_record);
-    py::object maximum = call_with_context(self, "_handle_max_constraint", {params}, context);
+    py::object maximum = call_with_context(self, "_handle_max_constraint"_n, {params}, context);
     py::object max_record = rt::item(maximum, py::int_(1));
     if (rt::truthy(max_record)) exceptions.append(max_record);
     py::tuple visibility =
@@ -134,7 +134,7 @@ py::object dynamic_array_generate(rt::Slots<GenerateOuter> a) {
     py::dict options(rt::steal(PyDict_Copy(rt::item(element, "options").ptr())));
     py::object low = rt::item(minimum, py::int_(0));
     if (!low.is_none()) {
-        put(options, "min", low);
+        put(options, "min"_n, low);
         if (rt::compare(py::int_(0), n, Py_LT) && rt::compare(n, rt::item(options, "min"), Py_LT))
             rt::warn(rt::format_text("There are not enough default values provided for dynamic array `%S`. Default "
                                      "values: %S, minimum length %S.",
@@ -142,21 +142,22 @@ py::object dynamic_array_generate(rt::Slots<GenerateOuter> a) {
     }
     py::object high = rt::item(maximum, py::int_(0));
     if (!high.is_none()) {
-        put(options, "max", high);
+        put(options, "max"_n, high);
         if (rt::compare(n, rt::item(options, "max"), Py_GT))
             rt::warn(rt::format_text("There are too many default values provided for dynamic array `%S`. Default "
                                      "values: %S, maximum length %S.",
                                      label.ptr(), n.ptr(), rt::item(options, "max").ptr()));
     }
-    put(element, "arrayItems", items);
-    put(element, "options", options);
+    put(element, "arrayItems"_n, items);
+    put(element, "options"_n, options);
     // The array reports every record, its children's included.
     return finish_generation(self, element, visibility[0], exceptions, name, Py_None);
 }
 
 BRIVET_SLOTS(ArrayHandleMinMax, self, params, origin, entity_id, entity_name, workspace_id);
 py::object dynamic_array_handle_min_max(rt::Slots<ArrayHandleMinMax> a) {
-    return min_max(a[ArrayHandleMinMax::self], a[ArrayHandleMinMax::params], a[ArrayHandleMinMax::origin], context_of(a));
+    return min_max(a[ArrayHandleMinMax::self], a[ArrayHandleMinMax::params], a[ArrayHandleMinMax::origin],
+                   context_of(a));
 }
 
 BRIVET_SLOTS(ArrayHandler, self, params, entity_id, entity_name, workspace_id);
@@ -180,7 +181,7 @@ py::object dynamic_array_validate(rt::Slots<Validate> a) {
                       rt::format_text("Parameter for dynamic array %S does not contain a list", name.ptr()));
         }
         if (PyList_GET_SIZE(value.ptr()) > 0) {
-            static py::handle names = rt::kwnames({"dynamic_array_name"});
+            py::handle names = rt::keywords<"dynamic_array_name">();
             for (const auto& [field_name, child] : children_of(self)) {
                 if (!validates(child)) continue;
                 py::object path = concat({name, "."_n, field_name});
@@ -199,7 +200,6 @@ py::object dynamic_array_validate(rt::Slots<Validate> a) {
     add_key(valid_params, name, rows);
     return py::reinterpret_borrow<py::object>(valid_params);
 }
-
 
 const char* const kDynamicArray =
     "Fields can be added under a dynamic array as its attributes::\n\n"
@@ -231,34 +231,31 @@ void define_dynamic_array(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object bound = Union({b.int_, s.Lookup, s.FunctionLookup, t.callable});
-    py::object visible = Union({b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
+    py::object bound = rt::subscript(t.Union, {b.int_, s.Lookup, s.FunctionLookup, t.callable});
+    py::object visible = rt::subscript(t.Union, {b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
 
     s.DynamicArray = rt::def_class(m, "DynamicArray", {s.AttrGroup}, kDynamicArray, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("DynamicArray"));
         c.method("__init__",
                  {str("ui_name"), arg("min", bound, py::none()), arg("max", bound, py::none()),
                   arg("copylast", b.bool_, py::none()), arg("visible", visible, py::bool_(true)),
-                  arg("default", List(b.dict), py::none()), str_kw("description", py::none()),
+                  arg("default", rt::subscript(t.List, {b.dict}), py::none()), str_kw("description", py::none()),
                   str_kw("row_label", py::none())},
                  dynamic_array_init)
             .doc(kDynamicArrayInit);
         c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
                  dynamic_array_validate)
             .returns(b.dict);
-        c.method("_generate_entity_type", {str("name")}, dynamic_array_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, dynamic_array_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(false), dynamic_array_generate).returns(b.dict);
         c.method("_handle_min_max_constraint", join({arg("params", t.munch), str_kw("origin")}, entity_context()),
                  dynamic_array_handle_min_max)
             .returns(t.bound_pair)
             .doc(handle_min_max_doc);
-        c.method("_handle_min_constraint", join({arg("params", t.munch)}, entity_context()),
-                 dynamic_array_handle_min)
+        c.method("_handle_min_constraint", join({arg("params", t.munch)}, entity_context()), dynamic_array_handle_min)
             .returns(t.bound_pair)
             .doc("Min constraint handler.");
-        c.method("_handle_max_constraint", join({arg("params", t.munch)}, entity_context()),
-                 dynamic_array_handle_max)
+        c.method("_handle_max_constraint", join({arg("params", t.munch)}, entity_context()), dynamic_array_handle_max)
             .returns(t.bound_pair)
             .doc("Max constraint handler.");
     });

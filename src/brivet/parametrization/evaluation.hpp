@@ -29,7 +29,7 @@ py::object add_key(py::handle dictionary, py::handle keys, py::handle value);
 // `except <name>:` for the error being handled, with the exception class the
 // module global `name` holds now; a global that holds no exception class
 // raises TypeError as the interpreter does.
-bool caught(py::error_already_set& error, const char* name);
+bool caught(py::error_already_set& error, py::handle name);
 
 // ------------------------------------------------------------ constraints (constraints.cpp)
 
@@ -93,16 +93,16 @@ void only_exceptions(py::error_already_set& error);
 // compute raises an exception of the Exception family (see exception_record).
 py::tuple guarded(const char* origin, const std::function<py::object()>& compute);
 // obj.<name>(*positional, entity_id=..., entity_name=..., workspace_id=...).
-py::object call_with_context(py::handle obj, const char* name, std::initializer_list<py::handle> positional,
+py::object call_with_context(py::handle obj, py::handle name, std::initializer_list<py::handle> positional,
                              const Context& context);
 // The callback exception entry {"label", "parametrization_path", "message"}.
 py::dict callback_entry(py::handle label, py::handle path, py::handle message);
 
-// mapping[key] = value with the key interned: the keys of the editor's
-// elements are few and fixed, and made once they need no hashing again.
-inline void put(py::handle mapping, const char* key, py::handle value) {
-    int failed = PyDict_CheckExact(mapping.ptr()) ? PyDict_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr())
-                                                  : PyObject_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr());
+// mapping[key] = value; the keys of the editor's elements are interned names
+// ("key"_n), made once and hashed once.
+inline void put(py::handle mapping, py::handle key, py::handle value) {
+    int failed = PyDict_CheckExact(mapping.ptr()) ? PyDict_SetItem(mapping.ptr(), key.ptr(), value.ptr())
+                                                  : PyObject_SetItem(mapping.ptr(), key.ptr(), value.ptr());
     if (failed < 0) rt::throw_current();
 }
 
@@ -159,8 +159,7 @@ py::dict field_element(py::handle self, py::handle name);
 // A field's followed by its "prefix" and "suffix" and the given "options".
 py::dict affixed_element(py::handle self, py::handle name, py::handle options);
 // element[key] = self.<attribute> for each (key, attribute), in order.
-void put_attributes(py::handle element, py::handle self,
-                    std::initializer_list<std::pair<const char*, const char*>> keys);
+void put_attributes(py::handle element, py::handle self, std::initializer_list<std::pair<py::handle, py::handle>> keys);
 // Ends a description whose constraints are not evaluated yet: "visible" None
 // and "callback_exceptions" []; returns `element`.
 py::dict unevaluated(py::dict element);
@@ -305,10 +304,9 @@ struct ValueKind {
 };
 extern const ValueKind entity_id, entity_ids, file_id, file_ids;
 extern const ValueKind geo_point, geo_polyline, geo_polygon, geo_points, geo_polylines, geo_polygons;
-using Function = std::function<py::object(const rt::Args&)>;
-Function value_check(const ValueKind& kind);
-Function value_serialize_param(const ValueKind& kind);
-Function value_deserialize_param(const ValueKind& kind);
+rt::Body value_check(const ValueKind& kind);              // reads ValueCheck
+rt::Body value_serialize_param(const ValueKind& kind);    // reads Encode
+rt::Body value_deserialize_param(const ValueKind& kind);  // reads Decode
 // The value members of a class whose values are ids of `objects`, one or a
 // list: _specific_validation, _serialize_param and _deserialize_param.
 void id_members(rt::ClassBody& c, const ValueKind& kind, py::handle objects, bool list);

@@ -18,8 +18,11 @@ py::object without_prefix(py::handle name, py::handle prefix) {
 }  // namespace
 
 Generation::Generation(rt::Slots<Generate> a)
-    : self(a[Generate::self]), name(a[Generate::name]), params(a[Generate::params]),
-      array_name(a[Generate::dynamic_array_name]), context(context_of(a)),
+    : self(a[Generate::self]),
+      name(a[Generate::name]),
+      params(a[Generate::params]),
+      array_name(a[Generate::dynamic_array_name]),
+      context(context_of(a)),
       element(rt::call_method(self, "_generate_entity_type", {name})) {}
 
 void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
@@ -47,15 +50,16 @@ namespace {
 
 BRIVET_SLOTS(FieldInit, self, ui_name, name, prefix, suffix, default_, flex, visible, description);
 py::object field_init(rt::Slots<FieldInit> a) {
-    init_field(a[FieldInit::self], a[FieldInit::ui_name], a[FieldInit::name], a[FieldInit::prefix], a[FieldInit::suffix], a[FieldInit::default_], a[FieldInit::flex],
-               a[FieldInit::visible], a[FieldInit::description]);
+    init_field(a[FieldInit::self], a[FieldInit::ui_name], a[FieldInit::name], a[FieldInit::prefix],
+               a[FieldInit::suffix], a[FieldInit::default_], a[FieldInit::flex], a[FieldInit::visible],
+               a[FieldInit::description]);
     return py::none();
 }
 
 BRIVET_SLOTS(FieldValidate, self, name, params, valid_params, dynamic_array_name);
 py::object field_validate(rt::Slots<FieldValidate> a) {
-    py::handle self = a[FieldValidate::self], params = a[FieldValidate::params], valid_params = a[FieldValidate::valid_params],
-               array_name = a[FieldValidate::dynamic_array_name];
+    py::handle self = a[FieldValidate::self], params = a[FieldValidate::params],
+               valid_params = a[FieldValidate::valid_params], array_name = a[FieldValidate::dynamic_array_name];
     py::object name = rt::getattr(self, "_name");
     if (name.is_none()) name = py::reinterpret_borrow<py::object>(a[FieldValidate::name]);
 
@@ -96,13 +100,14 @@ py::object field_default_generate(rt::Slots<Generate> a) {
 // The class-level evaluations of Field and Step.
 BRIVET_SLOTS(ClassConstraint, cls, constraint, params, dynamic_array_name, entity_id, entity_name, workspace_id);
 py::object field_handle_visible_constraint(rt::Slots<ClassConstraint> a) {
-    return handle_visible_constraint(a[ClassConstraint::cls], a[ClassConstraint::constraint], a[ClassConstraint::params], a[ClassConstraint::dynamic_array_name],
-                                     context_of(a));
+    return handle_visible_constraint(a[ClassConstraint::cls], a[ClassConstraint::constraint],
+                                     a[ClassConstraint::params], a[ClassConstraint::dynamic_array_name], context_of(a));
 }
 
 BRIVET_SLOTS(GetVisibility, cls, visible, params, dynamic_array_name, entity_id, entity_name, workspace_id);
 py::object field_get_visibility(rt::Slots<GetVisibility> a) {
-    return get_visibility(a[GetVisibility::cls], a[GetVisibility::visible], a[GetVisibility::params], a[GetVisibility::dynamic_array_name], context_of(a));
+    return get_visibility(a[GetVisibility::cls], a[GetVisibility::visible], a[GetVisibility::params],
+                          a[GetVisibility::dynamic_array_name], context_of(a));
 }
 
 py::object field_get_valid_visible_evaluation(rt::Slots<OperandEvaluation> a) {
@@ -110,7 +115,8 @@ py::object field_get_valid_visible_evaluation(rt::Slots<OperandEvaluation> a) {
 }
 
 py::object field_get_min_max(rt::Slots<ClassConstraint> a) {
-    return get_min_max(a[ClassConstraint::cls], a[ClassConstraint::constraint], a[ClassConstraint::params], a[ClassConstraint::dynamic_array_name], context_of(a));
+    return get_min_max(a[ClassConstraint::cls], a[ClassConstraint::constraint], a[ClassConstraint::params],
+                       a[ClassConstraint::dynamic_array_name], context_of(a));
 }
 
 py::object field_get_valid_min_max_evaluation(rt::Slots<OperandEvaluation> a) {
@@ -121,9 +127,10 @@ py::object field_get_valid_min_max_evaluation(rt::Slots<OperandEvaluation> a) {
 
 // `_generate` of the fields that add nothing to the default generation.
 py::object generate_by_default(rt::Slots<Generate> a) {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id", "dynamic_array_name"});
-    return rt::call_method(a[Generate::self], "_default_generate"_n, {a[Generate::name], a[Generate::params]}, names,
-                           {a[Generate::entity_id], a[Generate::entity_name], a[Generate::workspace_id], a[Generate::dynamic_array_name]});
+    py::handle names = rt::keywords<"entity_id", "entity_name", "workspace_id", "dynamic_array_name">();
+    return rt::call_method(
+        a[Generate::self], "_default_generate"_n, {a[Generate::name], a[Generate::params]}, names,
+        {a[Generate::entity_id], a[Generate::entity_name], a[Generate::workspace_id], a[Generate::dynamic_array_name]});
 }
 
 namespace {
@@ -146,7 +153,7 @@ void define_field(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object visibility = Union({b.bool_, List(b.bool_)});
+    py::object visibility = rt::subscript(t.Union, {b.bool_, rt::subscript(t.List, {b.bool_})});
 
     s.Field = rt::def_class(m, "Field", {m.get("ABC")}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
@@ -159,48 +166,51 @@ void define_field(rt::Module& m) {
             .returns(b.str)
             .abstract();
         c.class_method("_handle_visible_constraint",
-                       join({arg("constraint", t.visible), arg("params", t.munch),
-                             str("dynamic_array_name", Py_None)},
+                       join({arg("constraint", t.visible), arg("params", t.munch), str("dynamic_array_name", Py_None)},
                             entity_context()),
                        field_handle_visible_constraint)
-            .returns(Tuple({Optional(visibility), t.optional_dict}))
-            .doc("Visible constraint handler.\n\n"
-                 ":returns: (visible, exception), the exception None or a dict with 'origin' ('visible') and "
-                 "'message' (the message of a user error, else None).");
-        c.class_method("_get_visibility",
-                       join({arg("visible", t.visible), arg("params", t.munch),
-                             arg("dynamic_array_name", t.optional_str)},
-                            entity_context()),
-                       field_get_visibility)
+            .returns(rt::subscript(t.Tuple, {rt::subscript(t.Optional, {visibility}), t.optional_dict}))
+            .doc(
+                "Visible constraint handler.\n\n"
+                ":returns: (visible, exception), the exception None or a dict with 'origin' ('visible') and "
+                "'message' (the message of a user error, else None).");
+        c.class_method(
+             "_get_visibility",
+             join({arg("visible", t.visible), arg("params", t.munch), arg("dynamic_array_name", t.optional_str)},
+                  entity_context()),
+             field_get_visibility)
             .returns(visibility)
             .doc("Visibility of the field: a bool, or one bool per row of the dynamic array named.");
         c.static_method("_get_valid_visible_evaluation",
                         join({arg("operand", t.visible), arg("params", t.munch)}, entity_context()),
                         field_get_valid_visible_evaluation)
             .returns(visibility)
-            .doc("Evaluates a visibility constraint; type errors and parameters that are not found (a constraint "
-                 "that is used incorrectly) are caught.");
+            .doc(
+                "Evaluates a visibility constraint; type errors and parameters that are not found (a constraint "
+                "that is used incorrectly) are caught.");
         c.class_method("_get_min_max",
-                       join({arg("constraint", Optional(t.min_max)), arg("params", t.munch),
+                       join({arg("constraint", rt::subscript(t.Optional, {t.min_max})), arg("params", t.munch),
                              str("dynamic_array_name", Py_None)},
                             entity_context()),
                        field_get_min_max)
-            .returns(Optional(Union({b.float_, b.list})))
+            .returns(rt::subscript(t.Optional, {rt::subscript(t.Union, {b.float_, b.list})}))
             .doc("A bound of the field: a number, or one number per row of the dynamic array named.");
-        c.static_method("_get_valid_min_max_evaluation",
-                        join({arg("operand", Union({s.Lookup, s.FunctionLookup, s.RowLookup, t.callable})),
-                              arg("params", t.munch)},
-                             entity_context()),
-                        field_get_valid_min_max_evaluation)
+        c.static_method(
+             "_get_valid_min_max_evaluation",
+             join({arg("operand", rt::subscript(t.Union, {s.Lookup, s.FunctionLookup, s.RowLookup, t.callable})),
+                   arg("params", t.munch)},
+                  entity_context()),
+             field_get_valid_min_max_evaluation)
             .returns(t.optional_float)
             .doc("Evaluates a bound constraint; parameters that are not found are caught.");
         c.method("_validate",
                  {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict(),
                   str("dynamic_array_name", Py_None)},
                  field_validate)
-            .returns(Union({b.dict, b.list}))
-            .doc("Looks the value up under `name`, checks it with `_specific_validation` and returns `valid_params` "
-                 "extended with it.");
+            .returns(rt::subscript(t.Union, {b.dict, b.list}))
+            .doc(
+                "Looks the value up under `name`, checks it with `_specific_validation` and returns `valid_params` "
+                "extended with it.");
         c.method("_specific_validation", validation(false), returns_none)
             .returns(py::none())
             .doc("Field-specific check of a value: returns nothing when valid, raises otherwise.")

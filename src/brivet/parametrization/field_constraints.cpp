@@ -14,12 +14,12 @@ namespace {
 
 py::object valid_visible(py::handle cls, bool native, py::handle operand, py::handle params, const Context& context) {
     if (native) return get_valid_visible_evaluation(operand, params, context);
-    return call_with_context(cls, "_get_valid_visible_evaluation", {operand, params}, context);
+    return call_with_context(cls, "_get_valid_visible_evaluation"_n, {operand, params}, context);
 }
 
 py::object valid_min_max(py::handle cls, bool native, py::handle operand, py::handle params, const Context& context) {
     if (native) return get_valid_min_max_evaluation(operand, params, context);
-    return call_with_context(cls, "_get_valid_min_max_evaluation", {operand, params}, context);
+    return call_with_context(cls, "_get_valid_min_max_evaluation"_n, {operand, params}, context);
 }
 
 // [value] * n (a length no list can have: MemoryError).
@@ -48,7 +48,7 @@ py::object guarded_value(py::handle operand, py::handle params, const Context& c
     } catch (py::error_already_set& e) {
         if (e.matches(PyExc_TypeError))
             warn_format(wrong_type, operand);
-        else if (caught(e, "_ParamNotFoundError"))
+        else if (caught(e, "_ParamNotFoundError"_n))
             warn_format(not_found, lookup_key(e));
         else
             throw;
@@ -232,8 +232,8 @@ py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handl
                                 py::handle dynamic_array_name, const Context& context) {
     if (inherits(cls, Member::handle_visible_constraint))
         return handle_visible_constraint(cls, constraint, params, dynamic_array_name, context);
-    py::object pair = call_with_context(cls, "_handle_visible_constraint", {constraint, params, dynamic_array_name},
-                                     context);
+    py::object pair =
+        call_with_context(cls, "_handle_visible_constraint"_n, {constraint, params, dynamic_array_name}, context);
     return py::make_tuple(rt::item(pair, py::int_(0)), rt::item(pair, py::int_(1)));
 }
 
@@ -249,14 +249,14 @@ py::object visibility_of(py::handle cls, py::handle visible, py::handle params, 
                          const Context& context) {
     if (inherits(cls, Member::get_visibility))
         return get_visibility(cls, visible, params, dynamic_array_name, context);
-    return call_with_context(cls, "_get_visibility", {visible, params, dynamic_array_name}, context);
+    return call_with_context(cls, "_get_visibility"_n, {visible, params, dynamic_array_name}, context);
 }
 
 py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
                       const Context& context) {
     if (inherits(cls, Member::get_min_max))
         return get_min_max(cls, constraint, params, dynamic_array_name, context);
-    return call_with_context(cls, "_get_min_max", {constraint, params, dynamic_array_name}, context);
+    return call_with_context(cls, "_get_min_max"_n, {constraint, params, dynamic_array_name}, context);
 }
 
 }  // namespace brivet::parametrization

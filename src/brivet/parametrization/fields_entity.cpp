@@ -19,8 +19,10 @@ void init_entity_field(py::handle self, py::handle ui_name, py::handle name, py:
 BRIVET_SLOTS(GenericEntityFieldInit, self, ui_name, entity_type_names, name, visible, flex, description);
 // The generic fields ask for at least one entity type (None: the length of None fails).
 void init_generic_entity_field(rt::Slots<GenericEntityFieldInit> a, const char* field) {
-    py::handle self = a[GenericEntityFieldInit::self], ui_name = a[GenericEntityFieldInit::ui_name], entity_type_names = a[GenericEntityFieldInit::entity_type_names];
-    init_entity_field(self, ui_name, a[GenericEntityFieldInit::name], a[GenericEntityFieldInit::visible], a[GenericEntityFieldInit::flex], entity_type_names, a[GenericEntityFieldInit::description]);
+    py::handle self = a[GenericEntityFieldInit::self], ui_name = a[GenericEntityFieldInit::ui_name],
+               entity_type_names = a[GenericEntityFieldInit::entity_type_names];
+    init_entity_field(self, ui_name, a[GenericEntityFieldInit::name], a[GenericEntityFieldInit::visible],
+                      a[GenericEntityFieldInit::flex], entity_type_names, a[GenericEntityFieldInit::description]);
     if (rt::length(entity_type_names) < 1)
         rt::raise(PyExc_ValueError,
                   rt::format_text("%s '%S' should specify at least 1 'entity_type_names'.", field, ui_name.ptr()));
@@ -29,14 +31,15 @@ void init_generic_entity_field(rt::Slots<GenericEntityFieldInit> a, const char* 
 
 py::dict entity_element(py::handle self, py::handle name) {
     py::dict element = platform_element(self, name);
-    put(element, "allowed_types", rt::getattr(self, "_entity_type_names"));
+    put(element, "allowed_types"_n, rt::getattr(self, "_entity_type_names"));
     return unevaluated(element);
 }
 
 // _EntityField's constructor and those of the subset fields.
 BRIVET_SLOTS(EntityFieldInit, self, ui_name, name, visible, flex, entity_type_names, description);
 py::object entity_field_init(rt::Slots<EntityFieldInit> a) {
-    init_entity_field(a[EntityFieldInit::self], a[EntityFieldInit::ui_name], a[EntityFieldInit::name], a[EntityFieldInit::visible], a[EntityFieldInit::flex], a[EntityFieldInit::entity_type_names],
+    init_entity_field(a[EntityFieldInit::self], a[EntityFieldInit::ui_name], a[EntityFieldInit::name],
+                      a[EntityFieldInit::visible], a[EntityFieldInit::flex], a[EntityFieldInit::entity_type_names],
                       a[EntityFieldInit::description]);
     return py::none();
 }
@@ -58,14 +61,14 @@ py::object entity_field_generate_entity_type(rt::Slots<SelfName> a) {
 py::object entity_option_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = entity_element(self, a[SelfName::name]);
-    put(element, "common_ancestor_type", rt::getattr(self, "_common_ancestor_type"));
+    put(element, "common_ancestor_type"_n, rt::getattr(self, "_common_ancestor_type"));
     return element;
 }
 
 py::object subset_entity_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = entity_element(self, a[SelfName::name]);
-    put(element, "allow_all_types", py::bool_(rt::getattr(self, "_entity_type_names").is_none()));
+    put(element, "allow_all_types"_n, py::bool_(rt::getattr(self, "_entity_type_names").is_none()));
     return element;
 }
 
@@ -81,13 +84,12 @@ py::object child_entity_manager_init(rt::Slots<ChildEntityManagerInit> a) {
 py::object child_entity_manager_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element;
-    put_attributes(element, self, {{"type", "_type"}, {"entity_type_name", "_entity_type_name"}});
-    put(element, "visible", py::none());
-    put(element, "parametrization_path", a[SelfName::name]);
-    put(element, "callback_exceptions", py::list());
+    put_attributes(element, self, {{"type"_n, "_type"_n}, {"entity_type_name"_n, "_entity_type_name"_n}});
+    put(element, "visible"_n, py::none());
+    put(element, "parametrization_path"_n, a[SelfName::name]);
+    put(element, "callback_exceptions"_n, py::list());
     return element;
 }
-
 
 const char* const kEntityOptionFieldInit =
     "Field to select any entity of the given type(s). A single option is not automatically pre-selected.\n\n"
@@ -142,18 +144,16 @@ void define_entity_fields(rt::Module& m) {
     const Types& t = types();
     State& s = state();
     py::object ABC = m.get("ABC");
-    py::object names = List(b.str);
+    py::object names = rt::subscript(t.List, {b.str});
 
     py::object entity_field = rt::def_class(m, "_EntityField", {s.Field, ABC}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {str_kw("ui_name"), str_kw("name", Py_None), kw("visible", t.visible, Py_True),
-                  kw("flex", b.int_, Py_None), kw("entity_type_names", names, Py_None),
-                  str_kw("description", Py_None)},
+                  kw("flex", b.int_, Py_None), kw("entity_type_names", names, Py_None), str_kw("description", Py_None)},
                  entity_field_init);
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
         c.method("_specific_validation", validation(false), rt::not_implemented).returns(py::none()).abstract();
-        c.method("_generate_entity_type", {str("name")}, entity_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, entity_field_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
@@ -168,11 +168,8 @@ void define_entity_fields(rt::Module& m) {
                                str_kw("description", Py_None)};
     rt::def_class(m, "EntityOptionField", {select}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("generic_entity"));
-        c.method("__init__", generic_init, entity_option_field_init)
-            .doc(kEntityOptionFieldInit);
-        c.method("_generate_entity_type", {str("name")},
-                 entity_option_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("__init__", generic_init, entity_option_field_init).doc(kEntityOptionFieldInit);
+        c.method("_generate_entity_type", {str("name")}, entity_option_field_generate_entity_type).returns(b.dict);
     });
 
     // The constructor of the child and sibling fields, where no entity types mean all.
@@ -182,9 +179,7 @@ void define_entity_fields(rt::Module& m) {
     auto subset_members = [&](rt::ClassBody& c) {
         c.method("__init__", subset_init, entity_field_init).doc(kSubsetEntityInit);
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
-        c.method("_generate_entity_type", {str("name")},
-                 subset_entity_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, subset_entity_field_generate_entity_type).returns(b.dict);
     };
 
     py::object subset_option = rt::def_class(m, "_EntityOptionField", {select, ABC}, nullptr, subset_members);
@@ -202,23 +197,18 @@ void define_entity_fields(rt::Module& m) {
 
     rt::def_class(m, "EntityMultiSelectField", {multi}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("multi_generic_entity"));
-        c.method("__init__", generic_init, entity_multi_select_field_init)
-            .doc(kEntityMultiSelectFieldInit);
-        c.method("_generate_entity_type", {str("name")},
-                 entity_option_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("__init__", generic_init, entity_multi_select_field_init).doc(kEntityMultiSelectFieldInit);
+        c.method("_generate_entity_type", {str("name")}, entity_option_field_generate_entity_type).returns(b.dict);
     });
     rt::def_class(m, "ChildEntityMultiSelectField", {subset_multi}, kChildEntityMultiSelectField,
                   [&](rt::ClassBody& c) { c.attr("_type", py::str("multi_child_entity")); });
 
     s.ChildEntityManager = rt::def_class(m, "ChildEntityManager", {s.Field}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("child_entity_manager"));
-        c.method("__init__", {str("entity_type_name"), kw("visible", t.visible, Py_True)},
-                 child_entity_manager_init)
+        c.method("__init__", {str("entity_type_name"), kw("visible", t.visible, Py_True)}, child_entity_manager_init)
             .doc(kChildEntityManagerInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")},
-                 child_entity_manager_generate_entity_type)
+        c.method("_generate_entity_type", {str("name")}, child_entity_manager_generate_entity_type)
             .returns(t.generated);
         c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });

@@ -12,8 +12,8 @@ namespace {
 BRIVET_SLOTS(FileFieldInit, self, ui_name, file_types, max_size, name, visible, flex, description);
 py::object file_field_init(rt::Slots<FileFieldInit> a) {
     py::handle self = a[FileFieldInit::self], file_types = a[FileFieldInit::file_types];
-    init_field(self, a[FileFieldInit::ui_name], a[FileFieldInit::name], Py_None, Py_None, Py_None, a[FileFieldInit::flex], a[FileFieldInit::visible],
-               a[FileFieldInit::description]);
+    init_field(self, a[FileFieldInit::ui_name], a[FileFieldInit::name], Py_None, Py_None, Py_None,
+               a[FileFieldInit::flex], a[FileFieldInit::visible], a[FileFieldInit::description]);
     rt::setattr(self, "_file_types", file_types.is_none() ? py::none() : rt::steal(PySequence_List(file_types.ptr())));
     rt::setattr(self, "_max_size", a[FileFieldInit::max_size]);
     return py::none();
@@ -22,10 +22,10 @@ py::object file_field_init(rt::Slots<FileFieldInit> a) {
 py::object file_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = platform_element(self, a[SelfName::name]);
-    put_attributes(element, self, {{"allowed_file_extensions", "_file_types"}, {"max_size_bytes", "_max_size"}});
+    put_attributes(element, self,
+                   {{"allowed_file_extensions"_n, "_file_types"_n}, {"max_size_bytes"_n, "_max_size"_n}});
     return unevaluated(element);
 }
-
 
 const char* const kFileFieldInit =
     ":param ui_name: see Field.\n"
@@ -51,15 +51,14 @@ void define_file_fields(rt::Module& m) {
 
     py::object file_field = rt::def_class(m, "_FileField", {s.Field, ABC}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
-                 {str("ui_name"), arg("file_types", Sequence(b.str), Py_None), kw("max_size", b.int_, Py_None),
-                  str_kw("name", Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
-                  str_kw("description", Py_None)},
+                 {str("ui_name"), arg("file_types", rt::subscript(t.Sequence, {b.str}), Py_None),
+                  kw("max_size", b.int_, Py_None), str_kw("name", Py_None), kw("visible", t.visible, Py_True),
+                  kw("flex", b.int_, Py_None), str_kw("description", Py_None)},
                  file_field_init)
             .doc(kFileFieldInit);
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
         c.method("_specific_validation", validation(false), rt::not_implemented).returns(py::none()).abstract();
-        c.method("_generate_entity_type", {str("name")}, file_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, file_field_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 

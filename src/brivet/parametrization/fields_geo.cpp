@@ -12,8 +12,8 @@ namespace {
 
 py::object encode_point(py::handle point) {
     py::dict encoded;
-    put(encoded, "lat", rt::getattr(point, "lat"));
-    put(encoded, "lon", rt::getattr(point, "lon"));
+    put(encoded, "lat"_n, rt::getattr(point, "lat"));
+    put(encoded, "lon"_n, rt::getattr(point, "lon"));
     return encoded;
 }
 
@@ -28,8 +28,7 @@ py::list encode_points(py::handle shape, bool closed) {
 py::object make_shape(py::handle shape_class, py::handle arguments) {
     PyObject* shape = PyObject_Call(shape_class.ptr(), arguments.ptr(), nullptr);
     if (shape) return rt::steal(shape);
-    if (!PyErr_ExceptionMatches(PyExc_ValueError)) rt::throw_current();
-    PyErr_Clear();
+    rt::clear_expected({PyExc_ValueError});
     return py::none();
 }
 
@@ -79,8 +78,7 @@ py::object decode_polygon(py::handle value) {
     py::object all_but_last = rt::steal(PySlice_New(Py_None, py::int_(-1).ptr(), Py_None));
     PyObject* ring = PyObject_GetItem(value.ptr(), all_but_last.ptr());
     if (!ring) {
-        if (!PyErr_ExceptionMatches(PyExc_TypeError) && !PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-        PyErr_Clear();
+        rt::clear_expected({PyExc_TypeError, PyExc_KeyError});
         rt::raise_from(PyExc_TypeError, kRefused, Py_None);
     }
     py::object points = iterate(rt::steal(ring), kRefused);
@@ -98,16 +96,16 @@ py::object decode_shape_value(py::handle value, py::handle, py::handle) {
 
 BRIVET_SLOTS(GeoFieldInit, self, ui_name, name, default_, visible, description);
 py::object geo_field_init(rt::Slots<GeoFieldInit> a) {
-    init_field(a[GeoFieldInit::self], a[GeoFieldInit::ui_name], a[GeoFieldInit::name], Py_None, Py_None, a[GeoFieldInit::default_], Py_None, a[GeoFieldInit::visible],
-               a[GeoFieldInit::description]);
+    init_field(a[GeoFieldInit::self], a[GeoFieldInit::ui_name], a[GeoFieldInit::name], Py_None, Py_None,
+               a[GeoFieldInit::default_], Py_None, a[GeoFieldInit::visible], a[GeoFieldInit::description]);
     return py::none();
 }
 
 // A multiple field's default is a list, empty when none is given.
 py::object geo_multi_field_init(rt::Slots<GeoFieldInit> a) {
     py::object default_value = or_new_list(a[GeoFieldInit::default_]);
-    init_field(a[GeoFieldInit::self], a[GeoFieldInit::ui_name], a[GeoFieldInit::name], Py_None, Py_None, default_value, Py_None, a[GeoFieldInit::visible],
-               a[GeoFieldInit::description]);
+    init_field(a[GeoFieldInit::self], a[GeoFieldInit::ui_name], a[GeoFieldInit::name], Py_None, Py_None, default_value,
+               Py_None, a[GeoFieldInit::visible], a[GeoFieldInit::description]);
     return py::none();
 }
 
@@ -115,7 +113,7 @@ py::object geo_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
     py::object default_value = rt::getattr(self, "_default");
-    put(element, "default",
+    put(element, "default"_n,
         default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
     return unevaluated(element);
 }
@@ -157,18 +155,18 @@ void define_geo_fields(rt::Module& m) {
     const Types& t = types();
     State& s = state();
 
-    py::object geo_default =
-        Union({py::str("GeoPoint"), py::str("GeoPolyline"), py::str("GeoPolygon"), List(py::str("GeoPoint")),
-               List(py::str("GeoPolyline")), List(py::str("GeoPolygon"))});
+    py::object geo_default = rt::subscript(
+        t.Union, {py::str("GeoPoint"), py::str("GeoPolyline"), py::str("GeoPolygon"),
+                  rt::subscript(t.List, {py::str("GeoPoint")}), rt::subscript(t.List, {py::str("GeoPolyline")}),
+                  rt::subscript(t.List, {py::str("GeoPolygon")})});
     py::object geo_field = rt::def_class(m, "_GeoField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", geo_init(geo_default), geo_field_init).abstract();
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
         c.static_method("_serialize_param", {arg("value", t.any)}, rt::not_implemented)
-            .returns(Optional(Union({b.dict, b.list})));
+            .returns(rt::subscript(t.Optional, {rt::subscript(t.Union, {b.dict, b.list})}));
         c.static_method("_deserialize_param", decoding(), rt::not_implemented).returns(t.any);
-        c.method("_generate_entity_type", {str("name")}, geo_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, geo_field_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
@@ -182,31 +180,33 @@ void define_geo_fields(rt::Module& m) {
     };
     const Geo shapes[] = {
         {"GeoPointField", "geo_point", s.GeoPoint, kGeoPointFieldInit, geo_point, b.dict},
-        {"GeoPolylineField", "geo_polyline", s.GeoPolyline, kGeoPolylineFieldInit, geo_polyline, List(b.dict)},
-        {"GeoPolygonField", "geo_polygon", s.GeoPolygon, kGeoPolygonFieldInit, geo_polygon, List(b.dict)},
+        {"GeoPolylineField", "geo_polyline", s.GeoPolyline, kGeoPolylineFieldInit, geo_polyline,
+         rt::subscript(t.List, {b.dict})},
+        {"GeoPolygonField", "geo_polygon", s.GeoPolygon, kGeoPolygonFieldInit, geo_polygon,
+         rt::subscript(t.List, {b.dict})},
     };
     for (const Geo& g : shapes) {
         rt::def_class(m, g.name, {geo_field}, nullptr, [&](rt::ClassBody& c) {
             c.attr("_type", py::str(g.type));
             c.method("__init__", geo_init(g.shape), geo_field_init).doc(g.doc);
-            c.static_method("_serialize_param", {arg("value", g.shape)},
-                            value_serialize_param(g.values))
+            c.static_method("_serialize_param", {arg("value", g.shape)}, value_serialize_param(g.values))
                 .returns(g.encoded);
             c.static_method("_deserialize_param", decoding(), value_deserialize_param(g.values))
-                .returns(Optional(g.shape));
+                .returns(rt::subscript(t.Optional, {g.shape}));
         });
     }
 }
 
 void define_geo_multi_fields(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
     State& s = state();
-    py::object point_list = List(s.GeoPoint);
-    py::object polyline_list = List(s.GeoPolyline);
-    py::object polygon_list = List(s.GeoPolygon);
+    py::object point_list = rt::subscript(t.List, {s.GeoPoint});
+    py::object polyline_list = rt::subscript(t.List, {s.GeoPolyline});
+    py::object polygon_list = rt::subscript(t.List, {s.GeoPolygon});
 
     py::object multi = rt::def_class(m, "_GeoMultiField", {m.get("_GeoField")}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", geo_init(Union({point_list, polyline_list, polygon_list})),
+        c.method("__init__", geo_init(rt::subscript(t.Union, {point_list, polyline_list, polygon_list})),
                  geo_multi_field_init)
             .abstract();
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
@@ -227,13 +227,10 @@ void define_geo_multi_fields(rt::Module& m) {
     for (const Geo& g : kinds) {
         rt::def_class(m, g.name, {multi}, nullptr, [&](rt::ClassBody& c) {
             c.attr("_type", py::str(g.type));
-            c.method("__init__", geo_init(g.shapes), geo_multi_field_init)
-                .doc(kMultiGeoInit);
-            c.static_method("_serialize_param", {arg("value", g.shapes)},
-                            value_serialize_param(g.values))
+            c.method("__init__", geo_init(g.shapes), geo_multi_field_init).doc(kMultiGeoInit);
+            c.static_method("_serialize_param", {arg("value", g.shapes)}, value_serialize_param(g.values))
                 .returns(b.list);
-            c.static_method("_deserialize_param", decoding(), value_deserialize_param(g.values))
-                .returns(g.shapes);
+            c.static_method("_deserialize_param", decoding(), value_deserialize_param(g.values)).returns(g.shapes);
         });
     }
 }

@@ -17,7 +17,7 @@ void init_geometry_field(py::handle self, py::handle ui_name, py::handle name, p
 // The element of a geometry-selection field (its own `_generate_entity_type`).
 py::dict geometry_element(py::handle self, py::handle name) {
     py::dict element = field_element(self, name);
-    put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}, {"view", "_view"}});
+    put_attributes(element, self, {{"default"_n, "_default"_n}, {"flex"_n, "_flex"_n}, {"view"_n, "_view"_n}});
     return unevaluated(element);
 }
 
@@ -35,7 +35,8 @@ void check_identifier(py::handle self, py::handle value) {
 
 BRIVET_SLOTS(GeometryFieldInit, self, ui_name, name, default_, visible, flex, description, view);
 py::object geometry_field_init(rt::Slots<GeometryFieldInit> a) {
-    init_geometry_field(a[GeometryFieldInit::self], a[GeometryFieldInit::ui_name], a[GeometryFieldInit::name], a[GeometryFieldInit::default_], a[GeometryFieldInit::visible], a[GeometryFieldInit::flex],
+    init_geometry_field(a[GeometryFieldInit::self], a[GeometryFieldInit::ui_name], a[GeometryFieldInit::name],
+                        a[GeometryFieldInit::default_], a[GeometryFieldInit::visible], a[GeometryFieldInit::flex],
                         a[GeometryFieldInit::description], a[GeometryFieldInit::view]);
     return py::none();
 }
@@ -52,7 +53,7 @@ py::object geometry_field_specific_validation(rt::Slots<ValueCheck> a) {
 py::object geometry_multi_select_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = geometry_element(self, a[SelfName::name]);
-    put_attributes(element, self, {{"min_select", "_min_select"}, {"max_select", "_max_select"}});
+    put_attributes(element, self, {{"min_select"_n, "_min_select"_n}, {"max_select"_n, "_max_select"_n}});
     return element;
 }
 
@@ -66,8 +67,9 @@ py::object geometry_multi_select_init(rt::Slots<GeometryMultiSelectInit> a) {
     if (!default_value.is_none() && !PyUnicode_CheckExact(default_value.ptr()) &&
         !PyList_CheckExact(default_value.ptr()))
         rt::refuse_type("default", "str or list", default_value);
-    init_geometry_field(self, a[GeometryMultiSelectInit::ui_name], a[GeometryMultiSelectInit::name], default_value, a[GeometryMultiSelectInit::visible], a[GeometryMultiSelectInit::flex], a[GeometryMultiSelectInit::description],
-                        a[GeometryMultiSelectInit::view]);
+    init_geometry_field(self, a[GeometryMultiSelectInit::ui_name], a[GeometryMultiSelectInit::name], default_value,
+                        a[GeometryMultiSelectInit::visible], a[GeometryMultiSelectInit::flex],
+                        a[GeometryMultiSelectInit::description], a[GeometryMultiSelectInit::view]);
     set_selection_bounds(self, a[GeometryMultiSelectInit::min_select], a[GeometryMultiSelectInit::max_select]);
     return py::none();
 }
@@ -79,7 +81,6 @@ py::object geometry_multi_select_specific_validation(rt::Slots<ValueCheck> a) {
     for (py::handle identifier : value) check_identifier(self, identifier);
     return py::none();
 }
-
 
 const char* const kBeta =
     ".. warning:: The Geometry Selection fields are currently in **BETA**, which means we reserve the right to make "
@@ -117,17 +118,15 @@ void define_geometry_fields(rt::Module& m) {
     py::object ABC = m.get("ABC");
 
     py::object geometry_field = rt::def_class(m, "_GeometryField", {s.Field, ABC}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__",
-                 {str("ui_name"), str_kw("name", Py_None), str_kw("default", Py_None),
-                  kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None), str_kw("description", Py_None),
-                  str_kw("view", Py_None)},
-                 geometry_field_init)
+        c.method(
+             "__init__",
+             {str("ui_name"), str_kw("name", Py_None), str_kw("default", Py_None), kw("visible", t.visible, Py_True),
+              kw("flex", b.int_, Py_None), str_kw("description", Py_None), str_kw("view", Py_None)},
+             geometry_field_init)
             .doc(kGeometryFieldInit);
         c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
-        c.method("_specific_validation", validation(true), geometry_field_specific_validation)
-            .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, geometry_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("_specific_validation", validation(true), geometry_field_specific_validation).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, geometry_field_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(true), generate_by_default).returns(b.dict);
     });
 
@@ -141,17 +140,15 @@ void define_geometry_fields(rt::Module& m) {
                       // accepted as well. Its type is checked by the constructor.
                       c.method("__init__",
                                {str("ui_name"), str_kw("name", Py_None),
-                                kw("default", Union({b.str, List(b.str)}), Py_None),
+                                kw("default", rt::subscript(t.Union, {b.str, rt::subscript(t.List, {b.str})}), Py_None),
                                 kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
                                 str_kw("description", Py_None), str_kw("view", Py_None),
                                 kw("min_select", b.int_, py::int_(1)), kw("max_select", b.int_, Py_None)},
                                geometry_multi_select_init)
                           .doc(kGeometryMultiSelectFieldInit);
-                      c.method("_generate_entity_type", {str("name")},
-                               geometry_multi_select_generate_entity_type)
+                      c.method("_generate_entity_type", {str("name")}, geometry_multi_select_generate_entity_type)
                           .returns(b.dict);
-                      c.method("_specific_validation", validation(true),
-                               geometry_multi_select_specific_validation)
+                      c.method("_specific_validation", validation(true), geometry_multi_select_specific_validation)
                           .returns(py::none())
                           .doc("Treats the value as a list of options, each validated like a single selection.");
                   });

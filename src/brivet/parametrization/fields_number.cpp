@@ -42,8 +42,8 @@ void validate_parameters(py::handle self) {
     if (step.is_none()) return;
     py::object span = rt::steal(PyNumber_Subtract(max.ptr(), min.ptr()));
     py::object remainder = rt::steal(PyNumber_Remainder(span.ptr(), step.ptr()));
-    static py::handle names = rt::kwnames({"abs_tol"});
-    py::object tolerance = global("ISCLOSE_ATOL");
+    py::handle names = rt::keywords<"abs_tol">();
+    py::object tolerance = rt::global("ISCLOSE_ATOL"_n);
     auto close = [&](py::handle a, py::handle b) {
         return rt::truthy(rt::call(state().isclose, {a, b}, names, {tolerance}));
     };
@@ -72,9 +72,11 @@ py::tuple min_max(py::handle self, py::handle params, py::handle dynamic_array_n
 BRIVET_SLOTS(NumberFieldInit, self, ui_name, name, prefix, suffix, default_, step, min, max, num_decimals, visible,
              flex, variant, description);
 py::object number_field_init(rt::Slots<NumberFieldInit> a) {
-    init_number({a[NumberFieldInit::self], a[NumberFieldInit::ui_name], a[NumberFieldInit::name], a[NumberFieldInit::prefix], a[NumberFieldInit::suffix], a[NumberFieldInit::default_], a[NumberFieldInit::step],
-                 a[NumberFieldInit::min], a[NumberFieldInit::max], a[NumberFieldInit::num_decimals], a[NumberFieldInit::visible], a[NumberFieldInit::flex], a[NumberFieldInit::variant],
-                 a[NumberFieldInit::description]});
+    init_number({a[NumberFieldInit::self], a[NumberFieldInit::ui_name], a[NumberFieldInit::name],
+                 a[NumberFieldInit::prefix], a[NumberFieldInit::suffix], a[NumberFieldInit::default_],
+                 a[NumberFieldInit::step], a[NumberFieldInit::min], a[NumberFieldInit::max],
+                 a[NumberFieldInit::num_decimals], a[NumberFieldInit::visible], a[NumberFieldInit::flex],
+                 a[NumberFieldInit::variant], a[NumberFieldInit::description]});
     return py::none();
 }
 
@@ -82,8 +84,10 @@ BRIVET_SLOTS(IntegerFieldInit, self, ui_name, name, prefix, suffix, default_, st
              description);
 // The number field's settings with no decimals and no variant.
 py::object integer_field_init(rt::Slots<IntegerFieldInit> a) {
-    init_number({a[IntegerFieldInit::self], a[IntegerFieldInit::ui_name], a[IntegerFieldInit::name], a[IntegerFieldInit::prefix], a[IntegerFieldInit::suffix], a[IntegerFieldInit::default_], a[IntegerFieldInit::step],
-                 a[IntegerFieldInit::min], a[IntegerFieldInit::max], state().zero, a[IntegerFieldInit::visible], a[IntegerFieldInit::flex], Py_None, a[IntegerFieldInit::description]});
+    init_number({a[IntegerFieldInit::self], a[IntegerFieldInit::ui_name], a[IntegerFieldInit::name],
+                 a[IntegerFieldInit::prefix], a[IntegerFieldInit::suffix], a[IntegerFieldInit::default_],
+                 a[IntegerFieldInit::step], a[IntegerFieldInit::min], a[IntegerFieldInit::max], state().zero,
+                 a[IntegerFieldInit::visible], a[IntegerFieldInit::flex], Py_None, a[IntegerFieldInit::description]});
     return py::none();
 }
 
@@ -115,15 +119,16 @@ py::object number_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::dict options;
     py::object min = rt::getattr(self, "_min"), max = rt::getattr(self, "_max");
     // A static bound is written into the options.
-    if (is_int_or_float(min)) put(options, "min", min);
-    if (is_int_or_float(max)) put(options, "max", max);
+    if (is_int_or_float(min)) put(options, "min"_n, min);
+    if (is_int_or_float(max)) put(options, "max"_n, max);
     py::dict element = affixed_element(self, name, options);
-    put_attributes(element, self, {{"default", "_default"}, {"num_decimals", "_num_decimals"}, {"flex", "_flex"}});
+    put_attributes(element, self,
+                   {{"default"_n, "_default"_n}, {"num_decimals"_n, "_num_decimals"_n}, {"flex"_n, "_flex"_n}});
     unevaluated(element);
     py::object step = rt::getattr(self, "_step");
-    if (!step.is_none()) put(element, "step", step);
+    if (!step.is_none()) put(element, "step"_n, step);
     py::object variant = rt::getattr(self, "_variant");
-    if (!variant.is_none()) put(element, "variant", variant);
+    if (!variant.is_none()) put(element, "variant"_n, variant);
     return element;
 }
 
@@ -133,33 +138,35 @@ py::object number_field_generate(rt::Slots<Generate> a) {
     py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
     py::dict options;
     if (rt::truthy(visible)) {
-        py::object low = call_with_context(g.self, "_handle_min_constraint", {g.params, g.array_name}, g.context);
+        py::object low = call_with_context(g.self, "_handle_min_constraint"_n, {g.params, g.array_name}, g.context);
         py::object low_record = rt::item(low, py::int_(1));
         if (rt::truthy(low_record)) records.append(low_record);
-        py::object high = call_with_context(g.self, "_handle_max_constraint", {g.params, g.array_name}, g.context);
+        py::object high = call_with_context(g.self, "_handle_max_constraint"_n, {g.params, g.array_name}, g.context);
         py::object high_record = rt::item(high, py::int_(1));
         if (rt::truthy(high_record)) records.append(high_record);
         py::object low_bound = rt::item(low, py::int_(0)), high_bound = rt::item(high, py::int_(0));
-        if (!low_bound.is_none()) put(options, "min", low_bound);
-        if (!high_bound.is_none()) put(options, "max", high_bound);
+        if (!low_bound.is_none()) put(options, "min"_n, low_bound);
+        if (!high_bound.is_none()) put(options, "max"_n, high_bound);
     }
-    put(g.element, "options", options);
+    put(g.element, "options"_n, options);
     return finish_generation(g.self, g.element, visible, records, g.name, g.array_name);
 }
 
 BRIVET_SLOTS(FieldHandleMinMax, self, params, dynamic_array_name, origin, entity_id, entity_name, workspace_id);
 py::object number_field_handle_min_max(rt::Slots<FieldHandleMinMax> a) {
-    return min_max(a[FieldHandleMinMax::self], a[FieldHandleMinMax::params], a[FieldHandleMinMax::dynamic_array_name], a[FieldHandleMinMax::origin], context_of(a));
+    return min_max(a[FieldHandleMinMax::self], a[FieldHandleMinMax::params], a[FieldHandleMinMax::dynamic_array_name],
+                   a[FieldHandleMinMax::origin], context_of(a));
 }
 
 py::object number_field_handle_min(rt::Slots<FieldHandler> a) {
-    return min_max(a[FieldHandler::self], a[FieldHandler::params], a[FieldHandler::dynamic_array_name], "min"_n, context_of(a));
+    return min_max(a[FieldHandler::self], a[FieldHandler::params], a[FieldHandler::dynamic_array_name], "min"_n,
+                   context_of(a));
 }
 
 py::object number_field_handle_max(rt::Slots<FieldHandler> a) {
-    return min_max(a[FieldHandler::self], a[FieldHandler::params], a[FieldHandler::dynamic_array_name], "max"_n, context_of(a));
+    return min_max(a[FieldHandler::self], a[FieldHandler::params], a[FieldHandler::dynamic_array_name], "max"_n,
+                   context_of(a));
 }
-
 
 const char* const kNumberFieldInit =
     ":param ui_name: see Field.\n:param name: see Field.\n:param prefix: see Field.\n:param suffix: see Field.\n"
@@ -192,22 +199,16 @@ void define_number_fields(rt::Module& m) {
         c.method("__init__",
                  {str("ui_name"), str("name", Py_None), str("prefix", Py_None), str_kw("suffix", Py_None),
                   kw("default", b.float_, Py_None), kw("step", b.float_, Py_None), kw("min", t.min_max, Py_None),
-                  kw("max", t.min_max, Py_None), kw("num_decimals", b.int_, Py_None),
-                  kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
-                  str_kw("variant", py::str("standard")), str_kw("description", Py_None)},
+                  kw("max", t.min_max, Py_None), kw("num_decimals", b.int_, Py_None), kw("visible", t.visible, Py_True),
+                  kw("flex", b.int_, Py_None), str_kw("variant", py::str("standard")), str_kw("description", Py_None)},
                  number_field_init)
             .doc(kNumberFieldInit);
-        c.method("_validate_parameters", {}, number_field_validate_parameters)
-            .returns(py::none());
-        c.method("_specific_validation", validation(true), number_field_specific_validation)
-            .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, number_field_generate_entity_type)
-            .returns(b.dict);
-        c.method("_generate", generation(true), number_field_generate)
-            .returns(t.generated_content);
+        c.method("_validate_parameters", {}, number_field_validate_parameters).returns(py::none());
+        c.method("_specific_validation", validation(true), number_field_specific_validation).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, number_field_generate_entity_type).returns(b.dict);
+        c.method("_generate", generation(true), number_field_generate).returns(t.generated_content);
         c.method("_handle_min_max_constraint",
-                 join({arg("params", t.munch), str("dynamic_array_name", Py_None), str_kw("origin")},
-                      entity_context()),
+                 join({arg("params", t.munch), str("dynamic_array_name", Py_None), str_kw("origin")}, entity_context()),
                  number_field_handle_min_max)
             .returns(t.bound_pair)
             .doc(handle_min_max_doc);

@@ -67,7 +67,7 @@ void init_select(const SelectSettings& f) {
 // The element of a selection field (its own `_generate_entity_type`).
 py::dict select_element(py::handle self, py::handle name) {
     py::dict element = affixed_element(self, name, py::list());
-    put_attributes(element, self, {{"default", "_default"}, {"multiple", "_multiple"}, {"flex", "_flex"}});
+    put_attributes(element, self, {{"default"_n, "_default"_n}, {"multiple"_n, "_multiple"_n}, {"flex"_n, "_flex"_n}});
     return unevaluated(element);
 }
 
@@ -120,8 +120,8 @@ py::tuple options_constraint(py::handle self, py::handle params, py::handle arra
                                      "row will be set for each row.",
                                      rt::getattr(callback, "__name__").ptr()));
             py::dict rows_record;
-            put(rows_record, "origin", py::str("options"));
-            put(rows_record, "message", py::none());
+            put(rows_record, "origin"_n, py::str("options"));
+            put(rows_record, "message"_n, py::none());
             return py::make_tuple(per_row[0], rows_record);
         }
         return py::make_tuple(per_row, record);
@@ -132,8 +132,10 @@ py::tuple options_constraint(py::handle self, py::handle params, py::handle arra
 BRIVET_SLOTS(SelectFieldInit, self, ui_name, name, prefix, suffix, options, default_, flex, visible, multiple,
              description);
 py::object select_field_init(rt::Slots<SelectFieldInit> a) {
-    init_select({a[SelectFieldInit::self], a[SelectFieldInit::ui_name], a[SelectFieldInit::name], a[SelectFieldInit::prefix], a[SelectFieldInit::suffix], a[SelectFieldInit::options], a[SelectFieldInit::default_],
-                 a[SelectFieldInit::flex], a[SelectFieldInit::visible], a[SelectFieldInit::multiple], a[SelectFieldInit::description]});
+    init_select({a[SelectFieldInit::self], a[SelectFieldInit::ui_name], a[SelectFieldInit::name],
+                 a[SelectFieldInit::prefix], a[SelectFieldInit::suffix], a[SelectFieldInit::options],
+                 a[SelectFieldInit::default_], a[SelectFieldInit::flex], a[SelectFieldInit::visible],
+                 a[SelectFieldInit::multiple], a[SelectFieldInit::description]});
     return py::none();
 }
 
@@ -142,7 +144,8 @@ BRIVET_SLOTS(OptionFieldInit, self, ui_name, options, name, prefix, suffix, defa
              variant, autoselect_single_option);
 py::object option_field_init(rt::Slots<OptionFieldInit> a) {
     py::handle self = a[OptionFieldInit::self], variant = a[OptionFieldInit::variant];
-    init_select({self, a[OptionFieldInit::ui_name], a[OptionFieldInit::name], a[OptionFieldInit::prefix], a[OptionFieldInit::suffix], a[OptionFieldInit::options], a[OptionFieldInit::default_],
+    init_select({self, a[OptionFieldInit::ui_name], a[OptionFieldInit::name], a[OptionFieldInit::prefix],
+                 a[OptionFieldInit::suffix], a[OptionFieldInit::options], a[OptionFieldInit::default_],
                  a[OptionFieldInit::flex], a[OptionFieldInit::visible], Py_False, a[OptionFieldInit::description]});
     if (!rt::is_text(variant, "standard") && !rt::is_text(variant, "radio") && !rt::is_text(variant, "radio-inline"))
         rt::raise(PyExc_ValueError, rt::format_text("OptionField '%S' is not a valid variant.", variant.ptr()));
@@ -154,14 +157,17 @@ py::object option_field_init(rt::Slots<OptionFieldInit> a) {
 BRIVET_SLOTS(ChoiceFieldInit, self, ui_name, options, name, prefix, suffix, default_, visible, flex, description);
 py::object multi_select_field_init(rt::Slots<ChoiceFieldInit> a) {
     py::object default_value = or_new_list(a[ChoiceFieldInit::default_]);
-    init_select({a[ChoiceFieldInit::self], a[ChoiceFieldInit::ui_name], a[ChoiceFieldInit::name], a[ChoiceFieldInit::prefix], a[ChoiceFieldInit::suffix], a[ChoiceFieldInit::options], default_value,
+    init_select({a[ChoiceFieldInit::self], a[ChoiceFieldInit::ui_name], a[ChoiceFieldInit::name],
+                 a[ChoiceFieldInit::prefix], a[ChoiceFieldInit::suffix], a[ChoiceFieldInit::options], default_value,
                  a[ChoiceFieldInit::flex], a[ChoiceFieldInit::visible], Py_True, a[ChoiceFieldInit::description]});
     return py::none();
 }
 
 py::object autocomplete_field_init(rt::Slots<ChoiceFieldInit> a) {
-    init_select({a[ChoiceFieldInit::self], a[ChoiceFieldInit::ui_name], a[ChoiceFieldInit::name], a[ChoiceFieldInit::prefix], a[ChoiceFieldInit::suffix], a[ChoiceFieldInit::options], a[ChoiceFieldInit::default_],
-                 a[ChoiceFieldInit::flex], a[ChoiceFieldInit::visible], Py_False, a[ChoiceFieldInit::description]});
+    init_select({a[ChoiceFieldInit::self], a[ChoiceFieldInit::ui_name], a[ChoiceFieldInit::name],
+                 a[ChoiceFieldInit::prefix], a[ChoiceFieldInit::suffix], a[ChoiceFieldInit::options],
+                 a[ChoiceFieldInit::default_], a[ChoiceFieldInit::flex], a[ChoiceFieldInit::visible], Py_False,
+                 a[ChoiceFieldInit::description]});
     return py::none();
 }
 
@@ -172,22 +178,22 @@ py::object select_field_generate_entity_type(rt::Slots<SelfName> a) {
 py::object option_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = select_element(self, a[SelfName::name]);
-    put(element, "variant", rt::getattr(self, "_variant"));
-    put(element, "autoselect_single_option", rt::getattr(self, "_autoselect_single_option"));
+    put(element, "variant"_n, rt::getattr(self, "_variant"));
+    put(element, "autoselect_single_option"_n, rt::getattr(self, "_autoselect_single_option"));
     return element;
 }
 
 py::object select_field_generate(rt::Slots<Generate> a) {
     Generation g(a);
     py::list records;
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "dynamic_array_name", "workspace_id"});
+    py::handle names = rt::keywords<"entity_id", "entity_name", "dynamic_array_name", "workspace_id">();
     py::object options =
         rt::call_method(g.self, "_handle_options_constraint"_n, {g.params}, names,
                         {g.context.entity_id, g.context.entity_name, g.array_name, g.context.workspace_id});
     py::object options_record = rt::item(options, py::int_(1));
     if (rt::truthy(options_record)) records.append(options_record);
     py::object visible = field_visibility(g.self, g.params, g.array_name, g.context, records);
-    put(g.element, "options", rt::item(options, py::int_(0)));
+    put(g.element, "options"_n, rt::item(options, py::int_(0)));
     return finish_generation(g.self, g.element, visible, records, g.name, g.array_name);
 }
 
@@ -211,9 +217,9 @@ py::object select_field_sanitize_and_check_options(rt::Slots<SanitizeOptions> a)
 }
 
 py::object select_field_handle_options_constraint(rt::Slots<FieldHandler> a) {
-    return options_constraint(a[FieldHandler::self], a[FieldHandler::params], a[FieldHandler::dynamic_array_name], context_of(a));
+    return options_constraint(a[FieldHandler::self], a[FieldHandler::params], a[FieldHandler::dynamic_array_name],
+                              context_of(a));
 }
-
 
 const char* const kSelectFieldBase = " Base-class for fields with distinct choices. ";
 
@@ -286,40 +292,40 @@ void define_select_fields(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object option = Union({b.float_, b.str, py::str("OptionListElement")});
-    py::object options = Union({List(option), t.callable});
-    py::object single = Union({b.float_, b.str});
-    py::object many = List(single);
-    py::object any_default = Optional(Union({many, b.float_, b.str}));
+    py::object option = rt::subscript(t.Union, {b.float_, b.str, py::str("OptionListElement")});
+    py::object options = rt::subscript(t.Union, {rt::subscript(t.List, {option}), t.callable});
+    py::object single = rt::subscript(t.Union, {b.float_, b.str});
+    py::object many = rt::subscript(t.List, {single});
+    py::object any_default = rt::subscript(t.Optional, {rt::subscript(t.Union, {many, b.float_, b.str})});
 
     s.SelectField = rt::def_class(m, "_SelectField", {s.Field, m.get("ABC")}, kSelectFieldBase, [&](rt::ClassBody& c) {
-        c.method("__init__",
-                 {str_kw("ui_name"), kw("name", t.optional_str), kw("prefix", t.optional_str),
-                  kw("suffix", t.optional_str), kw("options", options), kw("default", any_default),
-                  kw("flex", t.optional_int), kw("visible", t.visible), kw("multiple", b.bool_, Py_True),
-                  str_kw("description", Py_None)},
-                 select_field_init);
+        c.method(
+            "__init__",
+            {str_kw("ui_name"), kw("name", t.optional_str), kw("prefix", t.optional_str), kw("suffix", t.optional_str),
+             kw("options", options), kw("default", any_default), kw("flex", t.optional_int), kw("visible", t.visible),
+             kw("multiple", b.bool_, Py_True), str_kw("description", Py_None)},
+            select_field_init);
         c.property("_type", returns_none, nullptr, " Type of select field required for frontend. ")
             .returns(b.str)
             .abstract();
-        c.method("_generate_entity_type", {str("name")}, select_field_generate_entity_type)
-            .returns(b.dict);
-        c.method("_generate", generation(true), select_field_generate)
-            .returns(t.generated);
-        c.method("_specific_validation", validation(true), select_field_specific_validation)
-            .returns(py::none());
-        c.static_method("_sanitize_and_check_options", {arg("options", List(option)), str("field_name", py::str(""))},
+        c.method("_generate_entity_type", {str("name")}, select_field_generate_entity_type).returns(b.dict);
+        c.method("_generate", generation(true), select_field_generate).returns(t.generated);
+        c.method("_specific_validation", validation(true), select_field_specific_validation).returns(py::none());
+        c.static_method("_sanitize_and_check_options",
+                        {arg("options", rt::subscript(t.List, {option})), str("field_name", py::str(""))},
                         select_field_sanitize_and_check_options)
-            .returns(List(py::str("OptionListElement")))
-            .doc("Checks the options and strips double values: of options with equal values only the first stays, "
-                 "the others are stripped with a warning. Mixed value types are allowed but also raise a warning.");
+            .returns(rt::subscript(t.List, {py::str("OptionListElement")}))
+            .doc(
+                "Checks the options and strips double values: of options with equal values only the first stays, "
+                "the others are stripped with a warning. Mixed value types are allowed but also raise a warning.");
         c.method("_handle_options_constraint",
                  join({arg("params", t.munch), str("dynamic_array_name", Py_None)}, entity_context()),
                  select_field_handle_options_constraint)
-            .returns(Tuple({b.list, t.optional_dict}))
-            .doc("Options constraint handler.\n\n"
-                 ":returns: (options, exception), the exception None or a dict with 'origin' ('options') and "
-                 "'message' (the message of a user error, else None).");
+            .returns(rt::subscript(t.Tuple, {b.list, t.optional_dict}))
+            .doc(
+                "Options constraint handler.\n\n"
+                ":returns: (options, exception), the exception None or a dict with 'origin' ('options') and "
+                "'message' (the message of a user error, else None).");
     });
 
     auto public_params = [&](py::handle default_annotation, bool option_field) {
@@ -336,26 +342,20 @@ void define_select_fields(rt::Module& m) {
 
     s.OptionField = rt::def_class(m, "OptionField", {s.SelectField}, kOptionField, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("select"));
-        c.method("__init__", public_params(single, true), option_field_init)
-            .doc(kOptionFieldInit);
-        c.method("_generate_entity_type", {str("name")}, option_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("__init__", public_params(single, true), option_field_init).doc(kOptionFieldInit);
+        c.method("_generate_entity_type", {str("name")}, option_field_generate_entity_type).returns(b.dict);
     });
 
     rt::def_class(m, "MultiSelectField", {s.SelectField}, kMultiSelectField, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("select"));
-        c.method("__init__", public_params(many, false), multi_select_field_init)
-            .doc(kMultiSelectFieldInit);
-        c.method("_specific_validation", validation(true),
-                 multi_select_field_specific_validation)
-            .returns(py::none());
+        c.method("__init__", public_params(many, false), multi_select_field_init).doc(kMultiSelectFieldInit);
+        c.method("_specific_validation", validation(true), multi_select_field_specific_validation).returns(py::none());
     });
     m.alias("MultipleSelectField", "MultiSelectField");
 
     rt::def_class(m, "AutocompleteField", {s.SelectField}, kAutocompleteField, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("autocomplete"));
-        c.method("__init__", public_params(single, false), autocomplete_field_init)
-            .doc(kAutocompleteFieldInit);
+        c.method("__init__", public_params(single, false), autocomplete_field_init).doc(kAutocompleteFieldInit);
     });
 }
 

@@ -11,16 +11,18 @@ py::object encode_date(py::handle value) { return rt::call_method(value, "isofor
 
 py::dict encode_color(py::handle value) {
     py::dict encoded;
-    put(encoded, "r", rt::getattr(value, "r"));
-    put(encoded, "g", rt::getattr(value, "g"));
-    put(encoded, "b", rt::getattr(value, "b"));
+    put(encoded, "r"_n, rt::getattr(value, "r"));
+    put(encoded, "g"_n, rt::getattr(value, "g"));
+    put(encoded, "b"_n, rt::getattr(value, "b"));
     return encoded;
 }
 
 BRIVET_SLOTS(BooleanFieldInit, self, ui_name, name, default_, visible, flex, always_available, description);
 py::object boolean_field_init(rt::Slots<BooleanFieldInit> a) {
-    py::handle default_value = a[BooleanFieldInit::default_].is_none() ? py::handle(Py_False) : a[BooleanFieldInit::default_];
-    init_field(a[BooleanFieldInit::self], a[BooleanFieldInit::ui_name], a[BooleanFieldInit::name], Py_None, Py_None, default_value, a[BooleanFieldInit::flex], a[BooleanFieldInit::visible],
+    py::handle default_value =
+        a[BooleanFieldInit::default_].is_none() ? py::handle(Py_False) : a[BooleanFieldInit::default_];
+    init_field(a[BooleanFieldInit::self], a[BooleanFieldInit::ui_name], a[BooleanFieldInit::name], Py_None, Py_None,
+               default_value, a[BooleanFieldInit::flex], a[BooleanFieldInit::visible],
                a[BooleanFieldInit::description]);
     return py::none();
 }
@@ -28,9 +30,9 @@ py::object boolean_field_init(rt::Slots<BooleanFieldInit> a) {
 py::object boolean_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
-    put(element, "options", py::list());
-    put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}});
-    put(element, "alwaysAvailable", py::bool_(false));
+    put(element, "options"_n, py::list());
+    put_attributes(element, self, {{"default"_n, "_default"_n}, {"flex"_n, "_flex"_n}});
+    put(element, "alwaysAvailable"_n, py::bool_(false));
     return unevaluated(element);
 }
 
@@ -43,7 +45,8 @@ py::object boolean_field_specific_validation(rt::Slots<ValueCheck> a) {
 
 BRIVET_SLOTS(DateColorFieldInit, self, ui_name, name, default_, flex, visible, description);
 py::object date_color_field_init(rt::Slots<DateColorFieldInit> a) {
-    init_field(a[DateColorFieldInit::self], a[DateColorFieldInit::ui_name], a[DateColorFieldInit::name], Py_None, Py_None, a[DateColorFieldInit::default_], a[DateColorFieldInit::flex], a[DateColorFieldInit::visible],
+    init_field(a[DateColorFieldInit::self], a[DateColorFieldInit::ui_name], a[DateColorFieldInit::name], Py_None,
+               Py_None, a[DateColorFieldInit::default_], a[DateColorFieldInit::flex], a[DateColorFieldInit::visible],
                a[DateColorFieldInit::description]);
     return py::none();
 }
@@ -51,12 +54,12 @@ py::object date_color_field_init(rt::Slots<DateColorFieldInit> a) {
 py::object date_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
-    put(element, "prefix", py::none());
-    put(element, "suffix", py::none());
-    put(element, "options", py::list());
+    put(element, "prefix"_n, py::none());
+    put(element, "suffix"_n, py::none());
+    put(element, "options"_n, py::list());
     py::object default_value = rt::getattr(self, "_default");
-    put(element, "default", default_value.is_none() ? py::none() : encode_date(default_value));
-    put(element, "flex", rt::getattr(self, "_flex"));
+    put(element, "default"_n, default_value.is_none() ? py::none() : encode_date(default_value));
+    put(element, "flex"_n, rt::getattr(self, "_flex"));
     return unevaluated(element);
 }
 
@@ -64,8 +67,9 @@ py::object color_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
     py::object default_value = rt::getattr(self, "_default");
-    put(element, "default", default_value.is_none() ? py::object(py::none()) : py::object(encode_color(default_value)));
-    put(element, "flex", rt::getattr(self, "_flex"));
+    put(element, "default"_n,
+        default_value.is_none() ? py::object(py::none()) : py::object(encode_color(default_value)));
+    put(element, "flex"_n, rt::getattr(self, "_flex"));
     return unevaluated(element);
 }
 
@@ -75,11 +79,11 @@ py::object date_field_serialize_param(rt::Slots<Encode> a) { return encode_date(
 py::object date_field_deserialize_param(rt::Slots<Decode> a) {
     py::handle value = a[Decode::value];
     if (value.is_none()) return py::none();
-    py::object parse = rt::getattr(rt::getattr(global("datetime"), "datetime"), "strptime");
-    PyObject* parsed = PyObject_CallFunctionObjArgs(parse.ptr(), value.ptr(), global("_DATE_FORMAT").ptr(), nullptr);
+    py::object parse = rt::getattr(rt::getattr(rt::global("datetime"_n), "datetime"), "strptime");
+    PyObject* parsed =
+        PyObject_CallFunctionObjArgs(parse.ptr(), value.ptr(), rt::global("_DATE_FORMAT"_n).ptr(), nullptr);
     if (!parsed) {
-        if (!PyErr_ExceptionMatches(PyExc_ValueError)) rt::throw_current();
-        PyErr_Clear();
+        rt::clear_expected({PyExc_ValueError});
         return py::none();
     }
     return rt::call_method(rt::steal(parsed), "date");
@@ -94,23 +98,19 @@ py::object color_field_deserialize_param(rt::Slots<Decode> a) {
     // Each channel is held as soon as it is found: looking up the next one may
     // run app code (the __eq__ of a key) that changes the dict.
     py::object channels[3];
-    const char* names[3] = {"r", "g", "b"};
+    py::handle names[3] = {"r"_n, "g"_n, "b"_n};
     for (int i = 0; i < 3; ++i) {
-        PyObject* found = PyDict_GetItemWithError(value.ptr(), rt::interned(names[i]).ptr());
+        PyObject* found = PyDict_GetItemWithError(value.ptr(), names[i].ptr());
         if (!found) {
             if (PyErr_Occurred()) rt::throw_current();
             return py::none();
         }
         channels[i] = rt::borrow(found);
     }
-    try {
-        return rt::call(state().Color, {channels[0], channels[1], channels[2]});
-    } catch (py::error_already_set& e) {
-        only_exceptions(e);
-        return py::none();
-    }
+    py::object color = py::none();
+    rt::suppress({PyExc_Exception}, [&] { color = rt::call(state().Color, {channels[0], channels[1], channels[2]}); });
+    return color;
 }
-
 
 const char* const kColorFieldInit =
     "::version(v14.0.0)\n\n"
@@ -145,13 +145,12 @@ void define_color_and_date_fields(rt::Module& m) {
                  date_color_field_init)
             .doc(kColorFieldInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, color_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, color_field_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(true), generate_by_default).returns(b.dict);
         c.static_method("_serialize_param", {arg("value", color)}, color_field_serialize_param)
-            .returns(Dict(b.str, b.int_));
+            .returns(rt::subscript(t.Dict, {b.str, b.int_}));
         c.static_method("_deserialize_param", decoding(), color_field_deserialize_param)
-            .returns(Optional(color));
+            .returns(rt::subscript(t.Optional, {color}));
     });
 
     rt::def_class(m, "DateField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
@@ -162,13 +161,11 @@ void define_color_and_date_fields(rt::Module& m) {
                  date_color_field_init)
             .doc(kDateFieldInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, date_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, date_field_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(true), generate_by_default).returns(b.dict);
-        c.static_method("_serialize_param", {arg("value", date)}, date_field_serialize_param)
-            .returns(b.str);
+        c.static_method("_serialize_param", {arg("value", date)}, date_field_serialize_param).returns(b.str);
         c.static_method("_deserialize_param", decoding(), date_field_deserialize_param)
-            .returns(Optional(date));
+            .returns(rt::subscript(t.Optional, {date}));
     });
 }
 
@@ -181,19 +178,16 @@ void define_boolean_field(rt::Module& m) {
     rt::def_class(m, "BooleanField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("toggle"));
         py::object decorator = removed("always_available", py::arg("argument_index") = 6, py::arg("upgrade_id") = 88);
-        c.method("__init__",
-                 {str("ui_name"), str("name", Py_None), kw("default", b.bool_, Py_None),
-                  kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
-                  kw("always_available", b.bool_, Py_False), str_kw("description", Py_None)},
-                 boolean_field_init)
+        c.method(
+             "__init__",
+             {str("ui_name"), str("name", Py_None), kw("default", b.bool_, Py_None), kw("visible", t.visible, Py_True),
+              kw("flex", b.int_, Py_None), kw("always_available", b.bool_, Py_False), str_kw("description", Py_None)},
+             boolean_field_init)
             .doc(kBooleanFieldInit)
             .decorate(decorator);
-        c.method("_specific_validation", validation(true), boolean_field_specific_validation)
-            .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, boolean_field_generate_entity_type)
-            .returns(b.dict);
-        c.method("_generate", generation(true), generate_by_default)
-            .returns(t.generated);
+        c.method("_specific_validation", validation(true), boolean_field_specific_validation).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, boolean_field_generate_entity_type).returns(b.dict);
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
     m.alias("ToggleButton", "BooleanField");
 }

@@ -20,15 +20,16 @@ void check_text(py::handle value, const char* class_name) {
 
 BRIVET_SLOTS(TextFieldInit, self, ui_name, name, prefix, suffix, default_, visible, flex, description);
 py::object text_field_init(rt::Slots<TextFieldInit> a) {
-    init_field(a[TextFieldInit::self], a[TextFieldInit::ui_name], a[TextFieldInit::name], a[TextFieldInit::prefix], a[TextFieldInit::suffix], or_empty_text(a[TextFieldInit::default_]),
-               a[TextFieldInit::flex], a[TextFieldInit::visible], a[TextFieldInit::description]);
+    init_field(a[TextFieldInit::self], a[TextFieldInit::ui_name], a[TextFieldInit::name], a[TextFieldInit::prefix],
+               a[TextFieldInit::suffix], or_empty_text(a[TextFieldInit::default_]), a[TextFieldInit::flex],
+               a[TextFieldInit::visible], a[TextFieldInit::description]);
     return py::none();
 }
 
 py::object text_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = affixed_element(self, a[SelfName::name], py::list());
-    put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}});
+    put_attributes(element, self, {{"default"_n, "_default"_n}, {"flex"_n, "_flex"_n}});
     return unevaluated(element);
 }
 
@@ -40,15 +41,16 @@ py::object text_field_specific_validation(rt::Slots<ValueCheck> a) {
 BRIVET_SLOTS(TextAreaFieldInit, self, ui_name, name, default_, visible, flex, description);
 py::object text_area_field_init(rt::Slots<TextAreaFieldInit> a) {
     py::handle visible = a[TextAreaFieldInit::visible].is_none() ? py::handle(Py_True) : a[TextAreaFieldInit::visible];
-    init_field(a[TextAreaFieldInit::self], a[TextAreaFieldInit::ui_name], a[TextAreaFieldInit::name], Py_None, Py_None, or_empty_text(a[TextAreaFieldInit::default_]), a[TextAreaFieldInit::flex],
-               visible, a[TextAreaFieldInit::description]);
+    init_field(a[TextAreaFieldInit::self], a[TextAreaFieldInit::ui_name], a[TextAreaFieldInit::name], Py_None, Py_None,
+               or_empty_text(a[TextAreaFieldInit::default_]), a[TextAreaFieldInit::flex], visible,
+               a[TextAreaFieldInit::description]);
     return py::none();
 }
 
 py::object text_area_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
-    put_attributes(element, self, {{"default", "_default"}, {"flex", "_flex"}});
+    put_attributes(element, self, {{"default"_n, "_default"_n}, {"flex"_n, "_flex"_n}});
     return unevaluated(element);
 }
 
@@ -56,7 +58,6 @@ py::object text_area_field_specific_validation(rt::Slots<ValueCheck> a) {
     check_text(a[ValueCheck::value], "TextAreaField");
     return py::none();
 }
-
 
 const char* const kTextFieldInit =
     ":param ui_name: see Field.\n:param name: see Field.\n:param prefix: see Field.\n:param suffix: see Field.\n"
@@ -86,12 +87,9 @@ void define_text_field(rt::Module& m) {
                   str_kw("description", Py_None)},
                  text_field_init)
             .doc(kTextFieldInit);
-        c.method("_specific_validation", validation(true), text_field_specific_validation)
-            .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, text_field_generate_entity_type)
-            .returns(b.dict);
-        c.method("_generate", generation(true), generate_by_default)
-            .returns(t.generated);
+        c.method("_specific_validation", validation(true), text_field_specific_validation).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, text_field_generate_entity_type).returns(b.dict);
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 }
 
@@ -107,11 +105,9 @@ void define_text_area_field(rt::Module& m) {
                   arg("flex", b.int_, py::int_(100)), str_kw("description", Py_None)},
                  text_area_field_init)
             .doc(kTextAreaFieldInit);
-        c.method("_generate_entity_type", {str("name")}, text_area_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, text_area_field_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(true), generate_by_default).returns(t.generated);
-        c.method("_specific_validation", validation(true), text_area_field_specific_validation)
-            .returns(py::none());
+        c.method("_specific_validation", validation(true), text_area_field_specific_validation).returns(py::none());
     });
     m.alias("TextAreaInput", "TextAreaField");
 }

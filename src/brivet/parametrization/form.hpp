@@ -18,10 +18,8 @@ using namespace brivet::rt::literals;
 // Objects made or imported by the load, filled in load order. The module loads
 // once per process, so they live as long as the process.
 struct State {
-    py::object globals;  // the module's namespace
-
     // Imported names the module's bodies test values against or call; names
-    // that a Python body would look up at call time go through global().
+    // that a Python body would look up at call time go through rt::global().
     py::object Color, np, date, isclose, GeoPoint, GeoPolyline, GeoPolygon, Entity, FileResource, ndarray, floating,
         integer, isnan, Number;
 
@@ -39,15 +37,11 @@ struct State {
 };
 State& state();
 
-// A module global looked up when the call runs, as a Python body would (then
-// builtins; NameError when missing).
-py::object global(const char* name);
-
 // The annotation objects of the class statements that are not built-in types
 // (those come from rt::builtins()), made once while the module loads.
 struct Types {
     // Imported names.
-    py::object any, callable, munch, api;
+    py::object any, callable, munch, api, Union, Optional, List, Dict, Tuple, Sequence;
     // The module's own annotations.
     py::object params,             // Union[dict, Munch]
         visible,                   // VisibleType
@@ -58,7 +52,7 @@ struct Types {
         generated_content;         // Dict[str, Union[dict, list]]
 };
 const Types& types();
-void make_types(rt::Module& m);
+void prepare_types(rt::Module& m);
 
 // ------------------------------------------------------------ declarations
 
@@ -66,7 +60,6 @@ void make_types(rt::Module& m);
 // (_generate_entity_type, _specific_validation, _validate, _generate), the
 // value codecs, the constraint handlers of fields and the evaluations of an
 // operand. Lists of one class stand in that class's file.
-using rt::SelfOnly;
 BRIVET_SLOTS(SelfName, self, name);
 BRIVET_SLOTS(SelfParams, self, params);
 BRIVET_SLOTS(ValueCheck, self, value, params);
@@ -108,15 +101,6 @@ rt::Params decoding();
 // The constructor of the geographic fields: ui_name: str, *, name: str = None,
 // default: <annotation> = None, visible: VisibleType = True, description: str = None.
 rt::Params geo_init(py::handle default_annotation);
-
-// The module's typing names subscripted, as an annotation writes them:
-// Union({a, b}) is Union[a, b], List(a) is List[a].
-py::object Union(std::initializer_list<py::handle> members);
-py::object Optional(py::handle type);
-py::object List(py::handle type);
-py::object Dict(py::handle key, py::handle value);
-py::object Tuple(std::initializer_list<py::handle> members);
-py::object Sequence(py::handle type);
 
 // Shared docstrings.
 extern const char* const select_type_doc;     // of the abstract `_type` of the selection fields
@@ -170,7 +154,7 @@ void define_layout(rt::Module& m);                 // Parametrization, _Group, P
                                                    // Tab, Section
 void define_key_functions(rt::Module& m);          // _get_key_recursive, _set_key_recursive, keys.cpp
                                                    // _add_key_recursive
-void build_field_type_mapping(rt::Module& m);      // _FIELD_TYPE_MAPPING                     codecs.cpp
+void define_field_type_mapping(rt::Module& m);     // _FIELD_TYPE_MAPPING                     codecs.cpp
 void define_codec_functions(rt::Module& m);        // _serialize_params, _deserialize_params, codecs.cpp
                                                    // _deserialize_summary
 

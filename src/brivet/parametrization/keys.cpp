@@ -59,19 +59,12 @@ PyObject* subscript(py::handle container, py::handle part) {
     return PyObject_GetItem(container.ptr(), part.ptr());
 }
 
-// True when the pending error is a KeyError (which is then cleared).
-bool clear_key_error() {
-    if (!PyErr_ExceptionMatches(PyExc_KeyError)) return false;
-    PyErr_Clear();
-    return true;
-}
-
 }  // namespace
 
-void raise_not_found(py::handle key) { rt::raise_from(global("_ParamNotFoundError"), key, Py_None); }
+void raise_not_found(py::handle key) { rt::raise_from(rt::global("_ParamNotFoundError"_n), key, Py_None); }
 
-bool caught(py::error_already_set& error, const char* name) {
-    py::object cls = global(name);
+bool caught(py::error_already_set& error, py::handle name) {
+    py::object cls = rt::global(name);
     bool valid = PyExceptionClass_Check(cls.ptr());
     if (!valid && PyTuple_Check(cls.ptr())) {
         valid = true;
@@ -89,7 +82,7 @@ py::object get_key(py::handle params, py::handle key) {
     for (const py::object& part : parts) {
         PyObject* next = subscript(current, part);
         if (!next) {
-            if (!clear_key_error()) rt::throw_current();
+            rt::clear_expected({PyExc_KeyError});
             bool flat = rt::contains(params, key);
             if (flat) return rt::item(params, key);
             raise_not_found(key);
@@ -106,7 +99,7 @@ void set_key(py::handle params, py::handle key, py::handle value) {
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         PyObject* next = subscript(current, parts[i]);
         if (!next) {
-            if (!clear_key_error()) rt::throw_current();
+            rt::clear_expected({PyExc_KeyError});
             bool flat = rt::contains(params, key);
             if (flat && PyObject_SetItem(params.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
             return;
@@ -195,16 +188,15 @@ py::object add_key_recursive(rt::Slots<AddKey> a) {
 void define_key_functions(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
-    rt::def_function(m, "_get_key_recursive", {arg("params", t.params), str("key")},
-                     get_key_recursive)
-        .returns(t.any);
+    rt::def_function(m, "_get_key_recursive", {arg("params", t.params), str("key")}, get_key_recursive).returns(t.any);
     rt::def_function(m, "_set_key_recursive", {arg("params", t.params), str("key"), arg("value", t.any)},
                      set_key_recursive)
         .returns(py::none());
-    rt::def_function(m, "_add_key_recursive",
-                     {arg("dictionary", b.dict).as_dict(), arg("keys", Union({b.str, List(b.str)})),
-                      arg("value", t.any)},
-                     add_key_recursive)
+    rt::def_function(
+        m, "_add_key_recursive",
+        {arg("dictionary", b.dict).as_dict(),
+         arg("keys", rt::subscript(t.Union, {b.str, rt::subscript(t.List, {b.str})})), arg("value", t.any)},
+        add_key_recursive)
         .returns(b.dict);
 }
 

@@ -34,8 +34,8 @@ py::object checked_dict(py::object value) {
     return value;
 }
 
-void delete_item(py::handle mapping, const char* key) {
-    if (PyObject_DelItem(mapping.ptr(), rt::interned(key).ptr()) < 0) rt::throw_current();
+void delete_item(py::handle mapping, py::handle key) {
+    if (PyObject_DelItem(mapping.ptr(), key.ptr()) < 0) rt::throw_current();
 }
 
 // ------------------------------------------------------------ groups
@@ -59,13 +59,13 @@ py::dict group_element(py::handle self, py::handle name) {
     for (const auto& [child_name, child] : entries_of(self, false))
         content.append(rt::call_method(child, "_generate_entity_type", {child_path(name, child_name)}));
     py::dict element;
-    put(element, "title", rt::getattr(self, "_title"));
-    put(element, "type", rt::getattr(self, "_type"));
-    put(element, "name", name);
-    put(element, "description", rt::getattr(self, "_description"));
-    put(element, "parametrization_path", name);
-    put(element, "content", content);
-    put(element, "visible", py::none());
+    put(element, "title"_n, rt::getattr(self, "_title"));
+    put(element, "type"_n, rt::getattr(self, "_type"));
+    put(element, "name"_n, name);
+    put(element, "description"_n, rt::getattr(self, "_description"));
+    put(element, "parametrization_path"_n, name);
+    put(element, "content"_n, content);
+    put(element, "visible"_n, py::none());
     return element;
 }
 
@@ -75,24 +75,24 @@ py::dict group_element(py::handle self, py::handle name) {
 py::dict generate_group(py::handle self, py::handle name, py::handle params, const Context& context) {
     py::list content, entries;
     for (const auto& [child_name, child] : entries_of(self, false)) {
-        py::object result = call_with_context(child, "_generate", {child_path(name, child_name), params}, context);
+        py::object result = call_with_context(child, "_generate"_n, {child_path(name, child_name), params}, context);
         content.append(rt::item(result, "parametrization"));
         for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
     }
     py::object element = rt::call_method(self, "_generate_entity_type", {name});
-    put(element, "content", content);
+    put(element, "content"_n, content);
     py::tuple visibility =
         visible_constraint_of(state().Field, rt::getattr(self, "_visible"), params, Py_None, context);
     py::handle record = visibility[1];
     py::list records;
     if (!record.is_none()) records.append(record);
-    put(element, "callback_exceptions", records);
-    put(element, "visible", visibility[0]);
+    put(element, "callback_exceptions"_n, records);
+    put(element, "visible"_n, visibility[0]);
     if (!record.is_none())
         entries.append(callback_entry(rt::getattr(self, "_title"), name, rt::item(record, "message")));
     py::dict result;
-    put(result, "parametrization", element);
-    put(result, "callback_exceptions", entries);
+    put(result, "parametrization"_n, element);
+    put(result, "callback_exceptions"_n, entries);
     return result;
 }
 
@@ -128,8 +128,7 @@ void init_page(py::handle self, py::handle title, py::handle views, py::handle d
     } else {
         PyObject* iterator = PyObject_GetIter(views.ptr());
         if (!iterator) {
-            if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
-            PyErr_Clear();
+            rt::clear_expected({PyExc_TypeError});
             rt::raise_from(PyExc_TypeError,
                            rt::format_text("Page/Step input 'views' should be of type 'str' or 'Sequence[str]', got %S",
                                            class_of(views).ptr()),
@@ -143,8 +142,8 @@ void init_page(py::handle self, py::handle title, py::handle views, py::handle d
 
 py::dict page_element(py::handle self, py::handle name) {
     py::dict element = group_element(self, name);
-    put(element, "views", rt::getattr(self, "_views"));
-    put(element, "width", rt::getattr(self, "_width"));
+    put(element, "views"_n, rt::getattr(self, "_views"));
+    put(element, "width"_n, rt::getattr(self, "_width"));
     return element;
 }
 
@@ -171,7 +170,7 @@ py::object step_enabled(py::handle operand, py::handle params, const Context& co
 py::tuple handle_step_enabled(py::handle cls, py::handle constraint, py::handle params, const Context& context) {
     return guarded("enabled", [&] {
         if (inherits(cls, Member::get_step_enabled)) return step_enabled(constraint, params, context);
-        return call_with_context(cls, "_get_step_enabled", {constraint, params}, context);
+        return call_with_context(cls, "_get_step_enabled"_n, {constraint, params}, context);
     });
 }
 
@@ -220,7 +219,9 @@ py::object group_init(rt::Slots<GroupInit> a) {
     return py::none();
 }
 
-py::object group_generate_entity_type(rt::Slots<SelfName> a) { return group_element(a[SelfName::self], a[SelfName::name]); }
+py::object group_generate_entity_type(rt::Slots<SelfName> a) {
+    return group_element(a[SelfName::self], a[SelfName::name]);
+}
 
 py::object group_generate(rt::Slots<GenerateOuter> a) {
     return generate_group(a[GenerateOuter::self], a[GenerateOuter::name], a[GenerateOuter::params], context_of(a));
@@ -240,7 +241,8 @@ py::object group_validate(rt::Slots<Validate> a) {
 
 BRIVET_SLOTS(PageInit, self, title, views, description, visible, width);
 py::object page_init(rt::Slots<PageInit> a) {
-    init_page(a[PageInit::self], a[PageInit::title], a[PageInit::views], a[PageInit::description], a[PageInit::visible], a[PageInit::width]);
+    init_page(a[PageInit::self], a[PageInit::title], a[PageInit::views], a[PageInit::description], a[PageInit::visible],
+              a[PageInit::width]);
     return py::none();
 }
 
@@ -250,7 +252,9 @@ py::object page_specific_validation(rt::Slots<SelfName> a) {
     return py::none();
 }
 
-py::object page_generate_entity_type(rt::Slots<SelfName> a) { return page_element(a[SelfName::self], a[SelfName::name]); }
+py::object page_generate_entity_type(rt::Slots<SelfName> a) {
+    return page_element(a[SelfName::self], a[SelfName::name]);
+}
 
 py::object tab_specific_validation(rt::Slots<SelfName> a) {
     const State& s = state();
@@ -271,8 +275,9 @@ py::object section_specific_validation(rt::Slots<SelfName> a) {
 
 BRIVET_SLOTS(StepInit, self, title, views, description, enabled, previous_label, next_label, on_next, width);
 py::object step_init(rt::Slots<StepInit> a) {
-    py::handle self = a[StepInit::self], title = a[StepInit::title], enabled = a[StepInit::enabled], previous_label = a[StepInit::previous_label],
-               next_label = a[StepInit::next_label], on_next = a[StepInit::on_next];
+    py::handle self = a[StepInit::self], title = a[StepInit::title], enabled = a[StepInit::enabled],
+               previous_label = a[StepInit::previous_label], next_label = a[StepInit::next_label],
+               on_next = a[StepInit::on_next];
     init_page(self, title, a[StepInit::views], a[StepInit::description], Py_True, a[StepInit::width]);
     py::object type = rt::getattr(self, "_type");
     py::str label = rt::str(title);
@@ -291,11 +296,11 @@ py::object step_init(rt::Slots<StepInit> a) {
 py::object step_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = page_element(self, a[SelfName::name]);
-    put(element, "previous_label", rt::getattr(self, "_previous_label"));
-    put(element, "next_label", rt::getattr(self, "_next_label"));
-    put(element, "has_on_next", py::bool_(PyCallable_Check(rt::getattr(self, "_on_next").ptr())));
-    put(element, "enabled", py::none());
-    delete_item(element, "visible");
+    put(element, "previous_label"_n, rt::getattr(self, "_previous_label"));
+    put(element, "next_label"_n, rt::getattr(self, "_next_label"));
+    put(element, "has_on_next"_n, py::bool_(PyCallable_Check(rt::getattr(self, "_on_next").ptr())));
+    put(element, "enabled"_n, py::none());
+    delete_item(element, "visible"_n);
     return element;
 }
 
@@ -305,10 +310,10 @@ py::object step_generate(rt::Slots<GenerateOuter> a) {
     Context context = context_of(a);
     py::dict result = generate_group(self, name, params, context);
     py::object element = rt::item(result, "parametrization");
-    delete_item(element, "visible");
-    delete_item(element, "callback_exceptions");
+    delete_item(element, "visible"_n);
+    delete_item(element, "callback_exceptions"_n);
     py::tuple enabled = handle_step_enabled(state().Step, rt::getattr(self, "_enabled"), params, context);
-    put(element, "enabled", enabled[0]);
+    put(element, "enabled"_n, enabled[0]);
     py::handle record = enabled[1];
     if (!record.is_none()) {
         py::object entries = rt::item(result, "callback_exceptions");
@@ -319,7 +324,8 @@ py::object step_generate(rt::Slots<GenerateOuter> a) {
 
 BRIVET_SLOTS(StepEnabledConstraint, cls, constraint, params, entity_id, entity_name, workspace_id);
 py::object step_handle_enabled_constraint(rt::Slots<StepEnabledConstraint> a) {
-    return handle_step_enabled(a[StepEnabledConstraint::cls], a[StepEnabledConstraint::constraint], a[StepEnabledConstraint::params], context_of(a));
+    return handle_step_enabled(a[StepEnabledConstraint::cls], a[StepEnabledConstraint::constraint],
+                               a[StepEnabledConstraint::params], context_of(a));
 }
 
 py::object step_get_enabled(rt::Slots<OperandEvaluation> a) {
@@ -345,7 +351,7 @@ py::object parametrization_generate_entity_type(rt::Self a) {
 
 BRIVET_SLOTS(ValidateFieldName, self, parametrization);
 py::object parametrization_validate_field_name(rt::Slots<ValidateFieldName> a) {
-    check_field_names(a[ValidateFieldName::parametrization], global("_PARAMS_BLACKLIST"));
+    check_field_names(a[ValidateFieldName::parametrization], rt::global("_PARAMS_BLACKLIST"_n));
     return py::none();
 }
 
@@ -354,13 +360,13 @@ py::object parametrization_generate(rt::Slots<FormGenerate> a) {
     py::handle self = a[FormGenerate::self], params = a[FormGenerate::params];
     py::list specs, entries;
     for (const auto& [name, element] : elements_of(self)) {
-        py::object result = call_with_context(element, "_generate", {name, params}, context_of(a));
+        py::object result = call_with_context(element, "_generate"_n, {name, params}, context_of(a));
         specs.append(rt::item(result, "parametrization"));
         for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
     }
     py::dict form;
-    put(form, "parametrization", specs);
-    put(form, "callback_exceptions", entries);
+    put(form, "parametrization"_n, specs);
+    put(form, "callback_exceptions"_n, entries);
     return form;
 }
 
@@ -373,13 +379,12 @@ py::object parametrization_create_valid_params(rt::Slots<SelfParams> a) {
         if (!validates(element)) continue;
         valid = checked_dict(rt::call_method(element, "_validate", {name, params, valid}));
     }
-    for (const char* key : {"name", "url", "_is_processed"}) {
-        bool held = rt::contains(params, rt::interned(key));
+    for (py::handle key : {"name"_n, "url"_n, "_is_processed"_n}) {
+        bool held = rt::contains(params, key);
         if (held) put(valid, key, rt::item(params, key));
     }
     return valid;
 }
-
 
 const char* const kParametrization =
     "The Parametrization is the basis of the parameter set of an entity. Every class attribute is treated as a "
@@ -492,8 +497,8 @@ void define_layout(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object enabled = Union({b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
-    py::object views = Union({b.str, Sequence(b.str)});
+    py::object enabled = rt::subscript(t.Union, {b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
+    py::object views = rt::subscript(t.Union, {b.str, rt::subscript(t.Sequence, {b.str})});
 
     rt::ClassOptions options;
     options.doc = kParametrization;
@@ -501,22 +506,18 @@ void define_layout(rt::Module& m) {
     rt::def_class(
         m, "Parametrization", {},
         [&](rt::ClassBody& c) {
-            c.method("__init__", {kw("width", b.int_, Py_None)},
-                     parametrization_init)
-                .doc(kParametrizationInit);
-            c.method("_create_valid_params", {arg("params", b.dict).as_dict()},
-                     parametrization_create_valid_params)
+            c.method("__init__", {kw("width", b.int_, Py_None)}, parametrization_init).doc(kParametrizationInit);
+            c.method("_create_valid_params", {arg("params", b.dict).as_dict()}, parametrization_create_valid_params)
                 .returns(b.dict)
                 .doc(kCreateValidParams);
             c.method("_validate_field_name", {arg("parametrization", b.list).as_list()},
                      parametrization_validate_field_name)
                 .returns(py::none());
-            c.method("_generate_entity_type", {}, parametrization_generate_entity_type)
-                .returns(b.list);
-            c.method("_generate",
-                     {arg("params", t.munch), arg("entity_id", b.int_), str("entity_name"),
-                      arg("workspace_id", b.int_)},
-                     parametrization_generate)
+            c.method("_generate_entity_type", {}, parametrization_generate_entity_type).returns(b.list);
+            c.method(
+                 "_generate",
+                 {arg("params", t.munch), arg("entity_id", b.int_), str("entity_name"), arg("workspace_id", b.int_)},
+                 parametrization_generate)
                 .returns(t.generated_content)
                 .doc(kGenerate);
         },
@@ -524,8 +525,7 @@ void define_layout(rt::Module& m) {
     m.alias("BrivetParametrization", "Parametrization");
 
     s.Group = rt::def_class(m, "_Group", {s.AttrGroup}, nullptr, [&](rt::ClassBody& c) {
-        c.method("__init__", {str("title"), str("description", Py_None), arg("visible", enabled, Py_True)},
-                 group_init)
+        c.method("__init__", {str("title"), str("description", Py_None), arg("visible", enabled, Py_True)}, group_init)
             .doc(kGroupInit);
         c.property("_type", rt::not_implemented).returns(b.str).abstract();
         c.method("_specific_validation", {str("name")}, rt::not_implemented).returns(py::none()).abstract();
@@ -533,10 +533,8 @@ void define_layout(rt::Module& m) {
                  group_validate)
             .returns(b.dict)
             .doc(kGroupValidate);
-        c.method("_generate_entity_type", {str("name")}, group_generate_entity_type)
-            .returns(b.dict);
-        c.method("_generate", generation(false), group_generate)
-            .returns(t.generated_content);
+        c.method("_generate_entity_type", {str("name")}, group_generate_entity_type).returns(b.dict);
+        c.method("_generate", generation(false), group_generate).returns(t.generated_content);
     });
 
     s.Page = rt::def_class(m, "Page", {s.Group}, kPage, [&](rt::ClassBody& c) {
@@ -546,10 +544,8 @@ void define_layout(rt::Module& m) {
                   kw("visible", enabled, Py_True), kw("width", b.int_, Py_None)},
                  page_init)
             .doc(kPageInit);
-        c.method("_specific_validation", {str("name")}, page_specific_validation)
-            .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, page_generate_entity_type)
-            .returns(b.dict);
+        c.method("_specific_validation", {str("name")}, page_specific_validation).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, page_generate_entity_type).returns(b.dict);
     });
 
     s.Step = rt::def_class(m, "Step", {s.Page}, kStep, [&](rt::ClassBody& c) {
@@ -560,14 +556,12 @@ void define_layout(rt::Module& m) {
                   kw("on_next", t.callable, Py_None), kw("width", b.int_, Py_None)},
                  step_init)
             .doc(kStepInit);
-        c.method("_generate_entity_type", {str("name")}, step_generate_entity_type)
-            .returns(b.dict);
-        c.method("_generate", generation(false), step_generate)
-            .returns(t.generated_content);
+        c.method("_generate_entity_type", {str("name")}, step_generate_entity_type).returns(b.dict);
+        c.method("_generate", generation(false), step_generate).returns(t.generated_content);
         c.class_method("_handle_step_enabled_constraint",
                        join({arg("constraint", enabled), arg("params", t.munch)}, entity_context()),
                        step_handle_enabled_constraint)
-            .returns(Tuple({Optional(b.bool_), t.optional_dict}))
+            .returns(rt::subscript(t.Tuple, {rt::subscript(t.Optional, {b.bool_}), t.optional_dict}))
             .doc(kHandleStepEnabled);
         c.static_method("_get_step_enabled", join({arg("operand", enabled), arg("params", t.munch)}, entity_context()),
                         step_get_enabled)
@@ -581,8 +575,7 @@ void define_layout(rt::Module& m) {
         c.method("__init__", {str("title"), str_kw("description", Py_None), kw("visible", enabled, Py_True)},
                  group_init)
             .doc(kTabInit);
-        c.method("_specific_validation", {str("name")}, tab_specific_validation)
-            .returns(py::none());
+        c.method("_specific_validation", {str("name")}, tab_specific_validation).returns(py::none());
     });
 
     s.Section = rt::def_class(m, "Section", {s.Group}, nullptr, [&](rt::ClassBody& c) {
@@ -590,8 +583,7 @@ void define_layout(rt::Module& m) {
         c.method("__init__", {str("title"), str_kw("description", Py_None), kw("visible", enabled, Py_True)},
                  group_init)
             .doc(kSectionInit);
-        c.method("_specific_validation", {str("name")}, section_specific_validation)
-            .returns(py::none());
+        c.method("_specific_validation", {str("name")}, section_specific_validation).returns(py::none());
     });
 }
 

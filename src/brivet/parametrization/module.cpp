@@ -14,7 +14,6 @@ namespace {
 
 void load(rt::Module& m) {
     State& s = state();
-    s.globals = m.globals();
 
     for (const char* name : {"copy", "datetime", "logging", "math", "numbers", "warnings"}) m.import(name);
     m.from_import("abc", {"ABC", "abstractmethod"});
@@ -67,17 +66,18 @@ void load(rt::Module& m) {
 
     // Classes that do not exist yet are entered by name.
     const rt::Builtins& b = rt::builtins();
-    py::object callable = m.get("Callable");
-    m.set("MinMaxType", decl::Union({b.float_, py::str("Lookup"), py::str("FunctionLookup"), py::str("RowLookup"),
-                                     callable}));
-    m.set("VisibleType", decl::Union({b.bool_, py::str("BoolOperator"), py::str("Lookup"), py::str("FunctionLookup"),
-                                      py::str("DynamicArrayConstraint"), py::str("RowLookup"), callable}));
+    py::object callable = m.get("Callable"), Union = m.get("Union");
+    m.set("MinMaxType", rt::subscript(Union, {b.float_, py::str("Lookup"), py::str("FunctionLookup"),
+                                              py::str("RowLookup"), callable}));
+    m.set("VisibleType",
+          rt::subscript(Union, {b.bool_, py::str("BoolOperator"), py::str("Lookup"), py::str("FunctionLookup"),
+                                py::str("DynamicArrayConstraint"), py::str("RowLookup"), callable}));
     m.set("_DATE_FORMAT", py::str("%Y-%m-%d"));
     py::set blacklist;
     blacklist.add(py::str("name"));
     blacklist.add(py::str("filename"));
     m.set("_PARAMS_BLACKLIST", blacklist);
-    make_types(m);
+    prepare_types(m);
 
     define_attr_group(m);
     define_buttons(m);
@@ -102,7 +102,7 @@ void load(rt::Module& m) {
     define_option_list_element(m);
     define_layout(m);
     define_key_functions(m);
-    build_field_type_mapping(m);
+    define_field_type_mapping(m);
     define_codec_functions(m);
 }
 

@@ -14,7 +14,8 @@ py::object visibility(py::handle self, py::handle params) {
 
 BRIVET_SLOTS(OptionListElementInit, self, value, label, visible);
 py::object option_list_element_init(rt::Slots<OptionListElementInit> a) {
-    py::handle self = a[OptionListElementInit::self], value = a[OptionListElementInit::value], label = a[OptionListElementInit::label];
+    py::handle self = a[OptionListElementInit::self], value = a[OptionListElementInit::value],
+               label = a[OptionListElementInit::label];
     if (rt::equal(value, ""_n)) rt::raise(PyExc_ValueError, "Empty string is not allowed as value.");
     if (!PyLong_CheckExact(value.ptr()) && !PyFloat_CheckExact(value.ptr()) && !PyUnicode_CheckExact(value.ptr()))
         rt::raise(PyExc_TypeError,
@@ -36,13 +37,12 @@ py::object option_list_element_is_visible(rt::Slots<SelfParams> a) {
 py::object option_list_element_serialize(rt::Slots<SelfParams> a) {
     py::handle self = a[SelfParams::self], params = a[SelfParams::params];
     py::dict serialized;
-    put(serialized, "label", rt::getattr(self, "_label"));
-    put(serialized, "value", rt::getattr(self, "_value"));
+    put(serialized, "label"_n, rt::getattr(self, "_label"));
+    put(serialized, "value"_n, rt::getattr(self, "_value"));
     bool own = Py_TYPE(self.ptr()) == reinterpret_cast<PyTypeObject*>(state().OptionListElement.ptr());
-    put(serialized, "visible", own ? visibility(self, params) : rt::call_method(self, "_is_visible", {params}));
+    put(serialized, "visible"_n, own ? visibility(self, params) : rt::call_method(self, "_is_visible", {params}));
     return serialized;
 }
-
 
 const char* const kOptionListElementInit =
     ":param value: The identifier which is used to store and retrieve chosen option.\n"
@@ -56,9 +56,9 @@ void define_option_list_element(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     const Types& t = types();
     State& s = state();
-    py::object value = Union({b.float_, b.str});
-    py::object visible = Union({b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup});
-    py::object params = Union({t.munch, b.dict});
+    py::object value = rt::subscript(t.Union, {b.float_, b.str});
+    py::object visible = rt::subscript(t.Union, {b.bool_, s.BoolOperator, s.Lookup, s.FunctionLookup});
+    py::object params = rt::subscript(t.Union, {t.munch, b.dict});
 
     s.OptionListElement = rt::def_class(m, "OptionListElement", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__", {arg("value", value), str("label", Py_None), arg("visible", visible, Py_True)},

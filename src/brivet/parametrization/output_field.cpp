@@ -10,7 +10,8 @@ namespace {
 
 BRIVET_SLOTS(OutputFieldInit, self, ui_name, value, prefix, suffix, visible, flex, description);
 py::object output_field_init(rt::Slots<OutputFieldInit> a) {
-    py::handle self = a[OutputFieldInit::self], ui_name = a[OutputFieldInit::ui_name], value = a[OutputFieldInit::value], visible = a[OutputFieldInit::visible],
+    py::handle self = a[OutputFieldInit::self], ui_name = a[OutputFieldInit::ui_name],
+               value = a[OutputFieldInit::value], visible = a[OutputFieldInit::visible],
                description = a[OutputFieldInit::description];
     if (!description.is_none())
         if (Py_ssize_t n = rt::length_beyond(description, 200))
@@ -30,15 +31,15 @@ py::object output_field_init(rt::Slots<OutputFieldInit> a) {
 py::object output_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     py::dict element;
-    put(element, "name", name);
-    put(element, "description", rt::getattr(self, "_description"));
-    put(element, "parametrization_path", name);
-    put(element, "view", name);
-    put(element, "type", rt::getattr(self, "_type"));
-    put(element, "disabled", py::none());
-    put_attributes(element, self, {{"ui_name", "_ui_name"}, {"prefix", "_prefix"}, {"suffix", "_suffix"}});
-    put(element, "options", py::dict());
-    put(element, "flex", rt::getattr(self, "_flex"));
+    put(element, "name"_n, name);
+    put(element, "description"_n, rt::getattr(self, "_description"));
+    put(element, "parametrization_path"_n, name);
+    put(element, "view"_n, name);
+    put(element, "type"_n, rt::getattr(self, "_type"));
+    put(element, "disabled"_n, py::none());
+    put_attributes(element, self, {{"ui_name"_n, "_ui_name"_n}, {"prefix"_n, "_prefix"_n}, {"suffix"_n, "_suffix"_n}});
+    put(element, "options"_n, py::dict());
+    put(element, "flex"_n, rt::getattr(self, "_flex"));
     return unevaluated(element);
 }
 
@@ -55,25 +56,25 @@ py::object output_field_generate(rt::Slots<Generate> a) {
     py::object value = rt::getattr(self, "_value");
     PyObject* v = value.ptr();
     if (value.is_none()) {
-        put(options, "value", py::none());
+        put(options, "value"_n, py::none());
     } else if (is_instance(value, s.BoolOperator) || is_instance(value, s.Lookup) ||
                is_instance(value, s.FunctionLookup)) {
         try {
-            put(options, "value", evaluate(value, params));
+            put(options, "value"_n, evaluate(value, params));
         } catch (py::error_already_set& e) {
-            if (!caught(e, "_ParamNotFoundError")) throw;
-            put(options, "value", py::none());
+            if (!caught(e, "_ParamNotFoundError"_n)) throw;
+            put(options, "value"_n, py::none());
         }
     } else if (PyCallable_Check(v)) {
         try {
-            put(options, "value", call_callback(value, params, context));
+            put(options, "value"_n, call_callback(value, params, context));
         } catch (py::error_already_set& e) {
             only_exceptions(e);
-            put(options, "value", py::none());
+            put(options, "value"_n, py::none());
             records.append(exception_record("value", e));
         }
     } else if (PyLong_CheckExact(v) || PyFloat_CheckExact(v) || PyUnicode_CheckExact(v)) {
-        put(options, "value", value);
+        put(options, "value"_n, value);
     } else if (!PyBool_Check(v)) {
         rt::raise(PyExc_NotImplementedError);
     }
@@ -92,7 +93,6 @@ py::object output_field_validate(rt::Slots<Validate> a) {
     return py::reinterpret_borrow<py::object>(valid_params);
 }
 
-
 const char* const kOutputFieldInit =
     ":param ui_name: see Field.\n"
     ":param value: value to be presented in the interface, hard-coded or calculated: a number or string, a Lookup "
@@ -109,22 +109,21 @@ void define_output_field(rt::Module& m) {
     const Types& t = types();
     State& s = state();
 
-    py::object output_value = Union({b.float_, b.str, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
+    py::object output_value =
+        rt::subscript(t.Union, {b.float_, b.str, s.BoolOperator, s.Lookup, s.FunctionLookup, t.callable});
     s.OutputField = rt::def_class(m, "OutputField", {}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("output"));
-        c.method("__init__",
-                 {str("ui_name"), kw("value", output_value, Py_None), str_kw("prefix", Py_None),
-                  str_kw("suffix", Py_None), kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None),
-                  str_kw("description", Py_None)},
-                 output_field_init)
+        c.method(
+             "__init__",
+             {str("ui_name"), kw("value", output_value, Py_None), str_kw("prefix", Py_None), str_kw("suffix", Py_None),
+              kw("visible", t.visible, Py_True), kw("flex", b.int_, Py_None), str_kw("description", Py_None)},
+             output_field_init)
             .doc(kOutputFieldInit);
         c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
                  output_field_validate)
             .returns(b.dict);
-        c.method("_generate_entity_type", {str("name")}, output_field_generate_entity_type)
-            .returns(b.dict);
-        c.method("_generate", generation(true), output_field_generate)
-            .returns(t.generated);
+        c.method("_generate_entity_type", {str("name")}, output_field_generate_entity_type).returns(b.dict);
+        c.method("_generate", generation(true), output_field_generate).returns(t.generated);
     });
 }
 

@@ -11,9 +11,9 @@ namespace {
 // "visible" (None) and "parametrization_path".
 py::dict shown_element(py::handle self, py::handle name) {
     py::dict element;
-    put_attributes(element, self, {{"type", "_type"}, {"flex", "_flex"}});
-    put(element, "visible", py::none());
-    put(element, "parametrization_path", name);
+    put_attributes(element, self, {{"type"_n, "_type"_n}, {"flex"_n, "_flex"_n}});
+    put(element, "visible"_n, py::none());
+    put(element, "parametrization_path"_n, name);
     return element;
 }
 
@@ -33,8 +33,8 @@ py::object text_init(rt::Slots<TextInit> a) {
 py::object text_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = shown_element(self, a[SelfName::name]);
-    put(element, "value", rt::getattr(self, "_value"));
-    put(element, "callback_exceptions", py::list());
+    put(element, "value"_n, rt::getattr(self, "_value"));
+    put(element, "callback_exceptions"_n, py::list());
     return element;
 }
 
@@ -55,23 +55,24 @@ py::object image_init(rt::Slots<ImageInit> a) {
 py::object image_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = shown_element(self, a[SelfName::name]);
-    put(element, "callback_exceptions", py::list());
-    put_attributes(element, self,
-                   {{"path", "_path"}, {"align", "_align"}, {"caption", "_caption"}, {"max_width", "_max_width"}});
+    put(element, "callback_exceptions"_n, py::list());
+    put_attributes(
+        element, self,
+        {{"path"_n, "_path"_n}, {"align"_n, "_align"_n}, {"caption"_n, "_caption"_n}, {"max_width"_n, "_max_width"_n}});
     return element;
 }
 
 py::object line_break_generate_entity_type(rt::Slots<SelfName> a) {
     py::dict element;
-    put(element, "type", rt::getattr(a[SelfName::self], "_type"));
+    put(element, "type"_n, rt::getattr(a[SelfName::self], "_type"));
     return element;
 }
 
 // The generation of an element whose description holds nothing to evaluate.
 py::object generate_unevaluated(rt::Slots<Generate> a) {
     py::dict result;
-    put(result, "parametrization", rt::call_method(a[Generate::self], "_generate_entity_type", {a[Generate::name]}));
-    put(result, "callback_exceptions", py::list());
+    put(result, "parametrization"_n, rt::call_method(a[Generate::self], "_generate_entity_type", {a[Generate::name]}));
+    put(result, "callback_exceptions"_n, py::list());
     return result;
 }
 
@@ -92,12 +93,11 @@ py::object hidden_field_validate(rt::Slots<Validate> a) {
 py::object hidden_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     py::dict element;
-    put(element, "name", own_name_or(self, name));
-    put(element, "parametrization_path", name);
-    put_attributes(element, self, {{"type", "_type"}, {"ui_name", "_ui_name"}});
+    put(element, "name"_n, own_name_or(self, name));
+    put(element, "parametrization_path"_n, name);
+    put_attributes(element, self, {{"type"_n, "_type"_n}, {"ui_name"_n, "_ui_name"_n}});
     return element;
 }
-
 
 const char* const kLineBreakInit =
     "Forces the next input field onto a new row of the editor, for a cleaner layout; place it between two fields "
@@ -146,10 +146,8 @@ void define_line_break(rt::Module& m) {
         c.attr("_type", py::str("lineBreak"));
         c.method("__init__", {}, returns_none).returns(py::none()).doc(kLineBreakInit);
         c.method("_validate", {arg("value", t.any)}, returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, line_break_generate_entity_type)
-            .returns(b.dict);
-        c.method("_generate", generation(true), generate_unevaluated)
-            .returns(t.generated);
+        c.method("_generate_entity_type", {str("name")}, line_break_generate_entity_type).returns(b.dict);
+        c.method("_generate", generation(true), generate_unevaluated).returns(t.generated);
     });
 }
 
@@ -164,36 +162,32 @@ void define_static_elements(rt::Module& m) {
                  text_init)
             .doc(kTextInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, text_generate_entity_type)
-            .returns(t.generated);
+        c.method("_generate_entity_type", {str("name")}, text_generate_entity_type).returns(t.generated);
         c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
     py::object align = rt::subscript(m.get("Literal"), {py::str("left"), py::str("center"), py::str("right")});
     s.Image = rt::def_class(m, "Image", {s.Field}, nullptr, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("image_output"));
-        c.method("__init__",
-                 {str("path"), kw("align", align, py::str("center")), str_kw("caption", Py_None),
-                  kw("flex", b.int_, py::int_(100)), kw("max_width", b.int_, Py_None),
-                  kw("visible", t.visible, Py_True)},
-                 image_init)
+        c.method(
+             "__init__",
+             {str("path"), kw("align", align, py::str("center")), str_kw("caption", Py_None),
+              kw("flex", b.int_, py::int_(100)), kw("max_width", b.int_, Py_None), kw("visible", t.visible, Py_True)},
+             image_init)
             .doc(kImageInit);
         c.method("_specific_validation", validation(false), returns_none).returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, image_generate_entity_type)
-            .returns(t.generated);
+        c.method("_generate_entity_type", {str("name")}, image_generate_entity_type).returns(t.generated);
         c.method("_generate", generation(true), generate_by_default).returns(t.generated);
     });
 
     s.HiddenField = rt::def_class(m, "HiddenField", {}, kHiddenField, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("hidden"));
-        c.method("__init__", {str("ui_name"), str("name", Py_None)}, hidden_field_init)
-            .doc(kHiddenFieldInit);
+        c.method("__init__", {str("ui_name"), str("name", Py_None)}, hidden_field_init).doc(kHiddenFieldInit);
         c.method("_validate", {str("name"), arg("params", t.params), arg("valid_params", b.dict).as_dict()},
                  hidden_field_validate)
             .returns(b.dict)
             .doc(kHiddenFieldValidate);
-        c.method("_generate_entity_type", {str("name")}, hidden_field_generate_entity_type)
-            .returns(b.dict);
+        c.method("_generate_entity_type", {str("name")}, hidden_field_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(true), generate_unevaluated).returns(t.generated);
     });
 }

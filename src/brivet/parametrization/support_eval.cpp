@@ -29,12 +29,12 @@ Context placeholder_context() {
 }
 
 py::object call_callback(py::handle callback, py::handle params, const Context& context) {
-    static py::handle names = rt::kwnames({"params", "entity_id", "entity_name", "workspace_id"});
+    py::handle names = rt::keywords<"params", "entity_id", "entity_name", "workspace_id">();
     return rt::call(callback, {}, names, {params, context.entity_id, context.entity_name, context.workspace_id});
 }
 
 bool takes_kwargs(py::handle callback) {
-    py::str signature = rt::str(rt::call(global("signature"), {callback}));
+    py::str signature = rt::str(rt::call(rt::global("signature"_n), {callback}));
     bool found = rt::contains(signature, "**kwargs"_n);
     return found == 1;
 }
@@ -72,10 +72,10 @@ py::tuple guarded(const char* origin, const std::function<py::object()>& compute
     return py::make_tuple(value, py::none());
 }
 
-py::object call_with_context(py::handle obj, const char* name, std::initializer_list<py::handle> positional,
+py::object call_with_context(py::handle obj, py::handle name, std::initializer_list<py::handle> positional,
                              const Context& context) {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
-    return rt::call_method(obj, rt::interned(name), positional, names,
+    py::handle names = rt::keywords<"entity_id", "entity_name", "workspace_id">();
+    return rt::call_method(obj, name, positional, names,
                            {context.entity_id, context.entity_name, context.workspace_id});
 }
 
@@ -92,19 +92,19 @@ py::dict exception_record(const char* origin, py::error_already_set& error) {
     else if (error.trace() && PyException_SetTraceback(exception.ptr(), error.trace().ptr()) < 0)
         rt::throw_current();
     py::dict record;
-    put(record, "origin", py::str(origin));
-    bool user_error = rt::is_instance(exception, global("UserError"));
-    put(record, "message", user_error ? py::object(rt::str(exception)) : py::none());
-    static py::handle names = rt::kwnames({"exc_info"});
-    rt::call_method(global("logger"), "exception"_n, {""_n}, names, {exception});
+    put(record, "origin"_n, py::str(origin));
+    bool user_error = rt::is_instance(exception, rt::global("UserError"_n));
+    put(record, "message"_n, user_error ? py::object(rt::str(exception)) : py::none());
+    py::handle names = rt::keywords<"exc_info">();
+    rt::call_method(rt::global("logger"_n), "exception"_n, {""_n}, names, {exception});
     return record;
 }
 
 py::dict callback_entry(py::handle label, py::handle path, py::handle message) {
     py::dict entry;
-    put(entry, "label", label);
-    put(entry, "parametrization_path", path);
-    put(entry, "message", message);
+    put(entry, "label"_n, label);
+    put(entry, "parametrization_path"_n, path);
+    put(entry, "message"_n, message);
     return entry;
 }
 
@@ -115,12 +115,9 @@ bool is_number(py::handle value) {
 }
 
 py::object getattr_or(py::handle obj, const char* name, py::handle fallback) {
-    try {
-        return rt::getattr(obj, name);
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_AttributeError)) throw;
-    }
-    return py::reinterpret_borrow<py::object>(fallback);
+    py::object value = py::reinterpret_borrow<py::object>(fallback);
+    rt::suppress({PyExc_AttributeError}, [&] { value = rt::getattr(obj, name); });
+    return value;
 }
 
 void refuse_dotted_name(py::handle child, const char* container, py::handle path, py::handle key) {
@@ -143,10 +140,19 @@ void set_selection_bounds(py::handle self, py::handle min_select, py::handle max
 
 namespace {
 
-const char* const kMemberNames[] = {"_handle_visible_constraint", "_get_visibility", "_get_valid_visible_evaluation",
-                                    "_get_min_max", "_get_valid_min_max_evaluation", "_get_step_enabled",
-                                    "_validate_parameters"};
-static_assert(std::size(kMemberNames) == static_cast<std::size_t>(Member::count));
+py::handle member_name(Member member) {
+    switch (member) {
+        case Member::handle_visible_constraint: return "_handle_visible_constraint"_n;
+        case Member::get_visibility: return "_get_visibility"_n;
+        case Member::get_valid_visible_evaluation: return "_get_valid_visible_evaluation"_n;
+        case Member::get_min_max: return "_get_min_max"_n;
+        case Member::get_valid_min_max_evaluation: return "_get_valid_min_max_evaluation"_n;
+        case Member::get_step_enabled: return "_get_step_enabled"_n;
+        case Member::validate_parameters: return "_validate_parameters"_n;
+        case Member::count: break;
+    }
+    return {};
+}
 
 // The members as the load made them, written by the load only and held for
 // the life of the process, so that no other object can take their address: a
@@ -157,7 +163,7 @@ PyObject* originals[static_cast<std::size_t>(Member::count)] = {};
 
 void remember(Member member, py::handle owner) {
     auto i = static_cast<std::size_t>(member);
-    py::object found = rt::item(rt::getattr(owner, "__dict__"), kMemberNames[i]);
+    py::object found = rt::item(rt::getattr(owner, "__dict__"_n), member_name(member));
     PyObject* previous = originals[i];
     originals[i] = found.release().ptr();
     Py_XDECREF(previous);
@@ -167,8 +173,7 @@ bool inherits(py::handle cls, Member member) {
     auto i = static_cast<std::size_t>(member);
     PyObject* original = originals[i];
     return original && rt::fast::enabled() && PyType_Check(cls.ptr()) &&
-           rt::fast::class_member(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(kMemberNames[i]).ptr()) ==
-               original;
+           rt::fast::class_member(reinterpret_cast<PyTypeObject*>(cls.ptr()), member_name(member).ptr()) == original;
 }
 
 bool is_private(py::handle name) {
@@ -218,39 +223,39 @@ py::object own_name_or(py::handle self, py::handle name) {
 
 py::dict named_element(py::handle self, py::handle name) {
     py::dict element;
-    put(element, "name", own_name_or(self, name));
-    put(element, "description", rt::getattr(self, "_description"));
-    put(element, "parametrization_path", name);
+    put(element, "name"_n, own_name_or(self, name));
+    put(element, "description"_n, rt::getattr(self, "_description"));
+    put(element, "parametrization_path"_n, name);
     return element;
 }
 
 py::dict field_element(py::handle self, py::handle name) {
     py::dict element = named_element(self, name);
-    put_attributes(element, self, {{"type", "_type"}, {"ui_name", "_ui_name"}});
+    put_attributes(element, self, {{"type"_n, "_type"_n}, {"ui_name"_n, "_ui_name"_n}});
     return element;
 }
 
 py::dict affixed_element(py::handle self, py::handle name, py::handle options) {
     py::dict element = field_element(self, name);
-    put_attributes(element, self, {{"prefix", "_prefix"}, {"suffix", "_suffix"}});
-    put(element, "options", options);
+    put_attributes(element, self, {{"prefix"_n, "_prefix"_n}, {"suffix"_n, "_suffix"_n}});
+    put(element, "options"_n, options);
     return element;
 }
 
 void put_attributes(py::handle element, py::handle self,
-                    std::initializer_list<std::pair<const char*, const char*>> keys) {
+                    std::initializer_list<std::pair<py::handle, py::handle>> keys) {
     for (const auto& [key, attribute] : keys) put(element, key, rt::getattr(self, attribute));
 }
 
 py::dict unevaluated(py::dict element) {
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
+    put(element, "visible"_n, py::none());
+    put(element, "callback_exceptions"_n, py::list());
     return element;
 }
 
 py::object generated_child(py::handle child, py::handle key, py::handle params, py::handle array_name,
                            const Context& context) {
-    static py::handle names = rt::kwnames({"dynamic_array_name", "entity_id", "entity_name", "workspace_id"});
+    py::handle names = rt::keywords<"dynamic_array_name", "entity_id", "entity_name", "workspace_id">();
     py::object result = rt::call_method(child, "_generate"_n, {key, params}, names,
                                         {array_name, context.entity_id, context.entity_name, context.workspace_id});
     return rt::item(result, "parametrization");
@@ -265,8 +270,8 @@ void add_child_entries(py::handle child_element, py::handle label, py::handle na
 
 py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
                            py::handle name, py::handle array_name) {
-    put(element, "visible", visible);
-    put(element, "callback_exceptions", records);
+    put(element, "visible"_n, visible);
+    put(element, "callback_exceptions"_n, records);
     return generation_result(self, element, records, name, array_name);
 }
 
@@ -278,8 +283,8 @@ py::dict generation_result(py::handle self, py::handle element, py::handle recor
         for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message")));
     }
     py::dict result;
-    put(result, "parametrization", element);
-    put(result, "callback_exceptions", entries);
+    put(result, "parametrization"_n, element);
+    put(result, "callback_exceptions"_n, entries);
     return result;
 }
 

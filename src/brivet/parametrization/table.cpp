@@ -45,8 +45,8 @@ py::object table_init(rt::Slots<TableInit> a) {
     py::handle self = a[TableInit::self];
     py::object default_value = or_new_list(a[TableInit::default_]);
     init_attr_group(self);
-    init_field(self, a[TableInit::ui_name], a[TableInit::name], Py_None, Py_None, default_value, Py_None, a[TableInit::visible],
-               a[TableInit::description]);
+    init_field(self, a[TableInit::ui_name], a[TableInit::name], Py_None, Py_None, default_value, Py_None,
+               a[TableInit::visible], a[TableInit::description]);
     return py::none();
 }
 
@@ -56,8 +56,7 @@ py::object table_validate_column(rt::Slots<ValidateColumn> a) {
     py::object column = rt::item(rt::getattr(self, "_attrs"), key);
     auto warn = [&](const char* format) { rt::warn(rt::format_text(format, key.ptr())); };
     py::object default_value = getattr_or(column, "_default", Py_None);
-    if (!rt::equal(default_value, Py_None) && !rt::equal(default_value, Py_False) &&
-        !rt::equal(default_value, ""_n))
+    if (!rt::equal(default_value, Py_None) && !rt::equal(default_value, Py_False) && !rt::equal(default_value, ""_n))
         warn("Setting default values of a field within a table is not supported. Default of table field '%S' will "
              "be ignored.");
     if (!getattr_or(column, "_flex", Py_None).is_none())
@@ -105,11 +104,11 @@ py::object table_generate_entity_type(rt::Slots<SelfName> a) {
     if (PyList_GET_SIZE(fields.ptr()) == 0)
         rt::warn(rt::format_text("No columns defined on table '%S'!", name.ptr()));
     py::dict element = named_element(self, name);
-    put(element, "type", py::str("table"));
-    put(element, "ui_name", rt::getattr(self, "_ui_name"));
-    put(element, "options", py::list());
-    put(element, "default", rt::getattr(self, "_default"));
-    put(element, "column_fields", fields);
+    put(element, "type"_n, py::str("table"));
+    put(element, "ui_name"_n, rt::getattr(self, "_ui_name"));
+    put(element, "options"_n, py::list());
+    put(element, "default"_n, rt::getattr(self, "_default"));
+    put(element, "column_fields"_n, fields);
     return unevaluated(element);
 }
 
@@ -134,12 +133,11 @@ py::object table_generate(rt::Slots<Generate> a) {
     py::tuple visibility =
         visible_constraint_of(state().Field, rt::getattr(self, "_visible"), params, array_name, context);
     if (rt::truthy(visibility[1])) exceptions.append(visibility[1]);
-    put(g.element, "column_fields", fields);
-    put(g.element, "visible", visibility[0]);
-    put(g.element, "callback_exceptions", exceptions);
+    put(g.element, "column_fields"_n, fields);
+    put(g.element, "visible"_n, visibility[0]);
+    put(g.element, "callback_exceptions"_n, exceptions);
     return generation_result(self, g.element, exceptions, name, array_name);
 }
-
 
 const char* const kTable =
     "Columns are fields assigned as attributes of a table instance; each attribute name becomes the column's key. "
@@ -173,15 +171,13 @@ void define_table(rt::Module& m) {
             supported.add(m.get(name));
         c.attr("_SUPPORTED_FIELDS", supported);
         c.method("__init__",
-                 {str("ui_name"), str("name", Py_None), kw("default", List(b.dict), Py_None),
+                 {str("ui_name"), str("name", Py_None), kw("default", rt::subscript(t.List, {b.dict}), Py_None),
                   kw("visible", t.visible, Py_True), str_kw("description", Py_None)},
                  table_init)
             .doc(kTableInit);
         c.method("_specific_validation", validation(true), returns_none).returns(py::none());
-        c.method("_validate_column", {str("field_name")}, table_validate_column)
-            .returns(py::none());
-        c.method("_generate_entity_type", {str("name")}, table_generate_entity_type)
-            .returns(b.dict);
+        c.method("_validate_column", {str("field_name")}, table_validate_column).returns(py::none());
+        c.method("_generate_entity_type", {str("name")}, table_generate_entity_type).returns(b.dict);
         c.method("_generate", generation(true), table_generate).returns(t.generated);
     });
     m.alias("TableInput", "Table");
