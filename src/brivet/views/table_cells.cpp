@@ -110,11 +110,7 @@ py::object header_init(rt::Slots<HeaderInit> a) {
     rt::setattr(self, "_num_decimals"_n, num_decimals);
     if (rt::truthy(align)) {
         py::object member;
-        try {
-            member = rt::call(rt::getattr(self, "_ALIGN"_n), {align});
-        } catch (py::error_already_set& e) {
-            if (!e.matches(PyExc_ValueError)) throw;
-        }
+        rt::suppress({PyExc_ValueError}, [&] { member = rt::call(rt::getattr(self, "_ALIGN"_n), {align}); });
         if (!member) rt::raise(PyExc_ValueError, "align must be 'center', 'left' or 'right'");
         rt::setattr(self, "_align"_n, rt::getattr(member, "value"_n));
     } else {
