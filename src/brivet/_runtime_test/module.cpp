@@ -126,19 +126,22 @@ void load(rt::Module& m) {
     // class's first attribute names) as obj's first attributes when it has none.
     rt::def_function(m, "fill_fresh", {rt::arg("obj"), rt::arg("names"), rt::arg("values")}, [](const rt::Args& a) {
         std::vector<py::object> names;
-        std::vector<PyObject*> items;
+        std::vector<py::object> items;
         rt::for_each(a[1], [&](py::handle name) {
             PyObject* interned = Py_NewRef(name.ptr());
             PyUnicode_InternInPlace(&interned);
             names.push_back(rt::steal(interned));
         });
-        rt::for_each(a[2], [&](py::handle v) { items.push_back(Py_NewRef(v.ptr())); });
+        rt::for_each(a[2], [&](py::handle v) { items.push_back(py::reinterpret_borrow<py::object>(v)); });
         if (names.size() != items.size()) rt::raise(PyExc_ValueError, "one value per name");
-        std::vector<PyObject*> name_pointers;
+        std::vector<PyObject*> name_pointers, item_pointers;
         for (const py::object& name : names) name_pointers.push_back(name.ptr());
-        bool filled = rt::fast::fill_fresh(a[0].ptr(), name_pointers.data(), items.data(), static_cast<int>(items.size()));
-        if (!filled)
-            for (PyObject* item : items) Py_DECREF(item);
+        for (const py::object& item : items) item_pointers.push_back(item.ptr());
+        bool filled = rt::fast::fill_fresh(a[0].ptr(), name_pointers.data(), item_pointers.data(),
+                                           static_cast<int>(items.size()));
+        // A filled instance took over the references of the values.
+        if (filled)
+            for (py::object& item : items) item.release();
         return py::bool_(filled);
     });
     // raise_with(type, message): the runtime's raise of `type(message)`.
