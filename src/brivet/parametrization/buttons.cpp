@@ -8,15 +8,15 @@ using namespace decl;
 namespace {
 
 void init_interaction(py::handle self, py::handle view, py::handle selection) {
-    rt::setattr(self, "_view", view);
-    rt::setattr(self, "_selection", selection);
+    rt::setattr(self, "_view"_n, view);
+    rt::setattr(self, "_selection"_n, selection);
 }
 
 py::dict serialize_interaction(py::handle self) {
     py::dict serialized;
-    put(serialized, "type"_n, rt::getattr(self, "_type"));
-    put(serialized, "view"_n, rt::getattr(self, "_view"));
-    py::object selection = rt::getattr(self, "_selection");
+    put(serialized, "type"_n, rt::getattr(self, "_type"_n));
+    put(serialized, "view"_n, rt::getattr(self, "_view"_n));
+    py::object selection = rt::getattr(self, "_selection"_n);
     put(serialized, "include"_n, rt::truthy(selection) ? selection : py::none());
     return serialized;
 }
@@ -38,9 +38,9 @@ py::object map_select_init(rt::Slots<MapSelectInit> a) {
 }
 
 py::object map_select_serialize(rt::Self a) {
-    py::object serialized = rt::call_method(rt::super(a), "_serialize");
-    put(serialized, "min_select"_n, rt::getattr(a.self(), "_min_select"));
-    put(serialized, "max_select"_n, rt::getattr(a.self(), "_max_select"));
+    py::object serialized = rt::call_method(rt::super(a), "_serialize"_n);
+    put(serialized, "min_select"_n, rt::getattr(a.self(), "_min_select"_n));
+    put(serialized, "max_select"_n, rt::getattr(a.self(), "_max_select"_n));
     return serialized;
 }
 
@@ -53,13 +53,13 @@ py::object button_init(rt::Slots<ButtonInit> a) {
     if (!description.is_none())
         if (Py_ssize_t n = rt::length_beyond(description, 200))
             too_many_characters(n, 200, "description", "button", rt::str(ui_name));
-    rt::setattr(self, "_ui_name", ui_name);
-    rt::setattr(self, "_description", description);
-    rt::setattr(self, "_method", a[ButtonInit::method]);
-    rt::setattr(self, "_longpoll", a[ButtonInit::longpoll]);
-    rt::setattr(self, "_visible", visible);
-    rt::setattr(self, "_flex", a[ButtonInit::flex]);
-    rt::setattr(self, "_interaction", a[ButtonInit::interaction]);
+    rt::setattr(self, "_ui_name"_n, ui_name);
+    rt::setattr(self, "_description"_n, description);
+    rt::setattr(self, "_method"_n, a[ButtonInit::method]);
+    rt::setattr(self, "_longpoll"_n, a[ButtonInit::longpoll]);
+    rt::setattr(self, "_visible"_n, visible);
+    rt::setattr(self, "_flex"_n, a[ButtonInit::flex]);
+    rt::setattr(self, "_interaction"_n, a[ButtonInit::interaction]);
     return py::none();
 }
 
@@ -75,19 +75,19 @@ py::object action_button_generate_entity_type(rt::Slots<SelfName> a) {
                     {"longpoll"_n, "_longpoll"_n},
                     {"type"_n, "_button_type"_n}});
     put(element, "alwaysAvailable"_n, py::bool_(false));
-    put(element, "flex"_n, rt::getattr(self, "_flex"));
+    put(element, "flex"_n, rt::getattr(self, "_flex"_n));
     unevaluated(element);
-    py::object interaction = rt::getattr(self, "_interaction");
-    if (rt::truthy(interaction)) put(element, "interaction"_n, rt::call_method(interaction, "_serialize"));
+    py::object interaction = rt::getattr(self, "_interaction"_n);
+    if (rt::truthy(interaction)) put(element, "interaction"_n, rt::call_method(interaction, "_serialize"_n));
     return element;
 }
 
 py::object action_button_generate(rt::Slots<GenerateOuter> a) {
     py::handle self = a[GenerateOuter::self], name = a[GenerateOuter::name];
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    py::object element = rt::call_method(self, "_generate_entity_type"_n, {name});
     py::list records;
-    py::tuple visibility = visible_constraint_of(state().Field, rt::getattr(self, "_visible"), a[GenerateOuter::params],
-                                                 Py_None, context_of(a));
+    py::tuple visibility = visible_constraint_of(state().Field, rt::getattr(self, "_visible"_n),
+                                                 a[GenerateOuter::params], Py_None, context_of(a));
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
     return finish_generation(self, element, visibility[0], records, name, Py_None);
 }
@@ -214,7 +214,7 @@ void define_buttons(rt::Module& m) {
     });
 
     py::object removed = m.get("_removed_argument_deprecation");
-    py::object base_doc = rt::getattr(rt::getattr(s.ActionButtonBase, "__init__"), "__doc__");
+    py::object base_doc = rt::getattr(rt::getattr(s.ActionButtonBase, "__init__"_n), "__doc__");
     for (const ButtonClass& button : kButtons) {
         rt::def_class(m, button.name, {s.ActionButtonBase}, button.doc, [&](rt::ClassBody& c) {
             c.attr("_button_type", py::str(button.button_type));

@@ -13,7 +13,7 @@ namespace {
 
 // `cls._serialize_param(value)` of the field class bound to `cls_name` in the module.
 py::object field_codec(py::handle cls_name, py::handle value) {
-    return rt::call_method(rt::global(cls_name), "_serialize_param", {value});
+    return rt::call_method(rt::global(cls_name), "_serialize_param"_n, {value});
 }
 
 py::object encode(py::handle value);
@@ -53,7 +53,7 @@ py::object encode_value(py::handle value) {
     if (is_instance(value, s.FileResource)) return field_codec("FileField"_n, value);
     if (PyList_Check(v) || PyTuple_Check(v)) return encode_items(value);
     if (PyDict_Check(v)) return encode_mapping(value);
-    if (is_instance(value, s.ndarray)) return encode(rt::call_method(value, "tolist"));
+    if (is_instance(value, s.ndarray)) return encode(rt::call_method(value, "tolist"_n));
     // A numpy float becomes a runtime float, NaN becoming None like any NaN
     // (NaN is no JSON).
     if (is_instance(value, s.floating)) {
@@ -62,14 +62,14 @@ py::object encode_value(py::handle value) {
         return number;
     }
     if (is_instance(value, s.integer)) return rt::steal(PyNumber_Long(v));
-    if (is_instance(value, s.date)) return rt::call_method(value, "isoformat");
+    if (is_instance(value, s.date)) return rt::call_method(value, "isoformat"_n);
     // Anything else: None when it is (or holds) NaN, else unchanged.
     PyObject* nan = PyObject_CallOneArg(s.isnan.ptr(), v);
     if (!nan) {
         rt::clear_expected({PyExc_TypeError});
         return py::reinterpret_borrow<py::object>(value);
     }
-    py::object any = rt::call_method(rt::steal(nan), "any");
+    py::object any = rt::call_method(rt::steal(nan), "any"_n);
     return rt::truthy(any) ? py::none() : py::reinterpret_borrow<py::object>(value);
 }
 
@@ -120,7 +120,7 @@ py::object value_at(py::handle params, py::handle key) {
 
 // The rows of a dynamic array or table: per sub type (outer), per row (inner).
 void decode_rows(py::handle codecs, py::handle record, py::handle rows, py::handle workspace_id, py::handle api) {
-    py::object sub_types = rt::item(record, "sub_types");
+    py::object sub_types = rt::item(record, "sub_types"_n);
     for (const auto& [sub_key, sub_record] : items_of(sub_types)) {
         for (py::handle row : rows) {
             py::object value = value_at(row, sub_key);
@@ -144,7 +144,7 @@ py::object deserialize_params(py::handle param_types, py::handle params, py::han
     for (const auto& [key, record] : items_of(param_types)) {
         py::object value = value_at(copy, key);
         if (!value) continue;
-        py::object type = rt::item(record, "type");
+        py::object type = rt::item(record, "type"_n);
         if (rt::equal(type, "DynamicArray"_n) || rt::equal(type, "table"_n))
             decode_rows(codecs, record, value, workspace_id, api);
         else
@@ -196,7 +196,7 @@ void define_field_type_mapping(rt::Module& m) {
                              "EntityMultiSelectField", "ChildEntityMultiSelectField", "SiblingEntityMultiSelectField",
                              "FileField", "MultiFileField"}) {
         py::object cls = m.get(name);
-        mapping[rt::getattr(cls, "_type")] = cls;
+        mapping[rt::getattr(cls, "_type"_n)] = cls;
     }
     m.set("_FIELD_TYPE_MAPPING", mapping);
 }

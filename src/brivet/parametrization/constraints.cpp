@@ -15,11 +15,11 @@ PyTypeObject* type_of(const py::object& cls) { return reinterpret_cast<PyTypeObj
 
 // ------------------------------------------------------------ lookups
 
-py::object lookup(py::handle self, py::handle params) { return get_key(params, rt::getattr(self, "_target")); }
+py::object lookup(py::handle self, py::handle params) { return get_key(params, rt::getattr(self, "_target"_n)); }
 
 py::object function_lookup(py::handle self, py::handle params) {
     const State& s = state();
-    py::object arguments = rt::getattr(self, "_func_args");
+    py::object arguments = rt::getattr(self, "_func_args"_n);
     py::object items = rt::steal(PySequence_Tuple(arguments.ptr()));
     // The values are gathered first: a tuple filled while app code runs
     // would be seen half-made by anything that walks the collector's objects.
@@ -36,7 +36,7 @@ py::object function_lookup(py::handle self, py::handle params) {
         }
     }
     py::object call_arguments = rt::steal(PyList_AsTuple(values.ptr()));
-    return rt::steal(PyObject_Call(rt::getattr(self, "_func").ptr(), call_arguments.ptr(), nullptr));
+    return rt::steal(PyObject_Call(rt::getattr(self, "_func"_n).ptr(), call_arguments.ptr(), nullptr));
 }
 
 // ------------------------------------------------------------ operators
@@ -54,7 +54,7 @@ py::object boolean_value(py::handle operand, py::handle params, bool& evaluated)
 // And (`all` true) and Or (`all` false): every operand is evaluated, in order.
 py::object combine(py::handle self, py::handle params, bool all) {
     py::object result = py::bool_(all);
-    py::object operands = rt::steal(PySequence_Tuple(rt::getattr(self, "_operands").ptr()));
+    py::object operands = rt::steal(PySequence_Tuple(rt::getattr(self, "_operands"_n).ptr()));
     for (py::handle operand : operands) {
         bool evaluated;
         py::object value = boolean_value(operand, params, evaluated);
@@ -66,7 +66,7 @@ py::object combine(py::handle self, py::handle params, bool all) {
 
 py::object negation(py::handle self, py::handle params) {
     bool evaluated;
-    py::object value = boolean_value(rt::getattr(self, "_operand"), params, evaluated);
+    py::object value = boolean_value(rt::getattr(self, "_operand"_n), params, evaluated);
     return py::bool_(!rt::truthy(value));
 }
 
@@ -84,8 +84,8 @@ bool allclose(double a, double b) {
 }
 
 py::object equality(py::handle self, py::handle params) {
-    py::object first = rt::getattr(self, "_operand1");
-    py::object second = rt::getattr(self, "_operand2");
+    py::object first = rt::getattr(self, "_operand1"_n);
+    py::object second = rt::getattr(self, "_operand2"_n);
     check_string_in_params(params, {first, second});
     py::object a = operand_value(first, params);
     py::object b = operand_value(second, params);
@@ -97,16 +97,16 @@ py::object equality(py::handle self, py::handle params) {
 py::object inequality(py::handle self, py::handle params) { return py::bool_(!rt::truthy(equality(self, params))); }
 
 void set_comparison(py::handle self, py::handle first, py::handle second) {
-    rt::setattr(self, "_operand1", first);
-    rt::setattr(self, "_operand2", second);
+    rt::setattr(self, "_operand1"_n, first);
+    rt::setattr(self, "_operand2"_n, second);
 }
 
 // ------------------------------------------------------------ dynamic-array constraint
 
 py::object row_constraint(py::handle self, py::handle params) {
-    py::object rows = get_key(params, rt::getattr(self, "_dynamic_array_name"));
+    py::object rows = get_key(params, rt::getattr(self, "_dynamic_array_name"_n));
     if (!PyList_Check(rows.ptr())) return py::bool_(true);
-    py::object operand = rt::getattr(self, "_operand");
+    py::object operand = rt::getattr(self, "_operand"_n);
     py::list results;
     py::handle row_key = "$row"_n;
     for (py::handle row : rows) {
@@ -193,16 +193,16 @@ BRIVET_SLOTS(LookupInit, self, target);
 py::object lookup_init(rt::Slots<LookupInit> a) {
     py::handle target = a[LookupInit::target];
     if (target.is_none()) rt::raise(PyExc_NotImplementedError, "Can only lookup string");
-    rt::setattr(a[LookupInit::self], "_target", target);
+    rt::setattr(a[LookupInit::self], "_target"_n, target);
     return py::none();
 }
 
-py::object lookup_repr(rt::Self a) { return rt::format_text("Lookup('%S')", rt::getattr(a.self(), "_target").ptr()); }
+py::object lookup_repr(rt::Self a) { return rt::format_text("Lookup('%S')", rt::getattr(a.self(), "_target"_n).ptr()); }
 
 py::object lookup_evaluate(rt::Slots<SelfParams> a) { return lookup(a[SelfParams::self], a[SelfParams::params]); }
 
 py::object row_lookup_repr(rt::Self a) {
-    return rt::format_text("RowLookup('%S')", rt::getattr(a.self(), "_target").ptr());
+    return rt::format_text("RowLookup('%S')", rt::getattr(a.self(), "_target"_n).ptr());
 }
 
 BRIVET_SLOTS(RowLookupEvaluate, self, row_params);
@@ -216,25 +216,25 @@ py::object function_lookup_init(rt::Slots<FunctionLookupInit> a) {
     py::handle self = a[FunctionLookupInit::self], func = a[FunctionLookupInit::func],
                func_args = a[FunctionLookupInit::func_args];
     py::object argspec = rt::call(rt::global("getfullargspec"_n), {func});
-    Py_ssize_t nargs = rt::length(rt::getattr(argspec, "args"));
-    py::object defaults = rt::getattr(argspec, "defaults");
+    Py_ssize_t nargs = rt::length(rt::getattr(argspec, "args"_n));
+    py::object defaults = rt::getattr(argspec, "defaults"_n);
     Py_ssize_t ndefaults = defaults.is_none() ? 0 : rt::length(defaults);
     Py_ssize_t given = PyTuple_GET_SIZE(func_args.ptr());
     Py_ssize_t least = nargs - ndefaults;
     if (given < least || given > nargs) {
-        py::object name = rt::getattr(func, "__name__");
+        py::object name = rt::getattr(func, "__name__"_n);
         rt::raise(PyExc_TypeError, rt::format_text("Lookup function %S requires from %zd to %zd arguments (%zd given)",
                                                    name.ptr(), least, nargs, given));
     }
-    rt::setattr(self, "_func", func);
-    rt::setattr(self, "_func_args", func_args);
-    rt::setattr(self, "_nargs", py::int_(nargs));
-    rt::setattr(self, "_ndefaults", py::int_(ndefaults));
+    rt::setattr(self, "_func"_n, func);
+    rt::setattr(self, "_func_args"_n, func_args);
+    rt::setattr(self, "_nargs"_n, py::int_(nargs));
+    rt::setattr(self, "_ndefaults"_n, py::int_(ndefaults));
     return py::none();
 }
 
 py::object function_lookup_repr(rt::Self a) {
-    py::object name = rt::getattr(rt::getattr(a.self(), "_func"), "__name__");
+    py::object name = rt::getattr(rt::getattr(a.self(), "_func"_n), "__name__");
     return rt::format_text("FunctionLookup(%S, ...)", name.ptr());
 }
 
@@ -246,7 +246,7 @@ BRIVET_SLOTS(OperandsInit, self, operands);
 py::object and_or_init(rt::Slots<OperandsInit> a) {
     py::handle operands = a[OperandsInit::operands];
     admit_boolean_operands(operands);
-    rt::setattr(a[OperandsInit::self], "_operands", operands);
+    rt::setattr(a[OperandsInit::self], "_operands"_n, operands);
     return py::none();
 }
 
@@ -257,7 +257,7 @@ BRIVET_SLOTS(OperandInit, self, operand);
 py::object not_init(rt::Slots<OperandInit> a) {
     py::handle operand = a[OperandInit::operand];
     admit_boolean_operands(py::make_tuple(operand));
-    rt::setattr(a[OperandInit::self], "_operand", operand);
+    rt::setattr(a[OperandInit::self], "_operand"_n, operand);
     return py::none();
 }
 
@@ -302,14 +302,14 @@ py::object dynamic_array_constraint_init(rt::Slots<DynamicArrayConstraintInit> a
     if (!is_instance(operand, s.Lookup) && !is_instance(operand, s.BoolOperator) &&
         !is_instance(operand, s.FunctionLookup))
         rt::raise(PyExc_NotImplementedError, "Can only invert Lookup, BoolOperator, FunctionLookup");
-    rt::setattr(a[DynamicArrayConstraintInit::self], "_dynamic_array_name",
+    rt::setattr(a[DynamicArrayConstraintInit::self], "_dynamic_array_name"_n,
                 a[DynamicArrayConstraintInit::dynamic_array_name]);
-    rt::setattr(a[DynamicArrayConstraintInit::self], "_operand", operand);
+    rt::setattr(a[DynamicArrayConstraintInit::self], "_operand"_n, operand);
     return py::none();
 }
 
 py::object dynamic_array_constraint_repr(rt::Self a) {
-    return rt::format_text("DynamicArrayConstraint('%S', ...)", rt::getattr(a.self(), "_dynamic_array_name").ptr());
+    return rt::format_text("DynamicArrayConstraint('%S', ...)", rt::getattr(a.self(), "_dynamic_array_name"_n).ptr());
 }
 
 py::object dynamic_array_constraint_evaluate(rt::Slots<SelfParams> a) {

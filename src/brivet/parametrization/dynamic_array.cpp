@@ -42,21 +42,21 @@ py::dict static_element(py::handle self, py::handle name, const Children& childr
     py::list items;
     for (const auto& [field_name, child] : children) {
         refuse_child(name, field_name, child);
-        items.append(rt::call_method(child, "_generate_entity_type", {field_name}));
+        items.append(rt::call_method(child, "_generate_entity_type"_n, {field_name}));
     }
     py::dict element;
-    put(element, "ui_name"_n, rt::getattr(self, "_ui_name"));
+    put(element, "ui_name"_n, rt::getattr(self, "_ui_name"_n));
     put(element, "name"_n, name);
-    put(element, "description"_n, rt::getattr(self, "_description"));
-    put(element, "row_label"_n, rt::getattr(self, "_row_label"));
+    put(element, "description"_n, rt::getattr(self, "_description"_n));
+    put(element, "row_label"_n, rt::getattr(self, "_row_label"_n));
     put(element, "parametrization_path"_n, name);
-    put(element, "type"_n, rt::getattr(self, "_type"));
+    put(element, "type"_n, rt::getattr(self, "_type"_n));
     put(element, "dynamic"_n, py::bool_(true));
     put(element, "options"_n, py::dict());
     put(element, "arrayItems"_n, items);
-    put(element, "default"_n, rt::getattr(self, "_default"));
+    put(element, "default"_n, rt::getattr(self, "_default"_n));
     unevaluated(element);
-    py::object copylast = rt::getattr(self, "_copylast");
+    py::object copylast = rt::getattr(self, "_copylast"_n);
     if (!copylast.is_none()) {
         py::dict options;
         put(options, "copylast"_n, copylast);
@@ -90,14 +90,14 @@ py::object dynamic_array_init(rt::Slots<DynamicArrayInit> a) {
     py::list defaults;
     if (rt::truthy(a[DynamicArrayInit::default_]))
         for (py::handle row : a[DynamicArrayInit::default_]) defaults.append(parametrization::serialize_params(row));
-    rt::setattr(self, "_ui_name", ui_name);
-    rt::setattr(self, "_description", description);
-    rt::setattr(self, "_min", a[DynamicArrayInit::min]);
-    rt::setattr(self, "_max", a[DynamicArrayInit::max]);
-    rt::setattr(self, "_copylast", a[DynamicArrayInit::copylast]);
-    rt::setattr(self, "_visible", a[DynamicArrayInit::visible]);
-    rt::setattr(self, "_default", defaults);
-    rt::setattr(self, "_row_label", row_label);
+    rt::setattr(self, "_ui_name"_n, ui_name);
+    rt::setattr(self, "_description"_n, description);
+    rt::setattr(self, "_min"_n, a[DynamicArrayInit::min]);
+    rt::setattr(self, "_max"_n, a[DynamicArrayInit::max]);
+    rt::setattr(self, "_copylast"_n, a[DynamicArrayInit::copylast]);
+    rt::setattr(self, "_visible"_n, a[DynamicArrayInit::visible]);
+    rt::setattr(self, "_default"_n, defaults);
+    rt::setattr(self, "_row_label"_n, row_label);
     return py::none();
 }
 
@@ -111,7 +111,7 @@ py::object dynamic_array_generate(rt::Slots<GenerateOuter> a) {
     Context context = context_of(a);
     Children children = children_of(self);
     py::dict element = static_element(self, name, children);
-    py::object label = rt::item(element, "ui_name");
+    py::object label = rt::item(element, "ui_name"_n);
 
     py::list exceptions, items;
     for (const auto& [field_name, child] : children) {
@@ -127,26 +127,28 @@ py::object dynamic_array_generate(rt::Slots<GenerateOuter> a) {
     py::object max_record = rt::item(maximum, py::int_(1));
     if (rt::truthy(max_record)) exceptions.append(max_record);
     py::tuple visibility =
-        handle_visible_constraint(state().Field, rt::getattr(self, "_visible"), params, py::none(), context);
+        handle_visible_constraint(state().Field, rt::getattr(self, "_visible"_n), params, py::none(), context);
     if (rt::truthy(visibility[1])) exceptions.append(visibility[1]);
 
-    py::object n = py::int_(rt::length(rt::getattr(self, "_default")));
-    py::dict options(rt::steal(PyDict_Copy(rt::item(element, "options").ptr())));
+    py::object n = py::int_(rt::length(rt::getattr(self, "_default"_n)));
+    py::dict options(rt::steal(PyDict_Copy(rt::item(element, "options"_n).ptr())));
     py::object low = rt::item(minimum, py::int_(0));
     if (!low.is_none()) {
         put(options, "min"_n, low);
-        if (rt::compare(py::int_(0), n, Py_LT) && rt::compare(n, rt::item(options, "min"), Py_LT))
-            rt::warn(rt::format_text("There are not enough default values provided for dynamic array `%S`. Default "
-                                     "values: %S, minimum length %S.",
-                                     label.ptr(), n.ptr(), rt::item(options, "min").ptr()));
+        if (rt::compare(py::int_(0), n, Py_LT) && rt::compare(n, rt::item(options, "min"_n), Py_LT))
+            rt::warn(
+                rt::format_text("There are not enough default values provided for dynamic array `%S`. Default "
+                                "values: %S, minimum length %S.",
+                                label.ptr(), n.ptr(), rt::item(options, "min"_n).ptr()));
     }
     py::object high = rt::item(maximum, py::int_(0));
     if (!high.is_none()) {
         put(options, "max"_n, high);
-        if (rt::compare(n, rt::item(options, "max"), Py_GT))
-            rt::warn(rt::format_text("There are too many default values provided for dynamic array `%S`. Default "
-                                     "values: %S, maximum length %S.",
-                                     label.ptr(), n.ptr(), rt::item(options, "max").ptr()));
+        if (rt::compare(n, rt::item(options, "max"_n), Py_GT))
+            rt::warn(
+                rt::format_text("There are too many default values provided for dynamic array `%S`. Default "
+                                "values: %S, maximum length %S.",
+                                label.ptr(), n.ptr(), rt::item(options, "max"_n).ptr()));
     }
     put(element, "arrayItems"_n, items);
     put(element, "options"_n, options);
@@ -173,7 +175,7 @@ py::object dynamic_array_validate(rt::Slots<Validate> a) {
     py::handle self = a[Validate::self], name = a[Validate::name], params = a[Validate::params],
                valid_params = a[Validate::valid_params];
     py::object rows = py::list();
-    py::object visible = get_valid_visible_evaluation(rt::getattr(self, "_visible"), params, placeholder_context());
+    py::object visible = get_valid_visible_evaluation(rt::getattr(self, "_visible"_n), params, placeholder_context());
     if (rt::truthy(visible)) {
         py::object value = get_key(params, name);
         if (!PyList_Check(value.ptr())) {
@@ -192,8 +194,7 @@ py::object dynamic_array_validate(rt::Slots<Validate> a) {
                     continue;
                 }
                 Py_ssize_t i = 0;
-                for (py::handle row : child_rows)
-                    rt::call_method(rt::item(rows, py::int_(i++)), "update", {row});
+                for (py::handle row : child_rows) rt::call_method(rt::item(rows, py::int_(i++)), "update"_n, {row});
             }
         }
     }

@@ -23,7 +23,7 @@ Generation::Generation(rt::Slots<Generate> a)
       params(a[Generate::params]),
       array_name(a[Generate::dynamic_array_name]),
       context(context_of(a)),
-      element(rt::call_method(self, "_generate_entity_type", {name})) {}
+      element(rt::call_method(self, "_generate_entity_type"_n, {name})) {}
 
 void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
                 py::handle default_value, py::handle flex, py::handle visible, py::handle description) {
@@ -36,14 +36,14 @@ void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle
         if (Py_ssize_t n = rt::length_beyond(description, 200))
             too_many_characters(n, 200, "description", "field", rt::str(ui_name));
     check_callback_signature(visible, ui_name);
-    rt::setattr(self, "_ui_name", ui_name);
-    rt::setattr(self, "_name", name);
-    rt::setattr(self, "_description", description);
-    rt::setattr(self, "_prefix", prefix);
-    rt::setattr(self, "_suffix", suffix);
-    rt::setattr(self, "_default", default_value);
-    rt::setattr(self, "_flex", flex);
-    rt::setattr(self, "_visible", visible);
+    rt::setattr(self, "_ui_name"_n, ui_name);
+    rt::setattr(self, "_name"_n, name);
+    rt::setattr(self, "_description"_n, description);
+    rt::setattr(self, "_prefix"_n, prefix);
+    rt::setattr(self, "_suffix"_n, suffix);
+    rt::setattr(self, "_default"_n, default_value);
+    rt::setattr(self, "_flex"_n, flex);
+    rt::setattr(self, "_visible"_n, visible);
 }
 
 namespace {
@@ -60,11 +60,11 @@ BRIVET_SLOTS(FieldValidate, self, name, params, valid_params, dynamic_array_name
 py::object field_validate(rt::Slots<FieldValidate> a) {
     py::handle self = a[FieldValidate::self], params = a[FieldValidate::params],
                valid_params = a[FieldValidate::valid_params], array_name = a[FieldValidate::dynamic_array_name];
-    py::object name = rt::getattr(self, "_name");
+    py::object name = rt::getattr(self, "_name"_n);
     if (name.is_none()) name = py::reinterpret_borrow<py::object>(a[FieldValidate::name]);
 
     py::object visible =
-        visibility_of(class_of(self), rt::getattr(self, "_visible"), params, array_name, placeholder_context());
+        visibility_of(class_of(self), rt::getattr(self, "_visible"_n), params, array_name, placeholder_context());
     if (!rt::truthy(visible)) return py::reinterpret_borrow<py::object>(valid_params);
 
     py::handle check = "_specific_validation"_n;

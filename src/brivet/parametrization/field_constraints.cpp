@@ -33,7 +33,7 @@ void warn_format(const char* format, py::handle value) {
     rt::warn(rt::format_text(format, value.ptr()));
 }
 
-py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"); }
+py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"_n); }
 
 // The rows whose values this thread is checking (held by their guards).
 thread_local std::vector<PyObject*> validating_rows;
@@ -78,7 +78,7 @@ py::tuple bound_handler(py::handle self, py::handle origin,
                         const std::function<py::object(py::handle constraint)>& bound_of) {
     bool minimum = rt::is_text(origin, "min");
     if (!minimum && !rt::is_text(origin, "max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
-    py::object constraint = rt::getattr(self, minimum ? "_min" : "_max");
+    py::object constraint = rt::getattr(self, minimum ? "_min"_n : "_max"_n);
     return guarded(minimum ? "min" : "max", [&] { return bound_of(constraint); });
 }
 
@@ -109,10 +109,11 @@ py::object get_visibility(py::handle cls, py::handle visible, py::handle params,
     if (PyList_Check(value.ptr())) {
         if (rt::length(value) == n) return value;
         if (PyCallable_Check(visible.ptr()))
-            warn_format("Callback function '%S' used to set the visibility of a field within a dynamic array does "
-                        "not evaluate to the correct amount of rows. Constraint is ignored and will be set to True "
-                        "for each row.",
-                        rt::getattr(visible, "__name__"));
+            warn_format(
+                "Callback function '%S' used to set the visibility of a field within a dynamic array does "
+                "not evaluate to the correct amount of rows. Constraint is ignored and will be set to True "
+                "for each row.",
+                rt::getattr(visible, "__name__"_n));
         else
             warn_format("Operand %S that is used to set the visibility of a field within a dynamic array does not "
                         "evaluate to the correct amount of rows. Constraint is ignored and will be set to True for "
@@ -184,10 +185,11 @@ py::object get_min_max(py::handle cls, py::handle constraint, py::handle params,
         if (PyList_Check(value.ptr())) {
             Py_ssize_t n = rt::length(rows);
             if (rt::length(value) != n) {
-                warn_format("Callback function '%S' used to set the min or max of a field within a dynamic array "
-                            "does not evaluate to the correct amount of rows. Constraint is ignored and will be set "
-                            "to None for each row.",
-                            rt::getattr(constraint, "__name__"));
+                warn_format(
+                    "Callback function '%S' used to set the min or max of a field within a dynamic array "
+                    "does not evaluate to the correct amount of rows. Constraint is ignored and will be set "
+                    "to None for each row.",
+                    rt::getattr(constraint, "__name__"_n));
                 return repeated(Py_None, n);
             }
         }
@@ -240,7 +242,7 @@ py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handl
 py::object field_visibility(py::handle self, py::handle params, py::handle dynamic_array_name,
                             const Context& context, py::list& records) {
     py::tuple visibility =
-        visible_constraint_of(class_of(self), rt::getattr(self, "_visible"), params, dynamic_array_name, context);
+        visible_constraint_of(class_of(self), rt::getattr(self, "_visible"_n), params, dynamic_array_name, context);
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
     return visibility[0];
 }

@@ -12,7 +12,7 @@ namespace {
 void init_entity_field(py::handle self, py::handle ui_name, py::handle name, py::handle visible, py::handle flex,
                        py::handle entity_type_names, py::handle description) {
     init_field(self, ui_name, name, Py_None, Py_None, Py_None, flex, visible, description);
-    rt::setattr(self, "_entity_type_names", entity_type_names);
+    rt::setattr(self, "_entity_type_names"_n, entity_type_names);
 }
 
 // EntityOptionField's and EntityMultiSelectField's constructors.
@@ -26,12 +26,12 @@ void init_generic_entity_field(rt::Slots<GenericEntityFieldInit> a, const char* 
     if (rt::length(entity_type_names) < 1)
         rt::raise(PyExc_ValueError,
                   rt::format_text("%s '%S' should specify at least 1 'entity_type_names'.", field, ui_name.ptr()));
-    rt::setattr(self, "_common_ancestor_type", Py_None);
+    rt::setattr(self, "_common_ancestor_type"_n, Py_None);
 }
 
 py::dict entity_element(py::handle self, py::handle name) {
     py::dict element = platform_element(self, name);
-    put(element, "allowed_types"_n, rt::getattr(self, "_entity_type_names"));
+    put(element, "allowed_types"_n, rt::getattr(self, "_entity_type_names"_n));
     return unevaluated(element);
 }
 
@@ -61,21 +61,21 @@ py::object entity_field_generate_entity_type(rt::Slots<SelfName> a) {
 py::object entity_option_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = entity_element(self, a[SelfName::name]);
-    put(element, "common_ancestor_type"_n, rt::getattr(self, "_common_ancestor_type"));
+    put(element, "common_ancestor_type"_n, rt::getattr(self, "_common_ancestor_type"_n));
     return element;
 }
 
 py::object subset_entity_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = entity_element(self, a[SelfName::name]);
-    put(element, "allow_all_types"_n, py::bool_(rt::getattr(self, "_entity_type_names").is_none()));
+    put(element, "allow_all_types"_n, py::bool_(rt::getattr(self, "_entity_type_names"_n).is_none()));
     return element;
 }
 
 BRIVET_SLOTS(ChildEntityManagerInit, self, entity_type_name, visible);
 py::object child_entity_manager_init(rt::Slots<ChildEntityManagerInit> a) {
     py::handle self = a[ChildEntityManagerInit::self], entity_type_name = a[ChildEntityManagerInit::entity_type_name];
-    rt::setattr(self, "_entity_type_name", entity_type_name);
+    rt::setattr(self, "_entity_type_name"_n, entity_type_name);
     py::object label = rt::format_text("ChildEntityManager ('%S')", entity_type_name.ptr());
     init_field(self, label, Py_None, Py_None, Py_None, Py_None, Py_None, a[ChildEntityManagerInit::visible], Py_None);
     return py::none();

@@ -14,8 +14,9 @@ py::object file_field_init(rt::Slots<FileFieldInit> a) {
     py::handle self = a[FileFieldInit::self], file_types = a[FileFieldInit::file_types];
     init_field(self, a[FileFieldInit::ui_name], a[FileFieldInit::name], Py_None, Py_None, Py_None,
                a[FileFieldInit::flex], a[FileFieldInit::visible], a[FileFieldInit::description]);
-    rt::setattr(self, "_file_types", file_types.is_none() ? py::none() : rt::steal(PySequence_List(file_types.ptr())));
-    rt::setattr(self, "_max_size", a[FileFieldInit::max_size]);
+    rt::setattr(self, "_file_types"_n,
+                file_types.is_none() ? py::none() : rt::steal(PySequence_List(file_types.ptr())));
+    rt::setattr(self, "_max_size"_n, a[FileFieldInit::max_size]);
     return py::none();
 }
 

@@ -12,13 +12,13 @@ namespace {
 
 py::object encode_point(py::handle point) {
     py::dict encoded;
-    put(encoded, "lat"_n, rt::getattr(point, "lat"));
-    put(encoded, "lon"_n, rt::getattr(point, "lon"));
+    put(encoded, "lat"_n, rt::getattr(point, "lat"_n));
+    put(encoded, "lon"_n, rt::getattr(point, "lon"_n));
     return encoded;
 }
 
 py::list encode_points(py::handle shape, bool closed) {
-    py::object points = rt::getattr(shape, "_points");
+    py::object points = rt::getattr(shape, "_points"_n);
     py::list encoded = encode_each(points, encode_point);
     if (closed) encoded.append(encode_point(rt::item(points, py::int_(0))));
     return encoded;
@@ -35,9 +35,9 @@ py::object make_shape(py::handle shape_class, py::handle arguments) {
 py::object decode_point(py::handle value) {
     if (value.is_none()) return py::none();
     // A coordinate qualifies when its type is exactly int or float.
-    py::object lat = rt::item(value, "lat");
+    py::object lat = rt::item(value, "lat"_n);
     if (!is_exact_number(lat)) return py::none();
-    py::object lon = rt::item(value, "lon");
+    py::object lon = rt::item(value, "lon"_n);
     if (!is_exact_number(lon)) return py::none();
     return make_shape(state().GeoPoint, py::make_tuple(lat, lon));
 }
@@ -112,9 +112,9 @@ py::object geo_multi_field_init(rt::Slots<GeoFieldInit> a) {
 py::object geo_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
-    py::object default_value = rt::getattr(self, "_default");
+    py::object default_value = rt::getattr(self, "_default"_n);
     put(element, "default"_n,
-        default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
+        default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param"_n, {default_value}));
     return unevaluated(element);
 }
 

@@ -11,7 +11,7 @@ namespace {
 void init_geometry_field(py::handle self, py::handle ui_name, py::handle name, py::handle default_value,
                          py::handle visible, py::handle flex, py::handle description, py::handle view) {
     init_field(self, ui_name, name, Py_None, Py_None, default_value, flex, visible, description);
-    rt::setattr(self, "_view", view);
+    rt::setattr(self, "_view"_n, view);
 }
 
 // The element of a geometry-selection field (its own `_generate_entity_type`).
@@ -23,9 +23,9 @@ py::dict geometry_element(py::handle self, py::handle name) {
 
 // ValueError "{class of self} value {value} is not a {kind} but {type}".
 [[noreturn]] void refuse_value(py::handle self, py::handle value, const char* kind) {
-    rt::raise(PyExc_ValueError, rt::format_text("%S value %S is not a %s but %S",
-                                                rt::getattr(class_of(self), "__name__").ptr(), value.ptr(), kind,
-                                                class_of(value).ptr()));
+    rt::raise(PyExc_ValueError,
+              rt::format_text("%S value %S is not a %s but %S", rt::getattr(class_of(self), "__name__"_n).ptr(),
+                              value.ptr(), kind, class_of(value).ptr()));
 }
 
 // An object identifier is text; the message names the field's class.

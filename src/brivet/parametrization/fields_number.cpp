@@ -26,19 +26,19 @@ void init_number(const NumberSettings& n) {
         if (!is_int_or_float(n.min) || !is_int_or_float(n.max))
             rt::raise(PyExc_TypeError, "Both 'min' and 'max' need to be static if variant is 'slider'");
     }
-    rt::setattr(n.self, "_step", n.step);
-    rt::setattr(n.self, "_min", n.min);
-    rt::setattr(n.self, "_max", n.max);
-    rt::setattr(n.self, "_num_decimals", n.num_decimals);
-    rt::setattr(n.self, "_variant", n.variant);
+    rt::setattr(n.self, "_step"_n, n.step);
+    rt::setattr(n.self, "_min"_n, n.min);
+    rt::setattr(n.self, "_max"_n, n.max);
+    rt::setattr(n.self, "_num_decimals"_n, n.num_decimals);
+    rt::setattr(n.self, "_variant"_n, n.variant);
 }
 
 void validate_parameters(py::handle self) {
-    py::object min = rt::getattr(self, "_min"), max = rt::getattr(self, "_max");
+    py::object min = rt::getattr(self, "_min"_n), max = rt::getattr(self, "_max"_n);
     if (PyUnicode_Check(min.ptr()) || PyUnicode_Check(max.ptr())) rt::raise(PyExc_ValueError, "Min or max is of type str!");
     if (!is_number(min) || !is_number(max)) return;
     if (rt::compare(min, max, Py_GT)) rt::raise(PyExc_ValueError, "min is larger than max");
-    py::object step = rt::getattr(self, "_step");
+    py::object step = rt::getattr(self, "_step"_n);
     if (step.is_none()) return;
     py::object span = rt::steal(PyNumber_Subtract(max.ptr(), min.ptr()));
     py::object remainder = rt::steal(PyNumber_Remainder(span.ptr(), step.ptr()));
@@ -55,7 +55,7 @@ void run_validate_parameters(py::handle self) {
     if (inherits(class_of(self), Member::validate_parameters))
         validate_parameters(self);
     else
-        rt::call_method(self, "_validate_parameters");
+        rt::call_method(self, "_validate_parameters"_n);
 }
 
 py::tuple min_max(py::handle self, py::handle params, py::handle dynamic_array_name, py::handle origin,
@@ -101,12 +101,12 @@ py::object number_field_specific_validation(rt::Slots<ValueCheck> a) {
     py::object type = class_of(value);
     if (!is_number(value))
         refuse_value("NumberField value %S is not a number but %S", value, type);
-    if (rt::is_text(rt::getattr(self, "_type"), "integer") && !PyLong_Check(value.ptr()))
+    if (rt::is_text(rt::getattr(self, "_type"_n), "integer") && !PyLong_Check(value.ptr()))
         refuse_value("IntegerField value %S is not an integer but %S", value, type);
     run_validate_parameters(self);
     Context context = placeholder_context();
-    py::object low = min_max_of(class_of(self), rt::getattr(self, "_min"), params, py::none(), context);
-    py::object high = min_max_of(class_of(self), rt::getattr(self, "_max"), params, py::none(), context);
+    py::object low = min_max_of(class_of(self), rt::getattr(self, "_min"_n), params, py::none(), context);
+    py::object high = min_max_of(class_of(self), rt::getattr(self, "_max"_n), params, py::none(), context);
     if (!low.is_none() && rt::compare(value, low, Py_LT)) refuse_value("NumberField value %S is lower than minimum %S", value, low);
     if (!high.is_none() && rt::compare(value, high, Py_GT))
         refuse_value("NumberField value %S is higher than maximum %S", value, high);
@@ -117,7 +117,7 @@ py::object number_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     run_validate_parameters(self);
     py::dict options;
-    py::object min = rt::getattr(self, "_min"), max = rt::getattr(self, "_max");
+    py::object min = rt::getattr(self, "_min"_n), max = rt::getattr(self, "_max"_n);
     // A static bound is written into the options.
     if (is_int_or_float(min)) put(options, "min"_n, min);
     if (is_int_or_float(max)) put(options, "max"_n, max);
@@ -125,9 +125,9 @@ py::object number_field_generate_entity_type(rt::Slots<SelfName> a) {
     put_attributes(element, self,
                    {{"default"_n, "_default"_n}, {"num_decimals"_n, "_num_decimals"_n}, {"flex"_n, "_flex"_n}});
     unevaluated(element);
-    py::object step = rt::getattr(self, "_step");
+    py::object step = rt::getattr(self, "_step"_n);
     if (!step.is_none()) put(element, "step"_n, step);
-    py::object variant = rt::getattr(self, "_variant");
+    py::object variant = rt::getattr(self, "_variant"_n);
     if (!variant.is_none()) put(element, "variant"_n, variant);
     return element;
 }

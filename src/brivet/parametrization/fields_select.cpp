@@ -20,7 +20,7 @@ py::list sanitize(py::handle options, py::handle field_name) {
     for (py::handle item : options) {
         py::object option = is_instance(item, s.OptionListElement) ? py::reinterpret_borrow<py::object>(item)
                                                                    : rt::call(s.OptionListElement, {item});
-        py::object value = rt::getattr(option, "value");
+        py::object value = rt::getattr(option, "value"_n);
         int known = PySet_Contains(seen.ptr(), value.ptr());
         if (known < 0) rt::throw_current();
         if (known) {
@@ -41,7 +41,7 @@ py::list sanitize(py::handle options, py::handle field_name) {
 
 py::list serialize_options(py::handle options, py::handle params) {
     py::list serialized;
-    for (py::handle option : options) serialized.append(rt::call_method(option, "_serialize", {params}));
+    for (py::handle option : options) serialized.append(rt::call_method(option, "_serialize"_n, {params}));
     return serialized;
 }
 
@@ -51,14 +51,14 @@ struct SelectSettings {
 
 void init_select(const SelectSettings& f) {
     init_field(f.self, f.ui_name, f.name, f.prefix, f.suffix, f.default_value, f.flex, f.visible, f.description);
-    rt::setattr(f.self, "_multiple", f.multiple);
-    rt::setattr(f.self, "_options", py::list());
+    rt::setattr(f.self, "_multiple"_n, f.multiple);
+    rt::setattr(f.self, "_options"_n, py::list());
     if (PyList_Check(f.options.ptr())) {
-        rt::setattr(f.self, "_dynamic_options", py::none());
-        rt::setattr(f.self, "_options", sanitize(f.options, f.ui_name));
+        rt::setattr(f.self, "_dynamic_options"_n, py::none());
+        rt::setattr(f.self, "_options"_n, sanitize(f.options, f.ui_name));
     } else if (PyCallable_Check(f.options.ptr())) {
         check_callback_signature(f.options, f.ui_name);
-        rt::setattr(f.self, "_dynamic_options", f.options);
+        rt::setattr(f.self, "_dynamic_options"_n, f.options);
     } else {
         rt::raise(PyExc_TypeError, "Use explicit option list or function");
     }
@@ -79,10 +79,10 @@ void check_option(py::handle self, py::handle value, py::handle params) {
     }
     // Options that come from a callback are known only when the form is
     // generated: any text or number is accepted then.
-    if (rt::truthy(rt::getattr(self, "_dynamic_options"))) return;
-    for (py::handle option : rt::getattr(self, "_options")) {
-        if (!rt::equal(rt::getattr(option, "value"), value)) continue;
-        if (rt::truthy(rt::call_method(option, "_is_visible", {params}))) return;
+    if (rt::truthy(rt::getattr(self, "_dynamic_options"_n))) return;
+    for (py::handle option : rt::getattr(self, "_options"_n)) {
+        if (!rt::equal(rt::getattr(option, "value"_n), value)) continue;
+        if (rt::truthy(rt::call_method(option, "_is_visible"_n, {params}))) return;
         rt::raise(PyExc_ValueError, rt::format_text("OptionField value %S is not a visible option", value.ptr()));
     }
     rt::raise(PyExc_ValueError, rt::format_text("OptionField value %S is not a valid option", value.ptr()));
@@ -94,9 +94,9 @@ py::tuple options_constraint(py::handle self, py::handle params, py::handle arra
     py::object callback = py::none();
     bool dynamic = false;
     try {
-        callback = rt::getattr(self, "_dynamic_options");
+        callback = rt::getattr(self, "_dynamic_options"_n);
         dynamic = rt::truthy(callback);
-        py::object found = dynamic ? call_callback(callback, params, context) : rt::getattr(self, "_options");
+        py::object found = dynamic ? call_callback(callback, params, context) : rt::getattr(self, "_options"_n);
         if (!found.is_none() && !PyList_Check(found.ptr())) {
             rt::raise(PyExc_TypeError,
                       rt::format_text("Expected %.16s, got %.200s", "list", Py_TYPE(found.ptr())->tp_name));
@@ -108,17 +108,18 @@ py::tuple options_constraint(py::handle self, py::handle params, py::handle arra
         record = exception_record("options", e);
     }
 
-    py::object label = rt::getattr(self, "_ui_name");
+    py::object label = rt::getattr(self, "_ui_name"_n);
     // `options` is a list (a subclass included): read through its own methods.
     if (!array_name.is_none() && rt::truthy(options) && PyList_Check(rt::item(options, state().zero).ptr())) {
         py::object rows = get_key(params, array_name);
         py::list per_row;
         for (py::handle row_options : options) per_row.append(serialize_options(sanitize(row_options, label), params));
         if (dynamic && rt::length(options) != rt::length(rows)) {
-            rt::warn(rt::format_text("Callback function '%S' used to set the options of a selection field within a "
-                                     "dynamic array does not evaluate to the correct amount of rows. Options of first "
-                                     "row will be set for each row.",
-                                     rt::getattr(callback, "__name__").ptr()));
+            rt::warn(
+                rt::format_text("Callback function '%S' used to set the options of a selection field within a "
+                                "dynamic array does not evaluate to the correct amount of rows. Options of first "
+                                "row will be set for each row.",
+                                rt::getattr(callback, "__name__"_n).ptr()));
             py::dict rows_record;
             put(rows_record, "origin"_n, py::str("options"));
             put(rows_record, "message"_n, py::none());
@@ -149,8 +150,8 @@ py::object option_field_init(rt::Slots<OptionFieldInit> a) {
                  a[OptionFieldInit::flex], a[OptionFieldInit::visible], Py_False, a[OptionFieldInit::description]});
     if (!rt::is_text(variant, "standard") && !rt::is_text(variant, "radio") && !rt::is_text(variant, "radio-inline"))
         rt::raise(PyExc_ValueError, rt::format_text("OptionField '%S' is not a valid variant.", variant.ptr()));
-    rt::setattr(self, "_variant", variant);
-    rt::setattr(self, "_autoselect_single_option", a[OptionFieldInit::autoselect_single_option]);
+    rt::setattr(self, "_variant"_n, variant);
+    rt::setattr(self, "_autoselect_single_option"_n, a[OptionFieldInit::autoselect_single_option]);
     return py::none();
 }
 
@@ -178,8 +179,8 @@ py::object select_field_generate_entity_type(rt::Slots<SelfName> a) {
 py::object option_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = select_element(self, a[SelfName::name]);
-    put(element, "variant"_n, rt::getattr(self, "_variant"));
-    put(element, "autoselect_single_option"_n, rt::getattr(self, "_autoselect_single_option"));
+    put(element, "variant"_n, rt::getattr(self, "_variant"_n));
+    put(element, "autoselect_single_option"_n, rt::getattr(self, "_autoselect_single_option"_n));
     return element;
 }
 

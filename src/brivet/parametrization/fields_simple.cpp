@@ -7,13 +7,13 @@ using namespace decl;
 
 namespace {
 
-py::object encode_date(py::handle value) { return rt::call_method(value, "isoformat"); }
+py::object encode_date(py::handle value) { return rt::call_method(value, "isoformat"_n); }
 
 py::dict encode_color(py::handle value) {
     py::dict encoded;
-    put(encoded, "r"_n, rt::getattr(value, "r"));
-    put(encoded, "g"_n, rt::getattr(value, "g"));
-    put(encoded, "b"_n, rt::getattr(value, "b"));
+    put(encoded, "r"_n, rt::getattr(value, "r"_n));
+    put(encoded, "g"_n, rt::getattr(value, "g"_n));
+    put(encoded, "b"_n, rt::getattr(value, "b"_n));
     return encoded;
 }
 
@@ -57,19 +57,19 @@ py::object date_field_generate_entity_type(rt::Slots<SelfName> a) {
     put(element, "prefix"_n, py::none());
     put(element, "suffix"_n, py::none());
     put(element, "options"_n, py::list());
-    py::object default_value = rt::getattr(self, "_default");
+    py::object default_value = rt::getattr(self, "_default"_n);
     put(element, "default"_n, default_value.is_none() ? py::none() : encode_date(default_value));
-    put(element, "flex"_n, rt::getattr(self, "_flex"));
+    put(element, "flex"_n, rt::getattr(self, "_flex"_n));
     return unevaluated(element);
 }
 
 py::object color_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
-    py::object default_value = rt::getattr(self, "_default");
+    py::object default_value = rt::getattr(self, "_default"_n);
     put(element, "default"_n,
         default_value.is_none() ? py::object(py::none()) : py::object(encode_color(default_value)));
-    put(element, "flex"_n, rt::getattr(self, "_flex"));
+    put(element, "flex"_n, rt::getattr(self, "_flex"_n));
     return unevaluated(element);
 }
 
@@ -86,7 +86,7 @@ py::object date_field_deserialize_param(rt::Slots<Decode> a) {
         rt::clear_expected({PyExc_ValueError});
         return py::none();
     }
-    return rt::call_method(rt::steal(parsed), "date");
+    return rt::call_method(rt::steal(parsed), "date"_n);
 }
 
 py::object color_field_serialize_param(rt::Slots<Encode> a) { return encode_color(a[Encode::value]); }

@@ -45,24 +45,24 @@ void init_group(py::handle self, py::handle title, py::handle description, py::h
     // The group's `_type` is read only for the message.
     if (!description.is_none())
         if (Py_ssize_t n = rt::length_beyond(description, 200))
-            too_many_characters(n, 200, "description", rt::getattr(self, "_type"), rt::str(title));
+            too_many_characters(n, 200, "description", rt::getattr(self, "_type"_n), rt::str(title));
     check_callback_signature(visible, title);
-    rt::setattr(self, "_title", title);
-    rt::setattr(self, "_description", description);
-    rt::setattr(self, "_visible", visible);
+    rt::setattr(self, "_title"_n, title);
+    rt::setattr(self, "_description"_n, description);
+    rt::setattr(self, "_visible"_n, visible);
 }
 
 // The static element of a group: its nesting rule first, then its children's elements.
 py::dict group_element(py::handle self, py::handle name) {
-    rt::call_method(self, "_specific_validation", {name});
+    rt::call_method(self, "_specific_validation"_n, {name});
     py::list content;
     for (const auto& [child_name, child] : entries_of(self, false))
-        content.append(rt::call_method(child, "_generate_entity_type", {child_path(name, child_name)}));
+        content.append(rt::call_method(child, "_generate_entity_type"_n, {child_path(name, child_name)}));
     py::dict element;
-    put(element, "title"_n, rt::getattr(self, "_title"));
-    put(element, "type"_n, rt::getattr(self, "_type"));
+    put(element, "title"_n, rt::getattr(self, "_title"_n));
+    put(element, "type"_n, rt::getattr(self, "_type"_n));
     put(element, "name"_n, name);
-    put(element, "description"_n, rt::getattr(self, "_description"));
+    put(element, "description"_n, rt::getattr(self, "_description"_n));
     put(element, "parametrization_path"_n, name);
     put(element, "content"_n, content);
     put(element, "visible"_n, py::none());
@@ -76,20 +76,20 @@ py::dict generate_group(py::handle self, py::handle name, py::handle params, con
     py::list content, entries;
     for (const auto& [child_name, child] : entries_of(self, false)) {
         py::object result = call_with_context(child, "_generate"_n, {child_path(name, child_name), params}, context);
-        content.append(rt::item(result, "parametrization"));
-        for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
+        content.append(rt::item(result, "parametrization"_n));
+        for (py::handle entry : rt::item(result, "callback_exceptions"_n)) entries.append(entry);
     }
-    py::object element = rt::call_method(self, "_generate_entity_type", {name});
+    py::object element = rt::call_method(self, "_generate_entity_type"_n, {name});
     put(element, "content"_n, content);
     py::tuple visibility =
-        visible_constraint_of(state().Field, rt::getattr(self, "_visible"), params, Py_None, context);
+        visible_constraint_of(state().Field, rt::getattr(self, "_visible"_n), params, Py_None, context);
     py::handle record = visibility[1];
     py::list records;
     if (!record.is_none()) records.append(record);
     put(element, "callback_exceptions"_n, records);
     put(element, "visible"_n, visibility[0]);
     if (!record.is_none())
-        entries.append(callback_entry(rt::getattr(self, "_title"), name, rt::item(record, "message")));
+        entries.append(callback_entry(rt::getattr(self, "_title"_n), name, rt::item(record, "message"_n)));
     py::dict result;
     put(result, "parametrization"_n, element);
     put(result, "callback_exceptions"_n, entries);
@@ -117,7 +117,7 @@ void init_page(py::handle self, py::handle title, py::handle views, py::handle d
                py::handle width) {
     init_group(self, title, description, visible);
     check_width(width, "Page/Step");
-    rt::setattr(self, "_width", width);
+    rt::setattr(self, "_width"_n, width);
     py::object names;
     if (views.is_none()) {
         names = py::list();
@@ -137,13 +137,13 @@ void init_page(py::handle self, py::handle title, py::handle views, py::handle d
         Py_DECREF(iterator);
         names = rt::steal(PySequence_List(views.ptr()));
     }
-    rt::setattr(self, "_views", names);
+    rt::setattr(self, "_views"_n, names);
 }
 
 py::dict page_element(py::handle self, py::handle name) {
     py::dict element = group_element(self, name);
-    put(element, "views"_n, rt::getattr(self, "_views"));
-    put(element, "width"_n, rt::getattr(self, "_width"));
+    put(element, "views"_n, rt::getattr(self, "_views"_n));
+    put(element, "width"_n, rt::getattr(self, "_width"_n));
     return element;
 }
 
@@ -178,7 +178,7 @@ py::tuple handle_step_enabled(py::handle cls, py::handle constraint, py::handle 
 // TypeError "Signature of `{what}` callback '{name}' in Step '{title}' should be of format func(..., **kwargs)".
 void check_step_callback(py::handle callback, const char* what, py::handle title) {
     if (takes_kwargs(callback)) return;
-    py::object name = rt::getattr(callback, "__name__");
+    py::object name = rt::getattr(callback, "__name__"_n);
     rt::raise(PyExc_TypeError, rt::format_text("Signature of `%s` callback '%S' in Step '%S' should be of format "
                                                "func(..., **kwargs)",
                                                what, name.ptr(), title.ptr()));
@@ -190,7 +190,7 @@ void check_step_callback(py::handle callback, const char* what, py::handle title
 // class's `__fields__` that does not begin with "_".
 Entries elements_of(py::handle self) {
     Entries elements;
-    py::object names = rt::getattr(class_of(self), "__fields__");
+    py::object names = rt::getattr(class_of(self), "__fields__"_n);
     for (py::handle name : names) {
         if (is_private(name)) continue;
         elements.emplace_back(py::reinterpret_borrow<py::object>(name), rt::getattr(self, name));
@@ -234,7 +234,7 @@ py::object group_validate(rt::Slots<Validate> a) {
     py::object valid = py::reinterpret_borrow<py::object>(a[Validate::valid_params]);
     for (const auto& [key, child] : entries_of(self, true)) {
         if (!validates(child)) continue;
-        valid = checked_dict(rt::call_method(child, "_validate", {child_path(name, key), params, valid}));
+        valid = checked_dict(rt::call_method(child, "_validate"_n, {child_path(name, key), params, valid}));
     }
     return valid;
 }
@@ -279,26 +279,26 @@ py::object step_init(rt::Slots<StepInit> a) {
                previous_label = a[StepInit::previous_label], next_label = a[StepInit::next_label],
                on_next = a[StepInit::on_next];
     init_page(self, title, a[StepInit::views], a[StepInit::description], Py_True, a[StepInit::width]);
-    py::object type = rt::getattr(self, "_type");
+    py::object type = rt::getattr(self, "_type"_n);
     py::str label = rt::str(title);
     for (auto [text, what] : {std::pair{previous_label, "previous_label"}, std::pair{next_label, "next_label"}})
         if (!text.is_none())
             if (Py_ssize_t n = rt::length_beyond(text, 30)) too_many_characters(n, 30, what, type, label);
     if (rt::truthy(on_next)) check_step_callback(on_next, "on_next", label);
     if (PyCallable_Check(enabled.ptr())) check_step_callback(enabled, "enabled", label);
-    rt::setattr(self, "_previous_label", previous_label);
-    rt::setattr(self, "_next_label", next_label);
-    rt::setattr(self, "_on_next", on_next);
-    rt::setattr(self, "_enabled", enabled);
+    rt::setattr(self, "_previous_label"_n, previous_label);
+    rt::setattr(self, "_next_label"_n, next_label);
+    rt::setattr(self, "_on_next"_n, on_next);
+    rt::setattr(self, "_enabled"_n, enabled);
     return py::none();
 }
 
 py::object step_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = page_element(self, a[SelfName::name]);
-    put(element, "previous_label"_n, rt::getattr(self, "_previous_label"));
-    put(element, "next_label"_n, rt::getattr(self, "_next_label"));
-    put(element, "has_on_next"_n, py::bool_(PyCallable_Check(rt::getattr(self, "_on_next").ptr())));
+    put(element, "previous_label"_n, rt::getattr(self, "_previous_label"_n));
+    put(element, "next_label"_n, rt::getattr(self, "_next_label"_n));
+    put(element, "has_on_next"_n, py::bool_(PyCallable_Check(rt::getattr(self, "_on_next"_n).ptr())));
     put(element, "enabled"_n, py::none());
     delete_item(element, "visible"_n);
     return element;
@@ -309,15 +309,15 @@ py::object step_generate(rt::Slots<GenerateOuter> a) {
     py::handle self = a[GenerateOuter::self], name = a[GenerateOuter::name], params = a[GenerateOuter::params];
     Context context = context_of(a);
     py::dict result = generate_group(self, name, params, context);
-    py::object element = rt::item(result, "parametrization");
+    py::object element = rt::item(result, "parametrization"_n);
     delete_item(element, "visible"_n);
     delete_item(element, "callback_exceptions"_n);
-    py::tuple enabled = handle_step_enabled(state().Step, rt::getattr(self, "_enabled"), params, context);
+    py::tuple enabled = handle_step_enabled(state().Step, rt::getattr(self, "_enabled"_n), params, context);
     put(element, "enabled"_n, enabled[0]);
     py::handle record = enabled[1];
     if (!record.is_none()) {
-        py::object entries = rt::item(result, "callback_exceptions");
-        rt::append(entries, callback_entry(rt::getattr(self, "_title"), name, rt::item(record, "message")));
+        py::object entries = rt::item(result, "callback_exceptions"_n);
+        rt::append(entries, callback_entry(rt::getattr(self, "_title"_n), name, rt::item(record, "message"_n)));
     }
     return result;
 }
@@ -336,7 +336,7 @@ BRIVET_SLOTS(ParametrizationInit, self, width);
 py::object parametrization_init(rt::Slots<ParametrizationInit> a) {
     py::handle width = a[ParametrizationInit::width];
     check_width(width, "Parametrization");
-    rt::setattr(a[ParametrizationInit::self], "_width", width);
+    rt::setattr(a[ParametrizationInit::self], "_width"_n, width);
     return py::none();
 }
 
@@ -344,8 +344,8 @@ py::object parametrization_generate_entity_type(rt::Self a) {
     py::handle self = a.self();
     py::list specs;
     for (const auto& [name, element] : elements_of(self))
-        specs.append(rt::call_method(element, "_generate_entity_type", {name}));
-    rt::call_method(self, "_validate_field_name", {specs});
+        specs.append(rt::call_method(element, "_generate_entity_type"_n, {name}));
+    rt::call_method(self, "_validate_field_name"_n, {specs});
     return specs;
 }
 
@@ -361,8 +361,8 @@ py::object parametrization_generate(rt::Slots<FormGenerate> a) {
     py::list specs, entries;
     for (const auto& [name, element] : elements_of(self)) {
         py::object result = call_with_context(element, "_generate"_n, {name, params}, context_of(a));
-        specs.append(rt::item(result, "parametrization"));
-        for (py::handle entry : rt::item(result, "callback_exceptions")) entries.append(entry);
+        specs.append(rt::item(result, "parametrization"_n));
+        for (py::handle entry : rt::item(result, "callback_exceptions"_n)) entries.append(entry);
     }
     py::dict form;
     put(form, "parametrization"_n, specs);
@@ -377,7 +377,7 @@ py::object parametrization_create_valid_params(rt::Slots<SelfParams> a) {
     py::object valid = py::dict();
     for (const auto& [name, element] : elements_of(self)) {
         if (!validates(element)) continue;
-        valid = checked_dict(rt::call_method(element, "_validate", {name, params, valid}));
+        valid = checked_dict(rt::call_method(element, "_validate"_n, {name, params, valid}));
     }
     for (py::handle key : {"name"_n, "url"_n, "_is_processed"_n}) {
         bool held = rt::contains(params, key);

@@ -40,10 +40,10 @@ void load(rt::Module& m) {
     s.GeoPolygon = m.get("GeoPolygon");
     s.Entity = m.get("Entity");
     s.FileResource = m.get("FileResource");
-    s.ndarray = rt::getattr(s.np, "ndarray");
-    s.floating = rt::getattr(s.np, "floating");
-    s.integer = rt::getattr(s.np, "integer");
-    s.isnan = rt::getattr(s.np, "isnan");
+    s.ndarray = rt::getattr(s.np, "ndarray"_n);
+    s.floating = rt::getattr(s.np, "floating"_n);
+    s.integer = rt::getattr(s.np, "integer"_n);
+    s.isnan = rt::getattr(s.np, "isnan"_n);
     s.Number = rt::getattr(m.get("numbers"), "Number");
     s.one = py::int_(1);
     s.zero = py::int_(0);

@@ -9,7 +9,7 @@ using namespace decl;
 namespace {
 
 py::object visibility(py::handle self, py::handle params) {
-    return get_valid_visible_evaluation(rt::getattr(self, "_visible"), params, placeholder_context());
+    return get_valid_visible_evaluation(rt::getattr(self, "_visible"_n), params, placeholder_context());
 }
 
 BRIVET_SLOTS(OptionListElementInit, self, value, label, visible);
@@ -20,15 +20,15 @@ py::object option_list_element_init(rt::Slots<OptionListElementInit> a) {
     if (!PyLong_CheckExact(value.ptr()) && !PyFloat_CheckExact(value.ptr()) && !PyUnicode_CheckExact(value.ptr()))
         rt::raise(PyExc_TypeError,
                   "You are using an OptionListElement value which is not one of types 'int' | 'float' | 'str'.");
-    rt::setattr(self, "_value", value);
-    rt::setattr(self, "_label",
+    rt::setattr(self, "_value"_n, value);
+    rt::setattr(self, "_label"_n,
                 label.is_none() ? py::object(rt::str(value)) : py::reinterpret_borrow<py::object>(label));
-    rt::setattr(self, "_visible", a[OptionListElementInit::visible]);
+    rt::setattr(self, "_visible"_n, a[OptionListElementInit::visible]);
     return py::none();
 }
 
-py::object option_list_element_label(rt::Self a) { return rt::getattr(a.self(), "_label"); }
-py::object option_list_element_value(rt::Self a) { return rt::getattr(a.self(), "_value"); }
+py::object option_list_element_label(rt::Self a) { return rt::getattr(a.self(), "_label"_n); }
+py::object option_list_element_value(rt::Self a) { return rt::getattr(a.self(), "_value"_n); }
 
 py::object option_list_element_is_visible(rt::Slots<SelfParams> a) {
     return visibility(a[SelfParams::self], a[SelfParams::params]);
@@ -37,10 +37,10 @@ py::object option_list_element_is_visible(rt::Slots<SelfParams> a) {
 py::object option_list_element_serialize(rt::Slots<SelfParams> a) {
     py::handle self = a[SelfParams::self], params = a[SelfParams::params];
     py::dict serialized;
-    put(serialized, "label"_n, rt::getattr(self, "_label"));
-    put(serialized, "value"_n, rt::getattr(self, "_value"));
+    put(serialized, "label"_n, rt::getattr(self, "_label"_n));
+    put(serialized, "value"_n, rt::getattr(self, "_value"_n));
     bool own = Py_TYPE(self.ptr()) == reinterpret_cast<PyTypeObject*>(state().OptionListElement.ptr());
-    put(serialized, "visible"_n, own ? visibility(self, params) : rt::call_method(self, "_is_visible", {params}));
+    put(serialized, "visible"_n, own ? visibility(self, params) : rt::call_method(self, "_is_visible"_n, {params}));
     return serialized;
 }
 

@@ -18,13 +18,13 @@ py::object output_field_init(rt::Slots<OutputFieldInit> a) {
             too_many_characters(n, 200, "description", "field", rt::str(ui_name));
     check_callback_signature(visible, ui_name);
     check_callback_signature(value, ui_name);
-    rt::setattr(self, "_ui_name", ui_name);
-    rt::setattr(self, "_description", description);
-    rt::setattr(self, "_prefix", a[OutputFieldInit::prefix]);
-    rt::setattr(self, "_suffix", a[OutputFieldInit::suffix]);
-    rt::setattr(self, "_flex", a[OutputFieldInit::flex]);
-    rt::setattr(self, "_value", value);
-    rt::setattr(self, "_visible", visible);
+    rt::setattr(self, "_ui_name"_n, ui_name);
+    rt::setattr(self, "_description"_n, description);
+    rt::setattr(self, "_prefix"_n, a[OutputFieldInit::prefix]);
+    rt::setattr(self, "_suffix"_n, a[OutputFieldInit::suffix]);
+    rt::setattr(self, "_flex"_n, a[OutputFieldInit::flex]);
+    rt::setattr(self, "_value"_n, value);
+    rt::setattr(self, "_visible"_n, visible);
     return py::none();
 }
 
@@ -32,14 +32,14 @@ py::object output_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self], name = a[SelfName::name];
     py::dict element;
     put(element, "name"_n, name);
-    put(element, "description"_n, rt::getattr(self, "_description"));
+    put(element, "description"_n, rt::getattr(self, "_description"_n));
     put(element, "parametrization_path"_n, name);
     put(element, "view"_n, name);
-    put(element, "type"_n, rt::getattr(self, "_type"));
+    put(element, "type"_n, rt::getattr(self, "_type"_n));
     put(element, "disabled"_n, py::none());
     put_attributes(element, self, {{"ui_name"_n, "_ui_name"_n}, {"prefix"_n, "_prefix"_n}, {"suffix"_n, "_suffix"_n}});
     put(element, "options"_n, py::dict());
-    put(element, "flex"_n, rt::getattr(self, "_flex"));
+    put(element, "flex"_n, rt::getattr(self, "_flex"_n));
     return unevaluated(element);
 }
 
@@ -49,11 +49,12 @@ py::object output_field_generate(rt::Slots<Generate> a) {
     py::handle self = g.self, params = g.params;
     const Context& context = g.context;
     py::list records;
-    py::tuple visibility = visible_constraint_of(s.Field, rt::getattr(self, "_visible"), params, g.array_name, context);
+    py::tuple visibility =
+        visible_constraint_of(s.Field, rt::getattr(self, "_visible"_n), params, g.array_name, context);
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
 
-    py::object options = rt::item(g.element, "options");
-    py::object value = rt::getattr(self, "_value");
+    py::object options = rt::item(g.element, "options"_n);
+    py::object value = rt::getattr(self, "_value"_n);
     PyObject* v = value.ptr();
     if (value.is_none()) {
         put(options, "value"_n, py::none());
@@ -85,7 +86,7 @@ py::object output_field_generate(rt::Slots<Generate> a) {
 py::object output_field_validate(rt::Slots<Validate> a) {
     py::handle self = a[Validate::self], name = a[Validate::name], params = a[Validate::params],
                valid_params = a[Validate::valid_params];
-    py::object visible = get_valid_visible_evaluation(rt::getattr(self, "_visible"), params, placeholder_context());
+    py::object visible = get_valid_visible_evaluation(rt::getattr(self, "_visible"_n), params, placeholder_context());
     if (!rt::truthy(visible)) return py::reinterpret_borrow<py::object>(valid_params);
     py::object value = get_key(params, name);
     if (value.is_none()) raise_not_found(name);

@@ -26,14 +26,14 @@ py::object text_init(rt::Slots<TextInit> a) {
     py::object label = concat({"Text ('"_n, summary, "')"_n});
     init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[TextInit::flex], a[TextInit::visible], Py_None);
     if (Py_ssize_t beyond = rt::length_beyond(value, 1800)) too_many_characters(beyond, 1800, "value", "field", label);
-    rt::setattr(self, "_value", value);
+    rt::setattr(self, "_value"_n, value);
     return py::none();
 }
 
 py::object text_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = shown_element(self, a[SelfName::name]);
-    put(element, "value"_n, rt::getattr(self, "_value"));
+    put(element, "value"_n, rt::getattr(self, "_value"_n));
     put(element, "callback_exceptions"_n, py::list());
     return element;
 }
@@ -45,10 +45,10 @@ py::object image_init(rt::Slots<ImageInit> a) {
     init_field(self, label, Py_None, Py_None, Py_None, Py_None, a[ImageInit::flex], a[ImageInit::visible], Py_None);
     if (!caption.is_none())
         if (Py_ssize_t n = rt::length_beyond(caption, 200)) too_many_characters(n, 200, "caption", "field", label);
-    rt::setattr(self, "_path", path);
-    rt::setattr(self, "_align", a[ImageInit::align]);
-    rt::setattr(self, "_caption", caption);
-    rt::setattr(self, "_max_width", a[ImageInit::max_width]);
+    rt::setattr(self, "_path"_n, path);
+    rt::setattr(self, "_align"_n, a[ImageInit::align]);
+    rt::setattr(self, "_caption"_n, caption);
+    rt::setattr(self, "_max_width"_n, a[ImageInit::max_width]);
     return py::none();
 }
 
@@ -64,22 +64,23 @@ py::object image_generate_entity_type(rt::Slots<SelfName> a) {
 
 py::object line_break_generate_entity_type(rt::Slots<SelfName> a) {
     py::dict element;
-    put(element, "type"_n, rt::getattr(a[SelfName::self], "_type"));
+    put(element, "type"_n, rt::getattr(a[SelfName::self], "_type"_n));
     return element;
 }
 
 // The generation of an element whose description holds nothing to evaluate.
 py::object generate_unevaluated(rt::Slots<Generate> a) {
     py::dict result;
-    put(result, "parametrization"_n, rt::call_method(a[Generate::self], "_generate_entity_type", {a[Generate::name]}));
+    put(result, "parametrization"_n,
+        rt::call_method(a[Generate::self], "_generate_entity_type"_n, {a[Generate::name]}));
     put(result, "callback_exceptions"_n, py::list());
     return result;
 }
 
 BRIVET_SLOTS(HiddenFieldInit, self, ui_name, name);
 py::object hidden_field_init(rt::Slots<HiddenFieldInit> a) {
-    rt::setattr(a[HiddenFieldInit::self], "_ui_name", a[HiddenFieldInit::ui_name]);
-    rt::setattr(a[HiddenFieldInit::self], "_name", a[HiddenFieldInit::name]);
+    rt::setattr(a[HiddenFieldInit::self], "_ui_name"_n, a[HiddenFieldInit::ui_name]);
+    rt::setattr(a[HiddenFieldInit::self], "_name"_n, a[HiddenFieldInit::name]);
     return py::none();
 }
 

@@ -41,7 +41,7 @@ bool takes_kwargs(py::handle callback) {
 
 void check_callback_signature(py::handle callback, py::handle label) {
     if (!PyCallable_Check(callback.ptr()) || takes_kwargs(callback)) return;
-    py::object name = rt::getattr(callback, "__name__");
+    py::object name = rt::getattr(callback, "__name__"_n);
     rt::raise(PyExc_TypeError, rt::format_text("Signature of callback function '%S' in field '%S' should be of "
                                                "format func(..., **kwargs)",
                                                name.ptr(), label.ptr()));
@@ -132,10 +132,10 @@ void refuse_dotted_name(py::handle child, const char* container, py::handle path
 
 void set_selection_bounds(py::handle self, py::handle min_select, py::handle max_select) {
     if (rt::compare(min_select, py::int_(1), Py_LT)) rt::raise(PyExc_ValueError, "min_select must be >= 1");
-    rt::setattr(self, "_min_select", min_select);
+    rt::setattr(self, "_min_select"_n, min_select);
     if (!max_select.is_none() && rt::compare(max_select, min_select, Py_LT))
         rt::raise(PyExc_ValueError, "max_select must be >= min_select");
-    rt::setattr(self, "_max_select", max_select);
+    rt::setattr(self, "_max_select"_n, max_select);
 }
 
 namespace {
@@ -192,7 +192,7 @@ Entries items_of(py::handle mapping) {
             entries.emplace_back(rt::borrow(PyTuple_GET_ITEM(item.ptr(), 0)), rt::borrow(PyTuple_GET_ITEM(item.ptr(), 1)));
         return entries;
     }
-    rt::for_each(rt::call_method(mapping, "items"), [&](py::handle item) {
+    rt::for_each(rt::call_method(mapping, "items"_n), [&](py::handle item) {
         std::vector<py::object> pair = rt::unpack(item, 2);
         entries.emplace_back(std::move(pair[0]), std::move(pair[1]));
     });
@@ -200,7 +200,7 @@ Entries items_of(py::handle mapping) {
 }
 
 Entries entries_of(py::handle group, bool with_private) {
-    Entries entries = items_of(rt::getattr(group, "_attrs"));
+    Entries entries = items_of(rt::getattr(group, "_attrs"_n));
     if (!with_private)
         entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& entry) { return is_private(entry.first); }),
                       entries.end());
@@ -217,14 +217,14 @@ bool validates(py::handle child) {
 }
 
 py::object own_name_or(py::handle self, py::handle name) {
-    py::object own = rt::getattr(self, "_name");
+    py::object own = rt::getattr(self, "_name"_n);
     return rt::truthy(own) ? own : py::reinterpret_borrow<py::object>(name);
 }
 
 py::dict named_element(py::handle self, py::handle name) {
     py::dict element;
     put(element, "name"_n, own_name_or(self, name));
-    put(element, "description"_n, rt::getattr(self, "_description"));
+    put(element, "description"_n, rt::getattr(self, "_description"_n));
     put(element, "parametrization_path"_n, name);
     return element;
 }
@@ -258,14 +258,14 @@ py::object generated_child(py::handle child, py::handle key, py::handle params, 
     py::handle names = rt::keywords<"dynamic_array_name", "entity_id", "entity_name", "workspace_id">();
     py::object result = rt::call_method(child, "_generate"_n, {key, params}, names,
                                         {array_name, context.entity_id, context.entity_name, context.workspace_id});
-    return rt::item(result, "parametrization");
+    return rt::item(result, "parametrization"_n);
 }
 
 void add_child_entries(py::handle child_element, py::handle label, py::handle name, py::list& entries) {
     bool has = rt::contains(child_element, "callback_exceptions"_n);
     if (has)
-        for (py::handle record : rt::item(child_element, "callback_exceptions"))
-            entries.append(callback_entry(label, name, rt::item(record, "message")));
+        for (py::handle record : rt::item(child_element, "callback_exceptions"_n))
+            entries.append(callback_entry(label, name, rt::item(record, "message"_n)));
 }
 
 py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
@@ -279,8 +279,8 @@ py::dict generation_result(py::handle self, py::handle element, py::handle recor
                            py::handle array_name) {
     py::list entries;
     if (array_name.is_none()) {
-        py::object label = rt::getattr(self, "_ui_name");
-        for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message")));
+        py::object label = rt::getattr(self, "_ui_name"_n);
+        for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message"_n)));
     }
     py::dict result;
     put(result, "parametrization"_n, element);

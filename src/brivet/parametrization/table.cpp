@@ -19,7 +19,7 @@ using Columns = std::vector<std::pair<py::object, py::object>>;  // (key, field)
 // class exactly) are left out with a warning, names beginning with "_" silently.
 Columns columns_of(py::handle self) {
     Columns columns;
-    py::object supported = rt::getattr(self, "_SUPPORTED_FIELDS");
+    py::object supported = rt::getattr(self, "_SUPPORTED_FIELDS"_n);
     for (const auto& [key, field] : entries_of(self, false)) {
         py::object cls = class_of(field);
         bool accepted = rt::contains(supported, cls);
@@ -53,7 +53,7 @@ py::object table_init(rt::Slots<TableInit> a) {
 BRIVET_SLOTS(ValidateColumn, self, field_name);
 py::object table_validate_column(rt::Slots<ValidateColumn> a) {
     py::handle self = a[ValidateColumn::self], key = a[ValidateColumn::field_name];
-    py::object column = rt::item(rt::getattr(self, "_attrs"), key);
+    py::object column = rt::item(rt::getattr(self, "_attrs"_n), key);
     auto warn = [&](const char* format) { rt::warn(rt::format_text(format, key.ptr())); };
     py::object default_value = getattr_or(column, "_default", Py_None);
     if (!rt::equal(default_value, Py_None) && !rt::equal(default_value, Py_False) && !rt::equal(default_value, ""_n))
@@ -72,7 +72,7 @@ py::object table_validate_column(rt::Slots<ValidateColumn> a) {
         warn("Setting visibility of a field within a table is not supported. Visibility of table field '%S' will be "
              "ignored.");
     if (is_instance(column, state().SelectField))
-        for (py::handle option : rt::getattr(column, "_options"))
+        for (py::handle option : rt::getattr(column, "_options"_n))
             if (getattr_or(option, "_visible", Py_True).ptr() != Py_True)
                 warn("Setting visibility of an OptionListElement within a table is not supported. Visibility of "
                      "table field '%S' options will be ignored.");
@@ -86,28 +86,28 @@ py::object table_generate_entity_type(rt::Slots<SelfName> a) {
     for (const auto& [key, column] : columns_of(self)) {
         refuse_dotted_name(column, "table", name, key);
         if (is_instance(column, s.OptionField)) {
-            if (rt::truthy(rt::getattr(column, "_autoselect_single_option"))) {
+            if (rt::truthy(rt::getattr(column, "_autoselect_single_option"_n))) {
                 rt::raise(PyExc_ValueError, rt::format_text("Setting 'autoselect_single_option=True' for an "
                                                             "OptionField within a table is not supported. Please fix "
                                                             "field '%S.%S'.",
                                                             name.ptr(), key.ptr()));
             }
-            for (py::handle option : rt::getattr(column, "_options")) {
-                if (!is_number(rt::getattr(option, "value"))) continue;
+            for (py::handle option : rt::getattr(column, "_options"_n)) {
+                if (!is_number(rt::getattr(option, "value"_n))) continue;
                 warn_column(kNumericOption, name, key);
                 break;
             }
         }
-        fields.append(rt::call_method(column, "_generate_entity_type", {key}));
-        rt::call_method(self, "_validate_column", {key});
+        fields.append(rt::call_method(column, "_generate_entity_type"_n, {key}));
+        rt::call_method(self, "_validate_column"_n, {key});
     }
     if (PyList_GET_SIZE(fields.ptr()) == 0)
         rt::warn(rt::format_text("No columns defined on table '%S'!", name.ptr()));
     py::dict element = named_element(self, name);
     put(element, "type"_n, py::str("table"));
-    put(element, "ui_name"_n, rt::getattr(self, "_ui_name"));
+    put(element, "ui_name"_n, rt::getattr(self, "_ui_name"_n));
     put(element, "options"_n, py::list());
-    put(element, "default"_n, rt::getattr(self, "_default"));
+    put(element, "default"_n, rt::getattr(self, "_default"_n));
     put(element, "column_fields"_n, fields);
     return unevaluated(element);
 }
@@ -116,14 +116,14 @@ py::object table_generate(rt::Slots<Generate> a) {
     Generation g(a);
     py::handle self = g.self, name = g.name, params = g.params, array_name = g.array_name;
     const Context& context = g.context;
-    py::object label = rt::getattr(self, "_ui_name");
+    py::object label = rt::getattr(self, "_ui_name"_n);
     py::list exceptions, fields;
     for (const auto& [key, column] : columns_of(self)) {
         py::object column_element = generated_child(column, key, params, array_name, context);
         fields.append(column_element);
         if (is_instance(column, state().OptionField)) {
-            for (py::handle option : rt::item(column_element, "options")) {
-                if (!is_number(rt::item(option, "value"))) continue;
+            for (py::handle option : rt::item(column_element, "options"_n)) {
+                if (!is_number(rt::item(option, "value"_n))) continue;
                 warn_column(kNumericOption, name, key);
                 break;
             }
@@ -131,7 +131,7 @@ py::object table_generate(rt::Slots<Generate> a) {
         add_child_entries(column_element, label, name, exceptions);
     }
     py::tuple visibility =
-        visible_constraint_of(state().Field, rt::getattr(self, "_visible"), params, array_name, context);
+        visible_constraint_of(state().Field, rt::getattr(self, "_visible"_n), params, array_name, context);
     if (rt::truthy(visibility[1])) exceptions.append(visibility[1]);
     put(g.element, "column_fields"_n, fields);
     put(g.element, "visible"_n, visibility[0]);

@@ -67,7 +67,7 @@ py::dict platform_element(py::handle self, py::handle name) {
 
 namespace {
 
-py::object encode_entity(py::handle value) { return rt::getattr(value, "id"); }
+py::object encode_entity(py::handle value) { return rt::getattr(value, "id"_n); }
 
 py::object decode_entity(py::handle value, py::handle workspace_id, py::handle api) {
     if (value.is_none()) return py::none();
@@ -78,7 +78,7 @@ py::object decode_entity(py::handle value, py::handle workspace_id, py::handle a
     return rt::call_method(client, "get_entity"_n, {value}, names, {workspace_id});
 }
 
-py::object encode_file(py::handle value) { return rt::getattr(value, "_source_id"); }
+py::object encode_file(py::handle value) { return rt::getattr(value, "_source_id"_n); }
 
 // A resource needs its workspace; unlike an entity it does not take the job's.
 py::object decode_file(py::handle value, py::handle workspace_id, py::handle api) {
