@@ -13,7 +13,8 @@ using namespace brivet::rt::literals;
 // The definitions, in the order the module load makes them.
 void define_button_result(rt::Module& m);   // _ButtonResult, SetParamsResult    set_params.cpp
 void define_download_result(rt::Module& m); // DownloadResult                     download.cpp
-void define_optimization(rt::Module& m);    // OptimizationResultElement, ...     optimization.cpp
+void define_optimization(rt::Module& m);    // OptimizationResultElement,         optimization.cpp
+                                            // OptimizationResult
 void define_combined_result(rt::Module& m); // BrivetResult                       combined.cpp
 void define_safe_file_name(rt::Module& m);  // _create_safe_file_name             download.cpp
 
