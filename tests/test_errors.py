@@ -1,3 +1,4 @@
+import gc
 import sys
 import types
 import warnings
@@ -217,3 +218,39 @@ def test_validate_fields_warns_through_the_module_warnings(form, monkeypatch):
     monkeypatch.setattr(errors, "warnings", None)
     with pytest.raises(AttributeError, match="'NoneType' object has no attribute 'warn'"):
         InputViolation("m", ["step.tab.nothing"])._validate_fields(form)
+
+
+# --- violations and fields that change while they are read -----------------------------------------
+
+def test_violations_emptied_while_serialised_or_validated(form):
+    class Emptying(InputViolation):
+        @property
+        def fields(self):
+            violations.clear()
+            gc.collect()
+            return ["s.length"]
+
+        @fields.setter
+        def fields(self, value):
+            pass
+
+    violations = [Emptying("first", []), InputViolation("second", ["s.tab"])]
+    assert UserError(input_violations=violations)._serialize() == {"s.length": ["first"]}
+    violations[:] = [Emptying("first", []), InputViolation("second", ["s.tab"])]
+    # Only the first violation was still there when its turn came.
+    assert _warnings_of(lambda: UserError(input_violations=violations)._validate(form)) == []
+
+
+def test_fields_emptied_while_their_paths_are_compared(form):
+    class Path(str):
+        def __eq__(self, other):
+            fields.clear()
+            gc.collect()
+            return str.__eq__(self, other)
+
+        __hash__ = str.__hash__
+
+    fields = ["s.length", Path("s.tab"), "s.nothing"]
+    # The second path is compared with the first one seen, which empties the list: the loop ends there.
+    assert _warnings_of(lambda: InputViolation("m", fields)._validate_fields(form)) == [
+        "InputViolation field 's.tab' is of type 'Tab' which is not supported."]

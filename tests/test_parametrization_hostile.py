@@ -3,6 +3,7 @@ globals, and subclass hooks that return what no form element would: each ends as
 never in a crash or an internal error."""
 import gc
 import logging
+import threading
 import warnings
 import weakref
 
@@ -10,7 +11,8 @@ import pytest
 import brivet.parametrization as form
 from bad_input import run_row
 from brivet.core import Color
-from parametrization_support import CONTEXT, params, raises
+from parametrization_support import CONTEXT, Probe, params, raises
+from threads import run_in_threads
 
 
 def test_a_class_dropped_by_its_instance_during_evaluation_stays_in_use_until_the_call_ends():
@@ -122,6 +124,100 @@ def test_module_globals_are_looked_up_when_a_call_uses_them(monkeypatch):
         form._get_key_recursive({}, "a.b")
     with pytest.raises(TypeError, match="^catching classes that do not inherit from BaseException is not allowed$"):
         form._deserialize_params({"a.b": {"type": "color"}}, {"a": {}})
+
+
+# --- parameter sets and rows that app code changes while the form reads them ------------------------
+
+def _emptying(result):
+    """An app callback that empties the parameter set it is given (and every dict in it), then answers `result`."""
+    def callback(params, **kwargs):
+        for value in list(params.values()):
+            if isinstance(value, dict):
+                value.clear()
+        params.clear()
+        gc.collect()
+        return result
+    return callback
+
+
+def _page_form(visible):
+    class Form(form.Parametrization):
+        page = form.Page("P")
+        page.a = form.NumberField("A")
+        page.b = form.NumberField("B", visible=visible)
+        c = form.TextField("C")
+    return Form()
+
+
+def test_a_visibility_callback_that_empties_the_params_being_validated():
+    # Hidden: the values read before stay; the next field finds nothing.
+    with pytest.raises(form._ParamNotFoundError) as info:
+        _page_form(_emptying(False))._create_valid_params({"page": {"a": 1, "b": 2}, "c": "x"})
+    assert info.value._key == "c"
+    # Shown: its own value is gone when it is read.
+    with pytest.raises(form._ParamNotFoundError) as info:
+        _page_form(_emptying(True))._create_valid_params({"page": {"a": 1, "b": 2}, "c": "x"})
+    assert info.value._key == "page.b"
+
+
+def test_an_options_callback_that_empties_the_params_of_its_array():
+    field = form.OptionField("O", _emptying([["a"], ["b"]]))
+    with pytest.raises(form._ParamNotFoundError):
+        field._generate("arr.o", params(arr=[{"o": "a"}, {"o": "b"}]), dynamic_array_name="arr", **CONTEXT)
+
+
+def test_rows_emptied_by_a_value_check_end_the_loop_over_the_rows():
+    class Emptying(Probe):
+        def _specific_validation(self, value, params):
+            super()._specific_validation(value, params)
+            rows.clear()
+            gc.collect()
+
+    rows = [{"x": 1}, {"x": 2}, {"x": 3}]
+    field = Emptying("X", min=form.RowLookup("x"))
+    # As `for row in rows:` would: the rows gone before their turn are not checked.
+    assert field._validate("arr.x", params(arr=rows), {}, dynamic_array_name="arr") == [{"x": 1}]
+    rows[:] = [{"x": 1}, {"x": 2}]
+    array = form.DynamicArray("A")
+    array.x = Emptying("X")
+    assert array._validate("arr", params(arr=rows), {}) == {"arr": [{"x": 1}]}
+
+
+def test_rows_emptied_while_a_row_lookup_is_evaluated():
+    class Emptying(form.RowLookup):
+        def _evaluate(self, row_params):
+            rows.clear()
+            gc.collect()
+            return True
+
+    rows = [{"v": False}, {"v": False}, {"v": True}]
+    result = form.TextField("T", visible=Emptying("v"))._generate("arr.t", params(arr=rows), dynamic_array_name="arr",
+                                                                   **CONTEXT)
+    assert result["parametrization"]["visible"] == [True]
+
+
+def test_rows_validated_from_many_threads_while_another_thread_edits_them():
+    rows = [{"x": i} for i in range(10)]
+    array = form.DynamicArray("A")
+    array.x = form.NumberField("X", min=form.RowLookup("x"))
+    done = threading.Event()
+
+    def edit():
+        while not done.is_set():
+            rows.append({"x": len(rows)})
+            rows[0] = {"x": -1}
+            del rows[1:3]
+            rows.insert(0, {"x": 5})
+
+    editor = threading.Thread(target=edit)
+    editor.start()
+    try:
+        results = run_in_threads(lambda: params(arr=rows), lambda p: array._validate("arr", p, {}), shared=True,
+                                 rounds=20)
+    finally:
+        done.set()
+        editor.join()
+    assert all(isinstance(result["arr"], list) for result in results)
 
 
 def _hooked(cls, hook, *args, **kwargs):

@@ -216,6 +216,8 @@ def test_empty_zip_archive(storage):
     ("a//b/", "a/b"),
     ("dir/my file \u00e9.txt", "dir/my file \u00e9.txt"),
     ("..a/b..", "..a/b.."),
+    # a zip archive keeps a name up to its first NUL only: the rest is dropped before the cleaning
+    ("a\x00x", "a"), ("b/..\x00x/c", "b"), ("d/\x00x", "d"), ("\\e\x00/../..", "e"),
 ])
 def test_member_names_stay_inside_the_archive_folder(storage, name, member):
     DownloadResult(zipped_files={name: io.BytesIO(b"x")}, file_name="a.zip")._serialize()
@@ -224,6 +226,7 @@ def test_member_names_stay_inside_the_archive_folder(storage, name, member):
 
 @pytest.mark.parametrize("name, error", [
     ("..", ValueError), ("/", ValueError), ("C:", ValueError), ("./C:/..", ValueError), ("", ValueError),
+    ("\x00a.txt", ValueError), ("..\x00x", ValueError), ("C:\x00x", ValueError),
     (3, TypeError), (b"a.txt", TypeError),
 ])
 def test_member_names_that_name_no_file_are_refused(storage, name, error):
@@ -235,6 +238,7 @@ def test_member_names_that_name_no_file_are_refused(storage, name, error):
 
 @pytest.mark.parametrize("first, second, member", [
     ("../a", "a", "a"), ("a\\b", "a/b", "a/b"), ("a//b", "a/b", "a/b"), ("C:x.txt", "/x.txt", "x.txt"),
+    ("a\x00x", "a", "a"), ("a", "a\x00", "a"), ("x/a\x00/b", "x\\a", "x/a"), ("b\x00", "b\x00c", "b"),
 ])
 def test_keys_that_give_one_member_name_are_refused_before_any_upload(storage, first, second, member):
     zipped = {first: io.BytesIO(b"1"), "other.txt": io.BytesIO(b"2"), second: io.BytesIO(b"3")}
@@ -244,6 +248,12 @@ def test_keys_that_give_one_member_name_are_refused_before_any_upload(storage, f
     assert storage.platform.requests == []
 
 
+def test_names_that_differ_up_to_a_nul_stay_apart(storage):
+    zipped = {"a\x00x": io.BytesIO(b"1"), "ax": io.BytesIO(b"2"), "x\x00a": io.BytesIO(b"3")}
+    DownloadResult(zipped_files=zipped, file_name="a.zip")._serialize()
+    assert storage.unzip()[1] == [("a", b"1"), ("ax", b"2"), ("x", b"3")]
+
+
 @pytest.mark.parametrize("member", ["text", b"bytes", None, bytearray(b"x")])
 def test_unsupported_members_upload_nothing(storage, member):
     with pytest.raises(NotImplementedError):
@@ -251,15 +261,19 @@ def test_unsupported_members_upload_nothing(storage, member):
     assert storage.platform.requests == []
 
 
-def test_members_that_change_the_mapping_while_it_is_read(storage):
+@pytest.mark.parametrize("change", [lambda zipped: zipped.__setitem__(f"more{len(zipped)}.txt", io.BytesIO(b"")),
+                                    lambda zipped: zipped.clear()], ids=["grown", "emptied"])
+def test_members_that_change_the_mapping_while_it_is_read(storage, change):
     zipped = {}
 
-    class Growing(io.BytesIO):
+    class Changing(io.BytesIO):
         def getvalue(self):
-            zipped[f"more{len(zipped)}.txt"] = io.BytesIO(b"")
+            change(zipped)
+            gc.collect()
             return super().getvalue()
 
-    zipped["a.txt"] = Growing(b"a")
+    zipped["a.txt"] = Changing(b"a")
+    zipped["b.txt"] = io.BytesIO(b"b")
     with pytest.raises(RuntimeError, match="changed size"):
         DownloadResult(zipped_files=zipped, file_name="a.zip")._serialize()
     assert storage.platform.requests == []

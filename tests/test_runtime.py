@@ -509,6 +509,30 @@ def test_filling_a_fresh_instance_is_what_assignments_leave():
     assert vars(used) == {"a": 0}
 
 
+@pytest.mark.parametrize(
+    "values",
+    [
+        pytest.param(lambda value: [value, value], id="a value too many"),
+        pytest.param(lambda value: iter([value, value, value, value]), id="an iterator with a value too many"),
+        pytest.param(lambda value: [value, value, value], id="filled or refused"),
+    ],
+)
+def test_filling_keeps_no_reference_of_a_value_it_did_not_store(values):
+    class Value:
+        pass
+
+    first = Value()
+    first.a, first.b, first.c = 1.0, 2.0, 3.0
+    value = object()
+    before = sys.getrefcount(value)
+    for _ in range(20):
+        try:
+            rt.fill_fresh(Value(), ("a", "b", "c"), values(value))  # the instance, filled or not, goes at once
+        except ValueError:
+            pass
+    assert sys.getrefcount(value) == before
+
+
 class Sentinel(Exception):
     pass
 

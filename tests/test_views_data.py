@@ -326,3 +326,77 @@ def test_groups_holding_app_objects_are_collected():
     del group
     gc.collect()
     assert ref() is None
+
+
+# --- groups that change while they are read -------------------------------------------------------
+
+class ChangingItem(DataItem):
+    """An item whose serialisation first changes the group holding it."""
+
+    def _serialize(self):
+        self.change(self.group)
+        gc.collect()
+        return super()._serialize()
+
+
+def changing_group(change):
+    group = DataGroup()
+    group["a"] = ChangingItem("A", 1)
+    group["b"] = DataItem("B", 2)
+    group["a"].change, group["a"].group = change, group
+    return group
+
+
+@pytest.mark.parametrize("change", [lambda group: group.clear(), lambda group: group.update(c=DataItem("C", 3)),
+                                   lambda group: group.pop("b")], ids=["emptied", "grown", "shrunk"])
+def test_group_that_changes_size_while_serialised(change):
+    with pytest.raises(RuntimeError, match="OrderedDict"):
+        changing_group(change)._serialize()
+
+
+def test_group_whose_later_item_is_replaced_while_serialised_writes_the_new_item():
+    payload = changing_group(lambda group: group.__setitem__("b", DataItem("B2", 5)))._serialize()
+    assert [(entry["key"], entry["label"], entry["value"]) for entry in payload] == [("a", "A", 1), ("b", "B2", 5)]
+
+
+def test_depth_of_a_group_emptied_while_it_is_measured():
+    class Emptying(DataItem):
+        @property
+        def subgroup(self):
+            group.clear()
+            gc.collect()
+            return DataGroup(DataItem("x", 1))
+
+    group = DataGroup(a=Emptying("a", 1), b=DataItem("b", 2))
+    with pytest.raises(RuntimeError, match="OrderedDict"):
+        _DataSubResult._get_maximum_data_depth(group)
+
+
+def test_merging_groups_while_the_list_of_groups_is_emptied():
+    class Emptying(DataGroup):
+        def items(self):
+            groups.clear()
+            gc.collect()
+            return super().items()
+
+    first, second = DataItem("a", 1), DataItem("b", 2)
+    groups = [Emptying(x=first), DataGroup(y=second)]
+    # As a for loop over the list: the groups gone before their turn take no part.
+    assert list(DataGroup.from_data_groups(groups).items()) == [("x", first)]
+
+
+def test_summary_that_changes_while_validated_or_serialised():
+    class Emptying(SummaryItem):
+        def _validate(self, key, existing_view_methods):
+            summary.clear()
+            gc.collect()
+
+        def _serialize(self):
+            summary.clear()
+            gc.collect()
+            return {}
+
+    for call in (lambda: summary._validate(collections.OrderedDict()), lambda: summary._serialize()):
+        summary = Summary(a=Emptying("A", float, "v", "a"), b=SummaryItem("B", float, "v", "b"))
+        with pytest.raises(RuntimeError, match="OrderedDict"):
+            call()

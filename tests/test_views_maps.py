@@ -1,6 +1,7 @@
 """Map content (features, entity links, labels, legend), the GeoJSON sub-result and the GeoJSON
 and map result containers."""
 import collections
+import gc
 import warnings
 
 import munch
@@ -285,3 +286,65 @@ def test_subclass_conversion_is_used_by_map_result_only():
         _features_to_geojson = Counting._features_to_geojson
 
     assert "counted" not in CountingData([MapPoint(1, 2)], DataGroup()).geojson
+
+
+# --- content that changes while it is read ---------------------------------------------------------
+
+class EmptyingPoint(MapPoint):
+    """A point whose latitude read first empties the list it was given in."""
+
+    @property
+    def lat(self):
+        self.held.clear()
+        gc.collect()
+        return super().lat
+
+
+def emptying_point(held, lat, lon):
+    point = EmptyingPoint(lat, lon)
+    point.held = held
+    return point
+
+
+def test_polygon_points_emptied_while_written():
+    points = []
+    points.extend([emptying_point(points, 0, 0), MapPoint(0, 1), MapPoint(1, 1)])
+    polygon = MapPolygon(points)
+    # As [[p.lon, p.lat] for p in points] followed by the first point again: there is none left.
+    with pytest.raises(IndexError):
+        polygon._geojson
+    points.extend([MapPoint(1, 0), MapPoint(2, 0), MapPoint(2, 2)])
+    assert polygon._geojson["geometry"]["coordinates"] == [[[0, 1], [0, 2], [2, 2], [0, 1]]]
+
+
+def test_polyline_and_feature_lists_emptied_while_converted():
+    features = []
+    features.extend([emptying_point(features, 1, 2), MapPoint(3, 4)])
+    assert [f["geometry"]["coordinates"] for f in MapResult(features).geojson["features"]] == [[2, 1]]
+
+    class EmptyingColor(Color):
+        @property
+        def hex(self):
+            entries.clear()
+            gc.collect()
+            return super().hex
+
+    entries = [(EmptyingColor(255, 0, 0), "Road"), (Color(0, 0, 255), "Water")]
+    assert MapLegend(entries)._serialize() == [{"color": "#ff0000", "label": "Road"}]
+
+
+def test_interaction_group_members_emptied_while_read():
+    class Emptying(MapPoint):
+        @property
+        def _identifier(self):
+            members.clear()
+            gc.collect()
+            return "a"
+
+        @_identifier.setter
+        def _identifier(self, value):
+            pass
+
+    members = [Emptying(1, 2), "b", 3]
+    payload = _GeoJSONSubResult({}, interaction_groups={"g": members})._serialize()
+    assert payload["interaction_groups"] == {"g": ["a"]}

@@ -2,7 +2,10 @@
 switch, conflicting styling) and TableResult with data frames and styled tables."""
 import copy
 import datetime
+import gc
 import hashlib
+import threading
+import types
 import warnings
 
 import numpy as np
@@ -12,7 +15,9 @@ import pytest
 import depth_support
 from pandas_support import styled
 from brivet.core import Color
+from brivet import views
 from brivet.views import TableCell, TableHeader, TableResult, _TableSubResult
+from threads import run_in_threads
 
 T = TableHeader._TYPE
 
@@ -241,6 +246,108 @@ def test_cell_that_writes_its_own_table_raises_recursion_error():
     cell = Looping(1)
     cell.table = _TableSubResult([[cell]], None, None, None)
     depth_support.raises_recursion_error(cell.table._serialize)
+
+
+class _Day(datetime.date):
+    """A date whose every text form runs `hook` first."""
+    hook = None
+
+    def isoformat(self):
+        type(self).hook()
+        return super().isoformat()
+
+    def __str__(self):
+        type(self).hook()
+        return super().__str__()
+
+    __repr__ = __str__
+
+
+def test_rows_emptied_while_a_cell_writes_itself_are_written_as_they_were_read():
+    rows = [[_Day(2024, 1, 31), 1, "a"], [_Day(2024, 2, 1), 2, "b"], ("t", 3.5)]
+
+    def empty():
+        for row in rows:
+            if isinstance(row, list):
+                row.clear()
+        rows.clear()
+        gc.collect()
+
+    expected = table([[datetime.date(2024, 1, 31), 1, "a"], [datetime.date(2024, 2, 1), 2, "b"], ["t", 3.5]])
+    _Day.hook = empty
+    try:
+        assert table(rows) == expected
+    finally:
+        _Day.hook = None
+    assert rows == []
+
+
+def test_rows_emptied_while_an_unsupported_cell_is_named_in_the_error():
+    class Odd:
+        def __repr__(self):
+            rows.clear()
+            gc.collect()
+            return "odd"
+
+    rows = [[1, Odd()], [2, Odd()]]
+    with pytest.raises(ValueError, match="^value odd is of unsupported type <class '.*Odd'>$"):
+        table(rows)
+    assert rows == []
+
+
+def _released_class_instance():
+    """An instance whose class only it holds."""
+    return type("Released", (), {})()
+
+
+class _Swapped:
+    pass
+
+
+class _SwappingCheck(type):
+    """A date class whose instance test gives the value another class, releasing its own."""
+
+    def __instancecheck__(cls, value):
+        value.__class__ = _Swapped
+        gc.collect()
+        return False
+
+
+@pytest.mark.parametrize("call", [lambda value: TableCell(value)._get_inferred_type(),
+                                  lambda value: table([[value]])], ids=["cell", "table"])
+def test_a_value_that_changes_class_while_its_type_is_tested(monkeypatch, call):
+    monkeypatch.setattr(views, "datetime", types.SimpleNamespace(date=_SwappingCheck("Day", (), {})))
+    with pytest.raises(ValueError, match=r"^value <.*_Swapped object at .*> is of unsupported type <class '.*_Swapped'>$"):
+        call(_released_class_instance())
+
+
+def test_tables_read_while_another_thread_edits_their_rows():
+    rows = [[i, float(i), str(i)] for i in range(20)]
+    done = threading.Event()
+
+    def edit():
+        while not done.is_set():
+            for row in rows:
+                row.append(None)
+                del row[:2]
+                row[:] = [1, 2.5, "x"][:len(row) + 1]
+            rows.append(rows.pop(0))
+
+    editor = threading.Thread(target=edit)
+    editor.start()
+    try:
+        results = run_in_threads(lambda: rows, lambda data: _table_or_error(data), shared=True, rounds=20)
+    finally:
+        done.set()
+        editor.join()
+    assert all(isinstance(result, (dict, RuntimeError)) for result in results)
+
+
+def _table_or_error(data):
+    try:
+        return table(data)
+    except RuntimeError as error:  # a row that shrank under the reading
+        return error
 
 
 # --- TableResult and pandas --------------------------------------------------------------------------

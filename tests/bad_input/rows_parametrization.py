@@ -146,6 +146,19 @@ _ROWS = [
     ("GeometryMultiSelectField value", lambda v: form.GeometryMultiSelectField("a")._specific_validation(v)),
     ("GeometryMultiSelectField(min_select)", lambda v: form.GeometryMultiSelectField("a", min_select=v)),
     ("GeometryMultiSelectField(max_select)", lambda v: form.GeometryMultiSelectField("a", max_select=v)),
+    ("MultiSelectField value", lambda v: form.MultiSelectField("a", ["x"])._specific_validation(v)),
+    ("_GeoMultiPointField._serialize_param", lambda v: form._GeoMultiPointField._serialize_param(v)),
+    # The rows of a dynamic array, read while constraints and value checks run.
+    ("DynamicArray rows validation", lambda v: _array_with(form.NumberField("x"))._validate("arr", {"arr": v}, {})),
+    ("Field rows validation",
+     lambda v: form.NumberField("x")._validate("arr.x", {"arr": v}, {}, dynamic_array_name="arr")),
+    ("Field._get_visibility(rows)",
+     lambda v: form.Field._get_visibility(form.RowLookup("x"), {"arr": v}, "arr", **_CONTEXT)),
+    ("Field._get_min_max(rows)", lambda v: form.Field._get_min_max(form.RowLookup("x"), {"arr": v}, "arr", **_CONTEXT)),
+    ("DynamicArrayConstraint._evaluate(rows)",
+     lambda v: form.DynamicArrayConstraint("arr", form.Lookup("$row.x"))._evaluate({"arr": v})),
+    ("OptionField options callback rows", lambda v: _options_returning([["a"], ["b"]])._generate(
+        "arr.o", {"arr": v}, dynamic_array_name="arr", **_CONTEXT)),
     # Layout and the form root.
     ("Page(views)", lambda v: form.Page("p", views=v)),
     ("Page(width)", lambda v: form.Page("p", width=v)),

@@ -12,6 +12,7 @@
 
 namespace rt = brivet::rt;
 namespace py = pybind11;
+using namespace brivet::rt::literals;
 
 namespace {
 
@@ -29,7 +30,7 @@ py::object echo(const rt::Args& a) {
     return out;
 }
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     m.import("os");
     py::object environ = rt::getattr(m.get("os"), "environ");
     if (!rt::call_method(environ, "get", {py::str("BRIVET_RUNTIME_TEST_FAIL")}).is_none())
@@ -43,8 +44,7 @@ void body(rt::Module& m) {
 
     rt::def_function(m, "echo",
                      {rt::arg("a").annot(py::type::of(py::int_())), rt::arg("b", py::none()), rt::varargs("rest"),
-                      rt::kwonly("key").annot("Key"), rt::kwonly("flag", py::bool_(false)), rt::varkw("options")},
-                     echo)
+                      rt::kwonly("key").annot("Key"), rt::kwonly("flag", py::bool_(false)), rt::varkw("options")}, echo)
         .doc("Echoes its bound arguments.")
         .returns(py::type::of(py::tuple()));
 
@@ -52,12 +52,10 @@ void body(rt::Module& m) {
     rt::def_function(m, "three", {rt::arg("x"), rt::arg("y"), rt::arg("z")}, echo);
     rt::def_function(m, "typed",
                      {rt::arg("length").as_float(), rt::arg("width", py::int_(2)).as_float(),
-                      rt::arg("height", py::none()).as_float(), rt::kwonly("identifier", py::none()).as_str()},
-                     echo);
+                      rt::arg("height", py::none()).as_float(), rt::kwonly("identifier", py::none()).as_str()}, echo);
     rt::def_function(m, "sized",
                      {rt::arg("length").as_float(), rt::arg("label", py::none()).as_str(),
-                      rt::arg("width", py::int_(2)).as_float()},
-                     echo);
+                      rt::arg("width", py::int_(2)).as_float()}, echo);
     rt::def_function(m, "given", {rt::arg("a", py::none()), rt::kwonly("b", py::none())}, [](const rt::Args& a) {
         return py::make_tuple(a.given(0), a.given(1));
     });
@@ -100,13 +98,11 @@ void body(rt::Module& m) {
         if (kind == "unset") rt::throw_current();
         throw 42;
     });
-    rt::def_function(m, "span", {rt::arg("start"), rt::arg("stop"), rt::arg("step", py::int_(1))},
-                     span);
+    rt::def_function(m, "span", {rt::arg("start"), rt::arg("stop"), rt::arg("step", py::int_(1))}, span);
     // define_mismatched(): defines `span` with parameters its slots do not name.
     rt::def_function(m, "define_mismatched", {}, [name = m.module_name(), globals = m.globals()](const rt::Args&) {
         rt::Scope scope(name, globals, globals, "");
-        return rt::make_function(scope, "span", {rt::arg("start"), rt::arg("end"), rt::arg("step")},
-                                 span);
+        return rt::make_function(scope, "span", {rt::arg("start"), rt::arg("end"), rt::arg("step")}, span);
     });
     // fast_paths(): (fast paths enabled, instance layout confirmed at load).
     rt::def_function(m, "fast_paths", {}, [](const rt::Args&) {
@@ -130,19 +126,22 @@ void body(rt::Module& m) {
     // class's first attribute names) as obj's first attributes when it has none.
     rt::def_function(m, "fill_fresh", {rt::arg("obj"), rt::arg("names"), rt::arg("values")}, [](const rt::Args& a) {
         std::vector<py::object> names;
-        std::vector<PyObject*> items;
+        std::vector<py::object> items;
         rt::for_each(a[1], [&](py::handle name) {
             PyObject* interned = Py_NewRef(name.ptr());
             PyUnicode_InternInPlace(&interned);
             names.push_back(rt::steal(interned));
         });
-        rt::for_each(a[2], [&](py::handle v) { items.push_back(Py_NewRef(v.ptr())); });
+        rt::for_each(a[2], [&](py::handle v) { items.push_back(py::reinterpret_borrow<py::object>(v)); });
         if (names.size() != items.size()) rt::raise(PyExc_ValueError, "one value per name");
-        std::vector<PyObject*> name_pointers;
+        std::vector<PyObject*> name_pointers, item_pointers;
         for (const py::object& name : names) name_pointers.push_back(name.ptr());
-        bool filled = rt::fast::fill_fresh(a[0].ptr(), name_pointers.data(), items.data(), static_cast<int>(items.size()));
-        if (!filled)
-            for (PyObject* item : items) Py_DECREF(item);
+        for (const py::object& item : items) item_pointers.push_back(item.ptr());
+        bool filled = rt::fast::fill_fresh(a[0].ptr(), name_pointers.data(), item_pointers.data(),
+                                           static_cast<int>(items.size()));
+        // A filled instance took over the references of the values.
+        if (filled)
+            for (py::object& item : items) item.release();
         return py::bool_(filled);
     });
     // raise_with(type, message): the runtime's raise of `type(message)`.
@@ -189,7 +188,6 @@ void body(rt::Module& m) {
     });
     // module_global(name): the module global `name` (name is "load_count" or "missing").
     rt::def_function(m, "module_global", {rt::arg("name")}, [](const rt::Args& a) {
-        using namespace rt::literals;
         return rt::global(rt::is_text(a[0], "load_count") ? "load_count"_n : "missing"_n);
     });
     // call_keywords(f): f(1, b=2, c=3) with the keyword names made once per process.
@@ -242,8 +240,7 @@ void body(rt::Module& m) {
 
     py::object abc = m.import("abc");
     rt::def_class(m, "Solid", {rt::getattr(abc, "ABC")}, "An abstract solid.", [](rt::ClassBody& c) {
-        c.method("volume", {}, [](const rt::Args&) -> py::object { rt::raise(PyExc_NotImplementedError, ""); })
-            .abstract();
+        c.method("volume", {}, rt::not_implemented).abstract();
     });
 
     py::object ordered = rt::getattr(rt::import("brivet.core"), "_OrderedClass");
@@ -256,8 +253,7 @@ void body(rt::Module& m) {
             c.attr("zeta", py::int_(1));
             c.attr("alpha", py::int_(2));
             c.method("middle", {}, echo);
-        },
-        options);
+        }, options);
 
     py::object enum_base = rt::getattr(rt::import("enum"), "Enum");
     rt::def_class(m, "Direction", {enum_base}, "Two directions.", [](rt::ClassBody& c) {
@@ -279,4 +275,4 @@ void body(rt::Module& m) {
 
 }  // namespace
 
-BRIVET_MODULE(_runtime_test, "brivet._runtime_test", body)
+BRIVET_MODULE(_runtime_test, "brivet._runtime_test", load)

@@ -39,13 +39,8 @@ py::object validate_fields(py::handle self, py::handle step, py::handle module_g
         py::object target = py::reinterpret_borrow<py::object>(step);
         bool missing = false;
         for (py::handle name : rt::call_method(rest, "split", {py::str(".")})) {
-            try {
-                target = rt::getattr(target, name);
-            } catch (py::error_already_set& e) {
-                if (!e.matches(PyExc_AttributeError)) throw;
-                missing = true;
-                break;
-            }
+            missing = !rt::suppress({PyExc_AttributeError}, [&] { target = rt::getattr(target, name); });
+            if (missing) break;
         }
         if (missing) {
             warn_field(module_globals, path, "' does not exist in current step.");
@@ -84,7 +79,7 @@ struct ErrorClass {
     const char* doc;
 };
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     m.import("warnings");
     m.from_import("typing", {"Sequence", "List", "TYPE_CHECKING", "Dict", "Any"});
     m.all({"ComputeError", "EntityCreateError", "EntityDeleteError", "EntityError", "EntityNotFoundError",
@@ -210,4 +205,4 @@ void body(rt::Module& m) {
 
 }  // namespace
 
-BRIVET_MODULE(errors, "brivet.errors", body)
+BRIVET_MODULE(errors, "brivet.errors", load)

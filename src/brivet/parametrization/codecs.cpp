@@ -1,16 +1,19 @@
-// The parameter codecs: encoding and decoding of parameter values.
+// The parameter codecs: encoding and decoding of parameter values, the module
+// functions _serialize_params, _deserialize_params and _deserialize_summary,
+// and the mapping _FIELD_TYPE_MAPPING from frontend type to field class.
 #include <cmath>
 
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
 
+using namespace decl;
+
 namespace {
 
 // `cls._serialize_param(value)` of the field class bound to `cls_name` in the module.
-py::object field_codec(const char* cls_name, py::handle value) {
-    return rt::call_method(global(cls_name), "_serialize_param", {value});
+py::object field_codec(py::handle cls_name, py::handle value) {
+    return rt::call_method(rt::global(cls_name), "_serialize_param"_n, {value});
 }
 
 py::object encode(py::handle value);
@@ -42,15 +45,15 @@ py::object encode_value(py::handle value) {
         if (std::isnan(PyFloat_AS_DOUBLE(v))) return py::none();
         return py::reinterpret_borrow<py::object>(value);
     }
-    if (is_instance(value, s.Color)) return encode(field_codec("ColorField", value));
-    if (is_instance(value, s.GeoPoint)) return encode(field_codec("GeoPointField", value));
-    if (is_instance(value, s.GeoPolyline)) return encode(field_codec("GeoPolylineField", value));
-    if (is_instance(value, s.GeoPolygon)) return encode(field_codec("GeoPolygonField", value));
-    if (is_instance(value, s.Entity)) return field_codec("_EntityOptionField", value);
-    if (is_instance(value, s.FileResource)) return field_codec("FileField", value);
+    if (is_instance(value, s.Color)) return encode(field_codec("ColorField"_n, value));
+    if (is_instance(value, s.GeoPoint)) return encode(field_codec("GeoPointField"_n, value));
+    if (is_instance(value, s.GeoPolyline)) return encode(field_codec("GeoPolylineField"_n, value));
+    if (is_instance(value, s.GeoPolygon)) return encode(field_codec("GeoPolygonField"_n, value));
+    if (is_instance(value, s.Entity)) return field_codec("_EntityOptionField"_n, value);
+    if (is_instance(value, s.FileResource)) return field_codec("FileField"_n, value);
     if (PyList_Check(v) || PyTuple_Check(v)) return encode_items(value);
     if (PyDict_Check(v)) return encode_mapping(value);
-    if (is_instance(value, s.ndarray)) return encode(rt::call_method(value, "tolist"));
+    if (is_instance(value, s.ndarray)) return encode(rt::call_method(value, "tolist"_n));
     // A numpy float becomes a runtime float, NaN becoming None like any NaN
     // (NaN is no JSON).
     if (is_instance(value, s.floating)) {
@@ -59,15 +62,14 @@ py::object encode_value(py::handle value) {
         return number;
     }
     if (is_instance(value, s.integer)) return rt::steal(PyNumber_Long(v));
-    if (is_instance(value, s.date)) return rt::call_method(value, "isoformat");
+    if (is_instance(value, s.date)) return rt::call_method(value, "isoformat"_n);
     // Anything else: None when it is (or holds) NaN, else unchanged.
     PyObject* nan = PyObject_CallOneArg(s.isnan.ptr(), v);
     if (!nan) {
-        if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
-        PyErr_Clear();
+        rt::clear_expected({PyExc_TypeError});
         return py::reinterpret_borrow<py::object>(value);
     }
-    py::object any = rt::call_method(rt::steal(nan), "any");
+    py::object any = rt::call_method(rt::steal(nan), "any"_n);
     return rt::truthy(any) ? py::none() : py::reinterpret_borrow<py::object>(value);
 }
 
@@ -89,7 +91,7 @@ namespace {
 // of the lookup, the codec or the store, leave the value as it is.
 void decode_at(py::handle codecs, py::handle container, py::handle key, py::handle value, py::handle type,
                py::handle workspace_id, py::handle api) {
-    try {
+    rt::suppress({PyExc_KeyError, PyExc_AttributeError}, [&] {
         py::object codec;
         if (PyDict_CheckExact(codecs.ptr())) {
             PyObject* found = PyDict_GetItemWithError(codecs.ptr(), type.ptr());
@@ -101,11 +103,9 @@ void decode_at(py::handle codecs, py::handle container, py::handle key, py::hand
         } else {
             codec = rt::item(codecs, type);
         }
-        py::object decoded = rt::call_method(codec, rt::interned("_deserialize_param"), {value, workspace_id, api});
+        py::object decoded = rt::call_method(codec, "_deserialize_param"_n, {value, workspace_id, api});
         set_key(container, key, decoded);
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_KeyError) && !e.matches(PyExc_AttributeError)) throw;
-    }
+    });
 }
 
 // get_key(params, key), or an empty object when the key is not found.
@@ -113,25 +113,21 @@ py::object value_at(py::handle params, py::handle key) {
     try {
         return get_key(params, key);
     } catch (py::error_already_set& e) {
-        if (!caught(e, "_ParamNotFoundError")) throw;
+        if (!caught(e, "_ParamNotFoundError"_n)) throw;
     }
     return py::object();
 }
 
 // The rows of a dynamic array or table: per sub type (outer), per row (inner).
 void decode_rows(py::handle codecs, py::handle record, py::handle rows, py::handle workspace_id, py::handle api) {
-    py::object sub_types = rt::item(record, "sub_types");
+    py::object sub_types = rt::item(record, "sub_types"_n);
     for (const auto& [sub_key, sub_record] : items_of(sub_types)) {
         for (py::handle row : rows) {
             py::object value = value_at(row, sub_key);
             if (!value) continue;
             py::object type;
-            try {
-                type = rt::item(sub_record, "type");
-            } catch (py::error_already_set& e) {
-                if (!e.matches(PyExc_KeyError) && !e.matches(PyExc_AttributeError)) throw;
+            if (!rt::suppress({PyExc_KeyError, PyExc_AttributeError}, [&] { type = rt::item(sub_record, "type"_n); }))
                 continue;
-            }
             decode_at(codecs, row, sub_key, value, type, workspace_id, api);
         }
     }
@@ -142,19 +138,19 @@ void decode_rows(py::handle codecs, py::handle record, py::handle rows, py::hand
 py::object deserialize_params(py::handle param_types, py::handle params, py::handle workspace_id, py::handle api) {
     // A reply without type records (an entity or revision without
     // "param_types") decodes nothing.
-    if (param_types.is_none()) return rt::call(global("munchify"), {params});
-    py::object copy = rt::call(rt::getattr(global("copy"), "deepcopy"), {params});
-    py::object codecs = global("_FIELD_TYPE_MAPPING");
+    if (param_types.is_none()) return rt::call(rt::global("munchify"_n), {params});
+    py::object copy = rt::call(rt::getattr(rt::global("copy"_n), "deepcopy"), {params});
+    py::object codecs = rt::global("_FIELD_TYPE_MAPPING"_n);
     for (const auto& [key, record] : items_of(param_types)) {
         py::object value = value_at(copy, key);
         if (!value) continue;
-        py::object type = rt::item(record, "type");
-        if (rt::equal(type, rt::interned("DynamicArray")) || rt::equal(type, rt::interned("table")))
+        py::object type = rt::item(record, "type"_n);
+        if (rt::equal(type, "DynamicArray"_n) || rt::equal(type, "table"_n))
             decode_rows(codecs, record, value, workspace_id, api);
         else
             decode_at(codecs, copy, key, value, type, workspace_id, api);
     }
-    return rt::call(global("munchify"), {copy});
+    return rt::call(rt::global("munchify"_n), {copy});
 }
 
 py::object deserialize_summary(py::handle summary) {
@@ -169,24 +165,53 @@ py::object deserialize_summary(py::handle summary) {
         }
         rt::put(reduced, item_key, values);
     }
-    return rt::call(global("Munch"), {reduced});
+    return rt::call(rt::global("Munch"_n), {reduced});
 }
 
-namespace body {
+namespace {
 
-py::object serialize_params(const rt::Args& a) {
+BRIVET_SLOTS(SerializeParams, params);
+py::object serialize_params_function(rt::Slots<SerializeParams> a) {
     return parametrization::serialize_params(a[SerializeParams::params]);
 }
 
-py::object deserialize_params(const rt::Args& a) {
-    using S = DeserializeParams;
-    return parametrization::deserialize_params(a[S::param_types], a[S::params], a[S::workspace_id], a[S::api]);
+BRIVET_SLOTS(DeserializeParams, param_types, params, workspace_id, api);
+py::object deserialize_params_function(rt::Slots<DeserializeParams> a) {
+    return parametrization::deserialize_params(a[DeserializeParams::param_types], a[DeserializeParams::params],
+                                               a[DeserializeParams::workspace_id], a[DeserializeParams::api]);
 }
 
-py::object deserialize_summary(const rt::Args& a) {
+BRIVET_SLOTS(DeserializeSummary, summary);
+py::object deserialize_summary_function(rt::Slots<DeserializeSummary> a) {
     return parametrization::deserialize_summary(a[DeserializeSummary::summary]);
 }
 
-}  // namespace body
+}  // namespace
+
+void define_field_type_mapping(rt::Module& m) {
+    py::dict mapping;
+    for (const char* name : {"GeoPointField", "GeoPolylineField", "GeoPolygonField", "_GeoMultiPointField",
+                             "_GeoMultiPolylineField", "_GeoMultiPolygonField", "ColorField", "DateField",
+                             "EntityOptionField", "ChildEntityOptionField", "SiblingEntityOptionField",
+                             "EntityMultiSelectField", "ChildEntityMultiSelectField", "SiblingEntityMultiSelectField",
+                             "FileField", "MultiFileField"}) {
+        py::object cls = m.get(name);
+        mapping[rt::getattr(cls, "_type"_n)] = cls;
+    }
+    m.set("_FIELD_TYPE_MAPPING", mapping);
+}
+
+void define_codec_functions(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    rt::def_function(m, "_serialize_params", {arg("params", t.params)}, serialize_params_function).returns(b.dict);
+    rt::def_function(m, "_deserialize_params",
+                     {arg("param_types", t.optional_dict), arg("params", t.params),
+                      arg("workspace_id", b.int_, py::none()), arg("api", t.api, py::none())},
+                     deserialize_params_function)
+        .returns(t.munch);
+    rt::def_function(m, "_deserialize_summary", {arg("summary", b.dict).as_dict()}, deserialize_summary_function)
+        .returns(t.munch);
+}
 
 }  // namespace brivet::parametrization

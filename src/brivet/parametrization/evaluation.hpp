@@ -29,7 +29,7 @@ py::object add_key(py::handle dictionary, py::handle keys, py::handle value);
 // `except <name>:` for the error being handled, with the exception class the
 // module global `name` holds now; a global that holds no exception class
 // raises TypeError as the interpreter does.
-bool caught(py::error_already_set& error, const char* name);
+bool caught(py::error_already_set& error, py::handle name);
 
 // ------------------------------------------------------------ constraints (constraints.cpp)
 
@@ -62,9 +62,9 @@ struct Context {
 };
 // The identity among the arguments of a body whose slots (BRIVET_SLOTS) name
 // entity_id, entity_name and workspace_id.
-template <class Slots>
-Context context_of(const rt::Args& a) {
-    return {a[Slots::entity_id], a[Slots::entity_name], a[Slots::workspace_id]};
+template <class S>
+Context context_of(rt::Slots<S> a) {
+    return {a[S::entity_id], a[S::entity_name], a[S::workspace_id]};
 }
 // The placeholder identity used where nothing is requested (validation, options).
 Context placeholder_context();
@@ -93,16 +93,16 @@ void only_exceptions(py::error_already_set& error);
 // compute raises an exception of the Exception family (see exception_record).
 py::tuple guarded(const char* origin, const std::function<py::object()>& compute);
 // obj.<name>(*positional, entity_id=..., entity_name=..., workspace_id=...).
-py::object call_with_context(py::handle obj, const char* name, std::initializer_list<py::handle> positional,
+py::object call_with_context(py::handle obj, py::handle name, std::initializer_list<py::handle> positional,
                              const Context& context);
 // The callback exception entry {"label", "parametrization_path", "message"}.
 py::dict callback_entry(py::handle label, py::handle path, py::handle message);
 
-// mapping[key] = value with the key interned: the keys of the editor's
-// elements are few and fixed, and made once they need no hashing again.
-inline void put(py::handle mapping, const char* key, py::handle value) {
-    int failed = PyDict_CheckExact(mapping.ptr()) ? PyDict_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr())
-                                                  : PyObject_SetItem(mapping.ptr(), rt::interned(key).ptr(), value.ptr());
+// mapping[key] = value; the keys of the editor's elements are interned names
+// ("key"_n), made once and hashed once.
+inline void put(py::handle mapping, py::handle key, py::handle value) {
+    int failed = PyDict_CheckExact(mapping.ptr()) ? PyDict_SetItem(mapping.ptr(), key.ptr(), value.ptr())
+                                                  : PyObject_SetItem(mapping.ptr(), key.ptr(), value.ptr());
     if (failed < 0) rt::throw_current();
 }
 
@@ -159,8 +159,7 @@ py::dict field_element(py::handle self, py::handle name);
 // A field's followed by its "prefix" and "suffix" and the given "options".
 py::dict affixed_element(py::handle self, py::handle name, py::handle options);
 // element[key] = self.<attribute> for each (key, attribute), in order.
-void put_attributes(py::handle element, py::handle self,
-                    std::initializer_list<std::pair<const char*, const char*>> keys);
+void put_attributes(py::handle element, py::handle self, std::initializer_list<std::pair<py::handle, py::handle>> keys);
 // Ends a description whose constraints are not evaluated yet: "visible" None
 // and "callback_exceptions" []; returns `element`.
 py::dict unevaluated(py::dict element);
@@ -248,11 +247,11 @@ void init_attr_group(py::handle self);
 
 // ------------------------------------------------------------ field base (field_base.cpp)
 
-// A field's `_generate` under way: its arguments (the slots of body::Generate)
+// A field's `_generate` under way: its arguments (the slots of Generate)
 // and the element its `_generate_entity_type` describes, which the generation
 // completes.
 struct Generation {
-    explicit Generation(const rt::Args& a);
+    explicit Generation(rt::Slots<Generate> a);
     py::handle self, name, params, array_name;
     Context context;
     py::object element;
@@ -263,6 +262,8 @@ struct Generation {
 // stored settings.
 void init_field(py::handle self, py::handle ui_name, py::handle name, py::handle prefix, py::handle suffix,
                 py::handle default_value, py::handle flex, py::handle visible, py::handle description);
+// `_generate` of the fields that add nothing to the default generation.
+py::object generate_by_default(rt::Slots<Generate> a);
 
 // ------------------------------------------------------------ values of entity, file and geographic fields (value_lists.cpp)
 
@@ -291,6 +292,24 @@ using Decoder = py::object (*)(py::handle value, py::handle workspace_id, py::ha
 // TypeError "Could not create a list of {kind} objects: array value cannot be None.".
 py::list decode_each(py::handle value, const char* kind, Decoder decode, py::handle workspace_id, py::handle api,
                      bool or_nothing);
+
+// The value check, encoding and decoding of one kind of value, made for the
+// kinds below (the ids in value_lists.cpp, the shapes in fields_geo.cpp).
+struct ValueKind {
+    const char* field;    // the field class the value check names
+    const char* objects;  // null: one value; else a list of values of this class (as its messages name it)
+    py::object (*encode)(py::handle value);
+    py::object (*decode)(py::handle value, py::handle workspace_id, py::handle api);  // None: no value
+    bool or_nothing;      // a list with a value that decodes to None decodes to no values (else TypeError)
+};
+extern const ValueKind entity_id, entity_ids, file_id, file_ids;
+extern const ValueKind geo_point, geo_polyline, geo_polygon, geo_points, geo_polylines, geo_polygons;
+rt::Body value_check(const ValueKind& kind);              // reads ValueCheck
+rt::Body value_serialize_param(const ValueKind& kind);    // reads Encode
+rt::Body value_deserialize_param(const ValueKind& kind);  // reads Decode
+// The value members of a class whose values are ids of `objects`, one or a
+// list: _specific_validation, _serialize_param and _deserialize_param.
+void id_members(rt::ClassBody& c, const ValueKind& kind, py::handle objects, bool list);
 
 // ------------------------------------------------------------ codecs (codecs.cpp)
 

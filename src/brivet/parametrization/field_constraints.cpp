@@ -2,7 +2,6 @@
 // constraint warns and falls back (visible True, bound None); any other
 // exception goes to the guarded handler (visibility) or to the caller's own
 // guard (bounds).
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 #include <algorithm>
@@ -15,12 +14,12 @@ namespace {
 
 py::object valid_visible(py::handle cls, bool native, py::handle operand, py::handle params, const Context& context) {
     if (native) return get_valid_visible_evaluation(operand, params, context);
-    return call_with_context(cls, "_get_valid_visible_evaluation", {operand, params}, context);
+    return call_with_context(cls, "_get_valid_visible_evaluation"_n, {operand, params}, context);
 }
 
 py::object valid_min_max(py::handle cls, bool native, py::handle operand, py::handle params, const Context& context) {
     if (native) return get_valid_min_max_evaluation(operand, params, context);
-    return call_with_context(cls, "_get_valid_min_max_evaluation", {operand, params}, context);
+    return call_with_context(cls, "_get_valid_min_max_evaluation"_n, {operand, params}, context);
 }
 
 // [value] * n (a length no list can have: MemoryError).
@@ -34,7 +33,7 @@ void warn_format(const char* format, py::handle value) {
     rt::warn(rt::format_text(format, value.ptr()));
 }
 
-py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"); }
+py::object lookup_key(py::error_already_set& error) { return rt::getattr(error.value(), "_key"_n); }
 
 // The rows whose values this thread is checking (held by their guards).
 thread_local std::vector<PyObject*> validating_rows;
@@ -49,7 +48,7 @@ py::object guarded_value(py::handle operand, py::handle params, const Context& c
     } catch (py::error_already_set& e) {
         if (e.matches(PyExc_TypeError))
             warn_format(wrong_type, operand);
-        else if (caught(e, "_ParamNotFoundError"))
+        else if (caught(e, "_ParamNotFoundError"_n))
             warn_format(not_found, lookup_key(e));
         else
             throw;
@@ -79,7 +78,7 @@ py::tuple bound_handler(py::handle self, py::handle origin,
                         const std::function<py::object(py::handle constraint)>& bound_of) {
     bool minimum = rt::is_text(origin, "min");
     if (!minimum && !rt::is_text(origin, "max")) rt::raise(PyExc_ValueError, "'origin' should be 'min' or 'max'");
-    py::object constraint = rt::getattr(self, minimum ? "_min" : "_max");
+    py::object constraint = rt::getattr(self, minimum ? "_min"_n : "_max"_n);
     return guarded(minimum ? "min" : "max", [&] { return bound_of(constraint); });
 }
 
@@ -110,10 +109,11 @@ py::object get_visibility(py::handle cls, py::handle visible, py::handle params,
     if (PyList_Check(value.ptr())) {
         if (rt::length(value) == n) return value;
         if (PyCallable_Check(visible.ptr()))
-            warn_format("Callback function '%S' used to set the visibility of a field within a dynamic array does "
-                        "not evaluate to the correct amount of rows. Constraint is ignored and will be set to True "
-                        "for each row.",
-                        rt::getattr(visible, "__name__"));
+            warn_format(
+                "Callback function '%S' used to set the visibility of a field within a dynamic array does "
+                "not evaluate to the correct amount of rows. Constraint is ignored and will be set to True "
+                "for each row.",
+                rt::getattr(visible, "__name__"_n));
         else
             warn_format("Operand %S that is used to set the visibility of a field within a dynamic array does not "
                         "evaluate to the correct amount of rows. Constraint is ignored and will be set to True for "
@@ -185,10 +185,11 @@ py::object get_min_max(py::handle cls, py::handle constraint, py::handle params,
         if (PyList_Check(value.ptr())) {
             Py_ssize_t n = rt::length(rows);
             if (rt::length(value) != n) {
-                warn_format("Callback function '%S' used to set the min or max of a field within a dynamic array "
-                            "does not evaluate to the correct amount of rows. Constraint is ignored and will be set "
-                            "to None for each row.",
-                            rt::getattr(constraint, "__name__"));
+                warn_format(
+                    "Callback function '%S' used to set the min or max of a field within a dynamic array "
+                    "does not evaluate to the correct amount of rows. Constraint is ignored and will be set "
+                    "to None for each row.",
+                    rt::getattr(constraint, "__name__"_n));
                 return repeated(Py_None, n);
             }
         }
@@ -233,15 +234,15 @@ py::tuple visible_constraint_of(py::handle cls, py::handle constraint, py::handl
                                 py::handle dynamic_array_name, const Context& context) {
     if (inherits(cls, Member::handle_visible_constraint))
         return handle_visible_constraint(cls, constraint, params, dynamic_array_name, context);
-    py::object pair = call_with_context(cls, "_handle_visible_constraint", {constraint, params, dynamic_array_name},
-                                     context);
+    py::object pair =
+        call_with_context(cls, "_handle_visible_constraint"_n, {constraint, params, dynamic_array_name}, context);
     return py::make_tuple(rt::item(pair, py::int_(0)), rt::item(pair, py::int_(1)));
 }
 
 py::object field_visibility(py::handle self, py::handle params, py::handle dynamic_array_name,
                             const Context& context, py::list& records) {
     py::tuple visibility =
-        visible_constraint_of(class_of(self), rt::getattr(self, "_visible"), params, dynamic_array_name, context);
+        visible_constraint_of(class_of(self), rt::getattr(self, "_visible"_n), params, dynamic_array_name, context);
     if (rt::truthy(visibility[1])) records.append(visibility[1]);
     return visibility[0];
 }
@@ -250,44 +251,14 @@ py::object visibility_of(py::handle cls, py::handle visible, py::handle params, 
                          const Context& context) {
     if (inherits(cls, Member::get_visibility))
         return get_visibility(cls, visible, params, dynamic_array_name, context);
-    return call_with_context(cls, "_get_visibility", {visible, params, dynamic_array_name}, context);
+    return call_with_context(cls, "_get_visibility"_n, {visible, params, dynamic_array_name}, context);
 }
 
 py::object min_max_of(py::handle cls, py::handle constraint, py::handle params, py::handle dynamic_array_name,
                       const Context& context) {
     if (inherits(cls, Member::get_min_max))
         return get_min_max(cls, constraint, params, dynamic_array_name, context);
-    return call_with_context(cls, "_get_min_max", {constraint, params, dynamic_array_name}, context);
+    return call_with_context(cls, "_get_min_max"_n, {constraint, params, dynamic_array_name}, context);
 }
-
-namespace body {
-
-py::object field_handle_visible_constraint(const rt::Args& a) {
-    using S = ClassConstraint;
-    return handle_visible_constraint(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name],
-                                     context_of<S>(a));
-}
-
-py::object field_get_visibility(const rt::Args& a) {
-    using S = GetVisibility;
-    return get_visibility(a[S::cls], a[S::visible], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
-}
-
-py::object field_get_valid_visible_evaluation(const rt::Args& a) {
-    using S = OperandEvaluation;
-    return get_valid_visible_evaluation(a[S::operand], a[S::params], context_of<S>(a));
-}
-
-py::object field_get_min_max(const rt::Args& a) {
-    using S = ClassConstraint;
-    return get_min_max(a[S::cls], a[S::constraint], a[S::params], a[S::dynamic_array_name], context_of<S>(a));
-}
-
-py::object field_get_valid_min_max_evaluation(const rt::Args& a) {
-    using S = OperandEvaluation;
-    return get_valid_min_max_evaluation(a[S::operand], a[S::params], context_of<S>(a));
-}
-
-}  // namespace body
 
 }  // namespace brivet::parametrization

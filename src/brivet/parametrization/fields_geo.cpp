@@ -2,22 +2,23 @@
 // A point travels as {"lat", "lon"}, a line as its points in order and an area
 // as the closed ring of its points (the first repeated at the end). Content
 // that makes no valid shape decodes to None (a multiple field: to no shapes).
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
 py::object encode_point(py::handle point) {
     py::dict encoded;
-    put(encoded, "lat", rt::getattr(point, "lat"));
-    put(encoded, "lon", rt::getattr(point, "lon"));
+    put(encoded, "lat"_n, rt::getattr(point, "lat"_n));
+    put(encoded, "lon"_n, rt::getattr(point, "lon"_n));
     return encoded;
 }
 
 py::list encode_points(py::handle shape, bool closed) {
-    py::object points = rt::getattr(shape, "_points");
+    py::object points = rt::getattr(shape, "_points"_n);
     py::list encoded = encode_each(points, encode_point);
     if (closed) encoded.append(encode_point(rt::item(points, py::int_(0))));
     return encoded;
@@ -27,17 +28,16 @@ py::list encode_points(py::handle shape, bool closed) {
 py::object make_shape(py::handle shape_class, py::handle arguments) {
     PyObject* shape = PyObject_Call(shape_class.ptr(), arguments.ptr(), nullptr);
     if (shape) return rt::steal(shape);
-    if (!PyErr_ExceptionMatches(PyExc_ValueError)) rt::throw_current();
-    PyErr_Clear();
+    rt::clear_expected({PyExc_ValueError});
     return py::none();
 }
 
 py::object decode_point(py::handle value) {
     if (value.is_none()) return py::none();
     // A coordinate qualifies when its type is exactly int or float.
-    py::object lat = rt::item(value, "lat");
+    py::object lat = rt::item(value, "lat"_n);
     if (!is_exact_number(lat)) return py::none();
-    py::object lon = rt::item(value, "lon");
+    py::object lon = rt::item(value, "lon"_n);
     if (!is_exact_number(lon)) return py::none();
     return make_shape(state().GeoPoint, py::make_tuple(lat, lon));
 }
@@ -78,8 +78,7 @@ py::object decode_polygon(py::handle value) {
     py::object all_but_last = rt::steal(PySlice_New(Py_None, py::int_(-1).ptr(), Py_None));
     PyObject* ring = PyObject_GetItem(value.ptr(), all_but_last.ptr());
     if (!ring) {
-        if (!PyErr_ExceptionMatches(PyExc_TypeError) && !PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-        PyErr_Clear();
+        rt::clear_expected({PyExc_TypeError, PyExc_KeyError});
         rt::raise_from(PyExc_TypeError, kRefused, Py_None);
     }
     py::object points = iterate(rt::steal(ring), kRefused);
@@ -95,34 +94,31 @@ py::object decode_shape_value(py::handle value, py::handle, py::handle) {
     return decode(value);
 }
 
-}  // namespace
-
-namespace body {
-
-py::object geo_field_init(const rt::Args& a) {
-    using S = GeoFieldInit;
-    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, a[S::default_], Py_None, a[S::visible],
-               a[S::description]);
+BRIVET_SLOTS(GeoFieldInit, self, ui_name, name, default_, visible, description);
+py::object geo_field_init(rt::Slots<GeoFieldInit> a) {
+    init_field(a[GeoFieldInit::self], a[GeoFieldInit::ui_name], a[GeoFieldInit::name], Py_None, Py_None,
+               a[GeoFieldInit::default_], Py_None, a[GeoFieldInit::visible], a[GeoFieldInit::description]);
     return py::none();
 }
 
 // A multiple field's default is a list, empty when none is given.
-py::object geo_multi_field_init(const rt::Args& a) {
-    using S = GeoFieldInit;
-    py::object default_value = or_new_list(a[S::default_]);
-    init_field(a[S::self], a[S::ui_name], a[S::name], Py_None, Py_None, default_value, Py_None, a[S::visible],
-               a[S::description]);
+py::object geo_multi_field_init(rt::Slots<GeoFieldInit> a) {
+    py::object default_value = or_new_list(a[GeoFieldInit::default_]);
+    init_field(a[GeoFieldInit::self], a[GeoFieldInit::ui_name], a[GeoFieldInit::name], Py_None, Py_None, default_value,
+               Py_None, a[GeoFieldInit::visible], a[GeoFieldInit::description]);
     return py::none();
 }
 
-py::object geo_field_generate_entity_type(const rt::Args& a) {
+py::object geo_field_generate_entity_type(rt::Slots<SelfName> a) {
     py::handle self = a[SelfName::self];
     py::dict element = field_element(self, a[SelfName::name]);
-    py::object default_value = rt::getattr(self, "_default");
-    put(element, "default",
-        default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param", {default_value}));
+    py::object default_value = rt::getattr(self, "_default"_n);
+    put(element, "default"_n,
+        default_value.is_none() ? py::none() : rt::call_method(self, "_serialize_param"_n, {default_value}));
     return unevaluated(element);
 }
+
+}  // namespace
 
 const ValueKind geo_point{nullptr, nullptr, encode_point, decode_shape_value<decode_point>, false};
 const ValueKind geo_polyline{nullptr, nullptr, encode_polyline, decode_shape_value<decode_polyline>, false};
@@ -131,6 +127,112 @@ const ValueKind geo_points{nullptr, "GeoPoint", encode_point, decode_shape_value
 const ValueKind geo_polylines{nullptr, "GeoPolyline", encode_polyline, decode_shape_value<decode_polyline>, true};
 const ValueKind geo_polygons{nullptr, "GeoPolygon", encode_polygon, decode_shape_value<decode_polygon>, true};
 
-}  // namespace body
+namespace {
+
+const char* const kGeoPointFieldInit =
+    "GeoPointField can be used for the selection of a geographical location on a MapView/GeoJSONView.\n\n"
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param description: see Field.\n\nData: GeoPoint.";
+
+const char* const kGeoPolylineFieldInit =
+    "GeoPolylineField can be used for the selection of a geographical (poly)line on a MapView/GeoJSONView.\n\n"
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param description: see Field.\n\nData: GeoPolyline.";
+
+const char* const kGeoPolygonFieldInit =
+    "GeoPolygonField can be used for the selection of a geographical polygon on a MapView/GeoJSONView.\n\n"
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param description: see Field.\n\nData: GeoPolygon.";
+
+const char* const kMultiGeoInit =
+    ":param ui_name: see Field.\n:param name: see Field.\n:param default: see Field.\n:param visible: see Field.\n"
+    ":param description: see Field.";
+
+}  // namespace
+
+void define_geo_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+
+    py::object geo_default = rt::subscript(
+        t.Union, {py::str("GeoPoint"), py::str("GeoPolyline"), py::str("GeoPolygon"),
+                  rt::subscript(t.List, {py::str("GeoPoint")}), rt::subscript(t.List, {py::str("GeoPolyline")}),
+                  rt::subscript(t.List, {py::str("GeoPolygon")})});
+    py::object geo_field = rt::def_class(m, "_GeoField", {s.Field}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", geo_init(geo_default), geo_field_init).abstract();
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(false), returns_none).returns(py::none());
+        c.static_method("_serialize_param", {arg("value", t.any)}, rt::not_implemented)
+            .returns(rt::subscript(t.Optional, {rt::subscript(t.Union, {b.dict, b.list})}));
+        c.static_method("_deserialize_param", decoding(), rt::not_implemented).returns(t.any);
+        c.method("_generate_entity_type", {str("name")}, geo_field_generate_entity_type).returns(b.dict);
+        c.method("_generate", generation(true), generate_by_default).returns(t.generated);
+    });
+
+    struct Geo {
+        const char* name;
+        const char* type;
+        const py::object& shape;
+        const char* doc;
+        const ValueKind& values;
+        py::object encoded;
+    };
+    const Geo shapes[] = {
+        {"GeoPointField", "geo_point", s.GeoPoint, kGeoPointFieldInit, geo_point, b.dict},
+        {"GeoPolylineField", "geo_polyline", s.GeoPolyline, kGeoPolylineFieldInit, geo_polyline,
+         rt::subscript(t.List, {b.dict})},
+        {"GeoPolygonField", "geo_polygon", s.GeoPolygon, kGeoPolygonFieldInit, geo_polygon,
+         rt::subscript(t.List, {b.dict})},
+    };
+    for (const Geo& g : shapes) {
+        rt::def_class(m, g.name, {geo_field}, nullptr, [&](rt::ClassBody& c) {
+            c.attr("_type", py::str(g.type));
+            c.method("__init__", geo_init(g.shape), geo_field_init).doc(g.doc);
+            c.static_method("_serialize_param", {arg("value", g.shape)}, value_serialize_param(g.values))
+                .returns(g.encoded);
+            c.static_method("_deserialize_param", decoding(), value_deserialize_param(g.values))
+                .returns(rt::subscript(t.Optional, {g.shape}));
+        });
+    }
+}
+
+void define_geo_multi_fields(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    State& s = state();
+    py::object point_list = rt::subscript(t.List, {s.GeoPoint});
+    py::object polyline_list = rt::subscript(t.List, {s.GeoPolyline});
+    py::object polygon_list = rt::subscript(t.List, {s.GeoPolygon});
+
+    py::object multi = rt::def_class(m, "_GeoMultiField", {m.get("_GeoField")}, nullptr, [&](rt::ClassBody& c) {
+        c.method("__init__", geo_init(rt::subscript(t.Union, {point_list, polyline_list, polygon_list})),
+                 geo_multi_field_init)
+            .abstract();
+        c.property("_type", returns_none, nullptr, select_type_doc).returns(b.str).abstract();
+        c.method("_specific_validation", validation(true), returns_none).returns(py::none());
+    });
+
+    struct Geo {
+        const char* name;
+        const char* type;
+        const py::object& shapes;
+        const ValueKind& values;
+    };
+    const Geo kinds[] = {
+        {"_GeoMultiPointField", "geo_multi_point", point_list, geo_points},
+        {"_GeoMultiPolylineField", "geo_multi_polyline", polyline_list, geo_polylines},
+        {"_GeoMultiPolygonField", "geo_multi_polygon", polygon_list, geo_polygons},
+    };
+    for (const Geo& g : kinds) {
+        rt::def_class(m, g.name, {multi}, nullptr, [&](rt::ClassBody& c) {
+            c.attr("_type", py::str(g.type));
+            c.method("__init__", geo_init(g.shapes), geo_multi_field_init).doc(kMultiGeoInit);
+            c.static_method("_serialize_param", {arg("value", g.shapes)}, value_serialize_param(g.values))
+                .returns(b.list);
+            c.static_method("_deserialize_param", decoding(), value_deserialize_param(g.values)).returns(g.shapes);
+        });
+    }
+}
 
 }  // namespace brivet::parametrization

@@ -11,16 +11,15 @@ namespace brivet::parametrization {
 
 namespace py = pybind11;
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 
 // ------------------------------------------------------------ load state
 
 // Objects made or imported by the load, filled in load order. The module loads
 // once per process, so they live as long as the process.
 struct State {
-    py::object globals;  // the module's namespace
-
     // Imported names the module's bodies test values against or call; names
-    // that a Python body would look up at call time go through global().
+    // that a Python body would look up at call time go through rt::global().
     py::object Color, np, date, isclose, GeoPoint, GeoPolyline, GeoPolygon, Entity, FileResource, ndarray, floating,
         integer, isnan, Number;
 
@@ -38,15 +37,11 @@ struct State {
 };
 State& state();
 
-// A module global looked up when the call runs, as a Python body would (then
-// builtins; NameError when missing).
-py::object global(const char* name);
-
 // The annotation objects of the class statements that are not built-in types
 // (those come from rt::builtins()), made once while the module loads.
 struct Types {
     // Imported names.
-    py::object any, callable, munch, api;
+    py::object any, callable, munch, api, Union, Optional, List, Dict, Tuple, Sequence;
     // The module's own annotations.
     py::object params,             // Union[dict, Munch]
         visible,                   // VisibleType
@@ -57,9 +52,25 @@ struct Types {
         generated_content;         // Dict[str, Union[dict, list]]
 };
 const Types& types();
-void make_types(rt::Module& m);
+void prepare_types(rt::Module& m);
 
 // ------------------------------------------------------------ declarations
+
+// The slot lists of the members that many classes share: the element protocol
+// (_generate_entity_type, _specific_validation, _validate, _generate), the
+// value codecs, the constraint handlers of fields and the evaluations of an
+// operand. Lists of one class stand in that class's file.
+BRIVET_SLOTS(SelfName, self, name);
+BRIVET_SLOTS(SelfParams, self, params);
+BRIVET_SLOTS(ValueCheck, self, value, params);
+BRIVET_SLOTS(Validate, self, name, params, valid_params);
+BRIVET_SLOTS(Encode, value);
+BRIVET_SLOTS(Decode, value, workspace_id, api);
+// _generate of an element that may stand in a dynamic array, and of one that may not.
+BRIVET_SLOTS(Generate, self, name, params, entity_id, entity_name, workspace_id, dynamic_array_name);
+BRIVET_SLOTS(GenerateOuter, self, name, params, entity_id, entity_name, workspace_id);
+BRIVET_SLOTS(FieldHandler, self, params, dynamic_array_name, entity_id, entity_name, workspace_id);
+BRIVET_SLOTS(OperandEvaluation, operand, params, entity_id, entity_name, workspace_id);
 
 namespace decl {
 
@@ -91,15 +102,6 @@ rt::Params decoding();
 // default: <annotation> = None, visible: VisibleType = True, description: str = None.
 rt::Params geo_init(py::handle default_annotation);
 
-// The module's typing names subscripted, as an annotation writes them:
-// Union({a, b}) is Union[a, b], List(a) is List[a].
-py::object Union(std::initializer_list<py::handle> members);
-py::object Optional(py::handle type);
-py::object List(py::handle type);
-py::object Dict(py::handle key, py::handle value);
-py::object Tuple(std::initializer_list<py::handle> members);
-py::object Sequence(py::handle type);
-
 // Shared docstrings.
 extern const char* const select_type_doc;     // of the abstract `_type` of the selection fields
 extern const char* const handle_min_max_doc;  // of `_handle_min_max_constraint`
@@ -111,20 +113,49 @@ py::object returns_none(const rt::Args& a);
 
 // ------------------------------------------------------------ load steps
 
-// The class statements, in the order the load runs them (module.cpp).
-void define_attr_group(rt::Module& m);              // _AttrGroup                          catalogue_constraints.cpp
-void define_buttons(rt::Module& m);                 // Interaction ... SetParamsButton     catalogue_buttons.cpp
-void define_constraints(rt::Module& m);             // Lookup ... IsNotNone, DynamicArrayConstraint  catalogue_constraints.cpp
-void define_dynamic_array(rt::Module& m);           // DynamicArray                        catalogue_constraints.cpp
-void define_value_fields(rt::Module& m);            // Field ... BooleanField              catalogue_fields.cpp
-void define_select_fields(rt::Module& m);           // _SelectField ... AutocompleteField  catalogue_select.cpp
-void define_entity_fields(rt::Module& m);           // _EntityField ... MultiFileField     catalogue_entities.cpp
-void define_geometry_fields(rt::Module& m);         // _GeometryField ... GeoPolygonField  catalogue_geometry.cpp
-void define_static_elements(rt::Module& m);         // _GeoMultiField ... HiddenField      catalogue_static.cpp
-void define_option_list_element(rt::Module& m);     // OptionListElement                   catalogue_select.cpp
-void define_layout(rt::Module& m);                  // Parametrization ... Section         catalogue_layout.cpp
-void define_key_functions(rt::Module& m);           // _get_key_recursive ...              catalogue_functions.cpp
-void build_field_type_mapping(rt::Module& m);       // _FIELD_TYPE_MAPPING                 catalogue_functions.cpp
-void define_codec_functions(rt::Module& m);         // _serialize_params ...               catalogue_functions.cpp
+// The definitions, in the order the load runs them (module.cpp); each class
+// stands in the file named beside it, with its slot lists and bodies.
+void define_attr_group(rt::Module& m);             // _AttrGroup                              attr_group.cpp
+void define_buttons(rt::Module& m);                // Interaction, MapSelectInteraction,      buttons.cpp
+                                                   // _ActionButton, DownloadButton, ActionButton,
+                                                   // OptimizationButton, SetParamsButton
+void define_constraints(rt::Module& m);            // Lookup, FunctionLookup, RowLookup,      constraints.cpp
+                                                   // BoolOperator, And, Or, Not, IsEqual,
+                                                   // _check_string_in_params, IsNotEqual, IsTrue,
+                                                   // IsFalse, IsNotNone, DynamicArrayConstraint
+void define_dynamic_array(rt::Module& m);          // DynamicArray                            dynamic_array.cpp
+void define_field(rt::Module& m);                  // Field                                   field.cpp
+void define_color_and_date_fields(rt::Module& m);  // ColorField, DateField                   fields_simple.cpp
+void define_number_fields(rt::Module& m);          // NumberField, IntegerField               fields_number.cpp
+void define_text_field(rt::Module& m);             // TextField                               fields_text.cpp
+void define_output_field(rt::Module& m);           // OutputField                             output_field.cpp
+void define_line_break(rt::Module& m);             // LineBreak                               static_elements.cpp
+void define_boolean_field(rt::Module& m);          // BooleanField                            fields_simple.cpp
+void define_select_fields(rt::Module& m);          // _SelectField, OptionField,              fields_select.cpp
+                                                   // MultiSelectField, AutocompleteField
+void define_entity_fields(rt::Module& m);          // _EntityField, _EntitySelectField,       fields_entity.cpp
+                                                   // EntityOptionField, _EntityOptionField,
+                                                   // ChildEntityOptionField, SiblingEntityOptionField,
+                                                   // _EntityMultiField, _EntityMultiSelectField,
+                                                   // EntityMultiSelectField, ChildEntityMultiSelectField,
+                                                   // ChildEntityManager, SiblingEntityMultiSelectField
+void define_file_fields(rt::Module& m);            // _FileField, FileField, MultiFileField   fields_file.cpp
+void define_geometry_fields(rt::Module& m);        // _GeometryField, GeometrySelectField,    fields_geometry.cpp
+                                                   // GeometryMultiSelectField
+void define_table(rt::Module& m);                  // Table                                   table.cpp
+void define_geo_fields(rt::Module& m);             // _GeoField, GeoPointField,               fields_geo.cpp
+                                                   // GeoPolylineField, GeoPolygonField
+void define_geo_multi_fields(rt::Module& m);       // _GeoMultiField, _GeoMultiPointField,    fields_geo.cpp
+                                                   // _GeoMultiPolylineField, _GeoMultiPolygonField
+void define_text_area_field(rt::Module& m);        // TextAreaField                           fields_text.cpp
+void define_static_elements(rt::Module& m);        // Text, Image, HiddenField                static_elements.cpp
+void define_option_list_element(rt::Module& m);    // OptionListElement                       option_list.cpp
+void define_layout(rt::Module& m);                 // Parametrization, _Group, Page, Step,    layout.cpp
+                                                   // Tab, Section
+void define_key_functions(rt::Module& m);          // _get_key_recursive, _set_key_recursive, keys.cpp
+                                                   // _add_key_recursive
+void define_field_type_mapping(rt::Module& m);     // _FIELD_TYPE_MAPPING                     codecs.cpp
+void define_codec_functions(rt::Module& m);        // _serialize_params, _deserialize_params, codecs.cpp
+                                                   // _deserialize_summary
 
 }  // namespace brivet::parametrization

@@ -2,10 +2,11 @@
 // nested parameter set.
 #include <vector>
 
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
+
+using namespace decl;
 
 namespace {
 
@@ -31,7 +32,7 @@ std::vector<py::object> components(py::handle key) {
         held = rt::borrow(split);
     } else {
         if (PyErr_Occurred()) rt::throw_current();
-        held = rt::steal(PyUnicode_Split(key.ptr(), rt::interned(".").ptr(), -1));
+        held = rt::steal(PyUnicode_Split(key.ptr(), "."_n.ptr(), -1));
         held = rt::steal(PyList_AsTuple(held.ptr()));
         if (PyDict_GET_SIZE(known) >= 4096) PyDict_Clear(known);
         if (PyDict_SetItem(known, key.ptr(), held.ptr()) < 0) rt::throw_current();
@@ -58,20 +59,12 @@ PyObject* subscript(py::handle container, py::handle part) {
     return PyObject_GetItem(container.ptr(), part.ptr());
 }
 
-// True when the pending error is a KeyError (which is then cleared).
-bool clear_key_error() {
-    if (!PyErr_ExceptionMatches(PyExc_KeyError)) return false;
-    PyErr_Clear();
-    return true;
-}
-
-
 }  // namespace
 
-void raise_not_found(py::handle key) { rt::raise_from(global("_ParamNotFoundError"), key, Py_None); }
+void raise_not_found(py::handle key) { rt::raise_from(rt::global("_ParamNotFoundError"_n), key, Py_None); }
 
-bool caught(py::error_already_set& error, const char* name) {
-    py::object cls = global(name);
+bool caught(py::error_already_set& error, py::handle name) {
+    py::object cls = rt::global(name);
     bool valid = PyExceptionClass_Check(cls.ptr());
     if (!valid && PyTuple_Check(cls.ptr())) {
         valid = true;
@@ -89,7 +82,7 @@ py::object get_key(py::handle params, py::handle key) {
     for (const py::object& part : parts) {
         PyObject* next = subscript(current, part);
         if (!next) {
-            if (!clear_key_error()) rt::throw_current();
+            rt::clear_expected({PyExc_KeyError});
             bool flat = rt::contains(params, key);
             if (flat) return rt::item(params, key);
             raise_not_found(key);
@@ -106,7 +99,7 @@ void set_key(py::handle params, py::handle key, py::handle value) {
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         PyObject* next = subscript(current, parts[i]);
         if (!next) {
-            if (!clear_key_error()) rt::throw_current();
+            rt::clear_expected({PyExc_KeyError});
             bool flat = rt::contains(params, key);
             if (flat && PyObject_SetItem(params.ptr(), key.ptr(), value.ptr()) < 0) rt::throw_current();
             return;
@@ -144,7 +137,7 @@ py::object add_level(py::handle dictionary, const Components& parts, py::handle 
         first = rt::item(parts.sequence, state().zero);
     }
     if (n > 1) {
-        py::object child = rt::call_method(dictionary, rt::interned("get"), {first, py::dict()});
+        py::object child = rt::call_method(dictionary, "get"_n, {first, py::dict()});
         // A private list is walked by its offset, not copied at every level.
         Components rest = parts.owned_list
                               ? Components{parts.sequence, true, parts.offset + 1}
@@ -163,7 +156,7 @@ py::object add_level(py::handle dictionary, const Components& parts, py::handle 
 py::object add_key(py::handle dictionary, py::handle keys, py::handle value) {
     Components parts;
     if (PyUnicode_Check(keys.ptr())) {
-        parts = {rt::steal(PyUnicode_Split(keys.ptr(), rt::interned(".").ptr(), -1)), true};
+        parts = {rt::steal(PyUnicode_Split(keys.ptr(), "."_n.ptr(), -1)), true};
     } else if ((PyList_CheckExact(keys.ptr()) && PyList_GET_SIZE(keys.ptr()) > 0) ||
                (PyTuple_CheckExact(keys.ptr()) && PyTuple_GET_SIZE(keys.ptr()) > 0)) {
         parts = {rt::steal(PySequence_List(keys.ptr())), true};
@@ -174,19 +167,37 @@ py::object add_key(py::handle dictionary, py::handle keys, py::handle value) {
     return add_level(dictionary, parts, value);
 }
 
-namespace body {
+namespace {
 
-py::object get_key_recursive(const rt::Args& a) { return get_key(a[GetKey::params], a[GetKey::key]); }
+BRIVET_SLOTS(GetKey, params, key);
+py::object get_key_recursive(rt::Slots<GetKey> a) { return get_key(a[GetKey::params], a[GetKey::key]); }
 
-py::object set_key_recursive(const rt::Args& a) {
+BRIVET_SLOTS(SetKey, params, key, value);
+py::object set_key_recursive(rt::Slots<SetKey> a) {
     set_key(a[SetKey::params], a[SetKey::key], a[SetKey::value]);
     return py::none();
 }
 
-py::object add_key_recursive(const rt::Args& a) {
+BRIVET_SLOTS(AddKey, dictionary, keys, value);
+py::object add_key_recursive(rt::Slots<AddKey> a) {
     return add_key(a[AddKey::dictionary], a[AddKey::keys], a[AddKey::value]);
 }
 
-}  // namespace body
+}  // namespace
+
+void define_key_functions(rt::Module& m) {
+    const rt::Builtins& b = rt::builtins();
+    const Types& t = types();
+    rt::def_function(m, "_get_key_recursive", {arg("params", t.params), str("key")}, get_key_recursive).returns(t.any);
+    rt::def_function(m, "_set_key_recursive", {arg("params", t.params), str("key"), arg("value", t.any)},
+                     set_key_recursive)
+        .returns(py::none());
+    rt::def_function(
+        m, "_add_key_recursive",
+        {arg("dictionary", b.dict).as_dict(),
+         arg("keys", rt::subscript(t.Union, {b.str, rt::subscript(t.List, {b.str})})), arg("value", t.any)},
+        add_key_recursive)
+        .returns(b.dict);
+}
 
 }  // namespace brivet::parametrization

@@ -3,9 +3,9 @@
 // containers, with the parameter encoders the REST client uses.
 //
 // The load: imports, the quiet import of numpy and munch, __all__, the logger,
-// type aliases and constants, then every class in definition order (see the
-// load steps in form.hpp), then the dotted-key functions, the type mapping and
-// the parameter codecs.
+// type aliases and constants, then every class in definition order, then the
+// dotted-key functions, the type mapping and the parameter codecs (see the load
+// steps in form.hpp: the class map, naming the file of each class).
 #include "form.hpp"
 
 namespace brivet::parametrization {
@@ -14,7 +14,6 @@ namespace {
 
 void load(rt::Module& m) {
     State& s = state();
-    s.globals = m.globals();
 
     for (const char* name : {"copy", "datetime", "logging", "math", "numbers", "warnings"}) m.import(name);
     m.from_import("abc", {"ABC", "abstractmethod"});
@@ -41,10 +40,10 @@ void load(rt::Module& m) {
     s.GeoPolygon = m.get("GeoPolygon");
     s.Entity = m.get("Entity");
     s.FileResource = m.get("FileResource");
-    s.ndarray = rt::getattr(s.np, "ndarray");
-    s.floating = rt::getattr(s.np, "floating");
-    s.integer = rt::getattr(s.np, "integer");
-    s.isnan = rt::getattr(s.np, "isnan");
+    s.ndarray = rt::getattr(s.np, "ndarray"_n);
+    s.floating = rt::getattr(s.np, "floating"_n);
+    s.integer = rt::getattr(s.np, "integer"_n);
+    s.isnan = rt::getattr(s.np, "isnan"_n);
     s.Number = rt::getattr(m.get("numbers"), "Number");
     s.one = py::int_(1);
     s.zero = py::int_(0);
@@ -67,31 +66,43 @@ void load(rt::Module& m) {
 
     // Classes that do not exist yet are entered by name.
     const rt::Builtins& b = rt::builtins();
-    py::object callable = m.get("Callable");
-    m.set("MinMaxType", decl::Union({b.float_, py::str("Lookup"), py::str("FunctionLookup"), py::str("RowLookup"),
-                                     callable}));
-    m.set("VisibleType", decl::Union({b.bool_, py::str("BoolOperator"), py::str("Lookup"), py::str("FunctionLookup"),
-                                      py::str("DynamicArrayConstraint"), py::str("RowLookup"), callable}));
+    py::object callable = m.get("Callable"), Union = m.get("Union");
+    m.set("MinMaxType", rt::subscript(Union, {b.float_, py::str("Lookup"), py::str("FunctionLookup"),
+                                              py::str("RowLookup"), callable}));
+    m.set("VisibleType",
+          rt::subscript(Union, {b.bool_, py::str("BoolOperator"), py::str("Lookup"), py::str("FunctionLookup"),
+                                py::str("DynamicArrayConstraint"), py::str("RowLookup"), callable}));
     m.set("_DATE_FORMAT", py::str("%Y-%m-%d"));
     py::set blacklist;
     blacklist.add(py::str("name"));
     blacklist.add(py::str("filename"));
     m.set("_PARAMS_BLACKLIST", blacklist);
-    make_types(m);
+    prepare_types(m);
 
     define_attr_group(m);
     define_buttons(m);
     define_constraints(m);
     define_dynamic_array(m);
-    define_value_fields(m);
+    define_field(m);
+    define_color_and_date_fields(m);
+    define_number_fields(m);
+    define_text_field(m);
+    define_output_field(m);
+    define_line_break(m);
+    define_boolean_field(m);
     define_select_fields(m);
     define_entity_fields(m);
+    define_file_fields(m);
     define_geometry_fields(m);
+    define_table(m);
+    define_geo_fields(m);
+    define_geo_multi_fields(m);
+    define_text_area_field(m);
     define_static_elements(m);
     define_option_list_element(m);
     define_layout(m);
     define_key_functions(m);
-    build_field_type_mapping(m);
+    define_field_type_mapping(m);
     define_codec_functions(m);
 }
 

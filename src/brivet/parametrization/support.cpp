@@ -1,5 +1,5 @@
 // Load state, annotation objects and the declaration helpers.
-#include "bodies.hpp"
+#include "form.hpp"
 
 namespace brivet::parametrization {
 
@@ -9,32 +9,36 @@ State& state() {
     return *s;
 }
 
-py::object global(const char* name) { return rt::global(state().globals, name); }
-
 namespace {
 Types* the_types = nullptr;
 }  // namespace
 
 const Types& types() { return *the_types; }
 
-void make_types(rt::Module& m) {
-    using namespace decl;
+void prepare_types(rt::Module& m) {
     const rt::Builtins& b = rt::builtins();
     auto* t = new Types();  // lives as long as the process
     t->any = m.get("Any");
     t->callable = m.get("Callable");
     t->munch = m.get("Munch");
     t->api = m.get("_API");
-    t->params = Union({b.dict, t->munch});
+    t->Union = m.get("Union");
+    t->Optional = m.get("Optional");
+    t->List = m.get("List");
+    t->Dict = m.get("Dict");
+    t->Tuple = m.get("Tuple");
+    t->Sequence = m.get("Sequence");
+    t->params = rt::subscript(t->Union, {b.dict, t->munch});
     t->visible = m.get("VisibleType");
     t->min_max = m.get("MinMaxType");
-    t->optional_str = Optional(b.str);
-    t->optional_int = Optional(b.int_);
-    t->optional_dict = Optional(b.dict);
-    t->optional_float = Optional(b.float_);
-    t->bound_pair = Tuple({Union({b.float_, b.list, py::none()}), t->optional_dict});
-    t->generated = Dict(b.str, t->any);
-    t->generated_content = Dict(b.str, Union({b.dict, b.list}));
+    t->optional_str = rt::subscript(t->Optional, {b.str});
+    t->optional_int = rt::subscript(t->Optional, {b.int_});
+    t->optional_dict = rt::subscript(t->Optional, {b.dict});
+    t->optional_float = rt::subscript(t->Optional, {b.float_});
+    t->bound_pair =
+        rt::subscript(t->Tuple, {rt::subscript(t->Union, {b.float_, b.list, py::none()}), t->optional_dict});
+    t->generated = rt::subscript(t->Dict, {b.str, t->any});
+    t->generated_content = rt::subscript(t->Dict, {b.str, rt::subscript(t->Union, {b.dict, b.list})});
     delete the_types;
     the_types = t;
 }
@@ -93,13 +97,6 @@ rt::Params geo_init(py::handle default_annotation) {
     return {str("ui_name"), str_kw("name", Py_None), kw("default", default_annotation, Py_None),
             kw("visible", types().visible, Py_True), str_kw("description", Py_None)};
 }
-
-py::object Union(std::initializer_list<py::handle> members) { return rt::subscript(global("Union"), members); }
-py::object Optional(py::handle type) { return rt::subscript(global("Optional"), {type}); }
-py::object List(py::handle type) { return rt::subscript(global("List"), {type}); }
-py::object Dict(py::handle key, py::handle value) { return rt::subscript(global("Dict"), {key, value}); }
-py::object Tuple(std::initializer_list<py::handle> members) { return rt::subscript(global("Tuple"), members); }
-py::object Sequence(py::handle type) { return rt::subscript(global("Sequence"), {type}); }
 
 const char* const select_type_doc = "Type of select field required for frontend.";
 

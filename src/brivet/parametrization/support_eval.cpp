@@ -29,19 +29,19 @@ Context placeholder_context() {
 }
 
 py::object call_callback(py::handle callback, py::handle params, const Context& context) {
-    static py::handle names = rt::kwnames({"params", "entity_id", "entity_name", "workspace_id"});
+    py::handle names = rt::keywords<"params", "entity_id", "entity_name", "workspace_id">();
     return rt::call(callback, {}, names, {params, context.entity_id, context.entity_name, context.workspace_id});
 }
 
 bool takes_kwargs(py::handle callback) {
-    py::str signature = rt::str(rt::call(global("signature"), {callback}));
-    bool found = rt::contains(signature, rt::interned("**kwargs"));
+    py::str signature = rt::str(rt::call(rt::global("signature"_n), {callback}));
+    bool found = rt::contains(signature, "**kwargs"_n);
     return found == 1;
 }
 
 void check_callback_signature(py::handle callback, py::handle label) {
     if (!PyCallable_Check(callback.ptr()) || takes_kwargs(callback)) return;
-    py::object name = rt::getattr(callback, "__name__");
+    py::object name = rt::getattr(callback, "__name__"_n);
     rt::raise(PyExc_TypeError, rt::format_text("Signature of callback function '%S' in field '%S' should be of "
                                                "format func(..., **kwargs)",
                                                name.ptr(), label.ptr()));
@@ -72,10 +72,10 @@ py::tuple guarded(const char* origin, const std::function<py::object()>& compute
     return py::make_tuple(value, py::none());
 }
 
-py::object call_with_context(py::handle obj, const char* name, std::initializer_list<py::handle> positional,
+py::object call_with_context(py::handle obj, py::handle name, std::initializer_list<py::handle> positional,
                              const Context& context) {
-    static py::handle names = rt::kwnames({"entity_id", "entity_name", "workspace_id"});
-    return rt::call_method(obj, rt::interned(name), positional, names,
+    py::handle names = rt::keywords<"entity_id", "entity_name", "workspace_id">();
+    return rt::call_method(obj, name, positional, names,
                            {context.entity_id, context.entity_name, context.workspace_id});
 }
 
@@ -92,19 +92,19 @@ py::dict exception_record(const char* origin, py::error_already_set& error) {
     else if (error.trace() && PyException_SetTraceback(exception.ptr(), error.trace().ptr()) < 0)
         rt::throw_current();
     py::dict record;
-    put(record, "origin", py::str(origin));
-    bool user_error = rt::is_instance(exception, global("UserError"));
-    put(record, "message", user_error ? py::object(rt::str(exception)) : py::none());
-    static py::handle names = rt::kwnames({"exc_info"});
-    rt::call_method(global("logger"), rt::interned("exception"), {rt::interned("")}, names, {exception});
+    put(record, "origin"_n, py::str(origin));
+    bool user_error = rt::is_instance(exception, rt::global("UserError"_n));
+    put(record, "message"_n, user_error ? py::object(rt::str(exception)) : py::none());
+    py::handle names = rt::keywords<"exc_info">();
+    rt::call_method(rt::global("logger"_n), "exception"_n, {""_n}, names, {exception});
     return record;
 }
 
 py::dict callback_entry(py::handle label, py::handle path, py::handle message) {
     py::dict entry;
-    put(entry, "label", label);
-    put(entry, "parametrization_path", path);
-    put(entry, "message", message);
+    put(entry, "label"_n, label);
+    put(entry, "parametrization_path"_n, path);
+    put(entry, "message"_n, message);
     return entry;
 }
 
@@ -115,18 +115,15 @@ bool is_number(py::handle value) {
 }
 
 py::object getattr_or(py::handle obj, const char* name, py::handle fallback) {
-    try {
-        return rt::getattr(obj, name);
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_AttributeError)) throw;
-    }
-    return py::reinterpret_borrow<py::object>(fallback);
+    py::object value = py::reinterpret_borrow<py::object>(fallback);
+    rt::suppress({PyExc_AttributeError}, [&] { value = rt::getattr(obj, name); });
+    return value;
 }
 
 void refuse_dotted_name(py::handle child, const char* container, py::handle path, py::handle key) {
     py::object own_name = getattr_or(child, "_name", Py_None);
     if (!rt::truthy(own_name)) return;
-    bool dotted = rt::contains(own_name, rt::interned("."));
+    bool dotted = rt::contains(own_name, "."_n);
     if (dotted)
         rt::raise(PyExc_ValueError, rt::format_text("Setting 'name' using dot-notation of a field within a %s is not "
                                                     "supported. Please fix field '%S.%S'.",
@@ -135,18 +132,27 @@ void refuse_dotted_name(py::handle child, const char* container, py::handle path
 
 void set_selection_bounds(py::handle self, py::handle min_select, py::handle max_select) {
     if (rt::compare(min_select, py::int_(1), Py_LT)) rt::raise(PyExc_ValueError, "min_select must be >= 1");
-    rt::setattr(self, "_min_select", min_select);
+    rt::setattr(self, "_min_select"_n, min_select);
     if (!max_select.is_none() && rt::compare(max_select, min_select, Py_LT))
         rt::raise(PyExc_ValueError, "max_select must be >= min_select");
-    rt::setattr(self, "_max_select", max_select);
+    rt::setattr(self, "_max_select"_n, max_select);
 }
 
 namespace {
 
-const char* const kMemberNames[] = {"_handle_visible_constraint", "_get_visibility", "_get_valid_visible_evaluation",
-                                    "_get_min_max", "_get_valid_min_max_evaluation", "_get_step_enabled",
-                                    "_validate_parameters"};
-static_assert(std::size(kMemberNames) == static_cast<std::size_t>(Member::count));
+py::handle member_name(Member member) {
+    switch (member) {
+        case Member::handle_visible_constraint: return "_handle_visible_constraint"_n;
+        case Member::get_visibility: return "_get_visibility"_n;
+        case Member::get_valid_visible_evaluation: return "_get_valid_visible_evaluation"_n;
+        case Member::get_min_max: return "_get_min_max"_n;
+        case Member::get_valid_min_max_evaluation: return "_get_valid_min_max_evaluation"_n;
+        case Member::get_step_enabled: return "_get_step_enabled"_n;
+        case Member::validate_parameters: return "_validate_parameters"_n;
+        case Member::count: break;
+    }
+    return {};
+}
 
 // The members as the load made them, written by the load only and held for
 // the life of the process, so that no other object can take their address: a
@@ -157,7 +163,7 @@ PyObject* originals[static_cast<std::size_t>(Member::count)] = {};
 
 void remember(Member member, py::handle owner) {
     auto i = static_cast<std::size_t>(member);
-    py::object found = rt::item(rt::getattr(owner, "__dict__"), kMemberNames[i]);
+    py::object found = rt::item(rt::getattr(owner, "__dict__"_n), member_name(member));
     PyObject* previous = originals[i];
     originals[i] = found.release().ptr();
     Py_XDECREF(previous);
@@ -167,13 +173,12 @@ bool inherits(py::handle cls, Member member) {
     auto i = static_cast<std::size_t>(member);
     PyObject* original = originals[i];
     return original && rt::fast::enabled() && PyType_Check(cls.ptr()) &&
-           rt::fast::class_member(reinterpret_cast<PyTypeObject*>(cls.ptr()), rt::interned(kMemberNames[i]).ptr()) ==
-               original;
+           rt::fast::class_member(reinterpret_cast<PyTypeObject*>(cls.ptr()), member_name(member).ptr()) == original;
 }
 
 bool is_private(py::handle name) {
     if (!PyUnicode_Check(name.ptr())) return false;
-    Py_ssize_t match = PyUnicode_Tailmatch(name.ptr(), rt::interned("_").ptr(), 0, PY_SSIZE_T_MAX, -1);
+    Py_ssize_t match = PyUnicode_Tailmatch(name.ptr(), "_"_n.ptr(), 0, PY_SSIZE_T_MAX, -1);
     if (match < 0) rt::throw_current();
     return match == 1;
 }
@@ -187,7 +192,7 @@ Entries items_of(py::handle mapping) {
             entries.emplace_back(rt::borrow(PyTuple_GET_ITEM(item.ptr(), 0)), rt::borrow(PyTuple_GET_ITEM(item.ptr(), 1)));
         return entries;
     }
-    rt::for_each(rt::call_method(mapping, "items"), [&](py::handle item) {
+    rt::for_each(rt::call_method(mapping, "items"_n), [&](py::handle item) {
         std::vector<py::object> pair = rt::unpack(item, 2);
         entries.emplace_back(std::move(pair[0]), std::move(pair[1]));
     });
@@ -195,7 +200,7 @@ Entries items_of(py::handle mapping) {
 }
 
 Entries entries_of(py::handle group, bool with_private) {
-    Entries entries = items_of(rt::getattr(group, "_attrs"));
+    Entries entries = items_of(rt::getattr(group, "_attrs"_n));
     if (!with_private)
         entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& entry) { return is_private(entry.first); }),
                       entries.end());
@@ -212,61 +217,61 @@ bool validates(py::handle child) {
 }
 
 py::object own_name_or(py::handle self, py::handle name) {
-    py::object own = rt::getattr(self, "_name");
+    py::object own = rt::getattr(self, "_name"_n);
     return rt::truthy(own) ? own : py::reinterpret_borrow<py::object>(name);
 }
 
 py::dict named_element(py::handle self, py::handle name) {
     py::dict element;
-    put(element, "name", own_name_or(self, name));
-    put(element, "description", rt::getattr(self, "_description"));
-    put(element, "parametrization_path", name);
+    put(element, "name"_n, own_name_or(self, name));
+    put(element, "description"_n, rt::getattr(self, "_description"_n));
+    put(element, "parametrization_path"_n, name);
     return element;
 }
 
 py::dict field_element(py::handle self, py::handle name) {
     py::dict element = named_element(self, name);
-    put_attributes(element, self, {{"type", "_type"}, {"ui_name", "_ui_name"}});
+    put_attributes(element, self, {{"type"_n, "_type"_n}, {"ui_name"_n, "_ui_name"_n}});
     return element;
 }
 
 py::dict affixed_element(py::handle self, py::handle name, py::handle options) {
     py::dict element = field_element(self, name);
-    put_attributes(element, self, {{"prefix", "_prefix"}, {"suffix", "_suffix"}});
-    put(element, "options", options);
+    put_attributes(element, self, {{"prefix"_n, "_prefix"_n}, {"suffix"_n, "_suffix"_n}});
+    put(element, "options"_n, options);
     return element;
 }
 
 void put_attributes(py::handle element, py::handle self,
-                    std::initializer_list<std::pair<const char*, const char*>> keys) {
+                    std::initializer_list<std::pair<py::handle, py::handle>> keys) {
     for (const auto& [key, attribute] : keys) put(element, key, rt::getattr(self, attribute));
 }
 
 py::dict unevaluated(py::dict element) {
-    put(element, "visible", py::none());
-    put(element, "callback_exceptions", py::list());
+    put(element, "visible"_n, py::none());
+    put(element, "callback_exceptions"_n, py::list());
     return element;
 }
 
 py::object generated_child(py::handle child, py::handle key, py::handle params, py::handle array_name,
                            const Context& context) {
-    static py::handle names = rt::kwnames({"dynamic_array_name", "entity_id", "entity_name", "workspace_id"});
-    py::object result = rt::call_method(child, rt::interned("_generate"), {key, params}, names,
+    py::handle names = rt::keywords<"dynamic_array_name", "entity_id", "entity_name", "workspace_id">();
+    py::object result = rt::call_method(child, "_generate"_n, {key, params}, names,
                                         {array_name, context.entity_id, context.entity_name, context.workspace_id});
-    return rt::item(result, "parametrization");
+    return rt::item(result, "parametrization"_n);
 }
 
 void add_child_entries(py::handle child_element, py::handle label, py::handle name, py::list& entries) {
-    bool has = rt::contains(child_element, rt::interned("callback_exceptions"));
+    bool has = rt::contains(child_element, "callback_exceptions"_n);
     if (has)
-        for (py::handle record : rt::item(child_element, "callback_exceptions"))
-            entries.append(callback_entry(label, name, rt::item(record, "message")));
+        for (py::handle record : rt::item(child_element, "callback_exceptions"_n))
+            entries.append(callback_entry(label, name, rt::item(record, "message"_n)));
 }
 
 py::dict finish_generation(py::handle self, py::handle element, py::handle visible, py::handle records,
                            py::handle name, py::handle array_name) {
-    put(element, "visible", visible);
-    put(element, "callback_exceptions", records);
+    put(element, "visible"_n, visible);
+    put(element, "callback_exceptions"_n, records);
     return generation_result(self, element, records, name, array_name);
 }
 
@@ -274,12 +279,12 @@ py::dict generation_result(py::handle self, py::handle element, py::handle recor
                            py::handle array_name) {
     py::list entries;
     if (array_name.is_none()) {
-        py::object label = rt::getattr(self, "_ui_name");
-        for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message")));
+        py::object label = rt::getattr(self, "_ui_name"_n);
+        for (py::handle record : records) entries.append(callback_entry(label, name, rt::item(record, "message"_n)));
     }
     py::dict result;
-    put(result, "parametrization", element);
-    put(result, "callback_exceptions", entries);
+    put(result, "parametrization"_n, element);
+    put(result, "callback_exceptions"_n, entries);
     return result;
 }
 

@@ -1,6 +1,5 @@
 // Checks and list decoding shared by the fields whose values are platform
 // objects or shapes: integer ids (entities, uploaded files) and lists of them.
-#include "bodies.hpp"
 #include "evaluation.hpp"
 
 namespace brivet::parametrization {
@@ -8,8 +7,7 @@ namespace brivet::parametrization {
 py::object iterate(py::handle value, const char* message) {
     PyObject* iterator = PyObject_GetIter(value.ptr());
     if (iterator) return rt::steal(iterator);
-    if (!PyErr_ExceptionMatches(PyExc_TypeError)) rt::throw_current();
-    PyErr_Clear();
+    rt::clear_expected({PyExc_TypeError});
     rt::raise_from(PyExc_TypeError, message, Py_None);
 }
 
@@ -63,24 +61,24 @@ py::list decode_each(py::handle value, const char* kind, Decoder decode, py::han
 
 py::dict platform_element(py::handle self, py::handle name) {
     py::dict element = named_element(self, name);
-    put_attributes(element, self, {{"ui_name", "_ui_name"}, {"flex", "_flex"}, {"type", "_type"}});
+    put_attributes(element, self, {{"ui_name"_n, "_ui_name"_n}, {"flex"_n, "_flex"_n}, {"type"_n, "_type"_n}});
     return element;
 }
 
 namespace {
 
-py::object encode_entity(py::handle value) { return rt::getattr(value, "id"); }
+py::object encode_entity(py::handle value) { return rt::getattr(value, "id"_n); }
 
 py::object decode_entity(py::handle value, py::handle workspace_id, py::handle api) {
     if (value.is_none()) return py::none();
     if (!PyLong_CheckExact(value.ptr()))
         rt::raise(PyExc_TypeError, "Entity cannot be instantiated from a non-integer entity_id.");
-    py::object client = rt::truthy(api) ? py::reinterpret_borrow<py::object>(api) : rt::call(global("API"));
-    static py::handle names = rt::kwnames({"workspace_id"});
-    return rt::call_method(client, rt::interned("get_entity"), {value}, names, {workspace_id});
+    py::object client = rt::truthy(api) ? py::reinterpret_borrow<py::object>(api) : rt::call(rt::global("API"_n));
+    py::handle names = rt::keywords<"workspace_id">();
+    return rt::call_method(client, "get_entity"_n, {value}, names, {workspace_id});
 }
 
-py::object encode_file(py::handle value) { return rt::getattr(value, "_source_id"); }
+py::object encode_file(py::handle value) { return rt::getattr(value, "_source_id"_n); }
 
 // A resource needs its workspace; unlike an entity it does not take the job's.
 py::object decode_file(py::handle value, py::handle workspace_id, py::handle api) {
@@ -94,15 +92,13 @@ py::object decode_file(py::handle value, py::handle workspace_id, py::handle api
 
 }  // namespace
 
-namespace body {
-
 const ValueKind entity_id{"EntityOptionField", nullptr, encode_entity, decode_entity, false};
 const ValueKind entity_ids{"EntityMultiSelectField", "Entity", encode_entity, decode_entity, false};
 const ValueKind file_id{"FileField", nullptr, encode_file, decode_file, false};
 const ValueKind file_ids{"MultiFileField", "FileResource", encode_file, decode_file, false};
 
-Function value_check(const ValueKind& kind) {
-    return [&kind](const rt::Args& a) -> py::object {
+rt::Body value_check(const ValueKind& kind) {
+    return [&kind](rt::Slots<ValueCheck> a) -> py::object {
         if (kind.objects)
             check_id_list(a[ValueCheck::value], kind.field);
         else
@@ -111,21 +107,31 @@ Function value_check(const ValueKind& kind) {
     };
 }
 
-Function value_serialize_param(const ValueKind& kind) {
-    return [&kind](const rt::Args& a) -> py::object {
+rt::Body value_serialize_param(const ValueKind& kind) {
+    return [&kind](rt::Slots<Encode> a) -> py::object {
         if (kind.objects) return encode_each(a[Encode::value], kind.encode);
         return kind.encode(a[Encode::value]);
     };
 }
 
-Function value_deserialize_param(const ValueKind& kind) {
-    return [&kind](const rt::Args& a) -> py::object {
+rt::Body value_deserialize_param(const ValueKind& kind) {
+    return [&kind](rt::Slots<Decode> a) -> py::object {
         py::handle value = a[Decode::value], workspace_id = a[Decode::workspace_id], api = a[Decode::api];
         if (kind.objects) return decode_each(value, kind.objects, kind.decode, workspace_id, api, kind.or_nothing);
         return kind.decode(value, workspace_id, api);
     };
 }
 
-}  // namespace body
+void id_members(rt::ClassBody& c, const ValueKind& kind, py::handle objects, bool list) {
+    using namespace decl;
+    const Types& t = types();
+    const py::object& int_ = rt::builtins().int_;
+    c.method("_specific_validation", validation(false), value_check(kind)).returns(py::none());
+    c.static_method("_serialize_param", {arg("value", list ? rt::subscript(t.List, {objects}) : objects)},
+                    value_serialize_param(kind))
+        .returns(list ? rt::subscript(t.List, {int_}) : int_);
+    c.static_method("_deserialize_param", decoding(), value_deserialize_param(kind))
+        .returns(list ? rt::subscript(t.List, {objects}) : rt::subscript(t.Optional, {objects}));
+}
 
 }  // namespace brivet::parametrization

@@ -8,7 +8,7 @@ namespace {
 
 BRIVET_SLOTS(CombinedInit, self, optimisation_result, set_parameters_result, download_result, optimization_result,
              set_params_result);
-py::object combined_init(const rt::Args& a) {
+py::object combined_init(rt::Slots<CombinedInit> a) {
     py::handle self = a[CombinedInit::self], optimization = a[CombinedInit::optimization_result],
                set_params = a[CombinedInit::set_params_result];
     rt::setattr(self, "_optimization_result",
@@ -19,8 +19,8 @@ py::object combined_init(const rt::Args& a) {
     return py::none();
 }
 
-py::object combined_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object combined_serialize(rt::Self a) {
+    py::handle self = a.self();
     py::object out = rt::steal(PyDict_New());
     for (const char* name : {"_optimization_result", "_set_params_result", "_download_result"}) {
         py::object held = rt::getattr(self, name);
@@ -47,15 +47,14 @@ void define_combined_result(rt::Module& m) {
                       rt::arg("set_parameters_result", py::none()).annot(set_params),
                       rt::arg("download_result", py::none()).annot(m.get("DownloadResult")),
                       rt::kwonly("optimization_result", py::none()).annot(optimization),
-                      rt::kwonly("set_params_result", py::none()).annot(set_params)},
-                     rt::slotted<CombinedInit>(combined_init))
+                      rt::kwonly("set_params_result", py::none()).annot(set_params)}, combined_init)
                 .doc(":param optimisation_result: older name of `optimization_result`.\n"
                      ":param set_parameters_result: older name of `set_params_result`.\n"
                      ":param download_result: a download result.\n"
                      ":param optimization_result: an optimisation result.\n"
                      ":param set_params_result: a set-params result.")
                 .returns(py::none());
-            c.method("_serialize", {}, rt::slotted<SelfOnly>(combined_serialize)).returns(rt::builtins().dict);
+            c.method("_serialize", {}, combined_serialize).returns(rt::builtins().dict);
         });
 }
 

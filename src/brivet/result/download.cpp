@@ -22,10 +22,10 @@ py::object to_text(const std::u32string& text) {
         PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(), static_cast<Py_ssize_t>(text.size())));
 }
 
-py::object new_bytes_io(const rt::Args& a, py::handle content) { return rt::call(a.global("BytesIO"), {content}); }
+py::object new_bytes_io(py::handle content) { return rt::call(rt::global("BytesIO"_n), {content}); }
 
 BRIVET_SLOTS(DownloadInit, self, file_content, file_name, encoding, zipped_files);
-py::object download_init(const rt::Args& a) {
+py::object download_init(rt::Slots<DownloadInit> a) {
     py::handle self = a[DownloadInit::self], file_content = a[DownloadInit::file_content],
                file_name = a[DownloadInit::file_name], zipped_files = a[DownloadInit::zipped_files];
     if (file_name.is_none()) rt::raise(PyExc_ValueError, "Provide a 'file_name'");
@@ -33,7 +33,7 @@ py::object download_init(const rt::Args& a) {
         rt::raise(PyExc_ValueError, "Provide at least one of 'file_content' or 'zipped_files'");
     if (!zipped_files.is_none() && !file_content.is_none())
         rt::raise(PyExc_ValueError, "Provide one of 'file_content' or 'zipped_files', not both");
-    py::object safe_name = rt::call(a.global("_create_safe_file_name"), {file_name});
+    py::object safe_name = rt::call(rt::global("_create_safe_file_name"_n), {file_name});
     rt::setattr(self, "_file_content", file_content);
     rt::setattr(self, "_file_name", safe_name);
     rt::setattr(self, "_encoding", a[DownloadInit::encoding]);
@@ -43,9 +43,9 @@ py::object download_init(const rt::Args& a) {
 
 // The bytes of one archive member: a byte buffer's whole content, whatever its
 // read position, or a File's content.
-py::object member_content(const rt::Args& a, py::handle value) {
-    if (rt::is_instance(value, a.global("BytesIO"))) return rt::call_method(value, "getvalue");
-    if (rt::is_instance(value, a.global("File"))) return rt::call_method(value, "getvalue_binary");
+py::object member_content(py::handle value) {
+    if (rt::is_instance(value, rt::global("BytesIO"_n))) return rt::call_method(value, "getvalue");
+    if (rt::is_instance(value, rt::global("File"_n))) return rt::call_method(value, "getvalue_binary");
     rt::raise(PyExc_NotImplementedError);
 }
 
@@ -77,10 +77,10 @@ void claim_member_name(py::handle taken, py::handle name, py::handle key) {
 
 // A new File holding a DEFLATE zip archive of the mapping's members in the
 // mapping's order. The writer is closed also when a member fails.
-py::object zip_archive(const rt::Args& a, py::handle zipped_files) {
-    py::object file = rt::call(a.global("File"));
-    py::object zipfile = a.global("zipfile");
-    py::object writer = rt::call(rt::getattr(zipfile, "ZipFile"), {rt::getattr(file, "source"), rt::interned("w"),
+py::object zip_archive(py::handle zipped_files) {
+    py::object file = rt::call(rt::global("File"_n));
+    py::object zipfile = rt::global("zipfile"_n);
+    py::object writer = rt::call(rt::getattr(zipfile, "ZipFile"), {rt::getattr(file, "source"), "w"_n,
                                                                    rt::getattr(zipfile, "ZIP_DEFLATED")});
     rt::with(writer, [&](py::handle archive) {
         py::object taken = rt::steal(PyDict_New());
@@ -88,7 +88,7 @@ py::object zip_archive(const rt::Args& a, py::handle zipped_files) {
             std::vector<py::object> pair = rt::unpack(item, 2);
             py::object name = member_name(pair[0]);
             claim_member_name(taken, name, pair[0]);
-            py::object content = member_content(a, pair[1]);
+            py::object content = member_content(pair[1]);
             rt::call_method(archive, "writestr", {name, content});
         });
     });
@@ -96,32 +96,32 @@ py::object zip_archive(const rt::Args& a, py::handle zipped_files) {
 }
 
 // What is uploaded: a byte buffer over the whole content, or a File.
-py::object upload_source(const rt::Args& a, py::handle self) {
+py::object upload_source(py::handle self) {
     py::object zipped_files = rt::getattr(self, "_zipped_files");
-    if (!zipped_files.is_none()) return zip_archive(a, zipped_files);
+    if (!zipped_files.is_none()) return zip_archive(zipped_files);
     py::object content = rt::getattr(self, "_file_content");
     if (PyUnicode_Check(content.ptr()))
-        return new_bytes_io(a, rt::call_method(content, "encode", {rt::getattr(self, "_encoding")}));
-    if (PyBytes_Check(content.ptr())) return new_bytes_io(a, content);
+        return new_bytes_io(rt::call_method(content, "encode", {rt::getattr(self, "_encoding")}));
+    if (PyBytes_Check(content.ptr())) return new_bytes_io(content);
     // An app's buffer is often returned right after it was written, its position
     // at the end: the upload takes its whole content, and its position stays.
-    if (rt::is_instance(content, a.global("BytesIO"))) return new_bytes_io(a, rt::call_method(content, "getvalue"));
+    if (rt::is_instance(content, rt::global("BytesIO"_n))) return new_bytes_io(rt::call_method(content, "getvalue"));
     return content;
 }
 
 py::object upload(py::handle api, py::handle stream, py::handle file_name) {
-    return rt::call_method(api, rt::interned("_upload_temporary_file"), {stream, file_name});
+    return rt::call_method(api, "_upload_temporary_file"_n, {stream, file_name});
 }
 
-py::object download_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
-    py::object source = upload_source(a, self);
-    py::object api = rt::call(a.global("API"));
+py::object download_serialize(rt::Self a) {
+    py::handle self = a.self();
+    py::object source = upload_source(self);
+    py::object api = rt::call(rt::global("API"_n));
     py::object file_name = rt::getattr(self, "_file_name");
     py::object url;
-    if (rt::is_instance(source, a.global("BytesIO"))) {
+    if (rt::is_instance(source, rt::global("BytesIO"_n))) {
         url = upload(api, source, file_name);
-    } else if (rt::is_instance(source, a.global("File"))) {
+    } else if (rt::is_instance(source, rt::global("File"_n))) {
         url = rt::with_assigned(rt::call_method(source, "open_binary"), "url",
                             [&](py::handle stream) { return upload(api, stream, file_name); });
     } else {
@@ -132,12 +132,12 @@ py::object download_serialize(const rt::Args& a) {
     return typed_payload(self, payload);
 }
 
-py::object download_deserialize(const rt::Args& a) {
-    return rt::call_method(a.global("File"), "from_url", {rt::item(a[Deserialize::data], "url")});
+py::object download_deserialize(rt::Slots<Deserialize> a) {
+    return rt::call_method(rt::global("File"_n), "from_url", {rt::item(a[Deserialize::data], "url")});
 }
 
 BRIVET_SLOTS(CreateSafeFileName, file_name);
-py::object create_safe_file_name(const rt::Args& a) {
+py::object create_safe_file_name(rt::Slots<CreateSafeFileName> a) {
     py::handle file_name = a[CreateSafeFileName::file_name];
     if (file_name.is_none())
         rt::raise(PyExc_TypeError, "expected string or bytes-like object, got 'NoneType'");
@@ -159,9 +159,10 @@ void define_download_result(rt::Module& m) {
         "The content is uploaded to the platform's temporary storage when the result is serialised; the\n"
         "editor then offers its download address to the user. The file name is made safe: every character\n"
         "other than an ASCII letter, digit or dot becomes an underscore. Member names inside the archive\n"
-        "keep their characters but always stay inside the archive's folder (backslashes become '/', and a\n"
-        "drive, a leading '/' and '..' components are dropped); two keys that give the same member name are\n"
-        "refused with a ValueError before anything is uploaded.\n\n"
+        "keep their characters up to a first NUL (a zip archive keeps no more) but always stay inside the\n"
+        "archive's folder (backslashes become '/', and a drive, a leading '/' and '..' components are\n"
+        "dropped); two keys that give the same member name are refused with a ValueError before anything\n"
+        "is uploaded.\n\n"
         "Example with one file::\n\n"
         "    return DownloadResult(file_content, \"my_file.txt\")\n\n"
         "Example with a zip archive::\n\n"
@@ -173,24 +174,22 @@ void define_download_result(rt::Module& m) {
                      {rt::arg("file_content", py::none()).annot(content),
                       rt::arg("file_name", py::none()).annot(str).as_str(),
                       rt::arg("encoding", py::str("utf-8")).annot(str).as_str(),
-                      rt::kwonly("zipped_files", py::none()).annot(members)},
-                     rt::slotted<DownloadInit>(download_init))
+                      rt::kwonly("zipped_files", py::none()).annot(members)}, download_init)
                 .doc(":param file_content: the content of one file: text (encoded with `encoding`), bytes, a\n"
                      "    File or a BytesIO (uploaded whole, whatever its read position).\n"
                      ":param file_name: the name of the file, or of the zip archive.\n"
                      ":param encoding: the encoding of text content.\n"
                      ":param zipped_files: the files of a zip archive, by member name; each a File or a BytesIO.")
                 .returns(py::none());
-            c.method("_serialize", {}, rt::slotted<SelfOnly>(download_serialize)).returns(rt::builtins().dict);
-            c.static_method("_deserialize", deserialize_params(m), rt::slotted<Deserialize>(download_deserialize))
+            c.method("_serialize", {}, download_serialize).returns(rt::builtins().dict);
+            c.static_method("_deserialize", deserialize_params(m), download_deserialize)
                 .returns(m.get("Any"));
         });
 }
 
 void define_safe_file_name(rt::Module& m) {
     const py::object& str = rt::builtins().str;
-    rt::def_function(m, "_create_safe_file_name", {rt::arg("file_name").annot(str).as_str()},
-                     rt::slotted<CreateSafeFileName>(create_safe_file_name))
+    rt::def_function(m, "_create_safe_file_name", {rt::arg("file_name").annot(str).as_str()}, create_safe_file_name)
         .returns(str);
 }
 

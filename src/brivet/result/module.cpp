@@ -7,7 +7,7 @@ namespace brivet::result {
 
 namespace {
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     m.import("re");
     m.import("warnings");
     m.from_import("abc", {"abstractmethod"});
@@ -33,4 +33,4 @@ void body(rt::Module& m) {
 
 }  // namespace brivet::result
 
-BRIVET_MODULE(result, "brivet.result", brivet::result::body)
+BRIVET_MODULE(result, "brivet.result", brivet::result::load)

@@ -15,7 +15,7 @@ py::object given_or(py::handle given, PyObject* (*make_empty)(Py_ssize_t)) {
 PyObject* new_dict(Py_ssize_t) { return PyDict_New(); }
 
 BRIVET_SLOTS(ElementInit, self, params, analysis_result);
-py::object element_init(const rt::Args& a) {
+py::object element_init(rt::Slots<ElementInit> a) {
     py::handle self = a[ElementInit::self];
     rt::setattr(self, "_parameter_set", a[ElementInit::params]);
     rt::setattr(self, "_analysis_result", given_or(a[ElementInit::analysis_result], new_dict));
@@ -23,9 +23,9 @@ py::object element_init(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(ElementSerialize, self, output_headers);
-py::object element_serialize(const rt::Args& a) {
+py::object element_serialize(rt::Slots<ElementSerialize> a) {
     py::handle self = a[ElementSerialize::self], output_headers = a[ElementSerialize::output_headers];
-    py::object design = rt::call(a.global("_serialize_params"), {rt::getattr(self, "_parameter_set")});
+    py::object design = rt::call(rt::global("_serialize_params"_n), {rt::getattr(self, "_parameter_set")});
     py::object analysis = rt::getattr(self, "_analysis_result");
     py::object out = rt::steal(PyDict_New());
     put(out, "design", design);
@@ -42,7 +42,7 @@ py::object element_serialize(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(ResultInit, self, results, result_column_names_input, output_headers, image);
-py::object result_init(const rt::Args& a) {
+py::object result_init(rt::Slots<ResultInit> a) {
     py::handle self = a[ResultInit::self], image = a[ResultInit::image];
     rt::setattr(self, "_results", a[ResultInit::results]);
     rt::setattr(self, "result_column_names_input", given_or(a[ResultInit::result_column_names_input], PyList_New));
@@ -53,8 +53,8 @@ py::object result_init(const rt::Args& a) {
     return py::none();
 }
 
-py::object result_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object result_serialize(rt::Self a) {
+    py::handle self = a.self();
     py::object view_results = rt::getattr(self, "_view_results");
     py::object definitions = rt::steal(PyList_New(0));
     rt::for_each(view_results, [&](py::handle view) {
@@ -69,7 +69,7 @@ py::object result_serialize(const rt::Args& a) {
     py::object output_headers = rt::getattr(self, "_output_headers");
     py::object rows = rt::steal(PyList_New(0));
     rt::for_each(rt::getattr(self, "_results"), [&](py::handle element) {
-        rt::append(rows, rt::call_method(element, rt::interned("_serialize"), {output_headers}));
+        rt::append(rows, rt::call_method(element, "_serialize"_n, {output_headers}));
     });
     py::object labels = rt::steal(PySequence_List(rt::call_method(output_headers, "values").ptr()));
 
@@ -94,13 +94,13 @@ void define_optimization(rt::Module& m) {
     rt::def_class(m, "OptimizationResultElement", {}, nullptr, [&](rt::ClassBody& c) {
         c.method("__init__",
                  {rt::arg("params").annot(params), rt::arg("analysis_result", py::none()).annot(dict).as_dict()},
-                 rt::slotted<ElementInit>(element_init))
+                 element_init)
             .doc(":param params: the complete parameter set of this design, nested by page, tab and section names.\n"
                  ":param analysis_result: the analysis results of this design by result name, e.g.\n"
                  "    {\"weight\": 1200, \"utilisation\": 0.85}.")
             .returns(py::none());
         c.method("_serialize", {rt::arg("output_headers").annot(rt::subscript(m.get("Optional"), {dict}))},
-                 rt::slotted<ElementSerialize>(element_serialize))
+                 element_serialize)
             .returns(dict);
     });
     m.alias("OptimisationResultElement", "OptimizationResultElement");
@@ -122,17 +122,16 @@ void define_optimization(rt::Module& m) {
                      {rt::arg("results").annot(rt::subscript(m.get("List"), {m.get("OptimizationResultElement")})),
                       rt::arg("result_column_names_input", py::none()).annot(rt::subscript(m.get("List"), {str})),
                       rt::arg("output_headers", py::none()).annot(dict).as_dict(),
-                      rt::arg("image", py::none()).annot(m.get("ImageResult"))},
-                     rt::slotted<ResultInit>(result_init))
+                      rt::arg("image", py::none()).annot(m.get("ImageResult"))}, result_init)
                 .doc(":param results: the designs, one table row each, in this order.\n"
                      ":param result_column_names_input: the input parameters shown as columns, each by its dotted\n"
                      "    path (e.g. \"tab.section.field1\").\n"
                      ":param output_headers: the analysis results shown as columns: result name -> column label.\n"
                      ":param image: an image shown beside the table.")
                 .returns(py::none());
-            c.method("_serialize", {}, rt::slotted<SelfOnly>(result_serialize))
+            c.method("_serialize", {}, result_serialize)
                 .returns(rt::subscript(m.get("Dict"), {str, m.get("Any")}));
-            c.static_method("_deserialize", deserialize_params(m), rt::slotted<Deserialize>(data_unchanged))
+            c.static_method("_deserialize", deserialize_params(m), data_unchanged)
                 .returns(m.get("Any"));
         });
     m.alias("OptimisationResult", "OptimizationResult");

@@ -6,23 +6,23 @@ namespace brivet::result {
 namespace {
 
 BRIVET_SLOTS(SetParamsInit, self, params);
-py::object set_params_init(const rt::Args& a) {
+py::object set_params_init(rt::Slots<SetParamsInit> a) {
     rt::setattr(a[SetParamsInit::self], "_data", a[SetParamsInit::params]);
     return py::none();
 }
 
-py::object set_params_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
-    py::object parameters = rt::call(a.global("_serialize_params"), {rt::getattr(self, "_data")});
+py::object set_params_serialize(rt::Self a) {
+    py::handle self = a.self();
+    py::object parameters = rt::call(rt::global("_serialize_params"_n), {rt::getattr(self, "_data")});
     py::object payload = rt::steal(PyDict_New());
     put(payload, "parameters", parameters);
     return typed_payload(self, payload);
 }
 
-py::object set_params_deserialize(const rt::Args& a) { return rt::item(a[Deserialize::data], "parameters"); }
+py::object set_params_deserialize(rt::Slots<Deserialize> a) { return rt::item(a[Deserialize::data], "parameters"); }
 
 BRIVET_SLOTS(SetParamsGet, self, key);
-py::object set_params_get(const rt::Args& a) {
+py::object set_params_get(rt::Slots<SetParamsGet> a) {
     return rt::item(rt::getattr(a[SetParamsGet::self], "_data"), a[SetParamsGet::key]);
 }
 
@@ -33,7 +33,7 @@ void define_button_result(rt::Module& m) {
     const py::object& str = rt::builtins().str;
 
     rt::def_class(m, "_ButtonResult", {m.get("_Result")}, nullptr, [&](rt::ClassBody& c) {
-        c.method("_serialize", {}, not_implemented).returns(dict).abstract();
+        c.method("_serialize", {}, rt::not_implemented).returns(dict).abstract();
     });
 
     rt::def_class(
@@ -49,14 +49,14 @@ void define_button_result(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.attr("_type", py::str("set_params"));
             c.method("__init__", {rt::arg("params").annot(rt::subscript(m.get("Union"), {dict, m.get("Munch")}))},
-                     rt::slotted<SetParamsInit>(set_params_init))
+                     set_params_init)
                 .doc(":param params: the values to set, nested by page, tab and section names down to the field\n"
                      "    names, e.g. {\"tab_1\": {\"section_1\": {\"numberfield_1\": 1234}}}.")
                 .returns(py::none());
-            c.method("_serialize", {}, rt::slotted<SelfOnly>(set_params_serialize)).returns(dict);
-            c.static_method("_deserialize", deserialize_params(m), rt::slotted<Deserialize>(set_params_deserialize))
+            c.method("_serialize", {}, set_params_serialize).returns(dict);
+            c.static_method("_deserialize", deserialize_params(m), set_params_deserialize)
                 .returns(m.get("Any"));
-            c.method("get", {rt::arg("key").annot(str).as_str()}, rt::slotted<SetParamsGet>(set_params_get))
+            c.method("get", {rt::arg("key").annot(str).as_str()}, set_params_get)
                 .doc("The value set under `key` of the outermost level (a dotted path is not followed).")
                 .returns(m.get("Any"));
         });

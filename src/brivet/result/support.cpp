@@ -8,9 +8,7 @@ rt::Params deserialize_params(rt::Module& m) {
             rt::kwonly("workspace_id").annot(rt::builtins().int_)};
 }
 
-py::object data_unchanged(const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[Deserialize::data]); }
-
-py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
+py::object data_unchanged(rt::Slots<Deserialize> a) { return py::reinterpret_borrow<py::object>(a[Deserialize::data]); }
 
 py::object typed_payload(py::handle self, py::handle payload) {
     py::object out = rt::steal(PyDict_New());

@@ -6,17 +6,17 @@ namespace brivet::views {
 namespace {
 
 BRIVET_SLOTS(ViewResultValidate, self, summary, method_name);
-py::object view_result_validate(const rt::Args& a) {
-    for (py::handle sub_result : rt::getattr(a[ViewResultValidate::self], VIEWS_NAME("_sub_results")))
-        rt::call_method(sub_result, rt::interned("_validate"),
+py::object view_result_validate(rt::Slots<ViewResultValidate> a) {
+    for (py::handle sub_result : rt::getattr(a[ViewResultValidate::self], "_sub_results"_n))
+        rt::call_method(sub_result, "_validate"_n,
                         {a[ViewResultValidate::summary], a[ViewResultValidate::method_name]});
     return py::none();
 }
 
-py::object view_result_serialize(const rt::Args& a) {
+py::object view_result_serialize(rt::Self a) {
     py::dict out = new_dict();
-    for (py::handle sub_result : rt::getattr(a[SelfOnly::self], VIEWS_NAME("_sub_results"))) {
-        py::object type = rt::getattr(sub_result, VIEWS_NAME("_type"));
+    for (py::handle sub_result : rt::getattr(a.self(), "_sub_results"_n)) {
+        py::object type = rt::getattr(sub_result, "_type"_n);
         py::object payload = rt::call_method(sub_result, "_serialize");
         rt::put(out, type, payload);
     }
@@ -38,22 +38,22 @@ void define_bases(rt::Module& m) {
                 .returns(py::none());
         });
 
-    py::object sub_result_list = of("List", m.get("_SubResult"));
+    py::object sub_result_list = rt::subscript(m.get("List"), {m.get("_SubResult")});
     rt::def_class(m, "_ViewResult", {m.get("ABC")},
                   "Base class of a view result; a subclass consists of the visualisation results.",
                   [&](rt::ClassBody& c) {
                       c.method("__init__", {rt::arg("version").annot(rt::builtins().int_)}, [](const rt::Args& a) {
-                          rt::setattr(a[0], VIEWS_NAME("_version"), a[1]);
+                          rt::setattr(a[0], "_version"_n, a[1]);
                           return py::none();
                       });
-                      c.property("_view_type_name", not_implemented).returns(str).abstract();
-                      c.property("_sub_results", not_implemented).returns(sub_result_list).abstract();
+                      c.property("_view_type_name", rt::not_implemented).returns(str).abstract();
+                      c.property("_sub_results", rt::not_implemented).returns(sub_result_list).abstract();
                       c.method("_validate",
                                {rt::arg("summary").annot("Summary"), rt::arg("method_name").annot(str).as_str()},
-                               rt::slotted<ViewResultValidate>(view_result_validate))
+                               view_result_validate)
                           .doc("Calls the validation methods of the sub-results.")
                           .returns(py::none());
-                      c.method("_serialize", {}, rt::slotted<SelfOnly>(view_result_serialize))
+                      c.method("_serialize", {}, view_result_serialize)
                           .returns(rt::builtins().dict);
                   });
 }

@@ -8,10 +8,6 @@ namespace brivet::views {
 
 namespace {
 
-py::object sub_result(const char* class_name, py::handle positional, py::handle keywords = {}) {
-    return apply(global(class_name), positional, keywords);
-}
-
 py::list one(py::object item) {
     py::list out;
     out.append(item);
@@ -25,87 +21,86 @@ py::list two(py::object first, py::object second) {
     return out;
 }
 
-py::object data_sub_result(py::handle data) { return sub_result("_DataSubResult", py::make_tuple(data)); }
+py::object data_sub_result(py::handle data) { return apply(rt::global("_DataSubResult"_n), py::make_tuple(data)); }
 
 // A File of a text or byte stream's whole content; any other value as it is.
 py::object image_file(py::handle image) {
-    if (rt::is_instance(image, global("StringIO")) || rt::is_instance(image, global("BytesIO")))
-        return rt::call_method(global("File"), "from_data", {rt::call_method(image, "getvalue")});
+    if (rt::is_instance(image, rt::global("StringIO"_n)) || rt::is_instance(image, rt::global("BytesIO"_n)))
+        return rt::call_method(rt::global("File"_n), "from_data", {rt::call_method(image, "getvalue")});
     return py::reinterpret_borrow<py::object>(image);
 }
 
 // A File of HTML given as a text stream or as text; any other value as it is.
 py::object html_file(py::handle html) {
-    if (rt::is_instance(html, global("StringIO")))
-        return rt::call_method(global("File"), "from_data", {rt::call_method(html, "getvalue")});
-    if (PyUnicode_Check(html.ptr())) return rt::call_method(global("File"), "from_data", {html});
+    if (rt::is_instance(html, rt::global("StringIO"_n)))
+        return rt::call_method(rt::global("File"_n), "from_data", {rt::call_method(html, "getvalue")});
+    if (PyUnicode_Check(html.ptr())) return rt::call_method(rt::global("File"_n), "from_data", {html});
     return py::reinterpret_borrow<py::object>(html);
 }
 
 py::object geometry_sub_result(py::handle self) {
     py::dict keywords = new_dict();
-    put(keywords, VIEWS_NAME("geometry_type"), rt::getattr(self, VIEWS_NAME("geometry_type")));
-    return sub_result("_GeometrySubResult",
-                      py::make_tuple(rt::getattr(self, VIEWS_NAME("geometry")),
-                                     rt::getattr(self, VIEWS_NAME("labels"))),
-                      keywords);
+    put(keywords, "geometry_type"_n, rt::getattr(self, "geometry_type"_n));
+    return apply(rt::global("_GeometrySubResult"_n),
+                      py::make_tuple(rt::getattr(self, "geometry"_n),
+                                     rt::getattr(self, "labels"_n)), keywords);
 }
 
 py::object image_sub_result(py::handle self) {
-    return sub_result("_ImageSubResult",
-                      py::make_tuple(image_file(rt::getattr(self, VIEWS_NAME("image"))), py::none()));
+    return apply(rt::global("_ImageSubResult"_n),
+                      py::make_tuple(image_file(rt::getattr(self, "image"_n)), py::none()));
 }
 
 py::object geojson_sub_result(py::handle self) {
-    return sub_result("_GeoJSONSubResult",
-                      py::make_tuple(rt::getattr(self, VIEWS_NAME("_geojson")), rt::getattr(self, VIEWS_NAME("labels")),
-                                     rt::getattr(self, VIEWS_NAME("legend")),
-                                     rt::getattr(self, VIEWS_NAME("interaction_groups"))));
+    return apply(rt::global("_GeoJSONSubResult"_n),
+                      py::make_tuple(rt::getattr(self, "_geojson"_n), rt::getattr(self, "labels"_n),
+                                     rt::getattr(self, "legend"_n),
+                                     rt::getattr(self, "interaction_groups"_n)));
 }
 
 py::object web_sub_result(py::handle self) {
     py::dict keywords = new_dict();
-    put(keywords, VIEWS_NAME("html"), html_file(rt::getattr(self, VIEWS_NAME("html"))));
-    put(keywords, VIEWS_NAME("url"), rt::getattr(self, VIEWS_NAME("url")));
-    return sub_result("_WebSubResult", py::tuple(), keywords);
+    put(keywords, "html"_n, html_file(rt::getattr(self, "html"_n)));
+    put(keywords, "url"_n, rt::getattr(self, "url"_n));
+    return apply(rt::global("_WebSubResult"_n), py::tuple(), keywords);
 }
 
 py::object plotly_sub_result(py::handle self) {
-    return sub_result("_PlotlySubResult", py::make_tuple(rt::getattr(self, VIEWS_NAME("figure"))));
+    return apply(rt::global("_PlotlySubResult"_n), py::make_tuple(rt::getattr(self, "figure"_n)));
 }
 
 py::object ifc_sub_result(py::handle self) {
-    return sub_result("_IFCSubResult", py::make_tuple(rt::getattr(self, VIEWS_NAME("ifc"))));
+    return apply(rt::global("_IFCSubResult"_n), py::make_tuple(rt::getattr(self, "ifc"_n)));
 }
 
 // The GeoJSON getter: the stored dict (or None).
-py::object stored_geojson(const rt::Args& a) {
-    py::object value = rt::getattr(a[SelfOnly::self], VIEWS_NAME("_geojson"));
+py::object stored_geojson(rt::Self a) {
+    py::object value = rt::getattr(a.self(), "_geojson"_n);
     if (!value.is_none() && !PyDict_CheckExact(value.ptr()))
         rt::raise(PyExc_TypeError, rt::format_text("Expected dict, got %s", Py_TYPE(value.ptr())->tp_name));
     return value;
 }
 
 BRIVET_SLOTS(StoreGeojson, self, value);
-py::object store_geojson(const rt::Args& a) {
-    rt::setattr(a[StoreGeojson::self], VIEWS_NAME("_geojson"), a[StoreGeojson::value]);
+py::object store_geojson(rt::Slots<StoreGeojson> a) {
+    rt::setattr(a[StoreGeojson::self], "_geojson"_n, a[StoreGeojson::value]);
     return py::none();
 }
 
 py::object features_to_geojson(py::handle features) {
     rt::GcPause pause;  // several dicts and lists per feature
     py::list converted;
-    for (py::handle feature : features) converted.append(rt::getattr(feature, VIEWS_NAME("_geojson")));
+    for (py::handle feature : features) converted.append(rt::getattr(feature, "_geojson"_n));
     py::dict out = new_dict();
-    put(out, VIEWS_NAME("type"), rt::interned("FeatureCollection"));
-    put(out, VIEWS_NAME("features"), converted);
+    put(out, "type"_n, "FeatureCollection"_n);
+    put(out, "features"_n, converted);
     return out;
 }
 
 // The conversion of a map result: its own for MapResult (a subclass's when it
 // has one), MapResult's for MapAndDataResult.
 py::object convert_features(py::handle self, py::handle features, bool own) {
-    py::object holder = own ? py::reinterpret_borrow<py::object>(self) : global("MapResult");
+    py::object holder = own ? py::reinterpret_borrow<py::object>(self) : rt::global("MapResult"_n);
     return rt::call_method(holder, "_features_to_geojson", {features});
 }
 
@@ -151,7 +146,8 @@ void define_container(rt::Module& m, Container container, const std::function<vo
                      })
                 .doc(container.init_doc);
             if (extra && container.extra_first) extra(c);
-            c.property("_sub_results", std::move(container.sub_results)).returns(of("List", m.get("_SubResult")));
+            c.property("_sub_results", std::move(container.sub_results))
+                .returns(rt::subscript(m.get("List"), {m.get("_SubResult")}));
             if (extra && !container.extra_first) extra(c);
         },
         std::move(options));
@@ -169,18 +165,20 @@ void define_containers(rt::Module& m) {
     py::object str = rt::builtins().str;
     py::object dict_t = rt::builtins().dict;
     py::object view_result = m.get("_ViewResult");
-    py::object sub_results_type = of("List", m.get("_SubResult"));
+    py::object sub_results_type = rt::subscript(m.get("List"), {m.get("_SubResult")});
     py::object data_group = m.get("DataGroup");
     py::object objects = m.get("TransformableObject");
-    py::object geometry_type = of("Union", {objects, of("List", objects), m.get("File")});
-    py::object labels_type = of("List", m.get("Label"));
-    py::object path_type = of("Union", {str, rt::builtins().bytes, rt::getattr(m.get("os"), VIEWS_NAME("PathLike"))});
+    py::object geometry_type =
+        rt::subscript(m.get("Union"), {objects, rt::subscript(m.get("List"), {objects}), m.get("File")});
+    py::object labels_type = rt::subscript(m.get("List"), {m.get("Label")});
+    py::object path_type =
+        rt::subscript(m.get("Union"), {str, rt::builtins().bytes, rt::getattr(m.get("os"), "PathLike"_n)});
     auto data_param = [&] { return rt::arg("data").annot(data_group); };
     auto from_path = [&](const char* keyword, const char* doc, const char* returns) {
         return [&, keyword, doc, returns](rt::ClassBody& c) {
             c.class_method("from_path", {rt::arg("file_path").annot(path_type)},
                            [keyword](const rt::Args& a) {
-                               py::object file = rt::call_method(global("File"), "from_path", {a[1]});
+                               py::object file = rt::call_method(rt::global("File"_n), "from_path", {a[1]});
                                if (!keyword) return rt::call(a[0], {file});
                                py::dict keywords = new_dict();
                                put(keywords, keyword, file);
@@ -237,16 +235,16 @@ void define_containers(rt::Module& m) {
                 .c_str(),
             [](const rt::Args& a) {
                 return py::object(
-                    two(geometry_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
+                    two(geometry_sub_result(a[0]), data_sub_result(rt::getattr(a[0], "data"_n))));
             }});
 
     define_container(
         m, {"DataResult", "data",
             "Container with the data that should be shown in a DataView, nested up to three levels deep.",
             {data_param()}, {"data"}, ":param data: the result data.",
-            [](const rt::Args& a) { return py::object(one(data_sub_result(rt::getattr(a[0], VIEWS_NAME("data"))))); }});
+            [](const rt::Args& a) { return py::object(one(data_sub_result(rt::getattr(a[0], "data"_n)))); }});
 
-    py::object image_type = of("Union", {m.get("StringIO"), m.get("BytesIO"), m.get("File")});
+    py::object image_type = rt::subscript(m.get("Union"), {m.get("StringIO"), m.get("BytesIO"), m.get("File")});
     define_container(
         m, {"ImageResult", "image", nullptr, {rt::arg("image").annot(image_type)}, {"image"},
             "::version(v13.7.0)\n\n"
@@ -264,26 +262,29 @@ void define_containers(rt::Module& m) {
             ":param image: the image file.\n"
             ":param data: the result data.",
             [](const rt::Args& a) {
-                return py::object(two(image_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
+                return py::object(two(image_sub_result(a[0]), data_sub_result(rt::getattr(a[0], "data"_n))));
             }});
 
     // ---------------------------------------------------------------- GeoJSON and maps
 
-    py::object map_labels = of("List", m.get("MapLabel"));
+    py::object map_labels = rt::subscript(m.get("List"), {m.get("MapLabel")});
     py::object legend = m.get("MapLegend");
-    py::object groups = of("Dict", {str, of("Sequence", of("Union", {rt::builtins().int_, str, m.get("MapFeature")}))});
-    py::object features_type = of("List", m.get("MapFeature"));
+    py::object groups = rt::subscript(
+        m.get("Dict"),
+        {str, rt::subscript(m.get("Sequence"),
+                            {rt::subscript(m.get("Union"), {rt::builtins().int_, str, m.get("MapFeature")})})});
+    py::object features_type = rt::subscript(m.get("List"), {m.get("MapFeature")});
     auto geojson_property = [&](rt::ClassBody& c, rt::Body setter) {
-        c.property("geojson", rt::slotted<SelfOnly>(stored_geojson), rt::arg("value").annot(dict_t).as_dict(),
+        c.property("geojson", stored_geojson, rt::arg("value").annot(dict_t).as_dict(),
                    std::move(setter))
             .returns(dict_t);
     };
     auto features_property = [&](rt::ClassBody& c, bool own) {
         c.property(
-             "features", [](const rt::Args& a) { return rt::getattr(a[0], VIEWS_NAME("_features")); }, rt::arg("value"),
+             "features", [](const rt::Args& a) { return rt::getattr(a[0], "_features"_n); }, rt::arg("value"),
              [own](const rt::Args& a) {
-                 rt::setattr(a[0], VIEWS_NAME("_features"), a[1]);
-                 rt::setattr(a[0], VIEWS_NAME("_geojson"), convert_features(a[0], a[1], own));
+                 rt::setattr(a[0], "_features"_n, a[1]);
+                 rt::setattr(a[0], "_geojson"_n, convert_features(a[0], a[1], own));
                  return py::none();
              })
             .returns(features_type);
@@ -308,14 +309,14 @@ void define_containers(rt::Module& m) {
                       rt::kwonly("interaction_groups", py::none()).annot(groups)},
                      [](const rt::Args& a) {
                          init_view_result(a);
-                         rt::setattr(a[0], VIEWS_NAME("_geojson"), a[1]);
-                         rt::setattr(a[0], VIEWS_NAME("labels"), a[2]);
-                         rt::setattr(a[0], VIEWS_NAME("legend"), a[3]);
-                         rt::setattr(a[0], VIEWS_NAME("interaction_groups"), a[4]);
+                         rt::setattr(a[0], "_geojson"_n, a[1]);
+                         rt::setattr(a[0], "labels"_n, a[2]);
+                         rt::setattr(a[0], "legend"_n, a[3]);
+                         rt::setattr(a[0], "interaction_groups"_n, a[4]);
                          return py::none();
                      })
                 .doc((std::string(":param geojson: GeoJSON dictionary.\n") + kLabelsLegendGroupsDoc).c_str());
-            geojson_property(c, rt::slotted<StoreGeojson>(store_geojson));
+            geojson_property(c, store_geojson);
             c.property("_sub_results", [](const rt::Args& a) {
                  return py::object(one(geojson_sub_result(a[0])));
              }).returns(sub_results_type);
@@ -333,20 +334,20 @@ void define_containers(rt::Module& m) {
                       rt::kwonly("interaction_groups", py::none()).annot(groups)},
                      [](const rt::Args& a) {
                          init_view_result(a);
-                         rt::setattr(a[0], VIEWS_NAME("_geojson"), a[1]);
-                         rt::setattr(a[0], VIEWS_NAME("data"), a[2]);
-                         rt::setattr(a[0], VIEWS_NAME("labels"), a[3]);
-                         rt::setattr(a[0], VIEWS_NAME("legend"), a[4]);
-                         rt::setattr(a[0], VIEWS_NAME("interaction_groups"), a[5]);
+                         rt::setattr(a[0], "_geojson"_n, a[1]);
+                         rt::setattr(a[0], "data"_n, a[2]);
+                         rt::setattr(a[0], "labels"_n, a[3]);
+                         rt::setattr(a[0], "legend"_n, a[4]);
+                         rt::setattr(a[0], "interaction_groups"_n, a[5]);
                          return py::none();
                      })
                 .doc((std::string(":param geojson: GeoJSON dictionary.\n:param data: the result data.\n") +
                       kLabelsLegendGroupsDoc)
                          .c_str());
-            geojson_property(c, rt::slotted<StoreGeojson>(store_geojson));
+            geojson_property(c, store_geojson);
             c.property("_sub_results", [](const rt::Args& a) {
                  return py::object(
-                     two(geojson_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
+                     two(geojson_sub_result(a[0]), data_sub_result(rt::getattr(a[0], "data"_n))));
              }).returns(sub_results_type);
         });
 
@@ -364,14 +365,14 @@ void define_containers(rt::Module& m) {
                      [](const rt::Args& a) {
                          py::object collection = convert_features(a[0], a[1], true);
                          py::dict keywords = new_dict();
-                         put(keywords, VIEWS_NAME("interaction_groups"), a[4]);
+                         put(keywords, "interaction_groups"_n, a[4]);
                          call_super(a, "__init__", py::make_tuple(collection, a[2], a[3]), keywords);
-                         rt::setattr(a[0], VIEWS_NAME("_features"), a[1]);
+                         rt::setattr(a[0], "_features"_n, a[1]);
                          return py::none();
                      })
                 .doc((std::string(":param features: the map objects.\n") + kLabelsLegendGroupsDoc).c_str());
             features_property(c, true);
-            geojson_property(c, not_implemented);
+            geojson_property(c, rt::not_implemented);
             c.static_method("_features_to_geojson", {rt::arg("features")},
                             [](const rt::Args& a) { return features_to_geojson(a[0]); })
                 .returns(dict_t);
@@ -389,21 +390,21 @@ void define_containers(rt::Module& m) {
                      [](const rt::Args& a) {
                          py::object collection = convert_features(a[0], a[1], false);
                          py::dict keywords = new_dict();
-                         put(keywords, VIEWS_NAME("interaction_groups"), a[5]);
+                         put(keywords, "interaction_groups"_n, a[5]);
                          call_super(a, "__init__", py::make_tuple(collection, a[2], a[3], a[4]), keywords);
-                         rt::setattr(a[0], VIEWS_NAME("_features"), a[1]);
+                         rt::setattr(a[0], "_features"_n, a[1]);
                          return py::none();
                      })
                 .doc((std::string(":param features: the map objects.\n:param data: the result data.\n") +
                       kLabelsLegendGroupsDoc)
                          .c_str());
             features_property(c, false);
-            geojson_property(c, not_implemented);
+            geojson_property(c, rt::not_implemented);
         });
 
     // ---------------------------------------------------------------- web, Plotly, PDF, IFC
 
-    py::object html_type = of("Union", {m.get("StringIO"), m.get("File"), str});
+    py::object html_type = rt::subscript(m.get("Union"), {m.get("StringIO"), m.get("File"), str});
     const std::string web_doc =
         "There are two options, which should not be used together: `url` serves an address and takes\n"
         "precedence if both are defined; `html` serves a single HTML page.";
@@ -427,12 +428,12 @@ void define_containers(rt::Module& m) {
             ":param html: HTML formatted content.\n:param url: Direct URL.\n:param data: Result data.",
             [](const rt::Args& a) {
                 // A web-and-data payload always has a data part.
-                py::object data = rt::getattr(a[0], VIEWS_NAME("data"));
-                if (!rt::truthy(data)) data = rt::call(global("DataGroup"));
+                py::object data = rt::getattr(a[0], "data"_n);
+                if (!rt::truthy(data)) data = rt::call(rt::global("DataGroup"_n));
                 return py::object(two(web_sub_result(a[0]), data_sub_result(data)));
             }});
 
-    py::object figure_type = of("Union", {str, dict_t});
+    py::object figure_type = rt::subscript(m.get("Union"), {str, dict_t});
     const char* const figure_doc = ":param figure: Plotly figure in str (json) or dict format.";
     define_container(
         m, {"PlotlyResult", "plotly",
@@ -445,7 +446,7 @@ void define_containers(rt::Module& m) {
             {rt::arg("figure").annot(figure_type), data_param()}, {"figure", "data"},
             (std::string(figure_doc) + "\n:param data: Result data.").c_str(),
             [](const rt::Args& a) {
-                return py::object(two(plotly_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
+                return py::object(two(plotly_sub_result(a[0]), data_sub_result(rt::getattr(a[0], "data"_n))));
             }});
 
     define_container(
@@ -460,14 +461,14 @@ void define_containers(rt::Module& m) {
             ":param url: Direct URL.",
             [](const rt::Args& a) {
                 py::dict keywords = new_dict();
-                put(keywords, VIEWS_NAME("file"), rt::getattr(a[0], VIEWS_NAME("file")));
-                put(keywords, VIEWS_NAME("url"), rt::getattr(a[0], VIEWS_NAME("url")));
-                return py::object(one(sub_result("_PDFSubResult", py::tuple(), keywords)));
+                put(keywords, "file"_n, rt::getattr(a[0], "file"_n));
+                put(keywords, "url"_n, rt::getattr(a[0], "url"_n));
+                return py::object(one(apply(rt::global("_PDFSubResult"_n), py::tuple(), keywords)));
             },
             true},
         from_path("file", "Create the PDFResult from a path to the PDF file.", "PDFResult"));
 
-    py::object ifc_type = of("Union", {m.get("File"), m.get("FileResource")});
+    py::object ifc_type = rt::subscript(m.get("Union"), {m.get("File"), m.get("FileResource")});
     define_container(
         m, {"IFCResult", "ifc",
             "::version(v14.6.0)\n\n"
@@ -481,7 +482,7 @@ void define_containers(rt::Module& m) {
             {rt::arg("ifc").annot(ifc_type), data_param()}, {"ifc", "data"},
             ":param ifc: IFC geometry file.\n:param data: Result data.",
             [](const rt::Args& a) {
-                return py::object(two(ifc_sub_result(a[0]), data_sub_result(rt::getattr(a[0], VIEWS_NAME("data")))));
+                return py::object(two(ifc_sub_result(a[0]), data_sub_result(rt::getattr(a[0], "data"_n))));
             }});
 }
 

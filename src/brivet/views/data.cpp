@@ -13,7 +13,9 @@ constexpr Py_ssize_t kMaxSummaryItems = 6;
 // self[key] = value for the keyword arguments of a mapping's constructor, in
 // order (through the mapping's own item assignment).
 void store_items(py::handle self, py::handle keywords) {
-    py::list pairs = to_list(rt::call_method(keywords, "items"));  // held while a __setitem__ may run app code
+    // Held while a __setitem__ may run app code, and walked as a for loop walks
+    // a list (app code can reach any list through the collector).
+    py::object pairs = to_list(rt::call_method(keywords, "items"));
     for (py::handle pair : pairs) {
         if (PyObject_SetItem(self.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0), PyTuple_GET_ITEM(pair.ptr(), 1)) < 0)
             rt::throw_current();
@@ -34,35 +36,35 @@ py::object display_value(py::handle value, py::handle number_of_decimals) {
 
 BRIVET_SLOTS(DataItemInit, self, label, value, subgroup, prefix, suffix, number_of_decimals, status, status_message,
              explanation_label);
-py::object data_item_init(const rt::Args& a) {
+py::object data_item_init(rt::Slots<DataItemInit> a) {
     py::handle self = a[DataItemInit::self];
-    rt::setattr(self, VIEWS_NAME("_label"), a[DataItemInit::label]);
-    rt::setattr(self, VIEWS_NAME("_value"), a[DataItemInit::value]);
-    rt::setattr(self, VIEWS_NAME("_subgroup"),
+    rt::setattr(self, "_label"_n, a[DataItemInit::label]);
+    rt::setattr(self, "_value"_n, a[DataItemInit::value]);
+    rt::setattr(self, "_subgroup"_n,
                 rt::truthy(a[DataItemInit::subgroup]) ? py::reinterpret_borrow<py::object>(a[DataItemInit::subgroup])
-                                                      : rt::call(global("DataGroup")));
-    rt::setattr(self, VIEWS_NAME("_prefix"), a[DataItemInit::prefix]);
-    rt::setattr(self, VIEWS_NAME("_suffix"), a[DataItemInit::suffix]);
-    rt::setattr(self, VIEWS_NAME("_display_value"),
+                                                      : rt::call(rt::global("DataGroup"_n)));
+    rt::setattr(self, "_prefix"_n, a[DataItemInit::prefix]);
+    rt::setattr(self, "_suffix"_n, a[DataItemInit::suffix]);
+    rt::setattr(self, "_display_value"_n,
                 display_value(a[DataItemInit::value], a[DataItemInit::number_of_decimals]));
-    rt::setattr(self, VIEWS_NAME("_status"), a[DataItemInit::status]);
-    rt::setattr(self, VIEWS_NAME("_status_message"), a[DataItemInit::status_message]);
-    rt::setattr(self, VIEWS_NAME("_explanation_label"), a[DataItemInit::explanation_label]);
+    rt::setattr(self, "_status"_n, a[DataItemInit::status]);
+    rt::setattr(self, "_status_message"_n, a[DataItemInit::status_message]);
+    rt::setattr(self, "_explanation_label"_n, a[DataItemInit::explanation_label]);
     return py::none();
 }
 
-py::object data_item_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object data_item_serialize(rt::Self a) {
+    py::handle self = a.self();
     py::dict out = new_dict();
-    put_attributes(out, self, {{VIEWS_NAME("label"), VIEWS_NAME("_label")},
-                               {VIEWS_NAME("value"), VIEWS_NAME("_value")},
-                               {VIEWS_NAME("display_value"), VIEWS_NAME("_display_value")},
-                               {VIEWS_NAME("prefix"), VIEWS_NAME("_prefix")},
-                               {VIEWS_NAME("suffix"), VIEWS_NAME("_suffix")}});
-    put(out, VIEWS_NAME("children"), rt::call_method(rt::getattr(self, VIEWS_NAME("_subgroup")), "_serialize"));
-    put(out, VIEWS_NAME("status"), rt::getattr(rt::getattr(self, "_status"), VIEWS_NAME("value")));
-    put_attributes(out, self, {{VIEWS_NAME("status_message"), VIEWS_NAME("_status_message")},
-                               {VIEWS_NAME("explanation_label"), VIEWS_NAME("_explanation_label")}});
+    put_attributes(out, self, {{"label"_n, "_label"_n},
+                               {"value"_n, "_value"_n},
+                               {"display_value"_n, "_display_value"_n},
+                               {"prefix"_n, "_prefix"_n},
+                               {"suffix"_n, "_suffix"_n}});
+    put(out, "children"_n, rt::call_method(rt::getattr(self, "_subgroup"_n), "_serialize"));
+    put(out, "status"_n, rt::getattr(rt::getattr(self, "_status"), "value"_n));
+    put_attributes(out, self,
+                   {{"status_message"_n, "_status_message"_n}, {"explanation_label"_n, "_explanation_label"_n}});
     return out;
 }
 
@@ -83,19 +85,19 @@ void check_affix(py::handle mine, py::handle theirs, py::handle value_path, py::
 }
 
 BRIVET_SLOTS(DataItemValidate, self, summary_item, summary_item_key);
-py::object data_item_validate(const rt::Args& a) {
+py::object data_item_validate(rt::Slots<DataItemValidate> a) {
     py::handle self = a[DataItemValidate::self], summary_item = a[DataItemValidate::summary_item],
                key = a[DataItemValidate::summary_item_key];
-    py::object value_path = rt::getattr(summary_item, VIEWS_NAME("_value_path"));
-    check_affix(rt::getattr(self, VIEWS_NAME("_prefix")), rt::getattr(summary_item, VIEWS_NAME("_prefix")), value_path,
-                key, "DataItem '", "' has no prefix, but the corresponding summary defines '", "prefix",
+    py::object value_path = rt::getattr(summary_item, "_value_path"_n);
+    check_affix(rt::getattr(self, "_prefix"_n), rt::getattr(summary_item, "_prefix"_n), value_path, key, "DataItem '",
+                "' has no prefix, but the corresponding summary defines '", "prefix",
                 "DataItem prefix does not match prefix on SummaryItem. DataItem path: ");
-    check_affix(rt::getattr(self, VIEWS_NAME("_suffix")), rt::getattr(summary_item, VIEWS_NAME("_suffix")), value_path,
-                key, "DataItem '", "' has no suffix, but the corresponding SummaryItem defines '", "suffix",
+    check_affix(rt::getattr(self, "_suffix"_n), rt::getattr(summary_item, "_suffix"_n), value_path, key, "DataItem '",
+                "' has no suffix, but the corresponding SummaryItem defines '", "suffix",
                 "DataItem suffix does not match SummaryItem. DataItem path: ");
 
-    py::object item_type = rt::getattr(summary_item, VIEWS_NAME("_item_type"));
-    py::object value = rt::getattr(self, VIEWS_NAME("_value"));
+    py::object item_type = rt::getattr(summary_item, "_item_type"_n);
+    py::object value = rt::getattr(self, "_value"_n);
     bool wrong = false;
     if (rt::equal(item_type, py::str("str"))) {
         wrong = !PyUnicode_Check(value.ptr());
@@ -116,7 +118,7 @@ py::object data_item_validate(const rt::Args& a) {
 // ------------------------------------------------------------ DataGroup
 
 BRIVET_SLOTS(DataGroupInit, self, args, kwargs);
-py::object data_group_init(const rt::Args& a) {
+py::object data_group_init(rt::Slots<DataGroupInit> a) {
     py::handle self = a[DataGroupInit::self], args = a[DataGroupInit::args], kwargs = a[DataGroupInit::kwargs];
     Py_ssize_t n_args = PyTuple_GET_SIZE(args.ptr()), n_kwargs = PyDict_GET_SIZE(kwargs.ptr());
     if (n_kwargs > kMaxDataItemsInGroup || n_args > kMaxDataItemsInGroup)
@@ -138,9 +140,9 @@ py::object data_group_init(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(DataGroupFromGroups, cls, groups);
-py::object data_group_from_groups(const rt::Args& a) {
+py::object data_group_from_groups(rt::Slots<DataGroupFromGroups> a) {
     py::handle cls = a[DataGroupFromGroups::cls], groups = a[DataGroupFromGroups::groups];
-    py::object match = rt::getattr(global("re"), VIEWS_NAME("match"));
+    py::object match = rt::getattr(rt::global("re"_n), "match"_n);
     py::str pattern("pos(\\d*)");
     py::list positional;
     py::dict keywords;
@@ -169,7 +171,7 @@ py::object data_group_from_groups(const rt::Args& a) {
 // "key" itself raises `error` with `message`.
 py::list serialize_keyed(py::handle mapping, py::handle error, const char* message, bool key_first) {
     py::list out;
-    py::handle key_name = VIEWS_NAME("key");
+    py::handle key_name = "key"_n;
     for (py::handle pair : rt::call_method(mapping, "items")) {
         std::vector<py::object> key_item = rt::unpack(pair, 2);
         const py::object &key = key_item[0], &item = key_item[1];
@@ -189,8 +191,8 @@ py::list serialize_keyed(py::handle mapping, py::handle error, const char* messa
     return out;
 }
 
-py::object data_group_serialize(const rt::Args& a) {
-    return serialize_keyed(a[SelfOnly::self], PyExc_KeyError,
+py::object data_group_serialize(rt::Self a) {
+    return serialize_keyed(a.self(), PyExc_KeyError,
                            "Not allowed to have a key named \"key\" in the serialized DataItem", false);
 }
 
@@ -202,7 +204,7 @@ py::object maximum_depth(py::handle group, py::object current, py::object maximu
     rt::RecursionGuard level(" while measuring the depth of a DataGroup");
     if (rt::compare(maximum, current, Py_GT) == false) maximum = current;
     for (py::handle item : rt::call_method(group, "values")) {
-        py::object subgroup = rt::getattr(item, VIEWS_NAME("subgroup"));
+        py::object subgroup = rt::getattr(item, "subgroup"_n);
         if (rt::truthy(subgroup)) {
             py::object deeper = rt::steal(PyNumber_Add(current.ptr(), py::int_(1).ptr()));
             maximum = maximum_depth(subgroup, deeper, maximum);
@@ -211,8 +213,8 @@ py::object maximum_depth(py::handle group, py::object current, py::object maximu
     return maximum;
 }
 
-py::object data_sub_result_serialize(const rt::Args& a) {
-    py::object data = rt::getattr(a[SelfOnly::self], VIEWS_NAME("data"));
+py::object data_sub_result_serialize(rt::Self a) {
+    py::object data = rt::getattr(a.self(), "data"_n);
     py::object depth = maximum_depth(data, py::int_(1), py::int_(1));
     if (rt::compare(depth, py::int_(kMaxDataDepth), Py_GT))
         rt::raise(PyExc_ValueError,
@@ -222,16 +224,16 @@ py::object data_sub_result_serialize(const rt::Args& a) {
 }
 
 BRIVET_SLOTS(DataSubResultValidate, self, summary, method_name);
-py::object data_sub_result_validate(const rt::Args& a) {
+py::object data_sub_result_validate(rt::Slots<DataSubResultValidate> a) {
     py::handle self = a[DataSubResultValidate::self], summary = a[DataSubResultValidate::summary],
                method_name = a[DataSubResultValidate::method_name];
-    py::object data = rt::getattr(self, VIEWS_NAME("data"));
+    py::object data = rt::getattr(self, "data"_n);
     for (py::handle pair : rt::call_method(summary, "items")) {
         std::vector<py::object> key_item = rt::unpack(pair, 2);
         const py::object &key = key_item[0], &summary_item = key_item[1];
-        if (rt::compare(rt::getattr(summary_item, VIEWS_NAME("_source")), method_name, Py_NE)) continue;
+        if (rt::compare(rt::getattr(summary_item, "_source"_n), method_name, Py_NE)) continue;
         py::object keys =
-            rt::call_method(rt::getattr(summary_item, VIEWS_NAME("_value_path")), "split", {py::str(".")});
+            rt::call_method(rt::getattr(summary_item, "_value_path"_n), "split", {py::str(".")});
         py::object group = data;
         py::object path = py::str("");
         py::object data_item = py::none();
@@ -239,12 +241,12 @@ py::object data_sub_result_validate(const rt::Args& a) {
         for (py::handle part : keys) {
             path = first ? rt::str(part) : py::object(rt::format_text("%S.%S", path.ptr(), part.ptr()));
             first = false;
-            data_item = rt::call_method(group, rt::interned("get"), {part, py::none()});
+            data_item = rt::call_method(group, "get"_n, {part, py::none()});
             if (data_item.is_none())
                 rt::raise(PyExc_ValueError, rt::format_text("Missing key `%S` for summary", path.ptr()));
-            group = rt::getattr(data_item, VIEWS_NAME("subgroup"));
+            group = rt::getattr(data_item, "subgroup"_n);
         }
-        rt::call_method(data_item, rt::interned("_validate"), {summary_item, key});
+        rt::call_method(data_item, "_validate"_n, {summary_item, key});
     }
     return py::none();
 }
@@ -252,7 +254,7 @@ py::object data_sub_result_validate(const rt::Args& a) {
 // ------------------------------------------------------------ Summary
 
 BRIVET_SLOTS(SummaryItemInit, self, label, item_type, source, value_path, suffix, prefix);
-py::object summary_item_init(const rt::Args& a) {
+py::object summary_item_init(rt::Slots<SummaryItemInit> a) {
     py::handle self = a[SummaryItemInit::self], item_type = a[SummaryItemInit::item_type];
     py::dict allowed;
     allowed[rt::builtins().str] = py::str("str");
@@ -265,65 +267,66 @@ py::object summary_item_init(const rt::Args& a) {
         if (known < 0) rt::throw_current();
         if (!known) {
             py::object accepted = rt::steal(PySequence_List(allowed.ptr()));
-            rt::raise(global("SummaryError"),
+            rt::raise(rt::global("SummaryError"_n),
                       rt::format_text("Invalid summary item type: %S, should be one of: %S. E.g. item_type=str.",
                                       item_type.ptr(), accepted.ptr()));
         }
     }
-    rt::setattr(self, VIEWS_NAME("_label"), a[SummaryItemInit::label]);
-    rt::setattr(self, VIEWS_NAME("_item_type"), rt::item(allowed, item_type));
-    rt::setattr(self, VIEWS_NAME("_source"), a[SummaryItemInit::source]);
-    rt::setattr(self, VIEWS_NAME("_value_path"), a[SummaryItemInit::value_path]);
-    rt::setattr(self, VIEWS_NAME("_suffix"), a[SummaryItemInit::suffix]);
-    rt::setattr(self, VIEWS_NAME("_prefix"), a[SummaryItemInit::prefix]);
+    rt::setattr(self, "_label"_n, a[SummaryItemInit::label]);
+    rt::setattr(self, "_item_type"_n, rt::item(allowed, item_type));
+    rt::setattr(self, "_source"_n, a[SummaryItemInit::source]);
+    rt::setattr(self, "_value_path"_n, a[SummaryItemInit::value_path]);
+    rt::setattr(self, "_suffix"_n, a[SummaryItemInit::suffix]);
+    rt::setattr(self, "_prefix"_n, a[SummaryItemInit::prefix]);
     return py::none();
 }
 
 BRIVET_SLOTS(SummaryItemValidate, self, key, existing_view_methods);
-py::object summary_item_validate(const rt::Args& a) {
+py::object summary_item_validate(rt::Slots<SummaryItemValidate> a) {
     py::handle self = a[SummaryItemValidate::self], key = a[SummaryItemValidate::key],
                existing_view_methods = a[SummaryItemValidate::existing_view_methods];
-    py::object source = rt::getattr(self, VIEWS_NAME("_source"));
+    py::object source = rt::getattr(self, "_source"_n);
     if (rt::equal(source, py::str("parametrization"))) return py::none();
     bool defined = rt::contains(existing_view_methods, source);
     if (defined) return py::none();
-    rt::raise(global("SummaryError"), rt::format_text("Source '%S' of summary item '%S' is not defined in controller.",
-                                                      source.ptr(), key.ptr()));
+    rt::raise(
+        rt::global("SummaryError"_n),
+        rt::format_text("Source '%S' of summary item '%S' is not defined in controller.", source.ptr(), key.ptr()));
 }
 
-py::object summary_item_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object summary_item_serialize(rt::Self a) {
+    py::handle self = a.self();
     py::dict out = new_dict();
-    put_attributes(out, self, {{VIEWS_NAME("label"), VIEWS_NAME("_label")},
-                               {VIEWS_NAME("type"), VIEWS_NAME("_item_type")},
-                               {VIEWS_NAME("source"), VIEWS_NAME("_source")},
-                               {VIEWS_NAME("value_path"), VIEWS_NAME("_value_path")},
-                               {VIEWS_NAME("suffix"), VIEWS_NAME("_suffix")},
-                               {VIEWS_NAME("prefix"), VIEWS_NAME("_prefix")}});
+    put_attributes(out, self, {{"label"_n, "_label"_n},
+                               {"type"_n, "_item_type"_n},
+                               {"source"_n, "_source"_n},
+                               {"value_path"_n, "_value_path"_n},
+                               {"suffix"_n, "_suffix"_n},
+                               {"prefix"_n, "_prefix"_n}});
     return out;
 }
 
 BRIVET_SLOTS(SummaryInit, self, items);
-py::object summary_init(const rt::Args& a) {
+py::object summary_init(rt::Slots<SummaryInit> a) {
     py::handle self = a[SummaryInit::self], items = a[SummaryInit::items];
     if (PyDict_GET_SIZE(items.ptr()) > kMaxSummaryItems)
-        rt::raise(global("SummaryError"), "Maximum 6 items in a summary");
+        rt::raise(rt::global("SummaryError"_n), "Maximum 6 items in a summary");
     store_items(self, items);
     return py::none();
 }
 
 BRIVET_SLOTS(SummaryValidate, self, existing_view_methods);
-py::object summary_validate(const rt::Args& a) {
+py::object summary_validate(rt::Slots<SummaryValidate> a) {
     for (py::handle pair : rt::call_method(a[SummaryValidate::self], "items")) {
         std::vector<py::object> key_item = rt::unpack(pair, 2);
         const py::object &key = key_item[0], &item = key_item[1];
-        rt::call_method(item, rt::interned("_validate"), {key, a[SummaryValidate::existing_view_methods]});
+        rt::call_method(item, "_validate"_n, {key, a[SummaryValidate::existing_view_methods]});
     }
     return py::none();
 }
 
-py::object summary_serialize(const rt::Args& a) {
-    return serialize_keyed(a[SelfOnly::self], global("SummaryError"),
+py::object summary_serialize(rt::Self a) {
+    return serialize_keyed(a.self(), rt::global("SummaryError"_n),
                            "Not allowed to have a key named \"key\" in serialized SummaryItem.", true);
 }
 
@@ -344,15 +347,14 @@ void define_data_content(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.method("__init__",
                      {rt::arg("label").annot(str).as_str(),
-                      rt::arg("value").annot(of("Union", {str, rt::builtins().float_, py::none()})),
+                      rt::arg("value").annot(rt::subscript(m.get("Union"), {str, rt::builtins().float_, py::none()})),
                       rt::arg("subgroup", py::none()).annot("DataGroup"),
                       rt::kwonly("prefix", py::str("")).annot(str).as_str(),
                       rt::kwonly("suffix", py::str("")).annot(str).as_str(),
                       rt::kwonly("number_of_decimals", py::none()).annot(rt::builtins().int_),
                       rt::kwonly("status", rt::getattr(m.get("DataStatus"), "INFO")).annot(m.get("DataStatus")),
                       rt::kwonly("status_message", py::str("")).annot(str).as_str(),
-                      rt::kwonly("explanation_label", py::str("")).annot(str).as_str()},
-                     rt::slotted<DataItemInit>(data_item_init))
+                      rt::kwonly("explanation_label", py::str("")).annot(str).as_str()}, data_item_init)
                 .doc(":param label: text label of the item.\n"
                      ":param value: value of the item; a number is shown with `number_of_decimals` decimals when\n"
                      "    given.\n"
@@ -364,18 +366,19 @@ void define_data_content(rt::Module& m) {
                      ":param status_message: text shown underneath the value.\n"
                      ":param explanation_label: text shown between the label and the value (for instance a\n"
                      "    calculation).");
-            c.method("_serialize", {}, rt::slotted<SelfOnly>(data_item_serialize)).returns(rt::builtins().dict);
+            c.method("_serialize", {}, data_item_serialize).returns(rt::builtins().dict);
             c.property("subgroup", [](const rt::Args& a) {
-                 return rt::getattr(a[0], VIEWS_NAME("_subgroup"));
+                 return rt::getattr(a[0], "_subgroup"_n);
              }).returns(py::str("DataGroup"));
-            c.static_method("_construct_display_value",
-                            {rt::arg("value").annot(of("Union", {py::none(), str, rt::builtins().float_})),
-                             rt::arg("number_of_decimals").annot(of("Optional", rt::builtins().int_))},
-                            [](const rt::Args& a) { return display_value(a[0], a[1]); })
+            c.static_method(
+                 "_construct_display_value",
+                 {rt::arg("value").annot(rt::subscript(m.get("Union"), {py::none(), str, rt::builtins().float_})),
+                  rt::arg("number_of_decimals").annot(rt::subscript(m.get("Optional"), {rt::builtins().int_}))},
+                 [](const rt::Args& a) { return display_value(a[0], a[1]); })
                 .returns(str);
             c.method("_validate",
                      {rt::arg("summary_item").annot("SummaryItem"), rt::arg("summary_item_key").annot(str).as_str()},
-                     rt::slotted<DataItemValidate>(data_item_validate))
+                     data_item_validate)
                 .returns(py::none());
         });
 
@@ -390,12 +393,13 @@ void define_data_content(rt::Module& m) {
         "    )",
         [&](rt::ClassBody& c) {
             c.method("__init__", {rt::varargs("args").annot(data_item), rt::varkw("kwargs").annot(data_item)},
-                     rt::slotted<DataGroupInit>(data_group_init));
-            c.class_method("from_data_groups", {rt::arg("groups").annot(of("List", py::str("DataGroup")))},
-                           rt::slotted<DataGroupFromGroups>(data_group_from_groups))
+                     data_group_init);
+            c.class_method("from_data_groups",
+                           {rt::arg("groups").annot(rt::subscript(m.get("List"), {py::str("DataGroup")}))},
+                           data_group_from_groups)
                 .doc("A new DataGroup holding the items of all `groups`, in order.")
                 .returns(py::str("DataGroup"));
-            c.method("_serialize", {}, rt::slotted<SelfOnly>(data_group_serialize)).returns(rt::builtins().list);
+            c.method("_serialize", {}, data_group_serialize).returns(rt::builtins().list);
         });
 }
 
@@ -404,11 +408,11 @@ void define_data_sub_result(rt::Module& m) {
     rt::def_class(m, "_DataSubResult", {m.get("_SubResult")}, [&](rt::ClassBody& c) {
         c.attr("_type", py::str("data"));
         c.method("__init__", {rt::arg("data").annot(m.get("DataGroup"))}, [](const rt::Args& a) {
-            rt::setattr(a[0], VIEWS_NAME("data"), a[1]);
+            rt::setattr(a[0], "data"_n, a[1]);
             return py::none();
         });
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(data_sub_result_serialize)).returns(rt::builtins().list);
-        c.static_method("_deserialize", deserialize_params(), rt::slotted<Deserialize>(data_unchanged))
+        c.method("_serialize", {}, data_sub_result_serialize).returns(rt::builtins().list);
+        c.static_method("_deserialize", deserialize_params(), data_unchanged)
             .returns(m.get("Any"));
         c.static_method("_get_maximum_data_depth",
                         {rt::arg("data_group").annot(m.get("DataGroup")),
@@ -421,7 +425,7 @@ void define_data_sub_result(rt::Module& m) {
             .doc("The number of layers a DataGroup is nested.")
             .returns(rt::builtins().int_);
         c.method("_validate", {rt::arg("summary").annot("Summary"), rt::arg("method_name").annot(str).as_str()},
-                 rt::slotted<DataSubResultValidate>(data_sub_result_validate))
+                 data_sub_result_validate)
             .doc("Checks the data result against the entity type's summary: each summary item fed by this view\n"
                  "method is present, with the prefix and suffix of its DataItem.")
             .returns(py::none());
@@ -430,6 +434,8 @@ void define_data_sub_result(rt::Module& m) {
 
 void define_summary(rt::Module& m) {
     py::object str = rt::builtins().str;
+    py::object item_type = rt::subscript(
+        m.get("Union"), {rt::subscript(m.get("Type"), {str}), rt::subscript(m.get("Type"), {rt::builtins().float_})});
     rt::def_class(
         m, "SummaryItem", {},
         "One item of a summary, naming which input or result value is shown.\n\n"
@@ -440,11 +446,10 @@ void define_summary(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.method("__init__",
                      {rt::arg("label").annot(str).as_str(),
-                      rt::arg("item_type").annot(of("Union", {of("Type", str), of("Type", rt::builtins().float_)})),
+                      rt::arg("item_type").annot(item_type),
                       rt::arg("source").annot(str).as_str(), rt::arg("value_path").annot(str).as_str(),
                       rt::kwonly("suffix", py::str("")).annot(str).as_str(),
-                      rt::kwonly("prefix", py::str("")).annot(str).as_str()},
-                     rt::slotted<SummaryItemInit>(summary_item_init))
+                      rt::kwonly("prefix", py::str("")).annot(str).as_str()}, summary_item_init)
                 .doc(":param label: text label of the item.\n"
                      ":param item_type: str or float.\n"
                      ":param source: 'parametrization', or the name of a view method of the controller.\n"
@@ -453,9 +458,9 @@ void define_summary(rt::Module& m) {
                      ":param prefix: text in front of the value, such as a currency sign.");
             c.method("_validate",
                      {rt::arg("key").annot(str).as_str(), rt::arg("existing_view_methods").annot(m.get("OrderedDict"))},
-                     rt::slotted<SummaryItemValidate>(summary_item_validate))
+                     summary_item_validate)
                 .returns(py::none());
-            c.method("_serialize", {}, rt::slotted<SelfOnly>(summary_item_serialize)).returns(rt::builtins().dict);
+            c.method("_serialize", {}, summary_item_serialize).returns(rt::builtins().dict);
         });
 
     rt::def_class(
@@ -467,14 +472,12 @@ void define_summary(rt::Module& m) {
         "            length=SummaryItem('Length', float, 'parametrization', 'geometry.length', suffix='m'),\n"
         "        )",
         [&](rt::ClassBody& c) {
-            c.method("__init__", {rt::varkw("items").annot(m.get("SummaryItem"))},
-                     rt::slotted<SummaryInit>(summary_init))
+            c.method("__init__", {rt::varkw("items").annot(m.get("SummaryItem"))}, summary_init)
                 .doc(":param items: at most 6 SummaryItems, by keyword.");
-            c.method("_validate", {rt::arg("existing_view_methods").annot(m.get("OrderedDict"))},
-                     rt::slotted<SummaryValidate>(summary_validate))
+            c.method("_validate", {rt::arg("existing_view_methods").annot(m.get("OrderedDict"))}, summary_validate)
                 .returns(py::none());
-            c.method("_serialize", {}, rt::slotted<SelfOnly>(summary_serialize))
-                .returns(of("List", rt::builtins().dict));
+            c.method("_serialize", {}, summary_serialize)
+                .returns(rt::subscript(m.get("List"), {rt::builtins().dict}));
         });
 }
 

@@ -25,7 +25,7 @@ void check_length(py::handle value, Py_ssize_t limit, const char* argument, py::
 }
 
 BRIVET_SLOTS(ViewInit, self, label, duration_guess, description, update_label, kwargs);
-py::object view_init(const rt::Args& a) {
+py::object view_init(rt::Slots<ViewInit> a) {
     py::handle self = a[ViewInit::self], label = a[ViewInit::label];
     py::object duration_guess = a[ViewInit::duration_guess].is_none()
                                     ? py::object(py::int_(1))
@@ -33,51 +33,51 @@ py::object view_init(const rt::Args& a) {
     check_length(a[ViewInit::description], kMaxDescription, "description", label);
     check_length(a[ViewInit::update_label], kMaxUpdateLabel, "update_label", label);
     if (!PyUnicode_CheckExact(label.ptr()))
-        rt::raise(global("ViewError"), "Input argument 'label' should be of type string.");
+        rt::raise(rt::global("ViewError"_n), "Input argument 'label' should be of type string.");
     if (!PyLong_CheckExact(duration_guess.ptr()))
-        rt::raise(global("ViewError"), "Input argument 'duration_guess' should be an integer.");
-    rt::setattr(self, VIEWS_NAME("_label"), label);
-    rt::setattr(self, VIEWS_NAME("_duration_guess"), duration_guess);
-    rt::setattr(self, VIEWS_NAME("_description"), a[ViewInit::description]);
-    rt::setattr(self, VIEWS_NAME("_update_label"), a[ViewInit::update_label]);
-    rt::setattr(self, VIEWS_NAME("_view_settings"), a[ViewInit::kwargs]);
+        rt::raise(rt::global("ViewError"_n), "Input argument 'duration_guess' should be an integer.");
+    rt::setattr(self, "_label"_n, label);
+    rt::setattr(self, "_duration_guess"_n, duration_guess);
+    rt::setattr(self, "_description"_n, a[ViewInit::description]);
+    rt::setattr(self, "_update_label"_n, a[ViewInit::update_label]);
+    rt::setattr(self, "_view_settings"_n, a[ViewInit::kwargs]);
     return py::none();
 }
 
 BRIVET_SLOTS(ViewWrapper, self, args, kwargs);
-py::object view_wrapper(const rt::Args& a) {
+py::object view_wrapper(rt::Slots<ViewWrapper> a) {
     py::handle self = a[ViewWrapper::self], args = a[ViewWrapper::args], kwargs = a[ViewWrapper::kwargs];
-    py::object view_function = rt::getattr(self, VIEWS_NAME("_view_function"));
-    py::object signature = rt::call(global("signature"), {view_function});
+    py::object view_function = rt::getattr(self, "_view_function"_n);
+    py::object signature = rt::call(rt::global("signature"_n), {view_function});
     py::str rendered = rt::str(signature);
     bool has_kwargs = rt::contains(rendered, py::str("**kwargs"));
     if (!has_kwargs)
-        rt::raise(global("ViewError"),
+        rt::raise(rt::global("ViewError"_n),
                   rt::format_text("Signature of view method '%S' should be of format func(self, ..., **kwargs)",
-                       rt::getattr(view_function, VIEWS_NAME("__name__")).ptr()));
-    py::object parameters = rt::steal(PyObject_GetIter(rt::getattr(signature, VIEWS_NAME("parameters")).ptr()));
+                                  rt::getattr(view_function, "__name__"_n).ptr()));
+    py::object parameters = rt::steal(PyObject_GetIter(rt::getattr(signature, "parameters"_n).ptr()));
     py::object first;
     if (!rt::next(parameters, first)) rt::raise(PyExc_StopIteration);
     bool bound = rt::equal(first, py::str("self"));
     py::object result = bound ? apply(view_function, args, kwargs)
                               : apply(view_function, py::tuple(), kwargs);
-    py::object result_type = rt::getattr(self, VIEWS_NAME("_result_type"));
+    py::object result_type = rt::getattr(self, "_result_type"_n);
     if (!rt::is_instance(result, result_type))
-        rt::raise(global("ViewError"), rt::format_text("Result of view method '%S' should be of type '%S'.",
-                                                       rt::getattr(view_function, VIEWS_NAME("__name__")).ptr(),
-                                                       rt::getattr(result_type, VIEWS_NAME("__name__")).ptr()));
+        rt::raise(rt::global("ViewError"_n), rt::format_text("Result of view method '%S' should be of type '%S'.",
+                                                             rt::getattr(view_function, "__name__"_n).ptr(),
+                                                             rt::getattr(result_type, "__name__"_n).ptr()));
     return result;
 }
 
-py::object view_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
+py::object view_serialize(rt::Self a) {
+    py::handle self = a.self();
     py::dict out = new_dict();
-    put_attributes(out, self, {{VIEWS_NAME("label"), VIEWS_NAME("_label")},
-                               {VIEWS_NAME("duration_guess"), VIEWS_NAME("_duration_guess")},
-                               {VIEWS_NAME("description"), VIEWS_NAME("_description")},
-                               {VIEWS_NAME("update_label"), VIEWS_NAME("_update_label")},
-                               {VIEWS_NAME("view_settings"), VIEWS_NAME("_view_settings")}});
-    put(out, VIEWS_NAME("view_type"), rt::getattr(rt::getattr(self, "_result_type"), VIEWS_NAME("_view_type_name")));
+    put_attributes(out, self, {{"label"_n, "_label"_n},
+                               {"duration_guess"_n, "_duration_guess"_n},
+                               {"description"_n, "_description"_n},
+                               {"update_label"_n, "_update_label"_n},
+                               {"view_settings"_n, "_view_settings"_n}});
+    put(out, "view_type"_n, rt::getattr(rt::getattr(self, "_result_type"), "_view_type_name"_n));
     return out;
 }
 
@@ -91,7 +91,7 @@ py::list axis(int x, int y, int z) {
 
 BRIVET_SLOTS(GeometryViewInit, self, label, duration_guess, description, update_label, view_mode, default_shadow,
              up_axis, x_axis_to_right);
-py::object geometry_view_init(const rt::Args& a) {
+py::object geometry_view_init(rt::Slots<GeometryViewInit> a) {
     py::handle self = a[GeometryViewInit::self], view_mode = a[GeometryViewInit::view_mode],
                up_axis = a[GeometryViewInit::up_axis], x_axis_to_right = a[GeometryViewInit::x_axis_to_right];
     py::str two_d("2D"), three_d("3D"), y("Y"), z("Z");
@@ -109,13 +109,11 @@ py::object geometry_view_init(const rt::Args& a) {
     py::object to_right;
     if (x_axis_to_right.is_none()) {
         if (rt::equal(view_mode, three_d) && rt::compare(up_axis, y, Py_NE)) {
-            py::object class_name =
-                rt::getattr(py::handle(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))), "__name__");
+            py::object class_name = rt::getattr(rt::borrow(Py_TYPE(self.ptr())), "__name__");
             rt::warn(rt::format_text(
                          "%S default orientation of the x-axis will be to the right. Please set `x_axis_to_right`. "
                          "See upgrade instruction U90 for more detail.",
-                         class_name.ptr()),
-                     PyExc_DeprecationWarning);
+                         class_name.ptr()), PyExc_DeprecationWarning);
             to_right = py::bool_(false);
         } else {
             to_right = py::bool_(true);
@@ -131,12 +129,12 @@ py::object geometry_view_init(const rt::Args& a) {
     }
 
     py::dict keywords = new_dict();
-    put(keywords, VIEWS_NAME("description"), a[GeometryViewInit::description]);
-    put(keywords, VIEWS_NAME("update_label"), a[GeometryViewInit::update_label]);
-    put(keywords, VIEWS_NAME("view_mode"), view_mode);
-    put(keywords, VIEWS_NAME("default_shadow"), a[GeometryViewInit::default_shadow]);
-    put(keywords, VIEWS_NAME("up_axis"), up);
-    put(keywords, VIEWS_NAME("x_axis_to_right"), to_right);
+    put(keywords, "description"_n, a[GeometryViewInit::description]);
+    put(keywords, "update_label"_n, a[GeometryViewInit::update_label]);
+    put(keywords, "view_mode"_n, view_mode);
+    put(keywords, "default_shadow"_n, a[GeometryViewInit::default_shadow]);
+    put(keywords, "up_axis"_n, up);
+    put(keywords, "x_axis_to_right"_n, to_right);
     call_super(a, "__init__", py::make_tuple(a[GeometryViewInit::label], a[GeometryViewInit::duration_guess]),
                keywords);
     return py::none();
@@ -196,8 +194,7 @@ void define_decorator(rt::Module& m, const Decorator& d, bool geometry_settings)
                   rt::kwonly("view_mode", py::str("3D")).annot(literal({"2D", "3D"})),
                   rt::kwonly("default_shadow", py::bool_(false)).annot(rt::builtins().bool_),
                   rt::kwonly("up_axis", py::str("Z")).annot(literal({"Y", "Z"})),
-                  rt::kwonly("x_axis_to_right", py::none()).annot(rt::builtins().bool_)},
-                 rt::slotted<GeometryViewInit>(geometry_view_init))
+                  rt::kwonly("x_axis_to_right", py::none()).annot(rt::builtins().bool_)}, geometry_view_init)
             .doc(kGeometryViewInitDoc);
     });
 }
@@ -205,7 +202,7 @@ void define_decorator(rt::Module& m, const Decorator& d, bool geometry_settings)
 // ------------------------------------------------------------ InteractionEvent
 
 BRIVET_SLOTS(EventFromDict, cls, event);
-py::object event_from_dict(const rt::Args& a) {
+py::object event_from_dict(rt::Slots<EventFromDict> a) {
     py::handle event = a[EventFromDict::event];
     py::object type = rt::item(event, "type");
     py::object value = rt::item(event, "value");
@@ -226,8 +223,7 @@ void define_views(rt::Module& m) {
                  {rt::arg("label").annot(str).as_str(),
                   rt::arg("duration_guess", py::none()).annot(rt::builtins().int_),
                   rt::kwonly("description", py::none()).annot(str).as_str(),
-                  rt::kwonly("update_label", py::none()).annot(str).as_str(), rt::varkw("kwargs")},
-                 rt::slotted<ViewInit>(view_init))
+                  rt::kwonly("update_label", py::none()).annot(str).as_str(), rt::varkw("kwargs")}, view_init)
             .doc(":param label: name shown on the view's tab in the editor.\n"
                  ":param duration_guess: expected computation time of the view in seconds, used to add a manual\n"
                  "    refresh button for long-running views (more than 3 seconds); a rough estimate of the maximum\n"
@@ -236,16 +232,18 @@ void define_views(rt::Module& m) {
                  ":param update_label: text of the update button of a slow view (at most 30 characters).");
         c.method("__call__", {rt::arg("view_function").annot(m.get("Callable"))},
                  [](const rt::Args& a) {
-                     rt::setattr(a[0], VIEWS_NAME("_view_function"), a[1]);
-                     return rt::getattr(a[0], VIEWS_NAME("_wrapper"));
+                     rt::setattr(a[0], "_view_function"_n, a[1]);
+                     return rt::getattr(a[0], "_wrapper"_n);
                  })
             .returns(m.get("Callable"));
-        c.method("_wrapper", {rt::varargs("args"), rt::varkw("kwargs")}, rt::slotted<ViewWrapper>(view_wrapper))
+        c.method("_wrapper", {rt::varargs("args"), rt::varkw("kwargs")}, view_wrapper)
             .doc("The specific view method is evaluated within this wrapper: its signature is enforced and the type\n"
                  "of its result is validated.")
             .returns(m.get("_ViewResult"));
-        c.property("_result_type", not_implemented).returns(of("Type", m.get("_ViewResult"))).abstract();
-        c.method("_serialize", {}, rt::slotted<SelfOnly>(view_serialize)).returns(rt::builtins().dict);
+        c.property("_result_type", rt::not_implemented)
+            .returns(rt::subscript(m.get("Type"), {m.get("_ViewResult")}))
+            .abstract();
+        c.method("_serialize", {}, view_serialize).returns(rt::builtins().dict);
     });
 
     const Decorator geometry{"GeometryView", "GeometryResult", "", "a geometry view (2D / 3D)",
@@ -255,8 +253,7 @@ void define_views(rt::Module& m) {
                                       "GeometryAndDataView('Model and data')", "GeometryAndDataResult(geometry, data)"};
     define_decorator(m, geometry, true);
     define_decorator(m, {"DataView", "DataResult", "", "a data view with calculation results", "DataView('Results')",
-                         "DataResult(data)"},
-                     false);
+                         "DataResult(data)"}, false);
     define_decorator(m, geometry_and_data, true);
 
     const Decorator later[] = {
@@ -299,15 +296,14 @@ void define_interaction_event(rt::Module& m) {
             c.method("__init__",
                      {rt::arg("event_type").annot(rt::builtins().str).as_str(), rt::arg("value").annot(m.get("Any"))},
                      [](const rt::Args& a) {
-                         rt::setattr(a[0], VIEWS_NAME("type"), a[1]);
-                         rt::setattr(a[0], VIEWS_NAME("value"), a[2]);
+                         rt::setattr(a[0], "type"_n, a[1]);
+                         rt::setattr(a[0], "value"_n, a[2]);
                          return py::none();
                      })
                 .doc(":param event_type: type of the event, e.g. 'map_select'.\n"
                      ":param value: value of the user's interaction; for 'map_select' a list of the identifiers of\n"
                      "    the selected features.");
-            c.class_method("_from_dict", {rt::arg("event").annot(rt::builtins().dict).as_dict()},
-                           rt::slotted<EventFromDict>(event_from_dict))
+            c.class_method("_from_dict", {rt::arg("event").annot(rt::builtins().dict).as_dict()}, event_from_dict)
                 .returns(py::str("InteractionEvent"));
         });
 }

@@ -8,26 +8,26 @@ namespace brivet::views {
 namespace {
 
 BRIVET_SLOTS(LabelInit, self, point, text, size_factor, color);
-py::object label_init(const rt::Args& a) {
+py::object label_init(rt::Slots<LabelInit> a) {
     double factor = PyFloat_AS_DOUBLE(a[LabelInit::size_factor].ptr());
     if (!(factor > 0.0 && factor <= 10.0))
         rt::raise(PyExc_ValueError, "Size factor must be in range 0 < factor <= 10");
-    rt::setattr(a[LabelInit::self], VIEWS_NAME("_point"), a[LabelInit::point]);
-    rt::setattr(a[LabelInit::self], VIEWS_NAME("_text"), a[LabelInit::text]);
-    rt::setattr(a[LabelInit::self], VIEWS_NAME("size_factor"), a[LabelInit::size_factor]);
-    rt::setattr(a[LabelInit::self], VIEWS_NAME("color"), a[LabelInit::color]);
+    rt::setattr(a[LabelInit::self], "_point"_n, a[LabelInit::point]);
+    rt::setattr(a[LabelInit::self], "_text"_n, a[LabelInit::text]);
+    rt::setattr(a[LabelInit::self], "size_factor"_n, a[LabelInit::size_factor]);
+    rt::setattr(a[LabelInit::self], "color"_n, a[LabelInit::color]);
     return py::none();
 }
 
-py::object label_text(const rt::Args& a) {
-    py::object lines = rt::getattr(a[SelfOnly::self], VIEWS_NAME("_text"));
+py::object label_text(rt::Self a) {
+    py::object lines = rt::getattr(a.self(), "_text"_n);
     if (rt::length(lines) > 1) return lines;
     return rt::steal(PySequence_GetItem(lines.ptr(), 0));
 }
 
-py::object label_serialize(const rt::Args& a) {
-    py::handle self = a[SelfOnly::self];
-    py::object lines = rt::getattr(self, VIEWS_NAME("_text"));
+py::object label_serialize(rt::Self a) {
+    py::handle self = a.self();
+    py::object lines = rt::getattr(self, "_text"_n);
     py::str closing_tag("</");
     for (py::handle line : lines) {
         bool found = rt::contains(line, closing_tag);
@@ -36,31 +36,31 @@ py::object label_serialize(const rt::Args& a) {
             break;
         }
     }
-    py::object point = rt::getattr(self, VIEWS_NAME("_point"));
+    py::object point = rt::getattr(self, "_point"_n);
     py::dict out = new_dict();
-    put_attributes(out, point, {{VIEWS_NAME("x"), VIEWS_NAME("x")},
-                                {VIEWS_NAME("y"), VIEWS_NAME("y")},
-                                {VIEWS_NAME("z"), VIEWS_NAME("z")}});
-    put(out, VIEWS_NAME("text"), lines);
-    put(out, VIEWS_NAME("html"), rt::steal(PyUnicode_Join(py::str(", ").ptr(), lines.ptr())));
-    put(out, VIEWS_NAME("size_factor"), rt::getattr(self, VIEWS_NAME("size_factor")));
-    put(out, VIEWS_NAME("color"), rt::getattr(rt::getattr(self, "color"), VIEWS_NAME("hex")));
+    put_attributes(out, point, {{"x"_n, "x"_n},
+                                {"y"_n, "y"_n},
+                                {"z"_n, "z"_n}});
+    put(out, "text"_n, lines);
+    put(out, "html"_n, rt::steal(PyUnicode_Join(py::str(", ").ptr(), lines.ptr())));
+    put(out, "size_factor"_n, rt::getattr(self, "size_factor"_n));
+    put(out, "color"_n, rt::getattr(rt::getattr(self, "color"), "hex"_n));
     return out;
 }
 
 BRIVET_SLOTS(LabelDeserialize, data);
-py::object label_deserialize(const rt::Args& a) {
+py::object label_deserialize(rt::Slots<LabelDeserialize> a) {
     py::handle data = a[LabelDeserialize::data];
-    py::object point = rt::call(global("Point"), {rt::item(data, "x"), rt::item(data, "y"), rt::item(data, "z")});
+    py::object point = rt::call(rt::global("Point"_n), {rt::item(data, "x"), rt::item(data, "y"), rt::item(data, "z")});
     py::list args;
     args.append(point);
     for (py::handle line : rt::item(data, "text")) args.append(line);
     py::dict keywords = new_dict();
-    put(keywords, VIEWS_NAME("size_factor"), rt::item(data, "size_factor"));
-    put(keywords, VIEWS_NAME("color"),
-        rt::call(rt::getattr(global("Color"), VIEWS_NAME("from_hex")), {rt::item(data, "color")}));
+    put(keywords, "size_factor"_n, rt::item(data, "size_factor"));
+    put(keywords, "color"_n,
+        rt::call(rt::getattr(rt::global("Color"_n), "from_hex"_n), {rt::item(data, "color")}));
     py::object positional = rt::steal(PyList_AsTuple(args.ptr()));
-    return apply(global("Label"), positional, keywords);
+    return apply(rt::global("Label"_n), positional, keywords);
 }
 
 }  // namespace
@@ -76,21 +76,21 @@ void define_label(rt::Module& m) {
                       c.method("__init__",
                                {rt::arg("point").annot(m.get("Point")), rt::varargs("text").annot(str),
                                 rt::kwonly("size_factor", py::float_(1.0)).annot(rt::builtins().float_).as_float(),
-                                rt::kwonly("color", black).annot(m.get("Color"))},
-                               rt::slotted<LabelInit>(label_init))
+                                rt::kwonly("color", black).annot(m.get("Color"))}, label_init)
                           .doc("Text label\n\n"
                                ":param point: position of the label.\n"
                                ":param text: text to show; several text arguments are each shown on a new line.\n"
                                ":param size_factor: factor applied to the font size (0 < size_factor <= 10).\n"
                                ":param color: colour of the text.");
                       c.property("point", [](const rt::Args& a) {
-                           return rt::getattr(a[0], VIEWS_NAME("_point"));
+                           return rt::getattr(a[0], "_point"_n);
                        }).returns(m.get("Point"));
-                      c.property("text", rt::slotted<SelfOnly>(label_text))
-                          .returns(of("Union", {str, of("Tuple", {str, py::ellipsis()})}));
-                      c.method("serialize", {}, rt::slotted<SelfOnly>(label_serialize)).returns(rt::builtins().dict);
+                      c.property("text", label_text)
+                          .returns(rt::subscript(m.get("Union"),
+                                                 {str, rt::subscript(m.get("Tuple"), {str, py::ellipsis()})}));
+                      c.method("serialize", {}, label_serialize).returns(rt::builtins().dict);
                       c.static_method("_deserialize", {rt::arg("data").annot(rt::builtins().dict).as_dict()},
-                                      rt::slotted<LabelDeserialize>(label_deserialize))
+                                      label_deserialize)
                           .returns(py::str("Label"));
                   });
 }

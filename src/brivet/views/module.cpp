@@ -14,17 +14,10 @@ namespace {
 // ImportError (of any subclass); other errors fail the load.
 template <typename Step>
 void import_or_none(rt::Module& m, const char* as, Step import_step) {
-    try {
-        import_step();
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_ImportError)) throw;
-        m.set(as, py::none());
-    }
+    if (!rt::suppress({PyExc_ImportError}, import_step)) m.set(as, py::none());
 }
 
-void body(rt::Module& m) {
-    set_globals(m.ns());
-
+void load(rt::Module& m) {
     for (const char* name : {"base64", "hashlib", "json", "re", "warnings", "os", "datetime", "copy"}) m.import(name);
     m.import("filetype");
     m.from_import("abc", {"ABC", "abstractmethod"});
@@ -96,4 +89,4 @@ void body(rt::Module& m) {
 
 }  // namespace brivet::views
 
-BRIVET_MODULE(views, "brivet.views", brivet::views::body)
+BRIVET_MODULE(views, "brivet.views", brivet::views::load)

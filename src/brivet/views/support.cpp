@@ -3,37 +3,21 @@
 
 namespace brivet::views {
 
-namespace {
-PyObject* the_globals = nullptr;
-}  // namespace
-
-void set_globals(py::handle globals) { the_globals = globals.inc_ref().ptr(); }
-
-py::object global(const char* name) { return rt::global(the_globals, name); }
-
 // ------------------------------------------------------------ declarations
-
-py::object of(const char* generic, std::initializer_list<py::handle> args) {
-    return rt::subscript(global(generic), args);
-}
-
-py::object of(const char* generic, py::handle arg) { return rt::subscript(global(generic), {arg}); }
 
 py::object literal(std::initializer_list<const char*> values) {
     py::tuple key(values.size());
     std::size_t i = 0;
     for (const char* v : values) key[i++] = py::str(v);
-    return rt::subscript(global("Literal"), {key});
+    return rt::subscript(rt::global("Literal"_n), {key});
 }
-
-py::object not_implemented(const rt::Args&) { rt::raise(PyExc_NotImplementedError); }
 
 rt::Params deserialize_params() {
     return {rt::arg("data").annot(rt::builtins().dict).as_dict(), rt::kwonly("api").annot("_API"),
             rt::kwonly("workspace_id").annot(rt::builtins().int_)};
 }
 
-py::object data_unchanged(const rt::Args& a) { return py::reinterpret_borrow<py::object>(a[Deserialize::data]); }
+py::object data_unchanged(rt::Slots<Deserialize> a) { return py::reinterpret_borrow<py::object>(a[Deserialize::data]); }
 
 // ------------------------------------------------------------ operations
 
@@ -60,11 +44,11 @@ void init_view_result(const rt::Args& a) {
 
 py::object upload_temporary(py::handle file, py::handle file_name, const char* view_type) {
     return rt::with_assigned(rt::call_method(file, "open_binary"), "url", [&](py::handle stream) {
-        py::object api = rt::call(global("API"));
+        py::object api = rt::call(rt::global("API"_n));
         if (view_type)
-            return rt::call_method(api, rt::interned("_upload_temporary_file"),
+            return rt::call_method(api, "_upload_temporary_file"_n,
                                    {stream, file_name, py::str(view_type)});
-        return rt::call_method(api, rt::interned("_upload_temporary_file"), {stream, file_name});
+        return rt::call_method(api, "_upload_temporary_file"_n, {stream, file_name});
     });
 }
 

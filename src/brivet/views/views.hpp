@@ -1,4 +1,4 @@
-// Shared by the sources of brivet.views: module globals, declaration helpers
+// Shared by the sources of brivet.views: declaration helpers
 // (annotations, shared bodies) and the small checked operations the bodies use.
 #pragma once
 
@@ -11,48 +11,21 @@ namespace brivet::views {
 
 namespace py = pybind11;
 namespace rt = brivet::rt;
-
-// ------------------------------------------------------------ module state
-
-// The module's namespace, set once when the load begins (the module lives as
-// long as the process).
-void set_globals(py::handle globals);
-// A module global looked up when the call runs, as a Python body would
-// (NameError when it is missing).
-py::object global(const char* name);
+using namespace brivet::rt::literals;
 
 // ------------------------------------------------------------ declarations
 
-// generic[a, b, ...] and generic[a], e.g. of("Union", {a, b}) for Union[a, b].
-py::object of(const char* generic, std::initializer_list<py::handle> args);
-py::object of(const char* generic, py::handle arg);
 // Literal['a', 'b', ...].
 py::object literal(std::initializer_list<const char*> values);
-
-// The body of what subclasses must override (an abstract property's getter,
-// a setter that is refused): raises NotImplementedError (the class, no
-// message). It reads no argument, so it serves any parameter list.
-[[noreturn]] py::object not_implemented(const rt::Args& a);
-
-// The slots of a method without parameters and of a property's getter.
-BRIVET_SLOTS(SelfOnly, self);
 
 // The parameters of every sub-result's static `_deserialize`: `data` (exactly
 // a dict or None) and the keyword-only `api` and `workspace_id`.
 rt::Params deserialize_params();
 BRIVET_SLOTS(Deserialize, data, api, workspace_id);
 // The `_deserialize` of a payload that is its own read-back form: `data` itself.
-py::object data_unchanged(const rt::Args& a);
+py::object data_unchanged(rt::Slots<Deserialize> a);
 
 // ------------------------------------------------------------ operations
-
-// The interned text `literal`, made once per use site: for hot paths, where
-// looking the text up by its content each time would cost more than the work.
-#define VIEWS_NAME(literal)                                                            \
-    ([]() -> ::pybind11::handle {                                                      \
-        static const ::pybind11::handle interned_name = ::brivet::rt::interned(literal); \
-        return interned_name;                                                          \
-    }())
 
 // A new dict; put(d, "key", value) stores under an interned key.
 inline py::dict new_dict() { return rt::steal(PyDict_New()).cast<py::dict>(); }

@@ -29,6 +29,10 @@ std::u32string safe_file_name(std::u32string_view name) {
 }
 
 std::u32string archive_member_name(std::u32string_view name) {
+    // The zip writer keeps only what comes before a NUL, in the local header and
+    // in the central directory alike; cleaning that part gives the name the
+    // archive holds, and no NUL can expose a ".." or a trailing '/' afterwards.
+    name = name.substr(0, name.find(U'\0'));
     std::vector<std::u32string_view> components;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= name.size(); ++i) {

@@ -12,8 +12,9 @@ namespace brivet::result::core {
 std::u32string safe_file_name(std::u32string_view name);
 
 // A member name that stays inside the archive's folder when it is extracted:
-// backslashes read as '/', and no drive letter, no leading '/', no empty, "."
-// or ".." components remain. Empty when nothing of the name remains.
+// the name up to its first NUL (all the zip writer keeps), backslashes read as
+// '/', and no drive letter, no leading '/', no empty, "." or ".." components
+// remain. Empty when nothing of the name remains.
 std::u32string archive_member_name(std::u32string_view name);
 
 }  // namespace brivet::result::core

@@ -14,8 +14,6 @@ enum class DataType : std::int8_t { none = -1, string = 0, number, boolean, date
 
 constexpr int kKnownTypes = 5;
 
-inline bool is_known(DataType t) { return t >= DataType::string && t <= DataType::mixed; }
-
 // What a header of type `header` does with a cell of type `cell` (both known
 // or none).
 enum class Step : std::uint8_t { skip, set, keep, conflict };
