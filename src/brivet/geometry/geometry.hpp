@@ -170,6 +170,16 @@ inline py::object make_vector(const core::Vec3& v) { return make_vector(reinterp
 // its first step.
 py::object lazy_items(py::handle reader, py::handle obj);
 
+// (runtime candidate)
+// The items of `sequence` as PySequence_Fast reads them (a list or tuple as it
+// is, anything else iterated; TypeError `message` for what is not iterable),
+// held where app code cannot reach them: a list's items copied into a new
+// tuple, a tuple itself, anything else in a new list. Read the result with
+// PySequence_Fast_GET_SIZE and PySequence_Fast_ITEMS: its items stay in place
+// and alive while it is held, whatever a conversion, a comparison, the
+// collector or another thread does to `sequence` meanwhile.
+py::object item_snapshot(py::handle sequence, const char* message);
+
 // An index in 0..size-1 with a list's errors: TypeError for a non-integer,
 // IndexError for anything else out of range (negative indices included).
 long list_index(py::handle index, long size);

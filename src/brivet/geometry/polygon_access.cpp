@@ -6,12 +6,11 @@ namespace brivet::geometry {
 
 PointList read_points(py::handle points) {
     PointList out;
-    out.items = rt::steal(PySequence_Fast(points.ptr(), "points must be a sequence of points"));
+    out.items = item_snapshot(points, "points must be a sequence of points");
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(out.items.ptr());
     out.xyz.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        // Items are read through the list on every step: reading a coordinate can run app code.
-        py::object item = py::reinterpret_borrow<py::object>(PySequence_Fast_ITEMS(out.items.ptr())[i]);
+        py::handle item = PySequence_Fast_ITEMS(out.items.ptr())[i];
         out.exact = out.exact && Py_TYPE(item.ptr()) == refs().point;
         out.xyz.push_back(xyz_of(item));
     }

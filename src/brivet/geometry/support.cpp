@@ -208,6 +208,11 @@ py::object lazy_items(py::handle reader, py::handle obj) {
     return rt::call(from_iterable, {mapped});
 }
 
+py::object item_snapshot(py::handle sequence, const char* message) {
+    if (PyList_Check(sequence.ptr())) return rt::steal(PyList_AsTuple(sequence.ptr()));
+    return rt::steal(PySequence_Fast(sequence.ptr(), message));
+}
+
 long list_index(py::handle index, long size) {
     PyObject* value = index.ptr();
     if (!PyLong_Check(value))
