@@ -152,13 +152,18 @@ py::object make_vector(py::handle cls, const core::Vec3& v) {
 void tolerances(double& rel_tol, double& abs_tol) {
     static PyObject* rel_name = rt::interned("ISCLOSE_RTOL").ptr();
     static PyObject* abs_name = rt::interned("ISCLOSE_ATOL").ptr();
-    PyObject* rel = PyDict_GetItemWithError(refs().globals, rel_name);
-    PyObject* abs = rel ? PyDict_GetItemWithError(refs().globals, abs_name) : nullptr;
-    if (!rel || !abs) {
-        if (PyErr_Occurred()) rt::throw_current();
+    // Both are held before either is converted: converting one runs app code
+    // (its __float__) that may rebind the other and release the old value.
+    auto lookup = [](PyObject* name) {
+        PyObject* found = PyDict_GetItemWithError(refs().globals, name);
+        if (!found && PyErr_Occurred()) rt::throw_current();
+        return py::reinterpret_borrow<py::object>(found);
+    };
+    py::object rel = lookup(rel_name);
+    py::object abs = rel ? lookup(abs_name) : py::object();
+    if (!rel || !abs)
         rt::raise(PyExc_NameError,
                   rt::format_text("name '%s' is not defined", rel ? "ISCLOSE_ATOL" : "ISCLOSE_RTOL"));
-    }
     rel_tol = rt::to_double(rel);
     abs_tol = rt::to_double(abs);
     if (rel_tol < 0.0 || abs_tol < 0.0) rt::raise(PyExc_ValueError, "tolerances must be non-negative");
