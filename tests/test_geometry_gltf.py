@@ -379,3 +379,37 @@ def test_pattern_vector_translation_keeps_the_vector_class():
 
     Recording(Box(), [[1, 2, 3]])
     assert seen == [Vector(1, 2, 3)] and type(seen[0]) is Vector
+
+
+# ------------------------------------------------------------------ content of app objects
+
+
+class Content(TransformableObject):
+    """An object whose content is whatever it was given."""
+
+    def __init__(self, content):
+        super().__init__()
+        self.content = content
+
+    def _to_trimesh(self):
+        return self.content
+
+
+def test_node_list_changed_while_the_root_is_looked_for(monkeypatch):
+    # The post-processor as trimesh's writer calls it, with a tree whose node names change the node list.
+    postprocessors = []
+    monkeypatch.setattr(trimesh.exchange.gltf, "export_glb",
+                        lambda scene, tree_postprocessor: postprocessors.append(tree_postprocessor) or b"")
+    _GLTF.to_gltf(Content(trimesh.creation.box()))  # content of trimesh's own: its writer is asked
+
+    class Name(str):
+        def __eq__(self, other):
+            nodes.clear()
+            return False
+
+        __hash__ = str.__hash__
+
+    nodes = [{"name": Name("a")} for _ in range(4)]
+    tree = postprocessors[0]({"nodes": nodes, "scenes": [{"nodes": [0]}]})
+    # As a for loop over the list gives: the loop ends, the root is appended and names no child of its own.
+    assert tree["nodes"] == [{"children": [0]}] and tree["scenes"] == [{"nodes": [0]}]

@@ -302,6 +302,8 @@ int Writer::material(py::handle material) {
     py::object name, alpha_mode, metallic, roughness, cutoff, double_sided;
     PyObject *field = nullptr, *value = nullptr;
     Py_ssize_t position = 0;
+    // No app code runs in this loop (the one buffer read is of an exact numpy
+    // array), so the dictionary stays as it is while its items are borrowed.
     while (PyDict_Next(data.ptr(), &position, &field, &value)) {
         if (value == Py_None) continue;
         require(PyUnicode_CheckExact(field));
@@ -314,6 +316,7 @@ int Writer::material(py::handle material) {
         py::object held = py::reinterpret_borrow<py::object>(value);
         if (label == "baseColorFactor") {
             // A (4,) uint8 array: read it through the buffer interface.
+            require(Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(refs().ndarray));
             Py_buffer view;
             if (PyObject_GetBuffer(value, &view, PyBUF_STRIDES | PyBUF_FORMAT) < 0) {
                 PyErr_Clear();

@@ -58,7 +58,10 @@ py::object make_postprocessor(const rt::Args& outer, py::object base_frame) {
 
 void add_root_node(py::handle tree, const py::object& base_frame) {
     py::list nodes = rt::item(tree, "nodes");
-    for (py::handle node : nodes) {
+    // A for loop over the nodes: comparing a name runs app code, which may change the list.
+    py::object iterator = steal(PyObject_GetIter(nodes.ptr()));
+    py::object node;
+    while (rt::next(iterator, node)) {
         py::object name = dict_get(node, rt::interned("name"));
         if (name && rt::equal(name, base_frame)) return;
     }

@@ -68,11 +68,13 @@ template <class Reader, class OnName>
 void read_text(py::handle file, Reader& reader, const char* source, OnName&& on_name) {
     PythonNumbers numbers(source);
     py::object lines = rt::steal(PySequence_Fast(rt::call_method(file, "readlines").ptr(), "readlines() must give a list"));
-    const Py_ssize_t count = PySequence_Fast_GET_SIZE(lines.ptr());
     try {
-        for (Py_ssize_t i = 0; i < count; ++i) {
+        // As a for loop reads a list: its length at every step, each line held
+        // while it is read (a finalizer that the collector runs meanwhile may
+        // change the stream's list).
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(lines.ptr()); ++i) {
             const std::size_t number = static_cast<std::size_t>(i) + 1;
-            py::object line = py::reinterpret_borrow<py::object>(PySequence_Fast_ITEMS(lines.ptr())[i]);
+            py::object line = rt::borrow(PySequence_Fast_ITEMS(lines.ptr())[i]);
             if (PyBytes_Check(line.ptr())) {
                 line = rt::steal(PyUnicode_DecodeUTF8(PyBytes_AS_STRING(line.ptr()), PyBytes_GET_SIZE(line.ptr()),
                                                   "surrogateescape"));
