@@ -395,6 +395,43 @@ class Content(TransformableObject):
         return self.content
 
 
+def trimesh_refusal(content):
+    """The error trimesh's scene raises when it takes `content` in on its own."""
+    with pytest.raises(Exception) as raised:
+        trimesh.Scene().add_geometry(content)
+    return type(raised.value), str(raised.value)
+
+
+NOT_GEOMETRY = {"float": 1.0, "text": "abc", "bytes": b"xy", "object": object(),
+                "many floats": [1.0] * 20_000, "text after a mesh": [trimesh.creation.box(), "abc"]}
+
+
+@pytest.mark.parametrize("content", NOT_GEOMETRY.values(), ids=NOT_GEOMETRY.keys())
+@pytest.mark.parametrize("hang", [
+    lambda content: _GLTF.add_geometry_to_scene(trimesh.Scene(), content),
+    lambda content: Group([Content(content)])._to_trimesh(),
+    lambda content: _GLTF.to_gltf(LinearPattern(Content(content), [1, 0, 0], 2, 1.0)),
+], ids=["add_geometry_to_scene", "group", "pattern export"])
+def test_content_that_is_no_geometry_is_refused_as_trimesh_refuses_it(hang, content):
+    # Refused where trimesh meets the first item it cannot take (a long list of floats took quadratic time to be
+    # accepted).
+    error_type, message = trimesh_refusal(content)
+    with pytest.raises(error_type) as raised:
+        hang(content)
+    assert str(raised.value) == message
+
+
+def test_sequences_and_none_are_taken_as_trimesh_takes_them():
+    box = trimesh.creation.box()
+    scene = trimesh.Scene(base_frame="root")
+    name = _GLTF.add_geometry_to_scene(scene, [box, None, box], transform=np.eye(4))
+    # trimesh names each geometry itself, as its own scene of the same list does.
+    assert list(scene.geometry) == list(trimesh.Scene([box, None, box]).geometry)
+    assert scene.graph.transforms.parents[name] == "root"
+    geometries = dict(scene.geometry)
+    assert isinstance(_GLTF.add_geometry_to_scene(scene, None), str) and scene.geometry == geometries
+
+
 def test_node_list_changed_while_the_root_is_looked_for(monkeypatch):
     # The post-processor as trimesh's writer calls it, with a tree whose node names change the node list.
     postprocessors = []

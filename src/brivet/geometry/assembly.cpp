@@ -175,11 +175,13 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
         return name;
     }
     // Anything else (None, a sequence of geometries...) goes through
-    // trimesh's own add_geometry; the edges it adds are recorded as found.
-    static py::handle keywords = rt::kwnames({"node_name", "geom_name", "parent_node_name", "transform", "metadata"});
+    // trimesh's own add_geometry, which names each geometry itself and
+    // refuses what it cannot take (as _GLTF.add_geometry_to_scene); the edges
+    // it adds are recorded as found.
+    static py::handle keywords = rt::kwnames({"node_name", "parent_node_name", "transform", "metadata"});
     py::object edge_data = rt::getattr(rt::getattr(rt::getattr(scene_, "graph"), "transforms"), "edge_data");
     Py_ssize_t before = rt::length(edge_data);
-    rt::call_method(scene_, rt::interned("add_geometry"), {content}, keywords, {name, name, parent, transform, metadata});
+    rt::call_method(scene_, rt::interned("add_geometry"), {content}, keywords, {name, parent, transform, metadata});
     if (!recordings_.empty()) {
         py::object node_data = rt::getattr(rt::getattr(rt::getattr(scene_, "graph"), "transforms"), "node_data");
         py::object items = steal(PySequence_List(rt::call_method(edge_data, "items").ptr()));

@@ -170,8 +170,17 @@ py::object add_geometry_to_scene(py::handle scene, py::handle geometry, py::hand
         return frame;
     }
     py::object n = uuid4_hex();
-    static py::handle names = rt::kwnames({"node_name", "geom_name", "transform", "metadata"});
-    rt::call_method(scene, rt::interned("add_geometry"), {geometry}, names, {n, n, transform, metadata});
+    if (rt::is_instance(geometry, refs().geometry)) {
+        static py::handle names = rt::kwnames({"node_name", "geom_name", "transform", "metadata"});
+        rt::call_method(scene, rt::interned("add_geometry"), {geometry}, names, {n, n, transform, metadata});
+    } else {
+        // Anything else is taken in as trimesh takes content of its own: it
+        // names each geometry itself and refuses, with its own error, what it
+        // cannot take (a number, text...). Under one given name every item of
+        // a list tried every suffix of that name: quadratic time.
+        static py::handle names = rt::kwnames({"node_name", "transform", "metadata"});
+        rt::call_method(scene, rt::interned("add_geometry"), {geometry}, names, {n, transform, metadata});
+    }
     return n;
 }
 
