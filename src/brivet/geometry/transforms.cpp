@@ -135,6 +135,16 @@ py::object reflection_general(py::handle point, py::object normal) {
     py::object m = rt::call_method(np, "identity", {py::int_(4)});
     py::object block = py::make_tuple(slice_to(3), slice_to(3));
     py::object current = steal(PyObject_GetItem(m.ptr(), block.ptr()));
+    const Py_ssize_t size = PyNumber_AsSsize_t(rt::getattr(n, "size").ptr(), PyExc_OverflowError);
+    if (size == -1 && PyErr_Occurred()) rt::throw_current();
+    if (size != 1 && size != 3) {
+        // outer(n, n) is size x size, which the 3x3 block cannot take: the
+        // subtraction below fails. It fails here first, on a stand-in of that
+        // shape that holds one number, before the outer product is made.
+        py::object shape = py::make_tuple(size, size);
+        py::object stand_in = rt::call_method(np, "broadcast_to", {py::float_(0.0), shape});
+        current = steal(PyNumber_InPlaceSubtract(current.ptr(), stand_in.ptr()));
+    }
     py::object twice = steal(PyNumber_Multiply(py::float_(2.0).ptr(), rt::call_method(np, "outer", {n, n}).ptr()));
     current = steal(PyNumber_InPlaceSubtract(current.ptr(), twice.ptr()));
     if (PyObject_SetItem(m.ptr(), block.ptr(), current.ptr()) < 0) rt::throw_current();
