@@ -2,7 +2,7 @@
 
     tests-3.8 ... tests-3.13   build the kit for that CPython and run the whole suite
     fast-paths-off             the whole suite on 3.11 with BRIVET_FAST_PATHS=0
-    malloc-debug               tests/test_bad_input.py on 3.11 under Python's debug allocator
+    malloc-debug               the bad-input and rebound-globals tests on 3.11 under Python's debug allocator
     sanitize                   tools/sanitize.sh --core on 3.11 (AddressSanitizer and UBSan)
 
 Every session uses the CPython that pyenv installed (`pyenv root`/versions/<version>.N, the
@@ -144,10 +144,12 @@ def fast_paths_off(session: nox.Session) -> None:
 
 @nox.session(name="malloc-debug", python=False)
 def malloc_debug(session: nox.Session) -> None:
-    """The bad-input table on 3.11 under Python's debug allocator (overruns and freed memory)."""
+    """The bad-input table and the rebound globals on 3.11 under Python's debug allocator (overruns and
+    freed memory, which it overwrites at once)."""
     env = kit_env(session, MAIN_VERSION)
     run_timed(session, "pytest under PYTHONMALLOC=debug", env["PYTHON"], "-m", "pytest", "-q",
-              *(session.posargs or ["tests/test_bad_input.py"]), env={**env, "PYTHONMALLOC": "debug"})
+              *(session.posargs or ["tests/test_bad_input.py", "tests/test_rebound_globals.py"]),
+              env={**env, "PYTHONMALLOC": "debug"})
 
 
 @nox.session(python=False)

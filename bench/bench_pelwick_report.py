@@ -94,7 +94,8 @@ def unclosed_sections(count):
 def unclosed_scaling(counts=(16_000, 32_000)):
     from brivet.external.pelwick import _PreliminaryTensionParserV17
 
-    print("\nVersion-17 tension results of sections that never close (one pile-group block each)")
+    print("\nVersion-17 tension results of sections that never close (one pile-group block each); "
+          "a scaling check, no baseline: twice the sections must take about twice the time")
     previous = None
     for count in counts:
         parser = _PreliminaryTensionParserV17.__new__(_PreliminaryTensionParserV17, None)

@@ -3,14 +3,16 @@
 It stops a job with a UserError that marks two fields of its input form as
 invalid, and prints the user-error JSON that the platform's editor receives.
 Then it models a small steel frame (a slab on a grid of columns), exports it
-as the glTF binary file of a geometry view, writes the file to a temporary
-folder and prints its path, size and node names.
+as the glTF binary file of a geometry view, writes the file to a local folder
+and prints its path, size and node names.
 
-Last, its controller shows three views of the frame, a geometry view, a data
+Then its controller shows three views of the frame, a geometry view, a data
 view and a map view, the way the platform's runner shows them: it calls each
 decorated method, validates the result and prints the view's payload. The
 geometry view uploads its GLB to the platform's temporary file storage, played
-here by a small local stand-in that writes the upload next to frame.glb.
+here by a small local stand-in that keeps each upload in a folder of its own.
+
+Everything the example writes lives in one temporary folder, removed at the end.
 
 Then it declares the frame's input form (a page with a tab and a section, a
 step, fields of every common kind, a dynamic array, a table, buttons and
@@ -158,7 +160,8 @@ def start_temporary_storage(folder):
 
 
 def show_views(folder):
-    """Lists the controller's views and shows each, as the platform's runner does in a job."""
+    """Lists the controller's views and shows each, as the platform's runner does in a job; `folder`
+    is the storage's."""
     server = start_temporary_storage(folder)
     os.environ["BRIVET_API_ENDPOINT"] = "http://{}:{}/".format(*server.server_address)
     _Context.job_token = "example-token"
@@ -173,7 +176,7 @@ def show_views(folder):
     finally:
         server.shutdown()
         server.server_close()
-    print("uploaded:", ", ".join(sorted(os.listdir(folder))))
+    print("uploaded to the storage:", ", ".join(sorted(os.listdir(folder))))
 
 
 # --- input form ----------------------------------------------------------------------------------
@@ -276,17 +279,21 @@ def main():
         print("user error:", error)
         print(json.dumps(error._serialize(), indent=2, sort_keys=True))
 
-    data = _GLTF.to_gltf(build_frame()).getvalue_binary()
-    path = os.path.join(tempfile.mkdtemp(prefix="brivet-example-"), "frame.glb")
-    with open(path, "wb") as stream:
-        stream.write(data)
-    nodes = glb_nodes(data)
-    print(f"geometry view: {path} ({len(data)} bytes, {len(nodes)} nodes)")
-    print("named nodes:", ", ".join(node["name"] for node in nodes if "name" in node))
+    with tempfile.TemporaryDirectory(prefix="brivet-example-") as work:
+        local, storage = os.path.join(work, "local"), os.path.join(work, "storage")
+        os.mkdir(local)
+        os.mkdir(storage)
+        data = _GLTF.to_gltf(build_frame()).getvalue_binary()
+        path = os.path.join(local, "frame.glb")
+        with open(path, "wb") as stream:
+            stream.write(data)
+        nodes = glb_nodes(data)
+        print(f"frame GLB written locally: {path} ({len(data)} bytes, {len(nodes)} nodes)")
+        print("named nodes:", ", ".join(node["name"] for node in nodes if "name" in node))
 
-    show_views(os.path.dirname(path))
-    show_form()
-    press_download_button(os.path.dirname(path))
+        show_views(storage)
+        show_form()
+        press_download_button(storage)
 
 
 if __name__ == "__main__":

@@ -577,8 +577,22 @@ def test_native_exceptions_reach_app_code_as_python_errors(kind, error, text):
     assert str(caught.value) == text
 
 
+def test_suppressing_expected_errors_module_globals_and_keyword_names():
+    assert rt.get({"a": 1}, "a", None) == 1 and rt.get({}, "a", "none") == "none" and rt.get([], 0, 5) == 5
+    with pytest.raises(TypeError):
+        rt.get(None, "a", None)
+    assert rt.module_global("load_count") == rt.load_count
+    with pytest.raises(NameError, match="name 'missing' is not defined"):
+        rt.module_global("missing")
+    assert rt.call_keywords(lambda a, *, b, c: (a, b, c)) == (1, 2, 3)
+
+
 def test_globals_are_looked_up_when_the_call_runs():
     assert rt.lookup("load_count") == rt.load_count
     assert rt.lookup("len") is len
-    with pytest.raises(NameError, match="name 'nowhere' is not defined"):
+    with pytest.raises(NameError, match="name 'nowhere' is not defined") as missing:
         rt.lookup("nowhere")
+    try:
+        nowhere  # noqa: F821 (the interpreter's own NameError, for its attributes)
+    except NameError as error:
+        assert getattr(missing.value, "name", None) == getattr(error, "name", None)

@@ -660,10 +660,7 @@ py::handle Args::capture(std::size_t i) const {
 
 py::object Args::global(const char* name) const {
     PyObject* globals = as_function(function_)->globals;
-    if (!globals) {
-        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-        throw_current();
-    }
+    if (!globals) raise_name_error(interned(name));
     return brivet::rt::global(globals, interned(name));
 }
 

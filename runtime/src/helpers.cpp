@@ -128,14 +128,69 @@ void append(py::handle list, py::handle value) {
     call_method(list, "append", {value});
 }
 
+void raise_name_error(py::handle name) {
+    PyErr_Format(PyExc_NameError, "name '%S' is not defined", name.ptr());
+#if PY_VERSION_HEX >= 0x030A0000
+    // From 3.10 the interpreter's NameError names what was missing (tracebacks
+    // use it for their suggestions).
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (value && PyObject_SetAttrString(value, "name", name.ptr()) < 0) PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
+#endif
+    throw_current();
+}
+
+py::object global(py::handle name) { return global(module_globals(), name); }
+
+void clear_expected(std::initializer_list<py::handle> expected) {
+    for (py::handle type : expected) {
+        if (PyErr_ExceptionMatches(type.ptr())) {
+            PyErr_Clear();
+            return;
+        }
+    }
+    throw_current();
+}
+
+bool suppress(std::initializer_list<py::handle> expected, const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (py::error_already_set& error) {
+        for (py::handle type : expected)
+            if (error.matches(type)) return false;
+        throw;
+    }
+}
+
+ErrorKept::ErrorKept() {
+#if PY_VERSION_HEX >= 0x030C0000
+    error_ = PyErr_GetRaisedException();
+#else
+    PyErr_Fetch(&type_, &value_, &traceback_);
+#endif
+}
+
+ErrorKept::~ErrorKept() {
+#if PY_VERSION_HEX >= 0x030C0000
+    if (error_) PyErr_SetRaisedException(error_);
+#else
+    if (type_) PyErr_Restore(type_, value_, traceback_);
+#endif
+}
+
+py::object not_implemented(const Args&) { raise(PyExc_NotImplementedError); }
+
 py::object global(py::handle globals, py::handle name) {
     PyObject* value = PyDict_Check(globals.ptr()) ? PyDict_GetItemWithError(globals.ptr(), name.ptr()) : nullptr;
     if (value) return py::reinterpret_borrow<py::object>(value);
     if (PyErr_Occurred()) throw_current();
     value = PyDict_GetItemWithError(PyEval_GetBuiltins(), name.ptr());
     if (value) return py::reinterpret_borrow<py::object>(value);
-    if (!PyErr_Occurred()) PyErr_Format(PyExc_NameError, "name '%U' is not defined", name.ptr());
-    throw_current();
+    if (PyErr_Occurred()) throw_current();
+    raise_name_error(name);
 }
 
 py::object global(py::handle globals, const char* name) { return global(globals, interned(name)); }

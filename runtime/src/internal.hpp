@@ -17,6 +17,12 @@ void set_refused_type(const char* arg_name, const char* expected, PyObject* valu
 // Sets up pybind11's interpreter-wide state now (see helpers.cpp).
 void prepare_object_layer();
 
+// The namespace of the module this copy of the runtime defines.
+py::handle module_globals();
+
+// The interpreter's NameError "name '...' is not defined" for `name`.
+[[noreturn]] void raise_name_error(py::handle name);
+
 // module.attr, imported once and kept for the life of the process.
 py::handle cached_import_attr(const char* module, const char* attr);
 

@@ -62,6 +62,15 @@ int exec_module(PyObject* module) {
 
 }  // namespace
 
+py::handle module_globals() {
+    PyObject* module = this_module ? this_module->loaded : nullptr;
+    if (!module) {
+        PyErr_SetString(PyExc_SystemError, "the module is not loaded");
+        throw_current();
+    }
+    return PyModule_GetDict(module);
+}
+
 PyObject* init_module(ModuleSpec& spec) {
     this_module = &spec;
     if (!spec.def.m_name) {

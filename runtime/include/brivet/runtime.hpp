@@ -33,8 +33,32 @@ namespace brivet::rt {
 
 namespace py = pybind11;
 
-// Interned string, made once per process for the given literal.
+// The interned string of `text` (looked up by its content at every call; for
+// a literal use "text"_n, made once per process).
 py::handle interned(const char* text);
+
+// A string literal as a template argument ("text"_n, keywords<"a", "b">).
+template <std::size_t N>
+struct Literal {
+    char text[N];
+    constexpr Literal(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+};
+
+// A tuple of interned keyword names for `call`, made once per process for
+// the given list (defined after kwnames below).
+template <Literal... Names>
+py::handle keywords();
+
+namespace literals {
+// "name"_n: the interned Python string of a literal, made once per process.
+template <Literal L>
+py::handle operator""_n() {
+    static PyObject* const text = interned(L.text).ptr();
+    return text;
+}
+}  // namespace literals
 
 // ---------------------------------------------------------------- parameters
 
@@ -117,27 +141,96 @@ private:
     PyObject* function_ = nullptr;
 };
 
-// A function body: anything callable with the bound arguments that returns an
-// object. A body defined apart from its parameter list reads its arguments
-// through named slots (BRIVET_SLOTS) and is handed to the definition as
-// slotted<Slots>(function); the definition then checks, when the module loads,
-// that those names are its parameters in order, so a parameter added in one
-// place cannot silently shift what the body reads.
+// The bound arguments of a body defined apart from its parameter list, read
+// by the names of its slot list S (see BRIVET_SLOTS): a[S::radius]. Reading
+// a slot of another list does not compile, and the definition checks, when
+// the module loads, that S names its parameters in order.
+template <class S>
+class Slots {
+public:
+    using List = S;
+    explicit Slots(const Args& args) : args_(args) {}
+    py::handle operator[](typename S::Slot slot) const { return args_[slot]; }
+    // Whether the caller passed the argument (as opposed to its default).
+    bool given(typename S::Slot slot) const { return args_.given(slot); }
+    // The receiver of a method (the slot list's `self`).
+    py::handle self() const
+        requires requires { S::self; }
+    {
+        return args_[S::self];
+    }
+    // For the runtime's helpers that take the whole call (super, global, make_closure).
+    operator const Args&() const { return args_; }
+    py::object global(const char* name) const { return args_.global(name); }
+    py::handle function() const { return args_.function(); }
+
+private:
+    const Args& args_;
+};
+
+namespace detail {
+template <class F>
+struct SlotsOf {};  // the slot list a body's parameter names, if any
+template <class R, class C, class S>
+struct SlotsOf<R (C::*)(Slots<S>) const> {
+    using type = S;
+};
+template <class R, class C, class S>
+struct SlotsOf<R (C::*)(Slots<S>)> {
+    using type = S;
+};
+template <class F, class = void>
+struct LambdaSlots {};
+template <class F>
+struct LambdaSlots<F, std::void_t<decltype(&F::operator())>> : SlotsOf<decltype(&F::operator())> {};
+}  // namespace detail
+
+// A function body. Either it reads the bound arguments by position, right
+// after its own parameter list (`[](const rt::Args& a) {...}`), or it is
+// defined apart from the list and takes its slots by name
+// (`py::object circle_init(rt::Slots<CircleInit> a)`), which the definition
+// checks against its parameters when the module loads.
 class Body {
 public:
     Body() = default;
     Body(std::nullptr_t) {}
-    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Body> &&
-                                                std::is_invocable_r_v<py::object, F&, const Args&>>>
+    // Reads positions.
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, Body> && std::is_invocable_r_v<py::object, F&, const Args&>)
     Body(F function) {
         // A function or a lambda without captures is called directly; anything
         // else through std::function.
         if constexpr (std::is_convertible_v<F, Plain>) plain_ = function;
         else call_ = std::move(function);
     }
+    // Reads named slots: a function taking Slots<S>.
+    template <class S>
+    Body(py::object (*function)(Slots<S>)) : slot_names_(S::brivet_slot_names) {
+        named_ = reinterpret_cast<void (*)()>(function);
+        plain_named_ = [](void (*target)(), const Args& a) {
+            return reinterpret_cast<py::object (*)(Slots<S>)>(target)(Slots<S>(a));
+        };
+    }
+    // Reads named slots: a lambda taking Slots<S>.
+    template <class F, class S = typename detail::LambdaSlots<std::decay_t<F>>::type>
+        requires(!std::is_same_v<std::decay_t<F>, Body>)
+    Body(F function) : slot_names_(S::brivet_slot_names) {
+        if constexpr (std::is_convertible_v<F, py::object (*)(Slots<S>)>) {
+            named_ = reinterpret_cast<void (*)()>(static_cast<py::object (*)(Slots<S>)>(function));
+            plain_named_ = [](void (*target)(), const Args& a) {
+                return reinterpret_cast<py::object (*)(Slots<S>)>(target)(Slots<S>(a));
+            };
+        } else {
+            call_ = [function = std::move(function)](const Args& a) { return function(Slots<S>(a)); };
+        }
+    }
 
-    py::object operator()(const Args& a) const { return plain_ ? plain_(a) : call_(a); }
-    explicit operator bool() const { return plain_ || call_; }
+    py::object operator()(const Args& a) const {
+        if (plain_) return plain_(a);
+        if (plain_named_) return plain_named_(named_, a);
+        return call_(a);
+    }
+    explicit operator bool() const { return plain_ || plain_named_ || call_; }
     // The slot names the body reads, as BRIVET_SLOTS wrote them; null when the
     // body is declared with its parameter list.
     const char* slot_names() const { return slot_names_; }
@@ -148,11 +241,14 @@ public:
 private:
     using Plain = py::object (*)(const Args&);
     Plain plain_ = nullptr;
+    void (*named_)() = nullptr;  // a function of Slots<S>, called through plain_named_
+    py::object (*plain_named_)(void (*)(), const Args&) = nullptr;
     std::function<py::object(const Args&)> call_;
     const char* slot_names_ = nullptr;
 };
 
-// `function` as a body that reads the slots named by `Slots` (see BRIVET_SLOTS).
+// `function` (reading `const Args&`) as a body that reads the slots named by
+// `Slots` (see BRIVET_SLOTS). Bodies that take rt::Slots<S> need no wrapper.
 template <class Slots, class F>
 Body slotted(F function) {
     Body body(std::move(function));
@@ -357,6 +453,52 @@ void translate_exception() noexcept;
 #define BRIVET_CATCH_ALL catch (...)
 #endif
 
+// After a C call that failed: clears the pending error when it is an instance
+// of one of `expected`, and throws it otherwise.
+void clear_expected(std::initializer_list<py::handle> expected);
+// Runs `body`; when it raises an instance of one of `expected`, the error is
+// cleared and the result is false (as `with contextlib.suppress(...)`); any
+// other error passes on.
+bool suppress(std::initializer_list<py::handle> expected, const std::function<void()>& body);
+
+// While it lives, the pending Python error (if any) is kept aside; it is put
+// back when it ends (a cleanup that runs while an error is being reported).
+class ErrorKept {
+public:
+    ErrorKept();
+    ~ErrorKept();
+    ErrorKept(const ErrorKept&) = delete;
+    ErrorKept& operator=(const ErrorKept&) = delete;
+
+private:
+#if PY_VERSION_HEX >= 0x030C0000
+    PyObject* error_;
+#else
+    PyObject *type_, *value_, *traceback_;
+#endif
+};
+
+// Runs `cleanup` when the scope ends, by return or by exception, unless
+// dismissed first.
+template <class F>
+class ScopeExit {
+public:
+    explicit ScopeExit(F cleanup) : cleanup_(std::move(cleanup)) {}
+    ~ScopeExit() {
+        if (armed_) cleanup_();
+    }
+    void dismiss() { armed_ = false; }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    F cleanup_;
+    bool armed_ = true;
+};
+
+// A body that raises NotImplementedError (an abstract method's).
+py::object not_implemented(const Args& a);
+
 // Adds a traceback entry "<function>" at `file`:`line` to the pending error,
 // as a frame of Python code would (a failed module load points at the
 // statement that failed).
@@ -406,6 +548,9 @@ void append(py::handle list, py::handle value);
 // globals[name], then builtins; NameError "name '...' is not defined".
 py::object global(py::handle globals, py::handle name);
 py::object global(py::handle globals, const char* name);
+// A global of the module being defined or run (each module links its own
+// copy of the runtime), looked up when called as a Python body would.
+py::object global(py::handle name);
 // obj.name (AttributeError when missing).
 inline py::object getattr(py::handle obj, py::handle name) { return steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
 inline py::object getattr(py::handle obj, const char* name) { return rt::getattr(obj, interned(name)); }
@@ -414,9 +559,14 @@ inline void setattr(py::handle obj, py::handle name, py::handle value) {
     if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) throw_current();
 }
 inline void setattr(py::handle obj, const char* name, py::handle value) { rt::setattr(obj, interned(name), value); }
-// A tuple of interned keyword names for `call`, kept for the life of the
-// process; make it once per call site (in a static handle).
+// A new tuple of interned keyword names for `call`, kept for the life of the
+// process (the runtime's own; modules use keywords<"a", "b">()).
 py::handle kwnames(std::initializer_list<const char*> names);
+template <Literal... Names>
+py::handle keywords() {
+    static PyObject* const names = kwnames({Names.text...}).ptr();
+    return names;
+}
 // callable(*positional, **dict(zip(names, keywords))) through vectorcall.
 py::object call(py::handle callable, std::initializer_list<py::handle> positional = {}, py::handle names = {},
                 std::initializer_list<py::handle> keywords = {});
@@ -584,9 +734,15 @@ private:
 // trailing underscore (default_), which the check drops.
 #define BRIVET_SLOTS(Name, ...)                                                             \
     struct Name {                                                                          \
-        enum : std::size_t { __VA_ARGS__ };                                                \
+        enum Slot : std::size_t { __VA_ARGS__ };                                           \
         static constexpr const char* brivet_slot_names = #__VA_ARGS__;                     \
     }
+
+namespace brivet::rt {
+// The slots of a body whose only parameter is `self` (getters and the like).
+BRIVET_SLOTS(SelfOnly, self);
+using Self = Slots<SelfOnly>;
+}  // namespace brivet::rt
 
 // The entry point of an extension module: PyInit_<short_name>.
 #define BRIVET_MODULE(short_name, full_name, body)                                         \

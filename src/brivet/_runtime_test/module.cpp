@@ -18,7 +18,7 @@ namespace {
 BRIVET_SLOTS(SpanSlots, start, stop, step_);
 
 // span(start, stop, step=1): a body defined apart from its parameters, reading named slots.
-py::object span(const rt::Args& a) {
+py::object span(rt::Slots<SpanSlots> a) {
     return py::make_tuple(a[SpanSlots::start], a[SpanSlots::stop], a[SpanSlots::step_]);
 }
 
@@ -101,12 +101,12 @@ void body(rt::Module& m) {
         throw 42;
     });
     rt::def_function(m, "span", {rt::arg("start"), rt::arg("stop"), rt::arg("step", py::int_(1))},
-                     rt::slotted<SpanSlots>(span));
+                     span);
     // define_mismatched(): defines `span` with parameters its slots do not name.
     rt::def_function(m, "define_mismatched", {}, [name = m.module_name(), globals = m.globals()](const rt::Args&) {
         rt::Scope scope(name, globals, globals, "");
         return rt::make_function(scope, "span", {rt::arg("start"), rt::arg("end"), rt::arg("step")},
-                                 rt::slotted<SpanSlots>(span));
+                                 span);
     });
     // fast_paths(): (fast paths enabled, instance layout confirmed at load).
     rt::def_function(m, "fast_paths", {}, [](const rt::Args&) {
@@ -178,6 +178,23 @@ void body(rt::Module& m) {
     // pattern(text, flags=None): a regular-expression pattern made by the re module.
     rt::def_function(m, "pattern", {rt::arg("text"), rt::arg("flags", py::none())}, [](const rt::Args& a) {
         return rt::regex_pattern(rt::import("re"), a[0], a[1].is_none() ? py::handle() : a[1]);
+    });
+    // get(mapping, key, default): mapping[key], or the default when the
+    // mapping raises KeyError or LookupError (its other errors pass on).
+    rt::def_function(m, "get", {rt::arg("mapping"), rt::arg("key"), rt::arg("default")}, [](const rt::Args& a) {
+        py::object found;
+        if (!rt::suppress({PyExc_KeyError, PyExc_LookupError}, [&] { found = rt::item(a[0], a[1]); }))
+            return py::reinterpret_borrow<py::object>(a[2]);
+        return found;
+    });
+    // module_global(name): the module global `name` (name is "load_count" or "missing").
+    rt::def_function(m, "module_global", {rt::arg("name")}, [](const rt::Args& a) {
+        using namespace rt::literals;
+        return rt::global(rt::is_text(a[0], "load_count") ? "load_count"_n : "missing"_n);
+    });
+    // call_keywords(f): f(1, b=2, c=3) with the keyword names made once per process.
+    rt::def_function(m, "call_keywords", {rt::arg("f")}, [](const rt::Args& a) {
+        return rt::call(a[0], {py::int_(1)}, rt::keywords<"b", "c">(), {py::int_(2), py::int_(3)});
     });
     rt::def_function(m, "lookup", {rt::arg("name")}, [](const rt::Args& a) {
         return a.global(py::str(a[0]).cast<std::string>().c_str());

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "brivet/platform.hpp"
 #include "core/table_types.hpp"
 #include "definitions.hpp"
 
@@ -343,7 +344,7 @@ py::object table_sub_result_serialize(const rt::Args& a) {
     // The lengths come from app code: a table whose cells could not be counted
     // could not be held either (as padding a row to such a length fails).
     Py_ssize_t n_cells = 0;
-    if (__builtin_mul_overflow(n_rows, n_columns, &n_cells)) rt::raise(PyExc_MemoryError);
+    if (platform::multiply_overflows(n_rows, n_columns, &n_cells)) rt::raise(PyExc_MemoryError);
 
     // Every value is held here, so app code that runs while the table is
     // written (a cell's own methods) cannot pull it away by changing a row.
