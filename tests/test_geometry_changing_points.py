@@ -8,7 +8,8 @@ import warnings
 
 import pytest
 
-from bad_input import INTERNAL_TEXTS
+import brivet.geometry as g
+from bad_input import INTERNAL_TEXTS, Reading
 from brivet.geometry import Extrusion, Line, Point, Polygon, _GLTF, circumference_is_clockwise
 
 
@@ -174,3 +175,44 @@ def test_points_edited_while_eight_threads_read_the_polygon(cls):
     finally:
         sys.setswitchinterval(previous)
     assert not failures, failures[0]
+
+
+# ------------------------------------------------------------------ numbers handed on to numpy
+
+
+def emptying_rows(rows, columns):
+    """A list of `rows` lists of `columns` numbers (a flat list when rows is 0); reading a number
+    empties the list that holds it and the outer list."""
+    outer = []
+    for _ in range(rows or 1):
+        row = []
+        row.extend(Reading(lambda row=row: (row.clear(), outer.clear())) for _ in range(columns))
+        outer.append(row)
+    return outer if rows else outer[0]
+
+
+def with_transformation(value):
+    line = Line(Point(0, 0, 0), Point(1, 1, 1))
+    line._transformation = value
+    return line.length
+
+
+TO_NUMPY = {
+    "Line._transformation, 4x4": lambda: with_transformation(emptying_rows(4, 4)),
+    "Line._transformation, flat": lambda: with_transformation(emptying_rows(0, 4)),
+    "translation_matrix": lambda: g.translation_matrix(emptying_rows(0, 3)),
+    "translation_matrix, nested": lambda: g.translation_matrix(emptying_rows(3, 1)),
+    "rotation_matrix direction": lambda: g.rotation_matrix(0.5, emptying_rows(0, 3)),
+    "rotation_matrix point": lambda: g.rotation_matrix(0.5, (0, 0, 1), emptying_rows(3, 1)),
+    "reflection_matrix point": lambda: g.reflection_matrix(emptying_rows(0, 3), (0, 0, 1)),
+    "reflection_matrix normal": lambda: g.reflection_matrix((0, 0, 0), emptying_rows(3, 1)),
+    "unit_vector": lambda: g.unit_vector(emptying_rows(3, 3)),
+    "calculate_distance_vector": lambda: g.calculate_distance_vector(emptying_rows(3, 1), (1, 2, 3)),
+    "Point.get_local_coordinates": lambda: Point(1, 2, 3).get_local_coordinates(emptying_rows(3, 1)),
+}
+
+
+@pytest.mark.parametrize("operation", TO_NUMPY.values(), ids=TO_NUMPY.keys())
+def test_lists_emptied_while_numpy_converts_them(operation):
+    # numpy 1.x read such lists through pointers into their storage (a crash on 3.8).
+    ordinary_outcome(operation)

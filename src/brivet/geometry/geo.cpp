@@ -80,7 +80,7 @@ struct Arithmetic {
     py::object call(const char* name, const py::object& v) const { return rt::call_method(math, name, {v}); }
     static py::object result(const py::object& a, const py::object& b, const py::object& c) {
         static py::handle dtype = rt::kwnames({"dtype"});
-        return rt::call_method(global("np"), rt::interned("array"), {py::make_tuple(a, b, c)}, dtype,
+        return rt::call_method(global("np"), rt::interned("array"), {array_input(py::make_tuple(a, b, c))}, dtype,
                                {rt::builtins().float_});
     }
 };

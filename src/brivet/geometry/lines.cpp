@@ -171,9 +171,9 @@ bool points_are_coplanar(py::handle points) {
         rows.append(steal(PySequence_Tuple(p.ptr())));
     }
     if (PyErr_Occurred()) rt::throw_current();
-    py::object matrix = rt::call_method(np, "array", {rows});
+    py::object matrix = rt::call_method(np, "array", {array_input(rows)});
     py::object last = steal(PyObject_GetItem(points.ptr(), py::int_(-1).ptr()));
-    py::object origin = rt::call_method(np, "array", {steal(PySequence_Tuple(last.ptr()))});
+    py::object origin = rt::call_method(np, "array", {array_input(steal(PySequence_Tuple(last.ptr())))});
     py::object relative = steal(PyNumber_Subtract(matrix.ptr(), origin.ptr()));
     py::object rank = rt::call_method(rt::getattr(np, "linalg"), "matrix_rank", {relative});
     return rt::compare(rank, py::int_(2), Py_LE);
@@ -654,8 +654,8 @@ void define_plane_functions(rt::Module& m) {
                      {rt::arg("start_point").annot(point_ref), rt::arg("end_point").annot(point_ref)},
                      [](const rt::Args& a) {
                          py::object array = rt::getattr(global("np"), "array");
-                         py::object end = rt::call(array, {steal(PySequence_Tuple(a[1].ptr()))});
-                         py::object start = rt::call(array, {steal(PySequence_Tuple(a[0].ptr()))});
+                         py::object end = rt::call(array, {array_input(steal(PySequence_Tuple(a[1].ptr())))});
+                         py::object start = rt::call(array, {array_input(steal(PySequence_Tuple(a[0].ptr())))});
                          return steal(PyNumber_Subtract(end.ptr(), start.ptr()));
                      })
         .doc("Calculates the distance between start and end point in the direction start -> end.\n\n"

@@ -242,9 +242,12 @@ void define_meshes(rt::Module& m) {
              py::object vertices = rt::getattr(a[0], "_vertices");
              py::object faces = rt::getattr(a[0], "_faces");
              const Py_ssize_t count = rt::length(vertices);
-             // Lists of plain numbers go to the mesh as arrays, read here at once.
+             // Lists of plain numbers go to the mesh as arrays, read here at once;
+             // other lists as tuples numpy reads safely (see array_input).
              if (py::object array = float_rows_array(vertices)) vertices = array;
+             else vertices = array_input(vertices);
              if (py::object array = int_rows_array(faces)) faces = array;
+             else faces = array_input(faces);
              return make_trimesh(vertices, faces, rt::getattr(a[0], "material"), count);
          }).returns(t.geometry3d);
     });

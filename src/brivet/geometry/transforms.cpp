@@ -65,7 +65,7 @@ bool first_three(py::handle value, Vec3& out) {
 // np.array(data, dtype=np.float64)
 py::object float64_array(const py::object& np, py::handle data) {
     static py::handle names = rt::kwnames({"dtype"});
-    return rt::call_method(np, rt::interned("array"), {data}, names, {rt::getattr(np, "float64")});
+    return rt::call_method(np, rt::interned("array"), {array_input(data)}, names, {rt::getattr(np, "float64")});
 }
 
 // Whether a 1-D array of numbers has length zero (its squared length is 0).
@@ -80,14 +80,14 @@ py::object unit_vector_impl(py::handle data, py::handle axis, py::handle out) {
     py::object result;
     if (out.is_none()) {
         static py::handle names = rt::kwnames({"dtype", "copy"});
-        result = rt::call_method(np, rt::interned("array"), {data}, names, {rt::getattr(np, "float64"), Py_True});
+        result = rt::call_method(np, rt::interned("array"), {array_input(data)}, names, {rt::getattr(np, "float64"), Py_True});
         if (rt::getattr(result, "ndim").cast<int>() == 1) {
             py::object length = rt::call_method(global("math"), "sqrt", {rt::call_method(np, "dot", {result, result})});
             return steal(PyNumber_InPlaceTrueDivide(result.ptr(), length.ptr()));
         }
     } else {
         if (!out.is(data)) {
-            if (PyObject_SetItem(out.ptr(), slice_all().ptr(), rt::call_method(np, "asarray", {data}).ptr()) < 0)
+            if (PyObject_SetItem(out.ptr(), slice_all().ptr(), rt::call_method(np, "asarray", {array_input(data)}).ptr()) < 0)
                 rt::throw_current();
         }
         result = py::reinterpret_borrow<py::object>(out);
@@ -148,7 +148,7 @@ py::object reflection_general(py::handle point, py::object normal) {
     py::object twice = steal(PyNumber_Multiply(py::float_(2.0).ptr(), rt::call_method(np, "outer", {n, n}).ptr()));
     current = steal(PyNumber_InPlaceSubtract(current.ptr(), twice.ptr()));
     if (PyObject_SetItem(m.ptr(), block.ptr(), current.ptr()) < 0) rt::throw_current();
-    py::object d = rt::call_method(np, "dot", {steal(PySequence_Tuple(point.ptr())), n});
+    py::object d = rt::call_method(np, "dot", {array_input(steal(PySequence_Tuple(point.ptr()))), n});
     py::object k = steal(PyNumber_Multiply(py::float_(2.0).ptr(), d.ptr()));
     py::object column = steal(PyNumber_Multiply(k.ptr(), n.ptr()));
     if (PyObject_SetItem(m.ptr(), rows_0_2(py::int_(3)).ptr(), column.ptr()) < 0) rt::throw_current();
@@ -160,7 +160,7 @@ py::object reflection_general(py::handle point, py::object normal) {
 py::object translation_matrix(py::handle direction) {
     Vec3 d;
     if (three_numbers(direction, d)) return to_array(core::translation(d));
-    py::object values = as_coordinates(direction);
+    py::object values = array_input(as_coordinates(direction));
     py::object m = rt::call_method(global("np"), "identity", {py::int_(4)});
     if (PyObject_SetItem(m.ptr(), rows_0_2(py::int_(3)).ptr(), values.ptr()) < 0) rt::throw_current();
     return m;
