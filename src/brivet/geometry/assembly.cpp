@@ -7,14 +7,12 @@
 // Edges are added in exactly the order those copies would have added them, so
 // the scene, and the GLB written from it, keep their node and mesh order.
 // Any other object gives its content through its own _to_trimesh.
-#include <sys/random.h>
-
-#include <cerrno>
-
 #include "arrays.hpp"
 #include "definitions.hpp"
 #include "geometry.hpp"
 #include "scene.hpp"
+
+#include "brivet/platform.hpp"
 
 namespace brivet::geometry {
 
@@ -41,15 +39,9 @@ py::object fresh_name() {
     // between calls, so no two threads (nor a parent and its forked child)
     // can hand out the same bytes.
     unsigned char bytes[16];
-    std::size_t filled = 0;
-    while (filled < sizeof bytes) {
-        ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            PyErr_SetFromErrno(PyExc_OSError);
-            rt::throw_current();
-        }
-        filled += static_cast<std::size_t>(got);
+    if (!platform::random_bytes(bytes, sizeof bytes)) {
+        PyErr_SetFromErrno(PyExc_OSError);
+        rt::throw_current();
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
