@@ -131,13 +131,12 @@ bool convert_float64_array(py::handle value, std::initializer_list<py::ssize_t> 
 
 py::object float64_matrix(py::handle value, bool share) {
     PyObject* float64 = the_float64;
-    static py::handle dtype_keyword = rt::kwnames({"dtype"});
     if (share && Py_TYPE(value.ptr()) == reinterpret_cast<PyTypeObject*>(py::detail::npy_api::get().PyArray_Type_)) {
         const auto* raw = py::detail::array_proxy(value.ptr());
         if (raw->descr == float64 && raw->nd == 2 && raw->dimensions[0] == 4 && raw->dimensions[1] == 4)
             return py::reinterpret_borrow<py::object>(value);
     }
-    return rt::call(the_array, {array_input(value)}, dtype_keyword, {float64});
+    return rt::call(the_array, {array_input(value)}, rt::keywords<"dtype">(), {float64});
 }
 
 }  // namespace brivet::geometry

@@ -98,25 +98,23 @@ void Assembly::edge(py::handle from, py::handle to, const py::dict& attributes) 
 
 void Assembly::composite_edge(py::handle parent, py::handle frame, py::handle transform, py::handle metadata) {
     py::dict attributes;
-    attributes[rt::interned("metadata")] = metadata;
-    attributes[rt::interned("matrix")] = matrix(transform);
+    attributes["metadata"_n] = metadata;
+    attributes["matrix"_n] = matrix(transform);
     edge(parent, frame, attributes);
 }
 
 void Assembly::object(py::handle parent, py::handle obj, py::handle metadata) {
-    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
-    static PyObject* transformation_name = rt::interned("_transformation").ptr();
-    py::object method = rt::getattr(obj, to_trimesh_name);
+    py::object method = rt::getattr(obj, "_to_trimesh"_n);
     Kind kind = kind_of(obj, method);
     if (kind == Kind::content) {
         py::object content = steal(PyObject_CallNoArgs(method.ptr()));
-        py::object transform = rt::getattr(obj, transformation_name);
+        py::object transform = rt::getattr(obj, "_transformation"_n);
         hang(parent, content, transform, metadata);
         return;
     }
     py::object frame = new_name();
     body(frame, obj, kind);
-    py::object transform = rt::getattr(obj, transformation_name);
+    py::object transform = rt::getattr(obj, "_transformation"_n);
     composite_edge(parent, frame, transform, metadata);
 }
 
@@ -129,15 +127,13 @@ void Assembly::body(py::handle frame, py::handle obj, Kind kind) {
 }
 
 void Assembly::members(py::handle frame, py::handle composite, bool identified) {
-    static PyObject* children_name = rt::interned("_children").ptr();
-    static PyObject* identifier_name = rt::interned("_identifier").ptr();
-    py::object children = rt::getattr(composite, children_name);
+    py::object children = rt::getattr(composite, "_children"_n);
     py::object iterator = steal(PyObject_GetIter(children.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object child = py::reinterpret_steal<py::object>(raw);
         py::dict metadata;
         if (identified) {
-            py::object identifier = rt::getattr(child, identifier_name);
+            py::object identifier = rt::getattr(child, "_identifier"_n);
             metadata = node_metadata(class_name(child), identifier);
         }
         object(frame, child, metadata);
@@ -146,12 +142,10 @@ void Assembly::members(py::handle frame, py::handle composite, bool identified) 
 }
 
 py::object Assembly::hang(py::handle parent, py::handle content, py::handle transform, py::handle metadata) {
-    static PyObject* graph_name = rt::interned("graph").ptr();
-    static PyObject* geometry_name = rt::interned("geometry").ptr();
     if (rt::is_instance(content, refs().scene)) {
-        py::object graph = rt::getattr(content, graph_name);
+        py::object graph = rt::getattr(content, "graph"_n);
         py::object frame = rt::getattr(graph, "base_frame");
-        rt::call_method(geometries_, "update", {rt::getattr(content, geometry_name)});
+        rt::call_method(geometries_, "update", {rt::getattr(content, "geometry"_n)});
         copy_edges(graph);
         composite_edge(parent, frame, transform, metadata);
         return frame;
@@ -160,9 +154,9 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
     if (rt::is_instance(content, refs().geometry)) {
         if (PyObject_SetItem(geometries_.ptr(), name.ptr(), content.ptr()) < 0) rt::throw_current();
         py::dict attributes;
-        attributes[rt::interned("geometry")] = name;
-        attributes[rt::interned("metadata")] = metadata;
-        attributes[rt::interned("matrix")] = matrix(transform);
+        attributes["geometry"_n] = name;
+        attributes["metadata"_n] = metadata;
+        attributes["matrix"_n] = matrix(transform);
         edge(parent, name, attributes);
         return name;
     }
@@ -170,10 +164,10 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
     // trimesh's own add_geometry, which names each geometry itself and
     // refuses what it cannot take (as _GLTF.add_geometry_to_scene); the edges
     // it adds are recorded as found.
-    static py::handle keywords = rt::kwnames({"node_name", "parent_node_name", "transform", "metadata"});
     py::object edge_data = rt::getattr(rt::getattr(rt::getattr(scene_, "graph"), "transforms"), "edge_data");
     Py_ssize_t before = rt::length(edge_data);
-    rt::call_method(scene_, rt::interned("add_geometry"), {content}, keywords, {name, parent, transform, metadata});
+    rt::call_method(scene_, "add_geometry"_n, {content},
+                    rt::keywords<"node_name", "parent_node_name", "transform", "metadata">(), {name, parent, transform, metadata});
     if (!recordings_.empty()) {
         py::object node_data = rt::getattr(rt::getattr(rt::getattr(scene_, "graph"), "transforms"), "node_data");
         py::object items = steal(PySequence_List(rt::call_method(edge_data, "items").ptr()));
@@ -187,12 +181,11 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
 }
 
 py::dict Assembly::copied_attributes(py::handle node_data, py::handle frame, py::handle attributes) {
-    static PyObject* geometry_key = rt::interned("geometry").ptr();
     py::dict copy = attributes_copy(attributes);
     py::object node = steal(PyObject_GetItem(node_data.ptr(), frame.ptr()));
     if (PyDict_Check(node.ptr())) {
-        PyObject* geometry = PyDict_GetItemWithError(node.ptr(), geometry_key);
-        if (geometry && PyDict_SetItem(copy.ptr(), geometry_key, geometry) < 0) rt::throw_current();
+        PyObject* geometry = PyDict_GetItemWithError(node.ptr(), "geometry"_n.ptr());
+        if (geometry && PyDict_SetItem(copy.ptr(), "geometry"_n.ptr(), geometry) < 0) rt::throw_current();
         if (!geometry && PyErr_Occurred()) rt::throw_current();
     }
     return copy;
@@ -213,15 +206,11 @@ void Assembly::copy_edges(py::handle graph) {
 }
 
 void Assembly::pattern(py::handle frame, py::handle pattern) {
-    static PyObject* identifier_name = rt::interned("_identifier").ptr();
-    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
-    static PyObject* transformation_name = rt::interned("_transformation").ptr();
-    static PyObject* children_name = rt::interned("_children").ptr();
 
     // The base object's content is hung once, its edges recorded; every
     // further element repeats them under new frame names.
     py::object base = rt::getattr(pattern, "base_object");
-    py::object method = rt::getattr(base, to_trimesh_name);
+    py::object method = rt::getattr(base, "_to_trimesh"_n);
     Kind kind = kind_of(base, method);
     Recording recorded;
     py::object content, base_frame, first_frame;
@@ -239,8 +228,8 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
     }
     recordings_.pop_back();
     py::object default_name = class_name(base);
-    py::object identifier = rt::getattr(base, identifier_name);
-    py::object first_transform = rt::getattr(base, transformation_name);
+    py::object identifier = rt::getattr(base, "_identifier"_n);
+    py::object first_transform = rt::getattr(base, "_transformation"_n);
     py::dict first_metadata = node_metadata(default_name, identifier, "-1");
     bool composite = true;
     if (kind == Kind::content) {
@@ -260,13 +249,13 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
         composite_edge(frame, base_frame, first_transform, first_metadata);
     }
 
-    py::object children = rt::getattr(pattern, children_name);
+    py::object children = rt::getattr(pattern, "_children"_n);
     Py_ssize_t count = rt::length(children);
     for (Py_ssize_t i = 1; i < count; ++i) {
         py::object child = steal(PySequence_GetItem(children.ptr(), i));
         std::string suffix = "-";
         suffix += std::to_string(i + 1);
-        py::object transform = rt::getattr(child, transformation_name);
+        py::object transform = rt::getattr(child, "_transformation"_n);
         py::dict metadata = node_metadata(default_name, identifier, suffix.c_str());
         if (composite) {
             // The base content's frames again under new names; its geometries
@@ -292,9 +281,9 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
             composite_edge(frame, rename[base_frame], transform, metadata);
         } else {
             py::dict attributes;
-            attributes[rt::interned("geometry")] = first_frame;
-            attributes[rt::interned("metadata")] = metadata;
-            attributes[rt::interned("matrix")] = matrix(transform);
+            attributes["geometry"_n] = first_frame;
+            attributes["metadata"_n] = metadata;
+            attributes["matrix"_n] = matrix(transform);
             edge(frame, new_name(), attributes);
         }
     }

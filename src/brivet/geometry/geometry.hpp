@@ -17,6 +17,7 @@ namespace brivet::geometry {
 
 namespace py = pybind11;
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 
 // ------------------------------------------------------------ load state
 
@@ -50,11 +51,6 @@ struct Refs {
 extern Refs the_refs;
 inline Refs& refs() { return the_refs; }
 
-// A module global looked up by name when the call runs, as a Python body
-// would (then builtins; NameError when it is missing).
-inline py::object global(const char* name) { return rt::global(the_refs.globals, name); }
-// The same with the name as an interned str (hot paths keep it in a static).
-inline py::object global(py::handle name) { return rt::global(the_refs.globals, name); }
 // A new float object.
 inline py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); }
 

@@ -143,7 +143,7 @@ void append_extras(std::string& out, py::handle metadata) {
         PyObject* field = py::object(pair[0]).ptr();
         require(PyUnicode_CheckExact(field));
         if (PyUnicode_GET_LENGTH(field) > 0 && PyUnicode_READ_CHAR(field, 0) == '_') continue;
-        require(!rt::equal(field, rt::interned("gltf_extensions")));
+        require(!rt::equal(field, "gltf_extensions"_n));
         if (!first) out += ',';
         first = false;
         append_python_string(out, field);
@@ -211,10 +211,10 @@ void Writer::mesh(py::handle name, py::handle mesh) {
     require(rt::getattr(mesh, "units").is_none());
     require(rt::length(rt::getattr(mesh, "vertex_attributes")) == 0);
     py::object cache = rt::getattr(rt::getattr(mesh, "_cache"), "cache");
-    require(!rt::contains(cache, rt::interned("vertex_normals")));
+    require(!rt::contains(cache, "vertex_normals"_n));
     py::object visual = rt::getattr(mesh, "visual");
     require(exact(visual, visual_type));
-    require(!rt::contains(rt::getattr(visual, "vertex_attributes"), rt::interned("color")));
+    require(!rt::contains(rt::getattr(visual, "vertex_attributes"), "color"_n));
 
     std::vector<std::uint32_t> indices(faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i) indices[i] = static_cast<std::uint32_t>(faces[i]);
@@ -474,20 +474,17 @@ BaseFrame base_frame_layout = BaseFrame::unknown;  // found at the first export,
 // Asks the installed trimesh's graph flattening how it lays out a base frame
 // with one child.
 BaseFrame probe_base_frame_layout() {
-    static py::handle base_frame_name = rt::kwnames({"base_frame"});
-    static py::handle edge_names = rt::kwnames({"frame_from", "frame_to"});
-    static py::handle scene_name = rt::kwnames({"scene"});
-    py::handle base = rt::interned("base");
-    py::object scene = rt::call(refs().scene, {}, base_frame_name, {base});
+    py::handle base = "base"_n;
+    py::object scene = rt::call(refs().scene, {}, rt::keywords<"base_frame">(), {base});
     py::object graph = rt::getattr(scene, "graph");
-    rt::call_method(graph, rt::interned("update"), {}, edge_names, {base, rt::interned("child")});
-    py::object flat = rt::call_method(graph, rt::interned("to_gltf"), {}, scene_name, {scene});
+    rt::call_method(graph, "update"_n, {}, rt::keywords<"frame_from", "frame_to">(), {base, "child"_n});
+    py::object flat = rt::call_method(graph, "to_gltf"_n, {}, rt::keywords<"scene">(), {scene});
     py::object nodes = rt::item(flat, "nodes");
     require(PyList_Check(nodes.ptr()));
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(nodes.ptr()); ++i) {
         py::object node = rt::borrow(PyList_GET_ITEM(nodes.ptr(), i));
         require(PyDict_Check(node.ptr()));
-        py::object name = rt::dict_get(node, rt::interned("name"), py::handle());
+        py::object name = rt::dict_get(node, "name"_n, py::handle());
         if (name && rt::equal(name, base)) return i == 0 ? BaseFrame::first : BaseFrame::elsewhere;
     }
     return BaseFrame::left_out;
@@ -526,10 +523,6 @@ bool near_identity(const std::vector<double>& m) {
 }
 
 void Writer::nodes(py::handle scene) {
-    static PyObject* matrix_key = rt::interned("matrix").ptr();
-    static PyObject* metadata_key = rt::interned("metadata").ptr();
-    static PyObject* default_key = rt::interned("default-identifier").ptr();
-    static PyObject* explicit_key = rt::interned("explicit-identifier").ptr();
 
     py::object graph = rt::getattr(scene, "graph");
     py::object forest = rt::getattr(graph, "transforms");
@@ -566,7 +559,7 @@ void Writer::nodes(py::handle scene) {
     };
     py::object base_data = entry(node_data, base);
     int base_geometry = base_data && PyDict_Check(base_data.ptr())
-                            ? PyDict_Contains(base_data.ptr(), rt::interned("geometry").ptr())
+                            ? PyDict_Contains(base_data.ptr(), "geometry"_n.ptr())
                             : 0;
     if (base_geometry < 0) rt::throw_current();
     py::object base_children = entry(children, base);
@@ -618,7 +611,7 @@ void Writer::nodes(py::handle scene) {
         }
         py::object data = entry(node_data, node);  // none for a base frame without edges
         require(!data || PyDict_Check(data.ptr()));
-        py::object geometry = data ? entry(data, rt::interned("geometry")) : py::object();
+        py::object geometry = data ? entry(data, "geometry"_n) : py::object();
         if (geometry) {
             PyObject* index = PyDict_GetItemWithError(mesh_index_.ptr(), geometry.ptr());
             if (!index && PyErr_Occurred()) rt::throw_current();
@@ -636,7 +629,7 @@ void Writer::nodes(py::handle scene) {
         py::tuple edge = py::make_tuple(parent, py::handle(node));
         py::object attributes = entry(edge_data, edge);
         require(attributes && PyDict_Check(attributes.ptr()));
-        py::object matrix = entry(attributes, matrix_key);
+        py::object matrix = entry(attributes, "matrix"_n.ptr());
         require(static_cast<bool>(matrix));
         Py_ssize_t rows = 0;
         std::vector<double> values = read_rows<double>(matrix, 'd', 4, false, rows);
@@ -651,7 +644,7 @@ void Writer::nodes(py::handle scene) {
                 }
             out.body += ']';
         }
-        py::object metadata = entry(attributes, metadata_key);
+        py::object metadata = entry(attributes, "metadata"_n.ptr());
         if (metadata && !metadata.is_none()) {
             // Only the kit's identifiers: anything else would stay in "extras".
             require(PyDict_Check(metadata.ptr()));
@@ -659,8 +652,8 @@ void Writer::nodes(py::handle scene) {
             for (Py_ssize_t k = 0; k < PyList_GET_SIZE(items.ptr()); ++k) {
                 py::tuple pair = py::reinterpret_borrow<py::tuple>(PyList_GET_ITEM(items.ptr(), k));
                 require(PyUnicode_CheckExact(py::object(pair[0]).ptr()));
-                if (rt::equal(pair[0], default_key)) out.default_id = pair[1];
-                else if (rt::equal(pair[0], explicit_key)) out.explicit_id = pair[1];
+                if (rt::equal(pair[0], "default-identifier"_n.ptr())) out.default_id = pair[1];
+                else if (rt::equal(pair[0], "explicit-identifier"_n.ptr())) out.explicit_id = pair[1];
                 else throw Unsupported{};
             }
             if (out.explicit_id) explicit_naming = true;

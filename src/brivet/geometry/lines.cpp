@@ -24,9 +24,7 @@ using rt::borrow;
 using rt::truthy;
 
 lc::XYZ local_point(py::handle line, bool end) {
-    static py::handle start_name = rt::interned("_orig_start_point");
-    static py::handle end_name = rt::interned("_orig_end_point");
-    return xyz_of(rt::getattr(line, end ? end_name : start_name));
+    return xyz_of(rt::getattr(line, end ? "_orig_end_point"_n : "_orig_start_point"_n));
 }
 
 bool is_exact_line(py::handle obj) { return reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())) == the_line_class; }
@@ -38,9 +36,7 @@ py::object point_of(py::handle line, bool end) {
         core::Mat4 m = transformation_of(line);
         return make_point(lc::apply_transform(std::span<const double, 16>(m), local));
     }
-    static py::handle start_name = rt::interned("start_point");
-    static py::handle end_name = rt::interned("end_point");
-    return rt::getattr(line, end ? end_name : start_name);
+    return rt::getattr(line, end ? "end_point"_n : "start_point"_n);
 }
 
 // Point(*value) with the module's Point; a Point of floats is copied directly.
@@ -87,9 +83,7 @@ py::object bounds_answer(lc::BoundsTest test, py::handle inclusive) {
 
 py::object line_function_pair(const lc::LineFunction& f) {
     if (std::isnan(f.a) && std::isnan(f.b)) {
-        static py::handle np_name = rt::interned("np");
-        static py::handle nan_name = rt::interned("nan");
-        py::object nan = rt::getattr(global(np_name), nan_name);
+        py::object nan = rt::getattr(rt::global("np"_n), "nan"_n);
         return py::make_tuple(nan, nan);
     }
     return py::make_tuple(float_of(f.a), float_of(f.b));
@@ -162,7 +156,7 @@ bool points_are_coplanar(py::handle points) {
     Py_ssize_t n = rt::length(points);
     if (n < 3) rt::raise(PyExc_ValueError, "Need at least 3 points");
     if (n == 3) return true;
-    py::object np = global("np");
+    py::object np = rt::global("np"_n);
     py::object head = steal(PyObject_GetItem(points.ptr(), py::slice(py::none(), py::int_(-1), py::none()).ptr()));
     py::list rows;
     py::object iterator = steal(PyObject_GetIter(head.ptr()));
@@ -184,8 +178,7 @@ bool points_are_coplanar(py::handle points) {
 // ------------------------------------------------------------ shared access
 
 core::Mat4 transformation_of(py::handle object) {
-    static py::handle name = rt::interned("_transformation");
-    py::object value = rt::getattr(object, name);
+    py::object value = rt::getattr(object, "_transformation"_n);
     core::Mat4 m;
     if (from_array(value, m) || convert_float64_array(value, {4, 4}, m.data())) return m;
     rt::raise(PyExc_ValueError, "The transformation of a geometry object must be a 4x4 matrix");
@@ -202,7 +195,7 @@ bool is_line(py::handle obj) { return rt::is_instance(obj, the_line_class); }
 lc::XYZ xyz_of(py::handle point) {
     core::Vec3 v;
     if (point_xyz().read_floats(point.ptr(), refs().point, v)) return {v.x, v.y, v.z};
-    static py::handle names[3] = {rt::interned("x"), rt::interned("y"), rt::interned("z")};
+    static py::handle names[3] = {"x"_n, "y"_n, "z"_n};
     double out[3];
     for (int i = 0; i < 3; ++i) out[i] = rt::to_double(rt::getattr(point, names[i]));
     return {out[0], out[1], out[2]};
@@ -219,10 +212,8 @@ lc::Segment local_segment(py::handle line) {
 
 lc::Segment segment_of(py::handle line) {
     if (is_exact_line(line)) return local_segment(line);
-    static py::handle start_name = rt::interned("start_point");
-    static py::handle end_name = rt::interned("end_point");
-    lc::XYZ start = xyz_of(rt::getattr(line, start_name));
-    lc::XYZ end = xyz_of(rt::getattr(line, end_name));
+    lc::XYZ start = xyz_of(rt::getattr(line, "start_point"_n));
+    lc::XYZ end = xyz_of(rt::getattr(line, "end_point"_n));
     return {start, end};
 }
 
@@ -277,18 +268,15 @@ void define_line(rt::Module& m) {
                   rt::kwonly("color", black).annot(m.get("Color")),
                   rt::kwonly("identifier", py::none()).annot(b.str).as_str()},
                  [](const rt::Args& a) {
-                     static py::handle start_name = rt::interned("_orig_start_point");
-                     static py::handle end_name = rt::interned("_orig_end_point");
-                     static py::handle color_name = rt::interned("color");
                      py::handle self = a[0];
                      init_base(a, {}, a[4]);
                      py::object start = point_from_items(a[1]);
                      py::object end = point_from_items(a[2]);
                      if (lc::ends_coincide(xyz_of(start), xyz_of(end), current_tolerances()))
                          rt::raise(PyExc_ValueError, lc::fault_message(lc::Fault::coincident_ends));
-                     rt::setattr(self, start_name, start);
-                     rt::setattr(self, end_name, end);
-                     rt::setattr(self, color_name, a[3]);
+                     rt::setattr(self, "_orig_start_point"_n, start);
+                     rt::setattr(self, "_orig_end_point"_n, end);
+                     rt::setattr(self, "color"_n, a[3]);
                      return py::none();
                  })
             .doc("A straight line from `start_point` to `end_point`, which may not coincide.\n\n"
@@ -414,8 +402,7 @@ void define_line(rt::Module& m) {
                      keywords["material"] = a[1];
                      keywords["identifier"] = a[2];
                      py::tuple args = py::make_tuple(a[0]);
-                     static py::handle revolve_name = rt::interned("LineRevolve");
-                     return steal(PyObject_Call(global(revolve_name).ptr(), args.ptr(), keywords.ptr()));
+                     return steal(PyObject_Call(rt::global("LineRevolve"_n).ptr(), args.ptr(), keywords.ptr()));
                  })
             .doc("Revolve line around y-axis, only possible for lines in x-y plane.\n\n"
                  ":param material: optional material\n"
@@ -464,21 +451,17 @@ void define_line(rt::Module& m) {
             .returns(t.pair);
 
         c.method("_to_trimesh", {}, [](const rt::Args& a) {
-             static py::handle start_name = rt::interned("_orig_start_point");
-             static py::handle end_name = rt::interned("_orig_end_point");
-             static py::handle color_name = rt::interned("color");
-             static py::handle names[3] = {rt::interned("x"), rt::interned("y"), rt::interned("z")};
+             static py::handle names[3] = {"x"_n, "y"_n, "z"_n};
              auto coordinates = [](const py::object& p) {
                  return py::make_tuple(rt::getattr(p, names[0]), rt::getattr(p, names[1]), rt::getattr(p, names[2]));
              };
-             py::object ends = py::make_tuple(coordinates(rt::getattr(a[0], start_name)),
-                                              coordinates(rt::getattr(a[0], end_name)));
-             py::object rgb = steal(PySequence_Tuple(rt::getattr(a[0], color_name).ptr()));
+             py::object ends = py::make_tuple(coordinates(rt::getattr(a[0], "_orig_start_point"_n)),
+                                              coordinates(rt::getattr(a[0], "_orig_end_point"_n)));
+             py::object rgb = steal(PySequence_Tuple(rt::getattr(a[0], "color"_n).ptr()));
              py::object rgba = steal(PySequence_Concat(rgb.ptr(), py::make_tuple(255).ptr()));
              py::list colors;
              colors.append(rgba);
-             static py::handle colors_name = rt::kwnames({"colors"});
-             return rt::call_method(global("trimesh"), rt::interned("load_path"), {ends}, colors_name, {colors});
+             return rt::call_method(rt::global("trimesh"_n), "load_path"_n, {ends}, rt::keywords<"colors">(), {colors});
          }).returns(t.geometry3d);
     });
     the_line_class = cls.inc_ref().ptr();
@@ -637,13 +620,11 @@ void define_plane_functions(rt::Module& m) {
         .returns(b.bool_);
     rt::def_function(m, "lines_in_same_plane", {rt::arg("line1").annot(line_ref), rt::arg("line2").annot(line_ref)},
                      [](const rt::Args& a) {
-                         static py::handle start_name = rt::interned("start_point");
-                         static py::handle end_name = rt::interned("end_point");
                          py::list points;
-                         points.append(rt::getattr(a[0], start_name));
-                         points.append(rt::getattr(a[0], end_name));
-                         points.append(rt::getattr(a[1], start_name));
-                         points.append(rt::getattr(a[1], end_name));
+                         points.append(rt::getattr(a[0], "start_point"_n));
+                         points.append(rt::getattr(a[0], "end_point"_n));
+                         points.append(rt::getattr(a[1], "start_point"_n));
+                         points.append(rt::getattr(a[1], "end_point"_n));
                          return py::bool_(points_are_coplanar(points));
                      })
         .doc("Method to determine whether two Line objects are located in a shared plane and hence are coplanar.\n\n"
@@ -653,7 +634,7 @@ void define_plane_functions(rt::Module& m) {
     rt::def_function(m, "calculate_distance_vector",
                      {rt::arg("start_point").annot(point_ref), rt::arg("end_point").annot(point_ref)},
                      [](const rt::Args& a) {
-                         py::object array = rt::getattr(global("np"), "array");
+                         py::object array = rt::getattr(rt::global("np"_n), "array");
                          py::object end = rt::call(array, {array_input(steal(PySequence_Tuple(a[1].ptr())))});
                          py::object start = rt::call(array, {array_input(steal(PySequence_Tuple(a[0].ptr())))});
                          return steal(PyNumber_Subtract(end.ptr(), start.ptr()));
@@ -665,15 +646,13 @@ void define_plane_functions(rt::Module& m) {
     rt::def_function(m, "convert_points_for_lathe",
                      {rt::arg("points").annot(rt::subscript(m.get("Sequence"), {point}))},
                      [](const rt::Args& a) {
-                         static py::handle x_name = rt::interned("x");
-                         static py::handle y_name = rt::interned("y");
                          py::list out;
                          py::object iterator = steal(PyObject_GetIter(a[0].ptr()));
                          while (PyObject* item = PyIter_Next(iterator.ptr())) {
                              py::object p = py::reinterpret_steal<py::object>(item);
                              py::dict entry;
-                             entry["x"] = steal(PyNumber_Float(rt::getattr(p, x_name).ptr()));
-                             entry["y"] = steal(PyNumber_Float(rt::getattr(p, y_name).ptr()));
+                             entry["x"] = steal(PyNumber_Float(rt::getattr(p, "x"_n).ptr()));
+                             entry["y"] = steal(PyNumber_Float(rt::getattr(p, "y"_n).ptr()));
                              out.append(entry);
                          }
                          if (PyErr_Occurred()) rt::throw_current();
@@ -710,8 +689,7 @@ void define_current_next(rt::Module& m) {
                          // item now) and zip the two.
                          // `tee` is whatever the module binds now: its copies are
                          // unpacked and advanced as a Python body would.
-                         static py::handle tee_name = rt::interned("tee");
-                         py::object copies = rt::call(global(tee_name), {a[0]});
+                         py::object copies = rt::call(rt::global("tee"_n), {a[0]});
                          std::vector<py::object> pair = rt::unpack(copies, 2);
                          py::object skipped;
                          rt::next(pair[1], skipped);

@@ -181,7 +181,6 @@ int channel(py::handle factor) {
 // The material of a group coloured by the library's diffuse colour "Kd", or
 // None when the library has no such material or it has no diffuse colour.
 py::object group_material(py::handle materials, py::handle name) {
-    static py::handle color_keywords = rt::kwnames({"color"});
     if (name.is_none()) return py::none();
     PyObject* found = PyDict_GetItemWithError(materials.ptr(), name.ptr());
     if (!found) {
@@ -189,15 +188,15 @@ py::object group_material(py::handle materials, py::handle name) {
         return py::none();
     }
     py::object properties = py::reinterpret_borrow<py::object>(found);
-    PyObject* diffuse = PyDict_GetItemWithError(properties.ptr(), rt::interned("Kd").ptr());
+    PyObject* diffuse = PyDict_GetItemWithError(properties.ptr(), "Kd"_n.ptr());
     if (!diffuse) {
         if (PyErr_Occurred()) rt::throw_current();
         return py::none();
     }
     const std::vector<py::object> rgb = rt::unpack(diffuse, 3);
-    py::object color = rt::call(global("Color"), {py::int_(channel(rgb[0])), py::int_(channel(rgb[1])),
+    py::object color = rt::call(rt::global("Color"_n), {py::int_(channel(rgb[0])), py::int_(channel(rgb[1])),
                                                   py::int_(channel(rgb[2]))});
-    return rt::call(global("Material"), {py::str("mesh_material")}, color_keywords, {color});
+    return rt::call(rt::global("Material"_n), {py::str("mesh_material")}, rt::keywords<"color">(), {color});
 }
 
 }  // namespace
@@ -231,9 +230,9 @@ void define_meshes(rt::Module& m) {
                        {rt::arg("file").annot(text_io), rt::arg("material", py::none()).annot(material),
                         identifier_param()},
                        [](const rt::Args& a) {
-                           static py::handle keywords = rt::kwnames({"vertices", "faces", "material", "identifier"});
                            const std::vector<py::object> parts = rt::unpack(read_obj(a[1]), 2);
-                           return rt::call(a[0], {}, keywords, {parts[0], parts[1], a[2], a[3]});
+                           return rt::call(a[0], {},
+                                           rt::keywords<"vertices", "faces", "material", "identifier">(), {parts[0], parts[1], a[2], a[3]});
                        })
             .doc("One mesh from all vertices and faces of an OBJ text; groups in the text are not taken into\n"
                  "account.")
@@ -270,10 +269,9 @@ void define_meshes(rt::Module& m) {
                        {rt::arg("file").annot(text_io), rt::arg("material_library", py::none()).annot(text_io),
                         rt::arg("default_material", py::none()).annot(material), identifier_param()},
                        [](const rt::Args& a) {
-                           static py::handle keywords = rt::kwnames({"meshes", "identifier"});
                            const std::vector<py::object> parts = rt::unpack(read_grouped_obj(a[1]), 2);
                            py::object materials = a[2].is_none() ? py::object() : read_mtl(a[2]);
-                           py::object mesh_class = global("_Mesh");
+                           py::object mesh_class = rt::global("_Mesh"_n);
                            py::list meshes;
                            for (py::handle group : parts[1]) {
                                const std::vector<py::object> faces_and_name = rt::unpack(group, 2);
@@ -281,7 +279,7 @@ void define_meshes(rt::Module& m) {
                                                              : py::reinterpret_borrow<py::object>(a[3]);
                                meshes.append(rt::call(mesh_class, {parts[0], faces_and_name[0], chosen}));
                            }
-                           return rt::call(a[0], {}, keywords, {meshes, a[4]});
+                           return rt::call(a[0], {}, rt::keywords<"meshes", "identifier">(), {meshes, a[4]});
                        })
             .doc("One mesh for each group of the OBJ text.\n\n"
                  ":param file: the OBJ text.\n"

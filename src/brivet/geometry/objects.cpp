@@ -10,8 +10,7 @@ namespace {
 using rt::steal;
 
 py::object group_children(py::handle group) {
-    static PyObject* name = rt::interned("_children").ptr();
-    return rt::getattr(group, name);
+    return rt::getattr(group, "_children"_n);
 }
 
 }  // namespace

@@ -158,11 +158,11 @@ void define_point(rt::Module& m) {
                      {rt::arg("local_origin").annot(point_or_triple),
                       rt::arg("spherical", py::bool_(false)).annot(b.bool_)},
                      [](const rt::Args& a) {
-                         py::object np = global("np");
+                         py::object np = rt::global("np"_n);
                          py::object here = rt::call_method(np, "array", {array_input(steal(PySequence_Tuple(a[0].ptr())))});
                          py::object origin = rt::call_method(np, "array", {array_input(steal(PySequence_Tuple(a[1].ptr())))});
                          py::object local = steal(PyNumber_Subtract(here.ptr(), origin.ptr()));
-                         if (rt::truthy(a[2])) return rt::call(global("cartesian_to_spherical"), {local});
+                         if (rt::truthy(a[2])) return rt::call(rt::global("cartesian_to_spherical"_n), {local});
                          return local;
                      })
                 .doc("The coordinates of this point relative to `local_origin`.\n\n"

@@ -60,9 +60,9 @@ py::object z_to_y() {
 py::object revolve_mesh(py::handle self) {
     py::object linestring = rt::getattr(self, "_trimesh_linestring");
     py::object angle = rt::getattr(self, "_rotation_angle");
-    static py::handle names = rt::kwnames({"angle", "sections", "transform", "process"});
-    py::object creation = rt::getattr(global("trimesh"), "creation");
-    py::object mesh = rt::call_method(creation, rt::interned("revolve"), {linestring}, names,
+    py::object creation = rt::getattr(rt::global("trimesh"_n), "creation");
+    py::object mesh = rt::call_method(creation, "revolve"_n, {linestring},
+                                      rt::keywords<"angle", "sections", "transform", "process">(),
                                       {angle, py::int_(60), z_to_y(), py::bool_(false)});
     paint_mesh(mesh, self);
     // A partial turn leaves out the face that comes last.
@@ -158,7 +158,7 @@ void define_revolves(rt::Module& m) {
                          // A line revolve is always a full turn.
                          init_revolve(a, a[2], a[5], py::none(), a[3], a[4]);
                          rt::setattr(a[0], "_line", a[1]);
-                         rt::setattr(a[0], "_uuid", rt::call_method(global("uuid"), "uuid1"));
+                         rt::setattr(a[0], "_uuid", rt::call_method(rt::global("uuid"_n), "uuid1"));
                          return py::none();
                      })
                 .doc(
@@ -232,7 +232,7 @@ void define_arc_revolve(rt::Module& m) {
                      [](const rt::Args& a) {
                          init_revolve(a, a[2], a[6], a[3], a[4], a[5]);
                          rt::setattr(a[0], "_arc", a[1]);
-                         rt::setattr(a[0], "_uuid", rt::call_method(global("uuid"), "uuid1"));
+                         rt::setattr(a[0], "_uuid", rt::call_method(rt::global("uuid"_n), "uuid1"));
                          return py::none();
                      })
                 .doc(

@@ -31,15 +31,12 @@ void make_annotations(rt::Module& m) {
 rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(rt::builtins().str).as_str(); }
 
 void init_base(const rt::Args& a, std::initializer_list<py::handle> positional, py::handle identifier) {
-    static py::handle keywords = rt::kwnames({"identifier"});
-    rt::call(rt::getattr(rt::super(a), "__init__"), positional, keywords, {identifier});
+    rt::call(rt::getattr(rt::super(a), "__init__"), positional, rt::keywords<"identifier">(), {identifier});
 }
 
 py::object material_or_default(py::handle material) {
     if (rt::truthy(material)) return py::reinterpret_borrow<py::object>(material);
-    static py::handle name = rt::interned("Material");
-    static py::handle default_name = rt::interned("default-material");
-    return rt::call(global(name), {default_name});
+    return rt::call(rt::global("Material"_n), {"default-material"_n});
 }
 
 void paint_mesh(py::handle mesh, py::handle owner) {
@@ -87,7 +84,7 @@ void Triple::calibrate(PyObject* instance) {
         // A class attribute under the name would take part in every read.
         if (rt::fast::class_member(Py_TYPE(instance), names_[i])) return;
     }
-    watch_.record(Py_TYPE(instance), {rt::interned("__init__").ptr(), names_[0], names_[1], names_[2]});
+    watch_.record(Py_TYPE(instance), {"__init__"_n.ptr(), names_[0], names_[1], names_[2]});
     calibrated_ = watch_.unchanged(Py_TYPE(instance));
 }
 
@@ -150,8 +147,6 @@ py::object make_vector(py::handle cls, const core::Vec3& v) {
 }
 
 void tolerances(double& rel_tol, double& abs_tol) {
-    static PyObject* rel_name = rt::interned("ISCLOSE_RTOL").ptr();
-    static PyObject* abs_name = rt::interned("ISCLOSE_ATOL").ptr();
     // Both are held before either is converted: converting one runs app code
     // (its __float__) that may rebind the other and release the old value.
     auto lookup = [](PyObject* name) {
@@ -159,8 +154,8 @@ void tolerances(double& rel_tol, double& abs_tol) {
         if (!found && PyErr_Occurred()) rt::throw_current();
         return py::reinterpret_borrow<py::object>(found);
     };
-    py::object rel = lookup(rel_name);
-    py::object abs = rel ? lookup(abs_name) : py::object();
+    py::object rel = lookup("ISCLOSE_RTOL"_n.ptr());
+    py::object abs = rel ? lookup("ISCLOSE_ATOL"_n.ptr()) : py::object();
     if (!rel || !abs)
         rt::raise(PyExc_NameError,
                   rt::format_text("name '%s' is not defined", rel ? "ISCLOSE_ATOL" : "ISCLOSE_RTOL"));
@@ -275,7 +270,7 @@ bool three_numbers(py::handle value, core::Vec3& out) {
     return true;
 }
 
-py::object uuid4_hex() { return rt::getattr(rt::call_method(global("uuid"), "uuid4"), "hex"); }
+py::object uuid4_hex() { return rt::getattr(rt::call_method(rt::global("uuid"_n), "uuid4"), "hex"); }
 
 py::object class_name(py::handle obj) {
     return rt::getattr(reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())), "__name__");
