@@ -11,7 +11,7 @@ namespace brivet::geometry {
 
 namespace {
 
-// Made by load_arrays while the module loads (see Refs in geometry.hpp).
+// Made by prepare_arrays while the module loads (see Refs in geometry.hpp).
 PyObject* the_float64 = nullptr;  // numpy's float64 dtype
 PyObject* the_array = nullptr;    // numpy.array
 
@@ -97,7 +97,7 @@ py::object new_int64_array(const std::int64_t* data, std::initializer_list<py::s
     return out;
 }
 
-void load_arrays(py::handle numpy) {
+void prepare_arrays(py::handle numpy) {
     // The first use of pybind11's numpy support imports numpy's core: done
     // here, at load, and never for the first time while a call runs.
     the_float64 = py::dtype::of<double>().release().ptr();

@@ -15,7 +15,7 @@ namespace rt = brivet::rt;
 
 // Makes what the array helpers keep (numpy's float64 dtype and `array`
 // function of the given numpy module); called once while the module loads.
-void load_arrays(py::handle numpy);
+void prepare_arrays(py::handle numpy);
 
 // What to hand numpy's array constructors for an app's `value`: numpy before
 // 2.0 reads a list's items as borrowed pointers while their conversions run

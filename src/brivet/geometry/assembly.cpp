@@ -65,8 +65,7 @@ py::dict attributes_copy(py::handle attributes) {
     if (PyDict_CheckExact(attributes.ptr())) return steal(PyDict_Copy(attributes.ptr()));
     py::dict copy;
     if (PyDict_Merge(copy.ptr(), attributes.ptr(), 1) < 0) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-        PyErr_Clear();
+        rt::clear_expected({PyExc_AttributeError});
         rt::raise(PyExc_TypeError, rt::format_text("argument after ** must be a mapping, not %.200s",
                                                    Py_TYPE(attributes.ptr())->tp_name));
     }
@@ -214,19 +213,16 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
     Kind kind = kind_of(base, method);
     Recording recorded;
     py::object content, base_frame, first_frame;
-    recordings_.push_back(&recorded);
-    try {
+    {
+        recordings_.push_back(&recorded);
+        rt::ScopeExit stop_recording([this] { recordings_.pop_back(); });
         if (kind == Kind::content) {
             content = steal(PyObject_CallNoArgs(method.ptr()));
         } else {
             base_frame = new_name();
             body(base_frame, base, kind);
         }
-    } BRIVET_CATCH_ALL {
-        recordings_.pop_back();
-        throw;
     }
-    recordings_.pop_back();
     py::object default_name = class_name(base);
     py::object identifier = rt::getattr(base, "_identifier"_n);
     py::object first_transform = rt::getattr(base, "_transformation"_n);
@@ -234,14 +230,11 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
     bool composite = true;
     if (kind == Kind::content) {
         composite = rt::is_instance(content, refs().scene);
-        recordings_.push_back(&recorded);
-        try {
+        {
+            recordings_.push_back(&recorded);
+            rt::ScopeExit stop_recording([this] { recordings_.pop_back(); });
             first_frame = hang(frame, content, first_transform, first_metadata);
-        } BRIVET_CATCH_ALL {
-            recordings_.pop_back();
-            throw;
         }
-        recordings_.pop_back();
         // The edge that places the base content is the element's, not part of the content.
         if (composite) recorded.pop_back();
         if (composite) base_frame = first_frame;

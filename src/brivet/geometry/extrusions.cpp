@@ -210,7 +210,7 @@ void define_extrusions(rt::Module& m) {
                  ":param profile_rotation: rotation of the profile about the z-axis, in degrees.\n"
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        c.property("children", rt::slotted<Getter>(hidden_children), nullptr, ":meta private:").returns(py::none());
+        c.property("children", hidden_children, nullptr, ":meta private:").returns(py::none());
         c.property(
             "profile", [](const rt::Args& a) { return rt::getattr(a[0], "_profile"); }, nullptr,
             "The points of the profile.")
@@ -277,7 +277,7 @@ void define_extrusions(rt::Module& m) {
                  ":param n_segments: Number of discrete segments of the arc, which is 50 by default.\n"
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        c.property("children", rt::slotted<Getter>(hidden_children), nullptr, ":meta private:").returns(py::none());
+        c.property("children", hidden_children, nullptr, ":meta private:").returns(py::none());
         c.method("_construct_segments",
                  {rt::arg("n_segments").annot(b.int_), rt::arg("material", py::none()).annot(material)},
                  [](const rt::Args& a) { return arc_segments(a[0], a[1], a[2]); })

@@ -65,7 +65,7 @@ struct Annotations {
     py::object ndarray;         // np.ndarray
 };
 const Annotations& annotations();
-void make_annotations(rt::Module& m);
+void prepare_annotations(rt::Module& m);
 
 // The keyword-only `identifier` parameter of the 3D objects: str or None,
 // None by default.
@@ -86,14 +86,11 @@ void paint_mesh(py::handle mesh, py::handle owner);
 // (the material setter of the composite solids).
 void set_parts_material(py::handle owner, py::handle material);
 
-// Getters defined here for properties of several classes (c.property gives
-// them the parameter `self`); hand them over as rt::slotted<Getter>(...).
-BRIVET_SLOTS(Getter, self);
 // Getter of a property whose behaviour another part of the module provides later.
-py::object not_yet(const rt::Args& a);
+py::object not_yet(rt::Self a);
 // Getter of `children` on composite solids, which keep their parts internal:
 // AttributeError "'<class name>' has no attribute 'children'".
-py::object hidden_children(const rt::Args& a);
+py::object hidden_children(rt::Self a);
 
 // ------------------------------------------------------------ value fast paths
 
@@ -146,7 +143,7 @@ private:
     bool calibrated_ = false;
     rt::fast::ClassWatch watch_;
 };
-// The two triples, made when the module loads (see load_refs).
+// The two triples, made when the module loads (see prepare_refs).
 extern Triple* the_vector_xyz;
 extern Triple* the_point_xyz;
 inline Triple& vector_xyz() { return *the_vector_xyz; }
@@ -181,7 +178,7 @@ py::object item_snapshot(py::handle sequence, const char* message);
 long list_index(py::handle index, long size);
 
 // Fills the load-time objects of Refs (after the module's imports).
-void load_refs(rt::Module& m);
+void prepare_refs(rt::Module& m);
 
 // The tolerances of the core module, read from the module's namespace.
 void tolerances(double& rel_tol, double& abs_tol);

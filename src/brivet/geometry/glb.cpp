@@ -495,11 +495,9 @@ bool writer_leaves_base_frame_out() {
     if (base_frame_layout == BaseFrame::unknown) {
         BaseFrame found = BaseFrame::elsewhere;
         try {
-            found = probe_base_frame_layout();
-        } catch (const Unsupported&) {
-        } catch (py::error_already_set& e) {
             // Any other interface than the known ones: trimesh writes these files.
-            if (!e.matches(PyExc_Exception)) throw;
+            rt::suppress({PyExc_Exception}, [&] { found = probe_base_frame_layout(); });
+        } catch (const Unsupported&) {
         }
         base_frame_layout = found;
     }
@@ -738,18 +736,18 @@ py::bytes Writer::file() const {
 }  // namespace
 
 py::object write_glb(py::handle scene) {
+    py::object file;  // stays empty when the writer cannot take the content
     try {
-        Writer writer;
-        writer.geometries(scene);
-        writer.nodes(scene);
-        return writer.file();
-    } catch (const Unsupported&) {
-        return py::object();
-    } catch (py::error_already_set& e) {
         // An attribute the writer reads is missing: the content is not the kit's.
-        if (!e.matches(PyExc_AttributeError)) throw;
-        return py::object();
+        rt::suppress({PyExc_AttributeError}, [&] {
+            Writer writer;
+            writer.geometries(scene);
+            writer.nodes(scene);
+            file = writer.file();
+        });
+    } catch (const Unsupported&) {
     }
+    return file;
 }
 
 }  // namespace brivet::geometry

@@ -67,15 +67,10 @@ void define_point(rt::Module& m) {
                          PyObject* self = a[0].ptr();
                          if (a[1].is_none() || a[2].is_none() || a[3].is_none())
                              rt::raise(PyExc_TypeError, "Cannot instantiate a Point with None.");
-                         PyObject* values[3] = {rt::to_float(a[1]).release().ptr(), nullptr, nullptr};
-                         try {
-                             values[1] = rt::to_float(a[2]).release().ptr();
-                             values[2] = rt::to_float(a[3]).release().ptr();
-                         } BRIVET_CATCH_ALL {
-                             Py_XDECREF(values[0]);
-                             Py_XDECREF(values[1]);
-                             throw;
-                         }
+                         py::object x = rt::to_float(a[1]);
+                         py::object y = rt::to_float(a[2]);
+                         py::object z = rt::to_float(a[3]);
+                         PyObject* values[3] = {x.release().ptr(), y.release().ptr(), z.release().ptr()};
                          if (!point_xyz().write(self, values)) rt::throw_current();
                          return py::none();
                      })

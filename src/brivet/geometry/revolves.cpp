@@ -18,10 +18,7 @@ namespace {
 void init_revolve(const rt::Args& a, py::handle args, py::handle kwargs, py::handle rotation_angle,
                   py::handle material, py::handle identifier) {
     py::dict keywords = rt::steal(PyDict_Copy(kwargs.ptr()));
-    if (PyDict_DelItemString(keywords.ptr(), "rotation_angle") < 0) {
-        if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-        PyErr_Clear();
-    }
+    if (PyDict_DelItemString(keywords.ptr(), "rotation_angle") < 0) rt::clear_expected({PyExc_KeyError});
     keywords["rotation_angle"] = rotation_angle;
     keywords["material"] = material;
     keywords["identifier"] = identifier;
@@ -110,8 +107,8 @@ void define_revolves(rt::Module& m) {
                          rt::setattr(a[0], "material", material_or_default(a[3]));
                          return py::none();
                      });
-            c.property("surface_area", rt::slotted<Getter>(not_yet)).returns(b.float_).abstract();
-            c.property("inner_volume", rt::slotted<Getter>(not_yet)).returns(b.float_).abstract();
+            c.property("surface_area", not_yet).returns(b.float_).abstract();
+            c.property("inner_volume", not_yet).returns(b.float_).abstract();
             c.property(
                 "thickness", [](const rt::Args& a) { return rt::getattr(a[0], "_thickness"); },
                 rt::arg("thickness").annot(b.float_).as_float(),
@@ -135,7 +132,7 @@ void define_revolves(rt::Module& m) {
                 },
                 nullptr, "Mass of the wall: rho * area * thickness, rho being the density of the Material.")
                 .returns(b.float_);
-            c.property("_trimesh_linestring", rt::slotted<Getter>(not_yet))
+            c.property("_trimesh_linestring", not_yet)
                 .returns(rt::subscript(m.get("Sequence"), {t.pair}))
                 .abstract();
             c.method("_to_trimesh", {}, [](const rt::Args& a) { return revolve_mesh(a[0]); }).returns(t.geometry3d);

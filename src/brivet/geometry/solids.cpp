@@ -243,7 +243,7 @@ void define_solids(rt::Module& m) {
                                         rt::keywords<"rotation_angle", "material">(), {angle, torus_material}));
              return py::object(std::move(pieces));
          }).returns(rt::subscript(list, {m.get("ArcRevolve")}));
-        c.property("children", rt::slotted<Getter>(hidden_children), nullptr, ":meta private:").returns(py::none());
+        c.property("children", hidden_children, nullptr, ":meta private:").returns(py::none());
         c.property(
             "inner_volume",
             [](const rt::Args& a) {

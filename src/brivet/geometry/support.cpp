@@ -16,7 +16,7 @@ Annotations* the_annotations = nullptr;
 
 const Annotations& annotations() { return *the_annotations; }
 
-void make_annotations(rt::Module& m) {
+void prepare_annotations(rt::Module& m) {
     auto* a = new Annotations();  // lives as long as the process
     const py::object& float_ = rt::builtins().float_;
     py::object tuple = m.get("Tuple");
@@ -49,14 +49,14 @@ void set_parts_material(py::handle owner, py::handle material) {
     rt::for_each(rt::getattr(owner, "_children"), [&](py::handle part) { rt::setattr(part, "material", material); });
 }
 
-py::object not_yet(const rt::Args& a) {
+py::object not_yet(rt::Self a) {
     py::object qualname = rt::getattr(a.function(), "__qualname__");
     rt::raise(PyExc_NotImplementedError, rt::format_text("%S is not available yet", qualname.ptr()));
 }
 
-py::object hidden_children(const rt::Args& a) {
+py::object hidden_children(rt::Self a) {
     rt::raise(PyExc_AttributeError,
-              rt::format_text("'%S' has no attribute 'children'", class_name(a[Getter::self]).ptr()));
+              rt::format_text("'%S' has no attribute 'children'", class_name(a.self()).ptr()));
 }
 
 // ------------------------------------------------------------ value fast paths
@@ -181,7 +181,7 @@ bool triples_close(py::handle a, py::handle b, const Triple& triple, double rel_
 
 // ------------------------------------------------------------ arrays and transforms
 
-void load_refs(rt::Module& m) {
+void prepare_refs(rt::Module& m) {
     if (!the_vector_xyz) {  // for the life of the process
         the_vector_xyz = new Triple("x", "y", "z");
         the_point_xyz = new Triple("_x", "_y", "_z");
@@ -190,7 +190,7 @@ void load_refs(rt::Module& m) {
     r.from_iterable = rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable").release().ptr();
     py::object numpy = m.get("np");
     r.ndarray = rt::getattr(numpy, "ndarray").release().ptr();
-    load_arrays(numpy);
+    prepare_arrays(numpy);
     py::object trimesh = m.get("trimesh");
     py::object visual = rt::getattr(trimesh, "visual");
     py::object path = rt::getattr(trimesh, "path");
