@@ -244,7 +244,6 @@ void check_geo_point(double lat, double lon) {
     }
 }
 
-
 py::object geo_point_eq(py::handle self, py::handle other) {
     if (!rt::is_instance(other, the_geo_point_class)) return borrow(Py_NotImplemented);
     double abs_tol = rt::to_double(rt::global("ISCLOSE_ATOL"_n));

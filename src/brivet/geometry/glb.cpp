@@ -627,7 +627,7 @@ void Writer::nodes(py::handle scene) {
         py::tuple edge = py::make_tuple(parent, py::handle(node));
         py::object attributes = entry(edge_data, edge);
         require(attributes && PyDict_Check(attributes.ptr()));
-        py::object matrix = entry(attributes, "matrix"_n.ptr());
+        py::object matrix = entry(attributes, "matrix"_n);
         require(static_cast<bool>(matrix));
         Py_ssize_t rows = 0;
         std::vector<double> values = read_rows<double>(matrix, 'd', 4, false, rows);
@@ -642,7 +642,7 @@ void Writer::nodes(py::handle scene) {
                 }
             out.body += ']';
         }
-        py::object metadata = entry(attributes, "metadata"_n.ptr());
+        py::object metadata = entry(attributes, "metadata"_n);
         if (metadata && !metadata.is_none()) {
             // Only the kit's identifiers: anything else would stay in "extras".
             require(PyDict_Check(metadata.ptr()));
@@ -650,8 +650,8 @@ void Writer::nodes(py::handle scene) {
             for (Py_ssize_t k = 0; k < PyList_GET_SIZE(items.ptr()); ++k) {
                 py::tuple pair = py::reinterpret_borrow<py::tuple>(PyList_GET_ITEM(items.ptr(), k));
                 require(PyUnicode_CheckExact(py::object(pair[0]).ptr()));
-                if (rt::equal(pair[0], "default-identifier"_n.ptr())) out.default_id = pair[1];
-                else if (rt::equal(pair[0], "explicit-identifier"_n.ptr())) out.explicit_id = pair[1];
+                if (rt::equal(pair[0], "default-identifier"_n)) out.default_id = pair[1];
+                else if (rt::equal(pair[0], "explicit-identifier"_n)) out.explicit_id = pair[1];
                 else throw Unsupported{};
             }
             if (out.explicit_id) explicit_naming = true;

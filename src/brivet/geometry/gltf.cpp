@@ -118,7 +118,7 @@ void name_nodes(py::handle tree) {
     // One explicit identifier anywhere switches the whole file to explicit naming.
     bool explicit_naming = false;
     for (py::handle node : nodes) {
-        py::object extras = dict_get(node, "extras"_n.ptr());
+        py::object extras = dict_get(node, "extras"_n);
         if (!extras || !PyDict_Check(extras.ptr())) continue;
         int found = PyDict_Contains(extras.ptr(), "explicit-identifier"_n.ptr());
         if (found < 0) rt::throw_current();
@@ -129,10 +129,10 @@ void name_nodes(py::handle tree) {
     }
     for (py::handle node : nodes) {
         if (PyObject_DelItem(node.ptr(), "name"_n.ptr()) < 0) rt::throw_current();
-        py::object extras = dict_get(node, "extras"_n.ptr());
+        py::object extras = dict_get(node, "extras"_n);
         if (!extras) continue;
-        py::object explicit_id = rt::call_method(extras, "pop", {"explicit-identifier"_n.ptr(), Py_None});
-        py::object default_id = rt::call_method(extras, "pop", {"default-identifier"_n.ptr(), Py_None});
+        py::object explicit_id = rt::call_method(extras, "pop", {"explicit-identifier"_n, Py_None});
+        py::object default_id = rt::call_method(extras, "pop", {"default-identifier"_n, Py_None});
         PyObject* name = nullptr;
         if (!explicit_naming && rt::truthy(default_id)) name = default_id.ptr();
         else if (rt::truthy(explicit_id)) name = explicit_id.ptr();
@@ -237,10 +237,10 @@ py::object new_scene() {
 
 py::dict node_metadata(py::handle default_name, py::handle identifier, const char* suffix) {
     py::dict metadata;
-    metadata["default-identifier"_n.ptr()] = default_name;
+    metadata["default-identifier"_n] = default_name;
     if (rt::truthy(identifier)) {
-        if (suffix) metadata["explicit-identifier"_n.ptr()] = steal(PyNumber_Add(identifier.ptr(), py::str(suffix).ptr()));
-        else metadata["explicit-identifier"_n.ptr()] = identifier;
+        if (suffix) metadata["explicit-identifier"_n] = steal(PyNumber_Add(identifier.ptr(), py::str(suffix).ptr()));
+        else metadata["explicit-identifier"_n] = identifier;
     }
     return metadata;
 }
@@ -272,7 +272,7 @@ void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
         py::object frame_to = renamed(copied.to);
         py::dict attributes = attributes_copy(copied.attributes);
         py::object node = steal(PyObject_GetItem(node_data.ptr(), copied.to.ptr()));
-        py::object geometry = dict_get(node, "geometry"_n.ptr());
+        py::object geometry = dict_get(node, "geometry"_n);
         if (geometry && PyDict_SetItem(attributes.ptr(), "geometry"_n.ptr(), geometry.ptr()) < 0) rt::throw_current();
         py::tuple args = py::make_tuple(frame_from, frame_to);
         steal(PyObject_Call(add.ptr(), args.ptr(), attributes.ptr()));
