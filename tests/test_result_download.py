@@ -10,7 +10,7 @@ import requests
 
 from brivet.core import File
 from brivet.result import BrivetResult, DownloadResult, _create_safe_file_name
-from result_support import SwallowingFile
+from result_support import SwallowingFile, unbound_message
 
 
 class Storage:
@@ -305,6 +305,5 @@ def test_a_result_in_a_cycle_is_collected():
 
 def test_an_upload_error_the_stream_swallows_leaves_the_url_unbound(job_context, platform):
     platform.route("POST", "/storage/temporary_file/", status=500)
-    with pytest.raises(UnboundLocalError,
-                       match="^cannot access local variable 'url' where it is not associated with a value$"):
+    with pytest.raises(UnboundLocalError, match=unbound_message("url")):
         DownloadResult(SwallowingFile.from_data(b"abc"), "a.txt")._serialize()

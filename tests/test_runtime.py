@@ -54,6 +54,12 @@ BINDING_ERRORS = [
     ("echo", (), {}),
     ("echo", (1,), {}),
     ("echo", (1,), {"a": 2, "key": 1}),
+    # Mistyped keywords: from 3.13 on the interpreter suggests the closest name.
+    ("first", (1,), {"bb": 2}),
+    ("first", (1, 2), {"C": 3}),
+    ("keyword_only", (), {"X": 1, "y": 2}),
+    ("keyword_only", (), {"x": 1, "y": 2, "zzzzzz": 3}),
+    ("three", (1, 2), {"w": 3}),
 ]
 
 
@@ -421,7 +427,9 @@ def test_each_thread_checks_its_own_stack():
             except RecursionError:
                 outcomes.append(rt.depth(shallow))
 
-        for size in [192, 1, 192, 2, 1, 192, 1, 4] * 3:
+        # The smallest stack (512 KiB) still holds the shallow input in the
+        # sanitizer's build, whose frames are several times larger.
+        for size in [192, 2, 192, 4, 2, 192, 2, 8] * 3:
             threading.stack_size(size * 256 * 1024)
             thread = threading.Thread(target=run)
             thread.start()

@@ -22,7 +22,7 @@ from brivet.views import (DataGroup, DataItem, DataResult, DataView, GeometryAnd
                           _IFCSubResult, _ImageSubResult, _PDFSubResult, _PlotlySubResult, _SubResult,
                           _TableSubResult, _WebSubResult)
 from fresh_interpreter import run_python
-from result_support import SwallowingFile
+from result_support import SwallowingFile, unbound_message
 
 PNG = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")
 JPEG = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00" + b"\x00" * 32 + b"\xff\xd9"
@@ -443,6 +443,5 @@ def test_a_stored_job_result_is_read_back_through_the_registry(platform):
 def test_an_error_the_stream_swallows_leaves_the_result_unbound(job_context, platform, serialize, variable):
     # The upload fails at the platform, the image check on the unreadable stream.
     platform.route("POST", "/storage/temporary_file/", status=500)
-    with pytest.raises(UnboundLocalError,
-                       match=f"^cannot access local variable '{variable}' where it is not associated with a value$"):
+    with pytest.raises(UnboundLocalError, match=unbound_message(variable)):
         serialize(SwallowingFile.from_data(b"not an image"))

@@ -110,6 +110,36 @@ void too_many_positional(NativeFunction* f, Py_ssize_t given, PyObject* const* s
 
 // ------------------------------------------------------------ binding
 
+// From 3.13 on the interpreter suggests the closest parameter name.
+void unexpected_keyword(NativeFunction* f, PyObject* key) {
+#if PY_VERSION_HEX >= 0x030D0000
+    const Signature& s = *f->signature;
+    std::vector<std::string_view> candidates;
+    std::vector<Py_ssize_t> slots;
+    auto add = [&](Py_ssize_t i) {
+        Py_ssize_t size = 0;
+        const char* text = PyUnicode_AsUTF8AndSize(s.names[i].ptr(), &size);
+        if (text) {
+            candidates.emplace_back(text, static_cast<std::size_t>(size));
+            slots.push_back(i);
+        }
+    };
+    for (Py_ssize_t i = 0; i < s.n_positional; ++i) add(i);
+    for (Py_ssize_t i = s.kwonly_begin; i < s.kwonly_end; ++i) add(i);
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(key, &size);
+    if (text) {
+        if (auto best = closest_name(std::string_view(text, static_cast<std::size_t>(size)), candidates)) {
+            PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'. Did you mean '%S'?",
+                         error_name(f), key, s.names[slots[*best]].ptr());
+            return;
+        }
+    }
+    PyErr_Clear();  // a name that has no UTF-8 form gets no suggestion, as in the interpreter
+#endif
+    PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", error_name(f), key);
+}
+
 Py_ssize_t find_keyword(const Signature& s, PyObject* key) {
     auto matches = [&](Py_ssize_t i, bool by_value) {
         PyObject* name = s.names[i].ptr();
@@ -213,7 +243,7 @@ bool bind(NativeFunction* f, PyObject* const* args, Py_ssize_t nargs, PyObject* 
             Py_ssize_t i = find_keyword(s, key);
             if (i < 0) {
                 if (s.varkw < 0) {
-                    PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", error_name(f), key);
+                    unexpected_keyword(f, key);
                     return false;
                 }
                 if (PyDict_SetItem(var_keyword.ptr(), key, value) < 0) return false;

@@ -4,6 +4,9 @@
 #include "brivet/runtime.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace brivet::rt {
 
@@ -22,6 +25,10 @@ py::handle module_globals();
 
 // The interpreter's NameError "name '...' is not defined" for `name`.
 [[noreturn]] void raise_name_error(py::handle name);
+
+// The index of the candidate the interpreter would suggest for a mistyped
+// name ("Did you mean ...?"), if any.
+std::optional<std::size_t> closest_name(std::string_view name, const std::vector<std::string_view>& candidates);
 
 // module.attr, imported once and kept for the life of the process.
 py::handle cached_import_attr(const char* module, const char* attr);
