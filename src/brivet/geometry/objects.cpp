@@ -83,11 +83,7 @@ void define_transformable(rt::Module& m) {
                  ":returns: the object itself.")
             .returns(self_ref);
 
-        c.method("_to_trimesh", {}, [](const rt::Args&) -> py::object {
-             rt::raise(PyExc_NotImplementedError);
-         })
-            .returns(t.geometry3d)
-            .abstract();
+        c.method("_to_trimesh", {}, rt::not_implemented).returns(t.geometry3d).abstract();
     });
 
     py::object group = rt::def_class(m, "Group", {transformable}, nullptr, [&](rt::ClassBody& c) {
