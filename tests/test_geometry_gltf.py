@@ -379,3 +379,74 @@ def test_pattern_vector_translation_keeps_the_vector_class():
 
     Recording(Box(), [[1, 2, 3]])
     assert seen == [Vector(1, 2, 3)] and type(seen[0]) is Vector
+
+
+# ------------------------------------------------------------------ content of app objects
+
+
+class Content(TransformableObject):
+    """An object whose content is whatever it was given."""
+
+    def __init__(self, content):
+        super().__init__()
+        self.content = content
+
+    def _to_trimesh(self):
+        return self.content
+
+
+def trimesh_refusal(content):
+    """The error trimesh's scene raises when it takes `content` in on its own."""
+    with pytest.raises(Exception) as raised:
+        trimesh.Scene().add_geometry(content)
+    return type(raised.value), str(raised.value)
+
+
+NOT_GEOMETRY = {"float": 1.0, "text": "abc", "bytes": b"xy", "object": object(),
+                "many floats": [1.0] * 20_000, "text after a mesh": [trimesh.creation.box(), "abc"]}
+
+
+@pytest.mark.parametrize("content", NOT_GEOMETRY.values(), ids=NOT_GEOMETRY.keys())
+@pytest.mark.parametrize("hang", [
+    lambda content: _GLTF.add_geometry_to_scene(trimesh.Scene(), content),
+    lambda content: Group([Content(content)])._to_trimesh(),
+    lambda content: _GLTF.to_gltf(LinearPattern(Content(content), [1, 0, 0], 2, 1.0)),
+], ids=["add_geometry_to_scene", "group", "pattern export"])
+def test_content_that_is_no_geometry_is_refused_as_trimesh_refuses_it(hang, content):
+    # Refused where trimesh meets the first item it cannot take (a long list of floats took quadratic time to be
+    # accepted).
+    error_type, message = trimesh_refusal(content)
+    with pytest.raises(error_type) as raised:
+        hang(content)
+    assert str(raised.value) == message
+
+
+def test_sequences_and_none_are_taken_as_trimesh_takes_them():
+    box = trimesh.creation.box()
+    scene = trimesh.Scene(base_frame="root")
+    name = _GLTF.add_geometry_to_scene(scene, [box, None, box], transform=np.eye(4))
+    # trimesh names each geometry itself, as its own scene of the same list does.
+    assert list(scene.geometry) == list(trimesh.Scene([box, None, box]).geometry)
+    assert scene.graph.transforms.parents[name] == "root"
+    geometries = dict(scene.geometry)
+    assert isinstance(_GLTF.add_geometry_to_scene(scene, None), str) and scene.geometry == geometries
+
+
+def test_node_list_changed_while_the_root_is_looked_for(monkeypatch):
+    # The post-processor as trimesh's writer calls it, with a tree whose node names change the node list.
+    postprocessors = []
+    monkeypatch.setattr(trimesh.exchange.gltf, "export_glb",
+                        lambda scene, tree_postprocessor: postprocessors.append(tree_postprocessor) or b"")
+    _GLTF.to_gltf(Content(trimesh.creation.box()))  # content of trimesh's own: its writer is asked
+
+    class Name(str):
+        def __eq__(self, other):
+            nodes.clear()
+            return False
+
+        __hash__ = str.__hash__
+
+    nodes = [{"name": Name("a")} for _ in range(4)]
+    tree = postprocessors[0]({"nodes": nodes, "scenes": [{"nodes": [0]}]})
+    # As a for loop over the list gives: the loop ends, the root is appended and names no child of its own.
+    assert tree["nodes"] == [{"children": [0]}] and tree["scenes"] == [{"nodes": [0]}]

@@ -1,5 +1,6 @@
 """Transform matrices, transformable objects and groups."""
 import math
+import tracemalloc
 import uuid
 
 import numpy as np
@@ -95,6 +96,43 @@ def test_reflection_matrix():
             reflection_matrix((1, 2, 3), normal)
         with pytest.raises(ValueError, match="zero-length"):
             Thing().mirror((1, 2, 3), normal)
+
+
+def numpy_refusal(normal):
+    """What numpy says when the 3x3 block takes 2 * outer(n, n) of this normal, as the reflection does."""
+    block = np.identity(4)[:3, :3]
+    n = np.asarray(normal, dtype=float)
+    with pytest.raises(ValueError) as raised:
+        block -= 2.0 * np.outer(n, n)
+    return str(raised.value)
+
+
+MIRRORS = [lambda normal: reflection_matrix((0, 0, 0), normal), lambda normal: Thing().mirror((0, 0, 0), normal),
+           lambda normal: mirror_object(Thing(), Point(0, 0, 0), normal)]
+
+
+@pytest.mark.parametrize("size", [2, 4, 7])
+def test_a_normal_of_another_size_fails_as_the_array_operation_does(size):
+    message = numpy_refusal([1.0] * size)
+    for mirror in MIRRORS:
+        with pytest.raises(ValueError) as raised:
+            mirror([1.0] * size)
+        assert str(raised.value) == message
+
+
+def test_a_long_normal_fails_before_its_outer_product_is_made():
+    size = 20_000  # its outer product takes 3.2 GB
+    message = numpy_refusal([1.0] * 4).replace("(4,4)", f"({size},{size})")
+    tracemalloc.start()
+    try:
+        for mirror in MIRRORS:
+            with pytest.raises(ValueError) as raised:
+                mirror([1.0] * size)
+            assert str(raised.value) == message
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    assert peak < 64 * 2**20
 
 
 def test_unit_vector():

@@ -214,6 +214,25 @@ def test_rebound_globals_are_used_as_python_would(monkeypatch):
     assert _GLTF.to_gltf(Line(Point(0, 0, 0), Point(1, 0, 0))).getvalue_binary()[:4] == b"glTF"
 
 
+def test_a_tolerance_whose_conversion_rebinds_the_other():
+    # Run under the debug allocator: the tolerance released by the rebinding is overwritten at once.
+    out = run_python("""
+        import brivet.geometry as g
+        class Rebinding:
+            def __float__(self):
+                g.ISCLOSE_ATOL = float.fromhex(g.ISCLOSE_ATOL.hex())  # releases the value read before
+                [float(i) + 0.5 for i in range(300)]
+                return 1e-9
+        g.ISCLOSE_ATOL = float.fromhex(g.ISCLOSE_ATOL.hex())  # held by the module alone
+        g.ISCLOSE_RTOL = Rebinding()
+        line = g.Line((0, 0, 0), (1, 1, 0))
+        square = g.Polygon([g.Point(0, 0), g.Point(2, 0), g.Point(2, 2), g.Point(0, 2)])
+        print(g.Vector(1, 2, 3) == g.Vector(1, 2, 3), g.Point(1, 2) == g.Point(1, 2),
+              line == g.Line((0, 0, 0), (1, 1, 0)), square.centroid)
+    """, PYTHONMALLOC="debug")
+    assert out.split() == ["True", "True", "True", "(1.0,", "1.0)"]
+
+
 @pytest.mark.parametrize("filters", [[("app_name", None)], "text", None, 3])
 def test_workspace_list_filters_that_are_no_mapping(personal_api, filters):
     workspaces = tollan.WorkspaceList(personal_api)

@@ -28,6 +28,12 @@ def _point_with_coordinates(value):
     return p == p, repr(p), list(p), p.coordinates, p.copy(), p.vector_to((0, 0, 0))
 
 
+def _geo_shape_with_points(value):
+    shape = g.GeoPolygon(g.GeoPoint(52, 5), g.GeoPoint(52, 6), g.GeoPoint(53, 5))
+    shape._points = value
+    return shape == shape, repr(shape), shape.points
+
+
 def _group_export(value):
     return g._GLTF.to_gltf(g.Group([value]))
 
@@ -81,6 +87,7 @@ ROWS = [
     ("line_is_horizontal(line)", lambda v: g.line_is_horizontal(v)),
     ("get_line_function_parameters(line)", lambda v: g.get_line_function_parameters(v)),
     ("points_are_coplanar(points)", lambda v: g.points_are_coplanar(v)),
+    ("points_are_coplanar(points item)", lambda v: g.points_are_coplanar([(0, 0, 0), v, (1, 0, 0), (0, 1, 0)])),
     ("lines_in_same_plane(line)", lambda v: g.lines_in_same_plane(v, _line())),
     ("calculate_distance_vector(start)", lambda v: g.calculate_distance_vector(v, _P)),
     ("convert_points_for_lathe(points)", lambda v: g.convert_points_for_lathe(v)),
@@ -102,6 +109,7 @@ ROWS = [
     ("GeoPoint.from_rd(coords)", lambda v: g.GeoPoint.from_rd(v)),
     ("GeoPolyline(points)", lambda v: repr(g.GeoPolyline(v, v))),
     ("GeoPolygon == other", lambda v: g.GeoPolygon(v, v, v) == g.GeoPolygon(v, v, v)),
+    ("GeoPolygon._points", _geo_shape_with_points),
     # Transforms, objects, materials, patterns and the export.
     ("translation_matrix(direction)", lambda v: g.translation_matrix(v)),
     ("scaling_matrix(scaling_vector)", lambda v: g.scaling_matrix(v)),
@@ -128,4 +136,6 @@ ROWS = [
     ("BidirectionalPattern(spacing_1)",
      lambda v: g.BidirectionalPattern(g.Group([]), [1, 0, 0], [0, 1, 0], 2, 2, v, 1.0)),
     ("Pattern(base_object)", lambda v: g.Pattern(v, [[1, 0, 0]])),
+    ("Pattern(duplicate_translation_list)", lambda v: g.Pattern(_line(), v)),
+    ("Pattern(duplicate_translation_list item)", lambda v: g.Pattern(_line(), [[1, 0, 0], v])),
 ]

@@ -13,6 +13,12 @@ def _line():
     return g.Line((0, 0, 0), (0, 0, 1))
 
 
+def _with_profile(value):
+    extrusion = g.Extrusion(_profile(), _line())
+    extrusion._profile = value
+    return extrusion
+
+
 class _Lines:
     """A stream whose readlines gives `value` (or its one item)."""
 
@@ -38,6 +44,7 @@ ROWS = [
     ("Extrusion(profile_rotation)", lambda v: g.Extrusion(_profile(), _line(), v)),
     ("Extrusion(material)", lambda v: g.Extrusion(_profile(), _line(), material=v)._to_trimesh()),
     ("Extrusion.material", lambda v: setattr(g.Extrusion(_profile(), _line()), "material", v)),
+    ("Extrusion._profile: parts", lambda v: _with_profile(v)._create_visualisation_elements()),
     ("RectangularExtrusion(width)", lambda v: g.RectangularExtrusion(v, 1, _line())._to_trimesh()),
     ("RectangularExtrusion(line)", lambda v: g.RectangularExtrusion(1, 1, v)),
     ("SquareBeam(length_z)", lambda v: g.SquareBeam(1, 1, v).inner_volume),

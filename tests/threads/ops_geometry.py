@@ -46,6 +46,17 @@ def _lines_and_shapes(_):
             g.circumference_is_clockwise(_square() + [P(0, 0)]))
 
 
+def _point_lists(_):
+    square = _square()
+    ear, rest = g.Polygon(square)._get_ear(square)
+    profile = _square()[::-1]
+    profile.append(profile[0])
+    extrusion = g.Extrusion(profile, g.Line(P(0, 0, 0), P(0, 0, 1)))
+    start, sides, end = extrusion._create_visualisation_elements()
+    return ([p.coordinates.tolist() for p in ear.profile], [p.coordinates.tolist() for p in rest],
+            g.Polygon._is_simple(square), start.centroid, end.moment_of_inertia, sides._get_vertices_and_faces())
+
+
 def _arcs(_):
     arc = g.Arc(P(0, 0), P(1, 0), P(0, 1))
     long_arc = g.Arc(P(0, 0), P(1, 0), P(0, 1), short_arc=False)
@@ -84,6 +95,7 @@ OPERATIONS = [
     ("vector arithmetic", _vectors, _vector_arithmetic),
     ("transforms", lambda: None, _transforms),
     ("lines, polylines, polygons and triangulation", lambda: None, _lines_and_shapes),
+    ("point lists read into the polygon core", lambda: None, _point_lists),
     ("arcs", lambda: None, _arcs),
     ("extrusion", lambda: None, _extrusion),
     ("OBJ import", lambda: None, _obj_import),

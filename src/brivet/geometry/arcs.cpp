@@ -226,7 +226,7 @@ void define_arc(rt::Module& m) {
                      keywords["material"] = a[2];
                      keywords["identifier"] = a[3];
                      py::tuple args = py::make_tuple(a[0]);
-                     return rt::steal(PyObject_Call(global("ArcRevolve").ptr(), args.ptr(), keywords.ptr()));
+                     return rt::steal(PyObject_Call(rt::global("ArcRevolve"_n).ptr(), args.ptr(), keywords.ptr()));
                  })
             .doc("The arc revolved about the global y-axis.\n\n"
                  ":param rotation_angle: angle of the revolution in radians (a full revolution when None).\n"

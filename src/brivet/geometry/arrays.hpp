@@ -15,7 +15,13 @@ namespace rt = brivet::rt;
 
 // Makes what the array helpers keep (numpy's float64 dtype and `array`
 // function of the given numpy module); called once while the module loads.
-void load_arrays(py::handle numpy);
+void prepare_arrays(py::handle numpy);
+
+// What to hand numpy's array constructors for an app's `value`: numpy before
+// 2.0 reads a list's items as borrowed pointers while their conversions run
+// app code (which may empty the list under it), so exact lists, also nested
+// ones, become tuples of the same items, made without running app code.
+py::object array_input(py::handle value);
 
 // A new float64 array of the given shape filled from `data` (row-major).
 py::object new_float64_array(const double* data, std::initializer_list<py::ssize_t> shape);

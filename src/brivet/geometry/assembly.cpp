@@ -7,14 +7,12 @@
 // Edges are added in exactly the order those copies would have added them, so
 // the scene, and the GLB written from it, keep their node and mesh order.
 // Any other object gives its content through its own _to_trimesh.
-#include <sys/random.h>
-
-#include <cerrno>
-
 #include "arrays.hpp"
 #include "definitions.hpp"
 #include "geometry.hpp"
 #include "scene.hpp"
+
+#include "brivet/platform.hpp"
 
 namespace brivet::geometry {
 
@@ -41,15 +39,9 @@ py::object fresh_name() {
     // between calls, so no two threads (nor a parent and its forked child)
     // can hand out the same bytes.
     unsigned char bytes[16];
-    std::size_t filled = 0;
-    while (filled < sizeof bytes) {
-        ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            PyErr_SetFromErrno(PyExc_OSError);
-            rt::throw_current();
-        }
-        filled += static_cast<std::size_t>(got);
+    if (!platform::random_bytes(bytes, sizeof bytes)) {
+        PyErr_SetFromErrno(PyExc_OSError);
+        rt::throw_current();
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
@@ -73,8 +65,7 @@ py::dict attributes_copy(py::handle attributes) {
     if (PyDict_CheckExact(attributes.ptr())) return steal(PyDict_Copy(attributes.ptr()));
     py::dict copy;
     if (PyDict_Merge(copy.ptr(), attributes.ptr(), 1) < 0) {
-        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) rt::throw_current();
-        PyErr_Clear();
+        rt::clear_expected({PyExc_AttributeError});
         rt::raise(PyExc_TypeError, rt::format_text("argument after ** must be a mapping, not %.200s",
                                                    Py_TYPE(attributes.ptr())->tp_name));
     }
@@ -106,25 +97,23 @@ void Assembly::edge(py::handle from, py::handle to, const py::dict& attributes) 
 
 void Assembly::composite_edge(py::handle parent, py::handle frame, py::handle transform, py::handle metadata) {
     py::dict attributes;
-    attributes[rt::interned("metadata")] = metadata;
-    attributes[rt::interned("matrix")] = matrix(transform);
+    attributes["metadata"_n] = metadata;
+    attributes["matrix"_n] = matrix(transform);
     edge(parent, frame, attributes);
 }
 
 void Assembly::object(py::handle parent, py::handle obj, py::handle metadata) {
-    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
-    static PyObject* transformation_name = rt::interned("_transformation").ptr();
-    py::object method = rt::getattr(obj, to_trimesh_name);
+    py::object method = rt::getattr(obj, "_to_trimesh"_n);
     Kind kind = kind_of(obj, method);
     if (kind == Kind::content) {
         py::object content = steal(PyObject_CallNoArgs(method.ptr()));
-        py::object transform = rt::getattr(obj, transformation_name);
+        py::object transform = rt::getattr(obj, "_transformation"_n);
         hang(parent, content, transform, metadata);
         return;
     }
     py::object frame = new_name();
     body(frame, obj, kind);
-    py::object transform = rt::getattr(obj, transformation_name);
+    py::object transform = rt::getattr(obj, "_transformation"_n);
     composite_edge(parent, frame, transform, metadata);
 }
 
@@ -137,15 +126,13 @@ void Assembly::body(py::handle frame, py::handle obj, Kind kind) {
 }
 
 void Assembly::members(py::handle frame, py::handle composite, bool identified) {
-    static PyObject* children_name = rt::interned("_children").ptr();
-    static PyObject* identifier_name = rt::interned("_identifier").ptr();
-    py::object children = rt::getattr(composite, children_name);
+    py::object children = rt::getattr(composite, "_children"_n);
     py::object iterator = steal(PyObject_GetIter(children.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object child = py::reinterpret_steal<py::object>(raw);
         py::dict metadata;
         if (identified) {
-            py::object identifier = rt::getattr(child, identifier_name);
+            py::object identifier = rt::getattr(child, "_identifier"_n);
             metadata = node_metadata(class_name(child), identifier);
         }
         object(frame, child, metadata);
@@ -154,12 +141,10 @@ void Assembly::members(py::handle frame, py::handle composite, bool identified) 
 }
 
 py::object Assembly::hang(py::handle parent, py::handle content, py::handle transform, py::handle metadata) {
-    static PyObject* graph_name = rt::interned("graph").ptr();
-    static PyObject* geometry_name = rt::interned("geometry").ptr();
     if (rt::is_instance(content, refs().scene)) {
-        py::object graph = rt::getattr(content, graph_name);
+        py::object graph = rt::getattr(content, "graph"_n);
         py::object frame = rt::getattr(graph, "base_frame");
-        rt::call_method(geometries_, "update", {rt::getattr(content, geometry_name)});
+        rt::call_method(geometries_, "update", {rt::getattr(content, "geometry"_n)});
         copy_edges(graph);
         composite_edge(parent, frame, transform, metadata);
         return frame;
@@ -168,18 +153,20 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
     if (rt::is_instance(content, refs().geometry)) {
         if (PyObject_SetItem(geometries_.ptr(), name.ptr(), content.ptr()) < 0) rt::throw_current();
         py::dict attributes;
-        attributes[rt::interned("geometry")] = name;
-        attributes[rt::interned("metadata")] = metadata;
-        attributes[rt::interned("matrix")] = matrix(transform);
+        attributes["geometry"_n] = name;
+        attributes["metadata"_n] = metadata;
+        attributes["matrix"_n] = matrix(transform);
         edge(parent, name, attributes);
         return name;
     }
     // Anything else (None, a sequence of geometries...) goes through
-    // trimesh's own add_geometry; the edges it adds are recorded as found.
-    static py::handle keywords = rt::kwnames({"node_name", "geom_name", "parent_node_name", "transform", "metadata"});
+    // trimesh's own add_geometry, which names each geometry itself and
+    // refuses what it cannot take (as _GLTF.add_geometry_to_scene); the edges
+    // it adds are recorded as found.
     py::object edge_data = rt::getattr(rt::getattr(rt::getattr(scene_, "graph"), "transforms"), "edge_data");
     Py_ssize_t before = rt::length(edge_data);
-    rt::call_method(scene_, rt::interned("add_geometry"), {content}, keywords, {name, name, parent, transform, metadata});
+    rt::call_method(scene_, "add_geometry"_n, {content},
+                    rt::keywords<"node_name", "parent_node_name", "transform", "metadata">(), {name, parent, transform, metadata});
     if (!recordings_.empty()) {
         py::object node_data = rt::getattr(rt::getattr(rt::getattr(scene_, "graph"), "transforms"), "node_data");
         py::object items = steal(PySequence_List(rt::call_method(edge_data, "items").ptr()));
@@ -193,12 +180,11 @@ py::object Assembly::hang(py::handle parent, py::handle content, py::handle tran
 }
 
 py::dict Assembly::copied_attributes(py::handle node_data, py::handle frame, py::handle attributes) {
-    static PyObject* geometry_key = rt::interned("geometry").ptr();
     py::dict copy = attributes_copy(attributes);
     py::object node = steal(PyObject_GetItem(node_data.ptr(), frame.ptr()));
     if (PyDict_Check(node.ptr())) {
-        PyObject* geometry = PyDict_GetItemWithError(node.ptr(), geometry_key);
-        if (geometry && PyDict_SetItem(copy.ptr(), geometry_key, geometry) < 0) rt::throw_current();
+        PyObject* geometry = PyDict_GetItemWithError(node.ptr(), "geometry"_n.ptr());
+        if (geometry && PyDict_SetItem(copy.ptr(), "geometry"_n.ptr(), geometry) < 0) rt::throw_current();
         if (!geometry && PyErr_Occurred()) rt::throw_current();
     }
     return copy;
@@ -219,46 +205,36 @@ void Assembly::copy_edges(py::handle graph) {
 }
 
 void Assembly::pattern(py::handle frame, py::handle pattern) {
-    static PyObject* identifier_name = rt::interned("_identifier").ptr();
-    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
-    static PyObject* transformation_name = rt::interned("_transformation").ptr();
-    static PyObject* children_name = rt::interned("_children").ptr();
 
     // The base object's content is hung once, its edges recorded; every
     // further element repeats them under new frame names.
     py::object base = rt::getattr(pattern, "base_object");
-    py::object method = rt::getattr(base, to_trimesh_name);
+    py::object method = rt::getattr(base, "_to_trimesh"_n);
     Kind kind = kind_of(base, method);
     Recording recorded;
     py::object content, base_frame, first_frame;
-    recordings_.push_back(&recorded);
-    try {
+    {
+        recordings_.push_back(&recorded);
+        rt::ScopeExit stop_recording([this] { recordings_.pop_back(); });
         if (kind == Kind::content) {
             content = steal(PyObject_CallNoArgs(method.ptr()));
         } else {
             base_frame = new_name();
             body(base_frame, base, kind);
         }
-    } BRIVET_CATCH_ALL {
-        recordings_.pop_back();
-        throw;
     }
-    recordings_.pop_back();
     py::object default_name = class_name(base);
-    py::object identifier = rt::getattr(base, identifier_name);
-    py::object first_transform = rt::getattr(base, transformation_name);
+    py::object identifier = rt::getattr(base, "_identifier"_n);
+    py::object first_transform = rt::getattr(base, "_transformation"_n);
     py::dict first_metadata = node_metadata(default_name, identifier, "-1");
     bool composite = true;
     if (kind == Kind::content) {
         composite = rt::is_instance(content, refs().scene);
-        recordings_.push_back(&recorded);
-        try {
+        {
+            recordings_.push_back(&recorded);
+            rt::ScopeExit stop_recording([this] { recordings_.pop_back(); });
             first_frame = hang(frame, content, first_transform, first_metadata);
-        } BRIVET_CATCH_ALL {
-            recordings_.pop_back();
-            throw;
         }
-        recordings_.pop_back();
         // The edge that places the base content is the element's, not part of the content.
         if (composite) recorded.pop_back();
         if (composite) base_frame = first_frame;
@@ -266,13 +242,13 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
         composite_edge(frame, base_frame, first_transform, first_metadata);
     }
 
-    py::object children = rt::getattr(pattern, children_name);
+    py::object children = rt::getattr(pattern, "_children"_n);
     Py_ssize_t count = rt::length(children);
     for (Py_ssize_t i = 1; i < count; ++i) {
         py::object child = steal(PySequence_GetItem(children.ptr(), i));
         std::string suffix = "-";
         suffix += std::to_string(i + 1);
-        py::object transform = rt::getattr(child, transformation_name);
+        py::object transform = rt::getattr(child, "_transformation"_n);
         py::dict metadata = node_metadata(default_name, identifier, suffix.c_str());
         if (composite) {
             // The base content's frames again under new names; its geometries
@@ -298,9 +274,9 @@ void Assembly::pattern(py::handle frame, py::handle pattern) {
             composite_edge(frame, rename[base_frame], transform, metadata);
         } else {
             py::dict attributes;
-            attributes[rt::interned("geometry")] = first_frame;
-            attributes[rt::interned("metadata")] = metadata;
-            attributes[rt::interned("matrix")] = matrix(transform);
+            attributes["geometry"_n] = first_frame;
+            attributes["metadata"_n] = metadata;
+            attributes["matrix"_n] = matrix(transform);
             edge(frame, new_name(), attributes);
         }
     }

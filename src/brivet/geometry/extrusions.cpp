@@ -35,7 +35,6 @@ py::object parts_scene(py::handle solid) {
 // ------------------------------------------------------------ Extrusion
 
 void warn_about_profile(py::handle profile) {
-    static PyObject* warning_name = rt::interned("warning").ptr();
     py::object first = rt::steal(PySequence_GetItem(profile.ptr(), 0));
     py::object last = rt::steal(PySequence_GetItem(profile.ptr(), -1));
     const char* message = nullptr;
@@ -47,13 +46,11 @@ void warn_about_profile(py::handle profile) {
         if (!guarded([&] { return pc::is_clockwise(points.xyz, tol); }))
             message = "An Extrusion is made with a counter-clockwise circumference. This is not supported.";
     }
-    if (message) rt::call_method(global("logger"), warning_name, {py::str(message)});
+    if (message) rt::call_method(rt::global("logger"_n), "warning"_n, {py::str(message)});
 }
 
 // (start cap, side mesh, end cap) in the local frame.
 py::object visualisation_elements(py::handle self) {
-    static py::handle polygon_keywords = rt::kwnames({"surface_orientation", "material"});
-    static py::handle assembly_keywords = rt::kwnames({"material"});
     py::object profile = rt::getattr(self, "_profile");
     py::object material = rt::getattr(self, "_material");
     const double length = rt::to_double(length_of(rt::getattr(self, "_line")));
@@ -61,9 +58,10 @@ py::object visualisation_elements(py::handle self) {
     py::object open = rt::steal(PySequence_GetSlice(profile.ptr(), 0, -1));
     py::object reversed = rt::steal(PySequence_List(open.ptr()));
     if (PyList_Reverse(reversed.ptr()) < 0) rt::throw_current();
-    py::object polygon = global("Polygon");
-    py::object start = rt::call(polygon, {reversed}, polygon_keywords, {Py_True, material});
-    py::object end = rt::call(polygon, {open}, polygon_keywords, {Py_True, material});
+    py::object polygon = rt::global("Polygon"_n);
+    py::object start = rt::call(polygon, {reversed},
+                                rt::keywords<"surface_orientation", "material">(), {Py_True, material});
+    py::object end = rt::call(polygon, {open}, rt::keywords<"surface_orientation", "material">(), {Py_True, material});
     rt::call_method(end, "translate", {py::make_tuple(0, 0, float_of(length))});
 
     // Two triangles per profile edge, facing out of a clockwise profile.
@@ -77,7 +75,7 @@ py::object visualisation_elements(py::handle self) {
         sides.append(make_triangle(points[k + 1], points[k], top_next));
         sides.append(make_triangle(top_next, points[k], top_current));
     }
-    py::object assembly = rt::call(global("TriangleAssembly"), {sides}, assembly_keywords, {material});
+    py::object assembly = rt::call(rt::global("TriangleAssembly"_n), {sides}, rt::keywords<"material">(), {material});
     return py::make_tuple(start, assembly, end);
 }
 
@@ -91,7 +89,7 @@ void init_extrusion(const rt::Args& a, py::handle profile, py::handle line, py::
                     py::handle material, py::handle identifier) {
     py::handle self = a[0];
     warn_about_profile(profile);
-    rt::setattr(self, "_uuid", rt::call_method(global("uuid"), "uuid1"));
+    rt::setattr(self, "_uuid", rt::call_method(rt::global("uuid"_n), "uuid1"));
     rt::setattr(self, "_profile", profile);
     rt::setattr(self, "_line", line);
     rt::setattr(self, "_profile_rotation", rt::to_float(rotation));
@@ -109,7 +107,6 @@ py::object circular_matrix(py::handle self) {
 }
 
 py::object circular_mesh(py::handle self) {
-    static py::handle annulus_keywords = rt::kwnames({"r_min", "r_max", "height", "transform"});
     py::object height = length_of(rt::getattr(self, "_line"));
     py::object r_max = rt::getattr(self, "radius");
     py::object shell = rt::getattr(self, "_shell_thickness");
@@ -117,10 +114,11 @@ py::object circular_mesh(py::handle self) {
     if (shell.is_none()) r_min = float_of(0.0);
     else if (rt::truthy(rt::steal(PyObject_RichCompare(shell.ptr(), py::int_(0).ptr(), Py_EQ)))) r_min = r_max;
     else r_min = rt::steal(PyNumber_Subtract(r_max.ptr(), shell.ptr()));
-    py::object trimesh = global("trimesh");
+    py::object trimesh = rt::global("trimesh"_n);
     py::object z_to_y = rt::call_method(rt::getattr(trimesh, "geometry"), "align_vectors",
                                         {py::make_tuple(0, 0, 1), py::make_tuple(0, 1, 0)});
-    py::object mesh = rt::call(rt::getattr(rt::getattr(trimesh, "creation"), "annulus"), {}, annulus_keywords,
+    py::object mesh = rt::call(rt::getattr(rt::getattr(trimesh, "creation"), "annulus"), {},
+                               rt::keywords<"r_min", "r_max", "height", "transform">(),
                                {r_min, r_max, height, z_to_y});
     paint_mesh(mesh, self);
     return mesh;
@@ -129,7 +127,6 @@ py::object circular_mesh(py::handle self) {
 // ------------------------------------------------------------ ArcExtrusion
 
 py::object arc_segments(py::handle self, py::handle n_segments, py::handle material) {
-    static py::handle extrusion_keywords = rt::kwnames({"profile_rotation", "material"});
     py::object one = py::int_(1);
     py::object count = rt::steal(PyNumber_Add(n_segments.ptr(), one.ptr()));
     py::object points = rt::call_method(rt::getattr(self, "_arc"), "discretize", {count});
@@ -137,14 +134,15 @@ py::object arc_segments(py::handle self, py::handle n_segments, py::handle mater
     if (n == -1 && PyErr_Occurred()) rt::throw_current();
     py::object profile = rt::getattr(self, "_profile");
     py::object rotation = rt::getattr(self, "_profile_rotation");
-    py::object line_class = global("Line");
-    py::object extrusion_class = global("Extrusion");
+    py::object line_class = rt::global("Line"_n);
+    py::object extrusion_class = rt::global("Extrusion"_n);
     py::list segments;
     for (Py_ssize_t i = 0; i < n; ++i) {
         py::object start = rt::steal(PySequence_GetItem(points.ptr(), i));
         py::object end = rt::steal(PySequence_GetItem(points.ptr(), i + 1));
         py::object line = rt::call(line_class, {start, end});
-        segments.append(rt::call(extrusion_class, {profile, line}, extrusion_keywords, {rotation, material}));
+        segments.append(rt::call(extrusion_class, {profile, line},
+                                 rt::keywords<"profile_rotation", "material">(), {rotation, material}));
     }
     return segments;
 }
@@ -161,19 +159,19 @@ void define_cartesian_axes(rt::Module& m) {
                   rt::arg("axis_length", py::float_(1.0)).annot(b.float_).as_float(),
                   rt::arg("axis_diameter", py::float_(0.05)).annot(b.float_).as_float()},
                  [](const rt::Args& a) {
-                     static py::handle material_keywords = rt::kwnames({"color"});
-                     static py::handle rod_keywords = rt::kwnames({"material"});
                      const lc::XYZ o = xyz_of(a[1]);
                      const double length = PyFloat_AS_DOUBLE(a[2].ptr());
                      const lc::XYZ ends[3] = {{o.x + length, o.y, o.z}, {o.x, o.y + length, o.z}, {o.x, o.y, o.z + length}};
                      const int colors[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
                      py::list axes;
                      for (int k = 0; k < 3; ++k) {
-                         py::object line = rt::call(global("Line"), {a[1], make_point(ends[k])});
-                         py::object color = rt::call(global("Color"), {py::int_(colors[k][0]), py::int_(colors[k][1]),
+                         py::object line = rt::call(rt::global("Line"_n), {a[1], make_point(ends[k])});
+                         py::object color = rt::call(rt::global("Color"_n), {py::int_(colors[k][0]), py::int_(colors[k][1]),
                                                                       py::int_(colors[k][2])});
-                         py::object material = rt::call(global("Material"), {py::str("line")}, material_keywords, {color});
-                         axes.append(rt::call(global("CircularExtrusion"), {a[3], line}, rod_keywords, {material}));
+                         py::object material = rt::call(rt::global("Material"_n), {py::str("line")},
+                                                        rt::keywords<"color">(), {color});
+                         axes.append(rt::call(rt::global("CircularExtrusion"_n), {a[3], line},
+                                              rt::keywords<"material">(), {material}));
                      }
                      init_base(a, {axes}, py::none());
                      return py::none();
@@ -212,7 +210,7 @@ void define_extrusions(rt::Module& m) {
                  ":param profile_rotation: rotation of the profile about the z-axis, in degrees.\n"
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        c.property("children", rt::slotted<Getter>(hidden_children), nullptr, ":meta private:").returns(py::none());
+        c.property("children", hidden_children, nullptr, ":meta private:").returns(py::none());
         c.property(
             "profile", [](const rt::Args& a) { return rt::getattr(a[0], "_profile"); }, nullptr,
             "The points of the profile.")
@@ -279,7 +277,7 @@ void define_extrusions(rt::Module& m) {
                  ":param n_segments: Number of discrete segments of the arc, which is 50 by default.\n"
                  ":param material: material of the extrusion.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
-        c.property("children", rt::slotted<Getter>(hidden_children), nullptr, ":meta private:").returns(py::none());
+        c.property("children", hidden_children, nullptr, ":meta private:").returns(py::none());
         c.method("_construct_segments",
                  {rt::arg("n_segments").annot(b.int_), rt::arg("material", py::none()).annot(material)},
                  [](const rt::Args& a) { return arc_segments(a[0], a[1], a[2]); })
@@ -383,8 +381,8 @@ void define_extrusions(rt::Module& m) {
                                               lc::XYZ{right, bottom, 0.0}, lc::XYZ{left, bottom, 0.0},
                                               lc::XYZ{left, top, 0.0}})
                          profile.append(make_point(p));
-                     static py::handle keywords = rt::kwnames({"material", "identifier"});
-                     rt::call(rt::getattr(rt::super(a), "__init__"), {profile, a[3], a[4]}, keywords, {a[5], a[6]});
+                     rt::call(rt::getattr(rt::super(a), "__init__"), {profile, a[3], a[4]},
+                              rt::keywords<"material", "identifier">(), {a[5], a[6]});
                      return py::none();
                  });
         c.property(
@@ -422,11 +420,10 @@ void define_extrusions(rt::Module& m) {
                                 rt::kwonly("material", py::none()).annot(material), identifier_param()},
                                [](const rt::Args& a) {
                                    const double half = -PyFloat_AS_DOUBLE(a[3].ptr()) / 2;
-                                   py::object line = rt::call(global("Line"), {make_point({0.0, 0.0, half}),
+                                   py::object line = rt::call(rt::global("Line"_n), {make_point({0.0, 0.0, half}),
                                                                                 make_point({0.0, 0.0, -half})});
-                                   static py::handle keywords = rt::kwnames({"material", "identifier"});
                                    rt::call(rt::getattr(rt::super(a), "__init__"), {a[1], a[2], line, float_of(0.0)},
-                                            keywords, {a[4], a[5]});
+                                            rt::keywords<"material", "identifier">(), {a[4], a[5]});
                                    return py::none();
                                })
                           .doc(":param length_x: Width of the extrusion in x-direction.\n"

@@ -65,7 +65,7 @@ std::optional<py::object> core_result(const lc::Converted3& c, bool python) {
 
 // The interpreter's arithmetic on the items as given.
 struct Arithmetic {
-    py::object math = global("math");
+    py::object math = rt::global("math"_n);
     static py::object square(const py::object& v) {
         static PyObject* two = PyLong_FromLong(2);
         return steal(PyNumber_Power(v.ptr(), two, Py_None));
@@ -79,8 +79,8 @@ struct Arithmetic {
     }
     py::object call(const char* name, const py::object& v) const { return rt::call_method(math, name, {v}); }
     static py::object result(const py::object& a, const py::object& b, const py::object& c) {
-        static py::handle dtype = rt::kwnames({"dtype"});
-        return rt::call_method(global("np"), rt::interned("array"), {py::make_tuple(a, b, c)}, dtype,
+        return rt::call_method(rt::global("np"_n), "array"_n, {array_input(py::make_tuple(a, b, c))},
+                               rt::keywords<"dtype">(),
                                {rt::builtins().float_});
     }
 };
@@ -190,10 +190,9 @@ Coordinate item_of(py::handle coords, long index, double low, double high, bool 
 
 // The reference point, read from the class at every conversion.
 lc::RDOrigin origin() {
-    static PyObject* names[4] = {rt::interned("X0").ptr(), rt::interned("Y0").ptr(), rt::interned("phi0").ptr(),
-                                 rt::interned("lam0").ptr()};
-    static PyObject* class_name = rt::interned("RDWGSConverter").ptr();
-    py::object cls = global(class_name);
+    static PyObject* names[4] = {"X0"_n.ptr(), "Y0"_n.ptr(), "phi0"_n.ptr(),
+                                 "lam0"_n.ptr()};
+    py::object cls = rt::global("RDWGSConverter"_n);
     double v[4];
     for (int i = 0; i < 4; ++i) {
         py::object value = rt::getattr(cls, names[i]);
@@ -245,33 +244,27 @@ void check_geo_point(double lat, double lon) {
     }
 }
 
-
 py::object geo_point_eq(py::handle self, py::handle other) {
-    static PyObject* lat_name = rt::interned("lat").ptr();
-    static PyObject* lon_name = rt::interned("lon").ptr();
     if (!rt::is_instance(other, the_geo_point_class)) return borrow(Py_NotImplemented);
-    static PyObject* atol_name = rt::interned("ISCLOSE_ATOL").ptr();
-    double abs_tol = rt::to_double(global(atol_name));
+    double abs_tol = rt::to_double(rt::global("ISCLOSE_ATOL"_n));
     if (abs_tol < 0.0) rt::raise(PyExc_ValueError, "tolerances must be non-negative");
-    double lat_a = rt::to_double(rt::getattr(self, lat_name));
-    double lat_b = rt::to_double(rt::getattr(other, lat_name));
+    double lat_a = rt::to_double(rt::getattr(self, "lat"_n));
+    double lat_b = rt::to_double(rt::getattr(other, "lat"_n));
     if (!lc::close_abs(lat_a, lat_b, abs_tol)) return py::bool_(false);
-    double lon_a = rt::to_double(rt::getattr(self, lon_name));
-    double lon_b = rt::to_double(rt::getattr(other, lon_name));
+    double lon_a = rt::to_double(rt::getattr(self, "lon"_n));
+    double lon_b = rt::to_double(rt::getattr(other, "lon"_n));
     return py::bool_(lc::close_abs(lon_a, lon_b, abs_tol));
 }
 
 // A new GeoPoint of the exact class, without the constructor call (whose
 // whole effect this is).
 py::object new_geo_point(double lat, double lon) {
-    static PyObject* lat_name = rt::interned("lat").ptr();
-    static PyObject* lon_name = rt::interned("lon").ptr();
     check_geo_point(lat, lon);
     auto* type = reinterpret_cast<PyTypeObject*>(the_geo_point_class);
     static PyObject* empty = PyTuple_New(0);
     py::object obj = steal(type->tp_new(type, empty, nullptr));
-    if (PyObject_GenericSetAttr(obj.ptr(), lat_name, float_of(lat).ptr()) < 0 ||
-        PyObject_GenericSetAttr(obj.ptr(), lon_name, float_of(lon).ptr()) < 0)
+    if (PyObject_GenericSetAttr(obj.ptr(), "lat"_n.ptr(), float_of(lat).ptr()) < 0 ||
+        PyObject_GenericSetAttr(obj.ptr(), "lon"_n.ptr(), float_of(lon).ptr()) < 0)
         rt::throw_current();
     return obj;
 }
@@ -339,11 +332,9 @@ void define_geo_shapes(rt::Module& m) {
         [&](rt::ClassBody& c) {
             c.method("__init__", {rt::arg("lat").annot(b.float_).as_float(), rt::arg("lon").annot(b.float_).as_float()},
                      [](const rt::Args& a) {
-                         static PyObject* lat_name = rt::interned("lat").ptr();
-                         static PyObject* lon_name = rt::interned("lon").ptr();
                          check_geo_point(PyFloat_AS_DOUBLE(a[1].ptr()), PyFloat_AS_DOUBLE(a[2].ptr()));
-                         rt::setattr(a[0], lat_name, a[1]);
-                         rt::setattr(a[0], lon_name, a[2]);
+                         rt::setattr(a[0], "lat"_n, a[1]);
+                         rt::setattr(a[0], "lon"_n, a[2]);
                          return py::none();
                      })
                 .doc(":param lat: latitude, between -90 and 90 degrees.\n"
@@ -352,10 +343,8 @@ void define_geo_shapes(rt::Module& m) {
                      [](const rt::Args& a) { return geo_point_eq(a[0], a[1]); })
                 .returns(b.bool_);
             c.method("__repr__", {}, [](const rt::Args& a) {
-                 static PyObject* lat_name = rt::interned("lat").ptr();
-                 static PyObject* lon_name = rt::interned("lon").ptr();
-                 py::str lat = rt::str(rt::getattr(a[0], lat_name));
-                 py::str lon = rt::str(rt::getattr(a[0], lon_name));
+                 py::str lat = rt::str(rt::getattr(a[0], "lat"_n));
+                 py::str lon = rt::str(rt::getattr(a[0], "lon"_n));
                  return py::object(rt::format_text("GeoPoint(lat=%U, lon=%U)", lat.ptr(), lon.ptr()));
              }).returns(b.str);
             c.class_method("from_rd", {rt::arg("coords").annot(t.pair)}, [](const rt::Args& a) {
@@ -368,10 +357,8 @@ void define_geo_shapes(rt::Module& m) {
             c.property(
                 "rd",
                 [](const rt::Args& a) {
-                    static PyObject* lat_name = rt::interned("lat").ptr();
-                    static PyObject* lon_name = rt::interned("lon").ptr();
-                    py::object lat = rt::getattr(a[0], lat_name);
-                    py::object lon = rt::getattr(a[0], lon_name);
+                    py::object lat = rt::getattr(a[0], "lat"_n);
+                    py::object lon = rt::getattr(a[0], "lon"_n);
                     std::array<double, 2> xy = wgs_to_rd(lat.ptr(), lon.ptr());
                     return py::object(py::make_tuple(xy[0], xy[1]));
                 },
@@ -384,17 +371,14 @@ void define_geo_shapes(rt::Module& m) {
     auto shape = [&](const char* name, Py_ssize_t minimum, const char* error, const char* doc, const char* init_doc) {
         rt::def_class(m, name, {}, doc, [&](rt::ClassBody& c) {
             c.method("__init__", {rt::varargs("points").annot(geo_point)}, [minimum, error](const rt::Args& a) {
-                 static PyObject* points_name = rt::interned("_points").ptr();
                  if (PyTuple_GET_SIZE(a[1].ptr()) < minimum) rt::raise(PyExc_ValueError, error);
-                 rt::setattr(a[0], points_name, a[1]);
+                 rt::setattr(a[0], "_points"_n, a[1]);
                  return py::none();
              }).doc(init_doc);
             c.method("__eq__", {rt::arg("other").annot(any)}, [](const rt::Args& a) -> py::object {
-                 static PyObject* points_name = rt::interned("_points").ptr();
-                 static PyObject* public_name = rt::interned("points").ptr();
                  if (!rt::is_instance(a[1], a.owner())) return borrow(Py_NotImplemented);
-                 py::object mine = steal(PySequence_Tuple(rt::getattr(a[0], points_name).ptr()));
-                 py::object theirs = rt::getattr(a[1], public_name);
+                 py::object mine = steal(PySequence_Tuple(rt::getattr(a[0], "_points"_n).ptr()));
+                 py::object theirs = rt::getattr(a[1], "points"_n);
                  Py_ssize_t n = PyTuple_GET_SIZE(mine.ptr());
                  Py_ssize_t other_n = rt::length(theirs);
                  if (n != other_n) return py::bool_(false);
@@ -407,21 +391,19 @@ void define_geo_shapes(rt::Module& m) {
                  return py::bool_(true);
              }).returns(b.bool_);
             c.method("__repr__", {}, [name](const rt::Args& a) {
-                 static PyObject* points_name = rt::interned("_points").ptr();
-                 py::object points = rt::getattr(a[0], points_name);
+                 py::object points = rt::getattr(a[0], "_points"_n);
                  py::object iterator = steal(PyObject_GetIter(points.ptr()));
                  py::list texts;
                  py::object p;
                  while (rt::next(iterator, p))
                      if (PyList_Append(texts.ptr(), rt::repr(p).ptr()) < 0) rt::throw_current();
-                 py::object joined = steal(PyUnicode_Join(rt::interned(", ").ptr(), texts.ptr()));
+                 py::object joined = steal(PyUnicode_Join(", "_n.ptr(), texts.ptr()));
                  return py::object(rt::format_text("%s(%U)", name, joined.ptr()));
              }).returns(b.str);
             c.property(
                 "points",
                 [](const rt::Args& a) {
-                    static PyObject* points_name = rt::interned("_points").ptr();
-                    return steal(PySequence_List(rt::getattr(a[0], points_name).ptr()));
+                    return steal(PySequence_List(rt::getattr(a[0], "_points"_n).ptr()));
                 },
                 nullptr, "The points of the shape.")
                 .returns(list_of_geo_points);

@@ -17,6 +17,7 @@ namespace brivet::geometry {
 
 namespace py = pybind11;
 namespace rt = brivet::rt;
+using namespace brivet::rt::literals;
 
 // ------------------------------------------------------------ load state
 
@@ -50,11 +51,6 @@ struct Refs {
 extern Refs the_refs;
 inline Refs& refs() { return the_refs; }
 
-// A module global looked up by name when the call runs, as a Python body
-// would (then builtins; NameError when it is missing).
-inline py::object global(const char* name) { return rt::global(the_refs.globals, name); }
-// The same with the name as an interned str (hot paths keep it in a static).
-inline py::object global(py::handle name) { return rt::global(the_refs.globals, name); }
 // A new float object.
 inline py::object float_of(double v) { return rt::steal(PyFloat_FromDouble(v)); }
 
@@ -69,7 +65,7 @@ struct Annotations {
     py::object ndarray;         // np.ndarray
 };
 const Annotations& annotations();
-void make_annotations(rt::Module& m);
+void prepare_annotations(rt::Module& m);
 
 // The keyword-only `identifier` parameter of the 3D objects: str or None,
 // None by default.
@@ -90,14 +86,11 @@ void paint_mesh(py::handle mesh, py::handle owner);
 // (the material setter of the composite solids).
 void set_parts_material(py::handle owner, py::handle material);
 
-// Getters defined here for properties of several classes (c.property gives
-// them the parameter `self`); hand them over as rt::slotted<Getter>(...).
-BRIVET_SLOTS(Getter, self);
 // Getter of a property whose behaviour another part of the module provides later.
-py::object not_yet(const rt::Args& a);
+py::object not_yet(rt::Self a);
 // Getter of `children` on composite solids, which keep their parts internal:
 // AttributeError "'<class name>' has no attribute 'children'".
-py::object hidden_children(const rt::Args& a);
+py::object hidden_children(rt::Self a);
 
 // ------------------------------------------------------------ value fast paths
 
@@ -150,7 +143,7 @@ private:
     bool calibrated_ = false;
     rt::fast::ClassWatch watch_;
 };
-// The two triples, made when the module loads (see load_refs).
+// The two triples, made when the module loads (see prepare_refs).
 extern Triple* the_vector_xyz;
 extern Triple* the_point_xyz;
 inline Triple& vector_xyz() { return *the_vector_xyz; }
@@ -170,12 +163,22 @@ inline py::object make_vector(const core::Vec3& v) { return make_vector(reinterp
 // its first step.
 py::object lazy_items(py::handle reader, py::handle obj);
 
+// (runtime candidate)
+// The items of `sequence` as PySequence_Fast reads them (a list or tuple as it
+// is, anything else iterated; TypeError `message` for what is not iterable),
+// held where app code cannot reach them: a list's items copied into a new
+// tuple, a tuple itself, anything else in a new list. Read the result with
+// PySequence_Fast_GET_SIZE and PySequence_Fast_ITEMS: its items stay in place
+// and alive while it is held, whatever a conversion, a comparison, the
+// collector or another thread does to `sequence` meanwhile.
+py::object item_snapshot(py::handle sequence, const char* message);
+
 // An index in 0..size-1 with a list's errors: TypeError for a non-integer,
 // IndexError for anything else out of range (negative indices included).
 long list_index(py::handle index, long size);
 
 // Fills the load-time objects of Refs (after the module's imports).
-void load_refs(rt::Module& m);
+void prepare_refs(rt::Module& m);
 
 // The tolerances of the core module, read from the module's namespace.
 void tolerances(double& rel_tol, double& abs_tol);

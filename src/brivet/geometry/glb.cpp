@@ -143,7 +143,7 @@ void append_extras(std::string& out, py::handle metadata) {
         PyObject* field = py::object(pair[0]).ptr();
         require(PyUnicode_CheckExact(field));
         if (PyUnicode_GET_LENGTH(field) > 0 && PyUnicode_READ_CHAR(field, 0) == '_') continue;
-        require(!rt::equal(field, rt::interned("gltf_extensions")));
+        require(!rt::equal(field, "gltf_extensions"_n));
         if (!first) out += ',';
         first = false;
         append_python_string(out, field);
@@ -211,10 +211,10 @@ void Writer::mesh(py::handle name, py::handle mesh) {
     require(rt::getattr(mesh, "units").is_none());
     require(rt::length(rt::getattr(mesh, "vertex_attributes")) == 0);
     py::object cache = rt::getattr(rt::getattr(mesh, "_cache"), "cache");
-    require(!rt::contains(cache, rt::interned("vertex_normals")));
+    require(!rt::contains(cache, "vertex_normals"_n));
     py::object visual = rt::getattr(mesh, "visual");
     require(exact(visual, visual_type));
-    require(!rt::contains(rt::getattr(visual, "vertex_attributes"), rt::interned("color")));
+    require(!rt::contains(rt::getattr(visual, "vertex_attributes"), "color"_n));
 
     std::vector<std::uint32_t> indices(faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i) indices[i] = static_cast<std::uint32_t>(faces[i]);
@@ -302,6 +302,8 @@ int Writer::material(py::handle material) {
     py::object name, alpha_mode, metallic, roughness, cutoff, double_sided;
     PyObject *field = nullptr, *value = nullptr;
     Py_ssize_t position = 0;
+    // No app code runs in this loop (the one buffer read is of an exact numpy
+    // array), so the dictionary stays as it is while its items are borrowed.
     while (PyDict_Next(data.ptr(), &position, &field, &value)) {
         if (value == Py_None) continue;
         require(PyUnicode_CheckExact(field));
@@ -314,6 +316,7 @@ int Writer::material(py::handle material) {
         py::object held = py::reinterpret_borrow<py::object>(value);
         if (label == "baseColorFactor") {
             // A (4,) uint8 array: read it through the buffer interface.
+            require(Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(refs().ndarray));
             Py_buffer view;
             if (PyObject_GetBuffer(value, &view, PyBUF_STRIDES | PyBUF_FORMAT) < 0) {
                 PyErr_Clear();
@@ -471,20 +474,17 @@ BaseFrame base_frame_layout = BaseFrame::unknown;  // found at the first export,
 // Asks the installed trimesh's graph flattening how it lays out a base frame
 // with one child.
 BaseFrame probe_base_frame_layout() {
-    static py::handle base_frame_name = rt::kwnames({"base_frame"});
-    static py::handle edge_names = rt::kwnames({"frame_from", "frame_to"});
-    static py::handle scene_name = rt::kwnames({"scene"});
-    py::handle base = rt::interned("base");
-    py::object scene = rt::call(refs().scene, {}, base_frame_name, {base});
+    py::handle base = "base"_n;
+    py::object scene = rt::call(refs().scene, {}, rt::keywords<"base_frame">(), {base});
     py::object graph = rt::getattr(scene, "graph");
-    rt::call_method(graph, rt::interned("update"), {}, edge_names, {base, rt::interned("child")});
-    py::object flat = rt::call_method(graph, rt::interned("to_gltf"), {}, scene_name, {scene});
+    rt::call_method(graph, "update"_n, {}, rt::keywords<"frame_from", "frame_to">(), {base, "child"_n});
+    py::object flat = rt::call_method(graph, "to_gltf"_n, {}, rt::keywords<"scene">(), {scene});
     py::object nodes = rt::item(flat, "nodes");
     require(PyList_Check(nodes.ptr()));
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(nodes.ptr()); ++i) {
         py::object node = rt::borrow(PyList_GET_ITEM(nodes.ptr(), i));
         require(PyDict_Check(node.ptr()));
-        py::object name = rt::dict_get(node, rt::interned("name"), py::handle());
+        py::object name = rt::dict_get(node, "name"_n, py::handle());
         if (name && rt::equal(name, base)) return i == 0 ? BaseFrame::first : BaseFrame::elsewhere;
     }
     return BaseFrame::left_out;
@@ -495,11 +495,9 @@ bool writer_leaves_base_frame_out() {
     if (base_frame_layout == BaseFrame::unknown) {
         BaseFrame found = BaseFrame::elsewhere;
         try {
-            found = probe_base_frame_layout();
-        } catch (const Unsupported&) {
-        } catch (py::error_already_set& e) {
             // Any other interface than the known ones: trimesh writes these files.
-            if (!e.matches(PyExc_Exception)) throw;
+            rt::suppress({PyExc_Exception}, [&] { found = probe_base_frame_layout(); });
+        } catch (const Unsupported&) {
         }
         base_frame_layout = found;
     }
@@ -523,10 +521,6 @@ bool near_identity(const std::vector<double>& m) {
 }
 
 void Writer::nodes(py::handle scene) {
-    static PyObject* matrix_key = rt::interned("matrix").ptr();
-    static PyObject* metadata_key = rt::interned("metadata").ptr();
-    static PyObject* default_key = rt::interned("default-identifier").ptr();
-    static PyObject* explicit_key = rt::interned("explicit-identifier").ptr();
 
     py::object graph = rt::getattr(scene, "graph");
     py::object forest = rt::getattr(graph, "transforms");
@@ -563,7 +557,7 @@ void Writer::nodes(py::handle scene) {
     };
     py::object base_data = entry(node_data, base);
     int base_geometry = base_data && PyDict_Check(base_data.ptr())
-                            ? PyDict_Contains(base_data.ptr(), rt::interned("geometry").ptr())
+                            ? PyDict_Contains(base_data.ptr(), "geometry"_n.ptr())
                             : 0;
     if (base_geometry < 0) rt::throw_current();
     py::object base_children = entry(children, base);
@@ -615,7 +609,7 @@ void Writer::nodes(py::handle scene) {
         }
         py::object data = entry(node_data, node);  // none for a base frame without edges
         require(!data || PyDict_Check(data.ptr()));
-        py::object geometry = data ? entry(data, rt::interned("geometry")) : py::object();
+        py::object geometry = data ? entry(data, "geometry"_n) : py::object();
         if (geometry) {
             PyObject* index = PyDict_GetItemWithError(mesh_index_.ptr(), geometry.ptr());
             if (!index && PyErr_Occurred()) rt::throw_current();
@@ -633,7 +627,7 @@ void Writer::nodes(py::handle scene) {
         py::tuple edge = py::make_tuple(parent, py::handle(node));
         py::object attributes = entry(edge_data, edge);
         require(attributes && PyDict_Check(attributes.ptr()));
-        py::object matrix = entry(attributes, matrix_key);
+        py::object matrix = entry(attributes, "matrix"_n);
         require(static_cast<bool>(matrix));
         Py_ssize_t rows = 0;
         std::vector<double> values = read_rows<double>(matrix, 'd', 4, false, rows);
@@ -648,7 +642,7 @@ void Writer::nodes(py::handle scene) {
                 }
             out.body += ']';
         }
-        py::object metadata = entry(attributes, metadata_key);
+        py::object metadata = entry(attributes, "metadata"_n);
         if (metadata && !metadata.is_none()) {
             // Only the kit's identifiers: anything else would stay in "extras".
             require(PyDict_Check(metadata.ptr()));
@@ -656,8 +650,8 @@ void Writer::nodes(py::handle scene) {
             for (Py_ssize_t k = 0; k < PyList_GET_SIZE(items.ptr()); ++k) {
                 py::tuple pair = py::reinterpret_borrow<py::tuple>(PyList_GET_ITEM(items.ptr(), k));
                 require(PyUnicode_CheckExact(py::object(pair[0]).ptr()));
-                if (rt::equal(pair[0], default_key)) out.default_id = pair[1];
-                else if (rt::equal(pair[0], explicit_key)) out.explicit_id = pair[1];
+                if (rt::equal(pair[0], "default-identifier"_n)) out.default_id = pair[1];
+                else if (rt::equal(pair[0], "explicit-identifier"_n)) out.explicit_id = pair[1];
                 else throw Unsupported{};
             }
             if (out.explicit_id) explicit_naming = true;
@@ -742,18 +736,18 @@ py::bytes Writer::file() const {
 }  // namespace
 
 py::object write_glb(py::handle scene) {
+    py::object file;  // stays empty when the writer cannot take the content
     try {
-        Writer writer;
-        writer.geometries(scene);
-        writer.nodes(scene);
-        return writer.file();
-    } catch (const Unsupported&) {
-        return py::object();
-    } catch (py::error_already_set& e) {
         // An attribute the writer reads is missing: the content is not the kit's.
-        if (!e.matches(PyExc_AttributeError)) throw;
-        return py::object();
+        rt::suppress({PyExc_AttributeError}, [&] {
+            Writer writer;
+            writer.geometries(scene);
+            writer.nodes(scene);
+            file = writer.file();
+        });
+    } catch (const Unsupported&) {
     }
+    return file;
 }
 
 }  // namespace brivet::geometry

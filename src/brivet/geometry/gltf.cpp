@@ -28,14 +28,13 @@ bool is_scene(py::handle content) { return rt::is_instance(content, refs().scene
 // Adds one graph edge: frame_to below frame_from with the given attributes.
 void add_edge(py::handle graph, py::handle frame_from, py::handle frame_to, PyObject* matrix, PyObject* geometry,
               PyObject* metadata) {
-    static PyObject* update = rt::interned("update").ptr();
     py::dict kwargs;
-    kwargs[rt::interned("frame_to")] = frame_to;
-    kwargs[rt::interned("frame_from")] = frame_from;
-    if (matrix) kwargs[rt::interned("matrix")] = matrix;
-    if (geometry) kwargs[rt::interned("geometry")] = geometry;
-    if (metadata) kwargs[rt::interned("metadata")] = metadata;
-    py::object method = rt::getattr(graph, update);
+    kwargs["frame_to"_n] = frame_to;
+    kwargs["frame_from"_n] = frame_from;
+    if (matrix) kwargs["matrix"_n] = matrix;
+    if (geometry) kwargs["geometry"_n] = geometry;
+    if (metadata) kwargs["metadata"_n] = metadata;
+    py::object method = rt::getattr(graph, "update"_n);
     py::tuple no_args;
     steal(PyObject_Call(method.ptr(), no_args.ptr(), kwargs.ptr()));
 }
@@ -58,20 +57,23 @@ py::object make_postprocessor(const rt::Args& outer, py::object base_frame) {
 
 void add_root_node(py::handle tree, const py::object& base_frame) {
     py::list nodes = rt::item(tree, "nodes");
-    for (py::handle node : nodes) {
-        py::object name = dict_get(node, rt::interned("name"));
+    // A for loop over the nodes: comparing a name runs app code, which may change the list.
+    py::object iterator = steal(PyObject_GetIter(nodes.ptr()));
+    py::object node;
+    while (rt::next(iterator, node)) {
+        py::object name = dict_get(node, "name"_n);
         if (name && rt::equal(name, base_frame)) return;
     }
     py::object scenes = rt::item(tree, "scenes");
     py::object scene = steal(PySequence_GetItem(scenes.ptr(), 0));
     py::dict root;
-    root[rt::interned("name")] = base_frame;
-    py::object roots = dict_get(scene, rt::interned("nodes"));
-    if (roots && rt::length(roots) > 0) root[rt::interned("children")] = steal(PySequence_List(roots.ptr()));
+    root["name"_n] = base_frame;
+    py::object roots = dict_get(scene, "nodes"_n);
+    if (roots && rt::length(roots) > 0) root["children"_n] = steal(PySequence_List(roots.ptr()));
     py::list only;
     only.append(py::int_(nodes.size()));
     nodes.append(root);
-    scene[rt::interned("nodes")] = only;
+    scene["nodes"_n] = only;
 }
 
 // Factors of a glTF material must lie between 0 and 1; the Material keeps
@@ -89,10 +91,10 @@ py::object clamped(const py::object& value) {
 }
 
 void clamp_materials(py::handle tree) {
-    py::object materials = dict_get(tree, rt::interned("materials"));
+    py::object materials = dict_get(tree, "materials"_n);
     if (!materials || !PyList_Check(materials.ptr())) return;
     for (py::handle material : materials) {
-        py::object pbr = dict_get(material, rt::interned("pbrMetallicRoughness"));
+        py::object pbr = dict_get(material, "pbrMetallicRoughness"_n);
         if (!pbr || !PyDict_Check(pbr.ptr())) continue;
         for (const char* factor : {"metallicFactor", "roughnessFactor"}) {
             py::object value = dict_get(pbr, rt::interned(factor));
@@ -100,7 +102,7 @@ void clamp_materials(py::handle tree) {
             py::object fixed = clamped(value);
             if (fixed && PyDict_SetItem(pbr.ptr(), rt::interned(factor).ptr(), fixed.ptr()) < 0) rt::throw_current();
         }
-        py::object color = dict_get(pbr, rt::interned("baseColorFactor"));
+        py::object color = dict_get(pbr, "baseColorFactor"_n);
         if (color && PyList_Check(color.ptr())) {
             for (Py_ssize_t i = 0; i < PyList_GET_SIZE(color.ptr()); ++i) {
                 py::object fixed = clamped(rt::borrow(PyList_GET_ITEM(color.ptr(), i)));
@@ -111,18 +113,14 @@ void clamp_materials(py::handle tree) {
 }
 
 void name_nodes(py::handle tree) {
-    static PyObject* extras_key = rt::interned("extras").ptr();
-    static PyObject* name_key = rt::interned("name").ptr();
-    static PyObject* explicit_key = rt::interned("explicit-identifier").ptr();
-    static PyObject* default_key = rt::interned("default-identifier").ptr();
 
     py::object nodes = rt::item(tree, "nodes");
     // One explicit identifier anywhere switches the whole file to explicit naming.
     bool explicit_naming = false;
     for (py::handle node : nodes) {
-        py::object extras = dict_get(node, extras_key);
+        py::object extras = dict_get(node, "extras"_n);
         if (!extras || !PyDict_Check(extras.ptr())) continue;
-        int found = PyDict_Contains(extras.ptr(), explicit_key);
+        int found = PyDict_Contains(extras.ptr(), "explicit-identifier"_n.ptr());
         if (found < 0) rt::throw_current();
         if (found) {
             explicit_naming = true;
@@ -130,17 +128,17 @@ void name_nodes(py::handle tree) {
         }
     }
     for (py::handle node : nodes) {
-        if (PyObject_DelItem(node.ptr(), name_key) < 0) rt::throw_current();
-        py::object extras = dict_get(node, extras_key);
+        if (PyObject_DelItem(node.ptr(), "name"_n.ptr()) < 0) rt::throw_current();
+        py::object extras = dict_get(node, "extras"_n);
         if (!extras) continue;
-        py::object explicit_id = rt::call_method(extras, "pop", {explicit_key, Py_None});
-        py::object default_id = rt::call_method(extras, "pop", {default_key, Py_None});
+        py::object explicit_id = rt::call_method(extras, "pop", {"explicit-identifier"_n, Py_None});
+        py::object default_id = rt::call_method(extras, "pop", {"default-identifier"_n, Py_None});
         PyObject* name = nullptr;
         if (!explicit_naming && rt::truthy(default_id)) name = default_id.ptr();
         else if (rt::truthy(explicit_id)) name = explicit_id.ptr();
-        if (name && PyObject_SetItem(node.ptr(), name_key, name) < 0) rt::throw_current();
+        if (name && PyObject_SetItem(node.ptr(), "name"_n.ptr(), name) < 0) rt::throw_current();
         if (rt::length(extras) == 0) {
-            if (PyObject_DelItem(node.ptr(), extras_key) < 0) rt::throw_current();
+            if (PyObject_DelItem(node.ptr(), "extras"_n.ptr()) < 0) rt::throw_current();
         }
     }
 }
@@ -153,22 +151,29 @@ py::object postprocess(py::handle tree, const py::object& base_frame) {
 }
 
 py::object add_geometry_to_scene(py::handle scene, py::handle geometry, py::handle transform, const py::dict& metadata) {
-    static PyObject* graph_name = rt::interned("graph").ptr();
-    static PyObject* geometry_name = rt::interned("geometry").ptr();
     if (is_scene(geometry)) {
-        py::object sub_graph = rt::getattr(geometry, graph_name);
+        py::object sub_graph = rt::getattr(geometry, "graph"_n);
         py::object frame = rt::getattr(sub_graph, "base_frame");
-        py::object target_geometry = rt::getattr(scene, geometry_name);
-        rt::call_method(target_geometry, "update", {rt::getattr(geometry, geometry_name)});
+        py::object target_geometry = rt::getattr(scene, "geometry"_n);
+        rt::call_method(target_geometry, "update", {rt::getattr(geometry, "geometry"_n)});
         copy_frames(scene, geometry, nullptr);
         py::object matrix = transform.is_none() ? core_identity() : py::reinterpret_borrow<py::object>(transform);
-        py::object graph = rt::getattr(scene, graph_name);
+        py::object graph = rt::getattr(scene, "graph"_n);
         add_edge(graph, rt::getattr(graph, "base_frame"), frame, matrix.ptr(), nullptr, metadata.ptr());
         return frame;
     }
     py::object n = uuid4_hex();
-    static py::handle names = rt::kwnames({"node_name", "geom_name", "transform", "metadata"});
-    rt::call_method(scene, rt::interned("add_geometry"), {geometry}, names, {n, n, transform, metadata});
+    if (rt::is_instance(geometry, refs().geometry)) {
+        rt::call_method(scene, "add_geometry"_n, {geometry},
+                        rt::keywords<"node_name", "geom_name", "transform", "metadata">(), {n, n, transform, metadata});
+    } else {
+        // Anything else is taken in as trimesh takes content of its own: it
+        // names each geometry itself and refuses, with its own error, what it
+        // cannot take (a number, text...). Under one given name every item of
+        // a list tried every suffix of that name: quadratic time.
+        rt::call_method(scene, "add_geometry"_n, {geometry},
+                        rt::keywords<"node_name", "transform", "metadata">(), {n, transform, metadata});
+    }
     return n;
 }
 
@@ -188,39 +193,36 @@ void write_file(const py::object& file, const py::object& data) {
 }
 
 py::object to_gltf(const rt::Args& outer, py::handle cls, py::handle objects) {
-    static PyObject* identifier_name = rt::interned("_identifier").ptr();
-    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
-    static PyObject* transformation_name = rt::interned("_transformation").ptr();
 
-    rt::SilencedLogger silenced(global("trimesh_logger"));
+    rt::SilencedLogger silenced(rt::global("trimesh_logger"_n));
     py::object scene = new_scene();
     py::object base_frame = rt::getattr(rt::getattr(scene, "graph"), "base_frame");
     if (cls.ptr() == refs().gltf) {
         Assembly assembly(scene, true);
         for (py::handle obj : py::reinterpret_borrow<py::tuple>(objects)) {
-            py::object identifier = rt::getattr(obj, identifier_name);
+            py::object identifier = rt::getattr(obj, "_identifier"_n);
             assembly.object(base_frame, obj, node_metadata(class_name(obj), identifier));
         }
     } else {
         // A subclass hangs every object through its own add_geometry_to_scene.
         py::object hang_method = rt::getattr(cls, "add_geometry_to_scene");
         for (py::handle obj : py::reinterpret_borrow<py::tuple>(objects)) {
-            py::object identifier = rt::getattr(obj, identifier_name);
+            py::object identifier = rt::getattr(obj, "_identifier"_n);
             py::dict kwargs = node_metadata(class_name(obj), identifier);
-            py::object content = rt::call_method(obj, to_trimesh_name);
-            kwargs["transform"] = rt::getattr(obj, transformation_name);
+            py::object content = rt::call_method(obj, "_to_trimesh"_n);
+            kwargs["transform"] = rt::getattr(obj, "_transformation"_n);
             py::tuple args = py::make_tuple(scene, content);
             steal(PyObject_Call(hang_method.ptr(), args.ptr(), kwargs.ptr()));
         }
     }
-    py::object file = rt::call(global("File"));
+    py::object file = rt::call(rt::global("File"_n));
     // The kit's own content is written natively; anything else by trimesh.
     py::object glb = write_glb(scene);
     if (!glb) {
-        static py::handle names = rt::kwnames({"tree_postprocessor"});
-        py::object gltf = rt::getattr(rt::getattr(global("trimesh"), "exchange"), "gltf");
+        py::object gltf = rt::getattr(rt::getattr(rt::global("trimesh"_n), "exchange"), "gltf");
         glb =
-            rt::call_method(gltf, rt::interned("export_glb"), {scene}, names, {make_postprocessor(outer, base_frame)});
+            rt::call_method(gltf, "export_glb"_n, {scene},
+                            rt::keywords<"tree_postprocessor">(), {make_postprocessor(outer, base_frame)});
     }
     write_file(file, glb);
     return file;
@@ -234,13 +236,11 @@ py::object new_scene() {
 }
 
 py::dict node_metadata(py::handle default_name, py::handle identifier, const char* suffix) {
-    static PyObject* default_key = rt::interned("default-identifier").ptr();
-    static PyObject* explicit_key = rt::interned("explicit-identifier").ptr();
     py::dict metadata;
-    metadata[default_key] = default_name;
+    metadata["default-identifier"_n] = default_name;
     if (rt::truthy(identifier)) {
-        if (suffix) metadata[explicit_key] = steal(PyNumber_Add(identifier.ptr(), py::str(suffix).ptr()));
-        else metadata[explicit_key] = identifier;
+        if (suffix) metadata["explicit-identifier"_n] = steal(PyNumber_Add(identifier.ptr(), py::str(suffix).ptr()));
+        else metadata["explicit-identifier"_n] = identifier;
     }
     return metadata;
 }
@@ -250,7 +250,6 @@ py::object hang(py::handle scene, py::handle content, py::handle transform, cons
 }
 
 void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
-    static PyObject* geometry_key = rt::interned("geometry").ptr();
     // Edges are copied with their attributes as they are (the matrices are
     // arrays already), straight into the target's transform forest.
     py::object add = rt::getattr(rt::getattr(rt::getattr(scene, "graph"), "transforms"), "add_edge");
@@ -273,8 +272,8 @@ void copy_frames(py::handle scene, py::handle source, py::dict* rename) {
         py::object frame_to = renamed(copied.to);
         py::dict attributes = attributes_copy(copied.attributes);
         py::object node = steal(PyObject_GetItem(node_data.ptr(), copied.to.ptr()));
-        py::object geometry = dict_get(node, geometry_key);
-        if (geometry && PyDict_SetItem(attributes.ptr(), geometry_key, geometry.ptr()) < 0) rt::throw_current();
+        py::object geometry = dict_get(node, "geometry"_n);
+        if (geometry && PyDict_SetItem(attributes.ptr(), "geometry"_n.ptr(), geometry.ptr()) < 0) rt::throw_current();
         py::tuple args = py::make_tuple(frame_from, frame_to);
         steal(PyObject_Call(add.ptr(), args.ptr(), attributes.ptr()));
     }

@@ -40,4 +40,22 @@ py::object make_line(const lc::XYZ& first, const lc::XYZ& second);
 // Raises the Python error of a fault of the line core (never Fault::none).
 [[noreturn]] void raise_fault(lc::Fault fault);
 
+// The value of a line core result; its fault raised as a Python error.
+template <class T>
+T checked(const lc::Result<T>& result) {
+    if (!result.ok()) raise_fault(result.fault);
+    return result.value;
+}
+
+// Whether `obj` is of the module's Line class itself (no subclass).
+bool is_exact_line(py::handle obj);
+// The module's Line class (set once Line is defined).
+py::handle line_class();
+
+// find_overlap(region_a, region_b, inclusive) of the module (overlap.cpp).
+py::object find_overlap(py::handle region_a, py::handle region_b, py::handle inclusive_arg);
+// overlap itself, or (overlap[1], overlap[0]) when the line `self` runs the
+// other way along the axis.
+py::object check_overlap_sign(py::handle self, py::handle overlap, bool along_y);
+
 }  // namespace brivet::geometry

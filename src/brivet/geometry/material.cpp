@@ -18,16 +18,14 @@ py::object material_visual(py::handle self, py::handle n_vertices) {
     for (const py::object& channel : rgb) base_color.append(steal(PyNumber_TrueDivide(channel.ptr(), full.ptr())));
     base_color.append(opacity);
 
-    py::object visual_module = rt::getattr(global("trimesh"), "visual");
-    static py::handle material_names = rt::kwnames(
-        {"name", "metallicFactor", "roughnessFactor", "alphaMode", "alphaCutoff", "baseColorFactor"});
-    static py::handle visual_names = rt::kwnames({"material"});
+    py::object visual_module = rt::getattr(rt::global("trimesh"_n), "visual");
     py::object material = rt::call_method(
-        rt::getattr(visual_module, "material"), rt::interned("PBRMaterial"), {}, material_names,
+        rt::getattr(visual_module, "material"), "PBRMaterial"_n, {},
+rt::keywords<"name", "metallicFactor", "roughnessFactor", "alphaMode", "alphaCutoff", "baseColorFactor">(),
         {rt::getattr(self, "name"), rt::getattr(self, "metalness"), rt::getattr(self, "roughness"),
          py::str(opaque ? "OPAQUE" : "BLEND"), py::float_(1.0), base_color});
-    py::object visual = rt::call_method(visual_module, rt::interned("TextureVisuals"), {}, visual_names, {material});
-    rt::setattr(visual, "uv", rt::call_method(global("np"), "zeros", {py::make_tuple(n_vertices, 2)}));
+    py::object visual = rt::call_method(visual_module, "TextureVisuals"_n, {}, rt::keywords<"material">(), {material});
+    rt::setattr(visual, "uv", rt::call_method(rt::global("np"_n), "zeros", {py::make_tuple(n_vertices, 2)}));
     return visual;
 }
 
@@ -58,7 +56,7 @@ void define_material(rt::Module& m) {
                   rt::kwonly("color", default_color).annot(color)},
                  [](const rt::Args& a) {
                      py::handle self = a[0];
-                     rt::setattr(self, "uuid", rt::call_method(global("uuid"), "uuid1"));
+                     rt::setattr(self, "uuid", rt::call_method(rt::global("uuid"_n), "uuid1"));
                      rt::setattr(self, "name", a[1]);
                      rt::setattr(self, "density", a[2]);
                      rt::setattr(self, "price", a[3]);

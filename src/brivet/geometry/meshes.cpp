@@ -68,11 +68,13 @@ template <class Reader, class OnName>
 void read_text(py::handle file, Reader& reader, const char* source, OnName&& on_name) {
     PythonNumbers numbers(source);
     py::object lines = rt::steal(PySequence_Fast(rt::call_method(file, "readlines").ptr(), "readlines() must give a list"));
-    const Py_ssize_t count = PySequence_Fast_GET_SIZE(lines.ptr());
     try {
-        for (Py_ssize_t i = 0; i < count; ++i) {
+        // As a for loop reads a list: its length at every step, each line held
+        // while it is read (a finalizer that the collector runs meanwhile may
+        // change the stream's list).
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(lines.ptr()); ++i) {
             const std::size_t number = static_cast<std::size_t>(i) + 1;
-            py::object line = py::reinterpret_borrow<py::object>(PySequence_Fast_ITEMS(lines.ptr())[i]);
+            py::object line = rt::borrow(PySequence_Fast_ITEMS(lines.ptr())[i]);
             if (PyBytes_Check(line.ptr())) {
                 line = rt::steal(PyUnicode_DecodeUTF8(PyBytes_AS_STRING(line.ptr()), PyBytes_GET_SIZE(line.ptr()),
                                                   "surrogateescape"));
@@ -179,7 +181,6 @@ int channel(py::handle factor) {
 // The material of a group coloured by the library's diffuse colour "Kd", or
 // None when the library has no such material or it has no diffuse colour.
 py::object group_material(py::handle materials, py::handle name) {
-    static py::handle color_keywords = rt::kwnames({"color"});
     if (name.is_none()) return py::none();
     PyObject* found = PyDict_GetItemWithError(materials.ptr(), name.ptr());
     if (!found) {
@@ -187,15 +188,15 @@ py::object group_material(py::handle materials, py::handle name) {
         return py::none();
     }
     py::object properties = py::reinterpret_borrow<py::object>(found);
-    PyObject* diffuse = PyDict_GetItemWithError(properties.ptr(), rt::interned("Kd").ptr());
+    PyObject* diffuse = PyDict_GetItemWithError(properties.ptr(), "Kd"_n.ptr());
     if (!diffuse) {
         if (PyErr_Occurred()) rt::throw_current();
         return py::none();
     }
     const std::vector<py::object> rgb = rt::unpack(diffuse, 3);
-    py::object color = rt::call(global("Color"), {py::int_(channel(rgb[0])), py::int_(channel(rgb[1])),
+    py::object color = rt::call(rt::global("Color"_n), {py::int_(channel(rgb[0])), py::int_(channel(rgb[1])),
                                                   py::int_(channel(rgb[2]))});
-    return rt::call(global("Material"), {py::str("mesh_material")}, color_keywords, {color});
+    return rt::call(rt::global("Material"_n), {py::str("mesh_material")}, rt::keywords<"color">(), {color});
 }
 
 }  // namespace
@@ -229,9 +230,9 @@ void define_meshes(rt::Module& m) {
                        {rt::arg("file").annot(text_io), rt::arg("material", py::none()).annot(material),
                         identifier_param()},
                        [](const rt::Args& a) {
-                           static py::handle keywords = rt::kwnames({"vertices", "faces", "material", "identifier"});
                            const std::vector<py::object> parts = rt::unpack(read_obj(a[1]), 2);
-                           return rt::call(a[0], {}, keywords, {parts[0], parts[1], a[2], a[3]});
+                           return rt::call(a[0], {},
+                                           rt::keywords<"vertices", "faces", "material", "identifier">(), {parts[0], parts[1], a[2], a[3]});
                        })
             .doc("One mesh from all vertices and faces of an OBJ text; groups in the text are not taken into\n"
                  "account.")
@@ -240,9 +241,12 @@ void define_meshes(rt::Module& m) {
              py::object vertices = rt::getattr(a[0], "_vertices");
              py::object faces = rt::getattr(a[0], "_faces");
              const Py_ssize_t count = rt::length(vertices);
-             // Lists of plain numbers go to the mesh as arrays, read here at once.
+             // Lists of plain numbers go to the mesh as arrays, read here at once;
+             // other lists as tuples numpy reads safely (see array_input).
              if (py::object array = float_rows_array(vertices)) vertices = array;
+             else vertices = array_input(vertices);
              if (py::object array = int_rows_array(faces)) faces = array;
+             else faces = array_input(faces);
              return make_trimesh(vertices, faces, rt::getattr(a[0], "material"), count);
          }).returns(t.geometry3d);
     });
@@ -265,10 +269,9 @@ void define_meshes(rt::Module& m) {
                        {rt::arg("file").annot(text_io), rt::arg("material_library", py::none()).annot(text_io),
                         rt::arg("default_material", py::none()).annot(material), identifier_param()},
                        [](const rt::Args& a) {
-                           static py::handle keywords = rt::kwnames({"meshes", "identifier"});
                            const std::vector<py::object> parts = rt::unpack(read_grouped_obj(a[1]), 2);
                            py::object materials = a[2].is_none() ? py::object() : read_mtl(a[2]);
-                           py::object mesh_class = global("_Mesh");
+                           py::object mesh_class = rt::global("_Mesh"_n);
                            py::list meshes;
                            for (py::handle group : parts[1]) {
                                const std::vector<py::object> faces_and_name = rt::unpack(group, 2);
@@ -276,7 +279,7 @@ void define_meshes(rt::Module& m) {
                                                              : py::reinterpret_borrow<py::object>(a[3]);
                                meshes.append(rt::call(mesh_class, {parts[0], faces_and_name[0], chosen}));
                            }
-                           return rt::call(a[0], {}, keywords, {meshes, a[4]});
+                           return rt::call(a[0], {}, rt::keywords<"meshes", "identifier">(), {meshes, a[4]});
                        })
             .doc("One mesh for each group of the OBJ text.\n\n"
                  ":param file: the OBJ text.\n"

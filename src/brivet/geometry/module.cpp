@@ -12,7 +12,7 @@ namespace brivet::geometry {
 
 namespace {
 
-void body(rt::Module& m) {
+void load(rt::Module& m) {
     refs().globals = m.ns().ptr();
 
     m.import("copy");
@@ -40,8 +40,8 @@ void body(rt::Module& m) {
     m.set("logger", rt::call_method(m.get("logging"), "getLogger", {rt::getattr(m.object(), "__package__")}));
     m.set("T", rt::call(m.get("TypeVar"), {py::str("T")}));
 
-    make_annotations(m);
-    load_refs(m);
+    prepare_annotations(m);
+    prepare_refs(m);
 
     define_vector(m);
     define_gltf(m);
@@ -77,4 +77,4 @@ void body(rt::Module& m) {
 
 }  // namespace brivet::geometry
 
-BRIVET_MODULE(geometry, "brivet.geometry", brivet::geometry::body)
+BRIVET_MODULE(geometry, "brivet.geometry", brivet::geometry::load)

@@ -10,8 +10,7 @@ namespace {
 using rt::steal;
 
 py::object group_children(py::handle group) {
-    static PyObject* name = rt::interned("_children").ptr();
-    return rt::getattr(group, name);
+    return rt::getattr(group, "_children"_n);
 }
 
 }  // namespace
@@ -84,11 +83,7 @@ void define_transformable(rt::Module& m) {
                  ":returns: the object itself.")
             .returns(self_ref);
 
-        c.method("_to_trimesh", {}, [](const rt::Args&) -> py::object {
-             rt::raise(PyExc_NotImplementedError);
-         })
-            .returns(t.geometry3d)
-            .abstract();
+        c.method("_to_trimesh", {}, rt::not_implemented).returns(t.geometry3d).abstract();
     });
 
     py::object group = rt::def_class(m, "Group", {transformable}, nullptr, [&](rt::ClassBody& c) {

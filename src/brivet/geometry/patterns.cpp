@@ -75,7 +75,7 @@ void define_patterns(rt::Module& m) {
                      py::object base = rt::getattr(a[0], "base_object");
                      bool is_group = rt::is_instance(base, refs().group);
                      py::object copy = is_group ? rt::call_method(base, "duplicate")
-                                                : rt::call_method(global("copy"), "deepcopy", {base});
+                                                : rt::call_method(rt::global("copy"_n), "deepcopy", {base});
                      rt::call_method(copy, "translate", {a[1]});
                      rt::call_method(a[0], "add", {copy});
                      return py::none();
@@ -130,7 +130,7 @@ void define_patterns(rt::Module& m) {
                              if (index_1 == 0 && index_2 == 0) continue;
                              py::object i2 = py::int_(index_2);
                              py::list translation;
-                             py::object pairs = rt::call(global("zip"), {a[2], a[3]});
+                             py::object pairs = rt::call(rt::global("zip"_n), {a[2], a[3]});
                              rt::for_each(pairs, [&](py::handle pair) {
                                  const std::vector<py::object> c12 = rt::unpack(pair, 2);
                                  translation.append(plus(times(times(spacing_1, c12[0]), i1),

@@ -67,15 +67,10 @@ void define_point(rt::Module& m) {
                          PyObject* self = a[0].ptr();
                          if (a[1].is_none() || a[2].is_none() || a[3].is_none())
                              rt::raise(PyExc_TypeError, "Cannot instantiate a Point with None.");
-                         PyObject* values[3] = {rt::to_float(a[1]).release().ptr(), nullptr, nullptr};
-                         try {
-                             values[1] = rt::to_float(a[2]).release().ptr();
-                             values[2] = rt::to_float(a[3]).release().ptr();
-                         } BRIVET_CATCH_ALL {
-                             Py_XDECREF(values[0]);
-                             Py_XDECREF(values[1]);
-                             throw;
-                         }
+                         py::object x = rt::to_float(a[1]);
+                         py::object y = rt::to_float(a[2]);
+                         py::object z = rt::to_float(a[3]);
+                         PyObject* values[3] = {x.release().ptr(), y.release().ptr(), z.release().ptr()};
                          if (!point_xyz().write(self, values)) rt::throw_current();
                          return py::none();
                      })
@@ -158,11 +153,11 @@ void define_point(rt::Module& m) {
                      {rt::arg("local_origin").annot(point_or_triple),
                       rt::arg("spherical", py::bool_(false)).annot(b.bool_)},
                      [](const rt::Args& a) {
-                         py::object np = global("np");
-                         py::object here = rt::call_method(np, "array", {steal(PySequence_Tuple(a[0].ptr()))});
-                         py::object origin = rt::call_method(np, "array", {steal(PySequence_Tuple(a[1].ptr()))});
+                         py::object np = rt::global("np"_n);
+                         py::object here = rt::call_method(np, "array", {array_input(steal(PySequence_Tuple(a[0].ptr())))});
+                         py::object origin = rt::call_method(np, "array", {array_input(steal(PySequence_Tuple(a[1].ptr())))});
                          py::object local = steal(PyNumber_Subtract(here.ptr(), origin.ptr()));
-                         if (rt::truthy(a[2])) return rt::call(global("cartesian_to_spherical"), {local});
+                         if (rt::truthy(a[2])) return rt::call(rt::global("cartesian_to_spherical"_n), {local});
                          return local;
                      })
                 .doc("The coordinates of this point relative to `local_origin`.\n\n"

@@ -6,12 +6,11 @@ namespace brivet::geometry {
 
 PointList read_points(py::handle points) {
     PointList out;
-    out.items = rt::steal(PySequence_Fast(points.ptr(), "points must be a sequence of points"));
+    out.items = item_snapshot(points, "points must be a sequence of points");
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(out.items.ptr());
     out.xyz.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        // Items are read through the list on every step: reading a coordinate can run app code.
-        py::object item = py::reinterpret_borrow<py::object>(PySequence_Fast_ITEMS(out.items.ptr())[i]);
+        py::handle item = PySequence_Fast_ITEMS(out.items.ptr())[i];
         out.exact = out.exact && Py_TYPE(item.ptr()) == refs().point;
         out.xyz.push_back(xyz_of(item));
     }
@@ -39,7 +38,7 @@ py::object coordinate_list(py::handle point) {
         return out;
     }
     if (PyErr_Occurred()) rt::throw_current();
-    static PyObject* names[3] = {rt::interned("x").ptr(), rt::interned("y").ptr(), rt::interned("z").ptr()};
+    static PyObject* names[3] = {"x"_n.ptr(), "y"_n.ptr(), "z"_n.ptr()};
     py::list out(3);
     for (int i = 0; i < 3; ++i) PyList_SET_ITEM(out.ptr(), i, rt::getattr(point, names[i]).release().ptr());
     return out;
@@ -48,8 +47,6 @@ py::object coordinate_list(py::handle point) {
 }  // namespace
 
 py::object make_triangle(py::handle p1, py::handle p2, py::handle p3) {
-    static PyObject* profile_name = rt::interned("profile").ptr();
-    static PyObject* vertices_name = rt::interned("vertices").ptr();
     PyTypeObject* type = reinterpret_cast<PyTypeObject*>(triangle_class().ptr());
     static PyObject* no_args = PyTuple_New(0);
     py::object triangle = rt::steal(type->tp_new(type, no_args, nullptr));
@@ -60,8 +57,8 @@ py::object make_triangle(py::handle p1, py::handle p2, py::handle p3) {
         PyList_SET_ITEM(profile.ptr(), i, points[i].inc_ref().ptr());
         PyList_SET_ITEM(vertices.ptr(), i, coordinate_list(points[i]).release().ptr());
     }
-    rt::setattr(triangle, profile_name, profile);
-    rt::setattr(triangle, vertices_name, vertices);
+    rt::setattr(triangle, "profile"_n, profile);
+    rt::setattr(triangle, "vertices"_n, vertices);
     return triangle;
 }
 
@@ -182,13 +179,11 @@ py::object int_rows_array(py::handle rows) {
 }
 
 py::object make_trimesh(py::handle vertices, py::handle faces, py::handle material, Py_ssize_t n_vertices) {
-    static PyObject* to_trimesh_name = rt::interned("_to_trimesh").ptr();
-    static PyObject* trimesh_name = rt::interned("Trimesh").ptr();
-    static py::handle keywords = rt::kwnames({"vertices", "faces", "visual", "process"});
     py::object count = rt::steal(PyLong_FromSsize_t(n_vertices));
-    py::object visual = rt::call_method(material, to_trimesh_name, {count});
-    py::object mesh_class = rt::getattr(global("trimesh"), trimesh_name);
-    return rt::call(mesh_class, {}, keywords, {vertices, faces, visual, Py_False});
+    py::object visual = rt::call_method(material, "_to_trimesh"_n, {count});
+    py::object mesh_class = rt::getattr(rt::global("trimesh"_n), "Trimesh"_n);
+    return rt::call(mesh_class, {},
+                    rt::keywords<"vertices", "faces", "visual", "process">(), {vertices, faces, visual, Py_False});
 }
 
 }  // namespace brivet::geometry

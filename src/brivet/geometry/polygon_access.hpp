@@ -15,9 +15,11 @@ namespace brivet::geometry {
 namespace pc = polygon_core;
 
 // The coordinates of every item of a sequence of points, and whether every
-// item is a Point of the exact class (whose equality is the core's).
+// item is a Point of the exact class (whose equality is the core's). The
+// items are those of the sequence when the read began, held in a snapshot
+// that app code cannot change (reading a coordinate may change the sequence).
 struct PointList {
-    py::object items;  // the sequence as a list or tuple (PySequence_Fast)
+    py::object items;  // item_snapshot of the sequence
     std::vector<lc::XYZ> xyz;
     bool exact = true;
     Py_ssize_t size() const { return static_cast<Py_ssize_t>(xyz.size()); }

@@ -19,8 +19,7 @@ PyObject* the_polygon = nullptr;
 bool exact_polygon(py::handle self) { return reinterpret_cast<PyObject*>(Py_TYPE(self.ptr())) == the_polygon; }
 
 PointList points_of(py::handle self) {
-    static PyObject* points_name = rt::interned("points").ptr();
-    return read_points(rt::getattr(self, points_name));
+    return read_points(rt::getattr(self, "points"_n));
 }
 
 py::object triangles_of(const PointList& points, const std::vector<pc::TriangleIndices>& indices) {
@@ -138,21 +137,19 @@ struct PolygonMesh {
 // merged, faces turned to -z for a counter-clockwise polygon with its surface
 // orientation on.
 PolygonMesh mesh_of(py::handle self, PointList points) {
-    static PyObject* skip_name = rt::interned("_skip_duplicate_vertices_check").ptr();
-    static PyObject* orientation_name = rt::interned("_surface_orientation").ptr();
     const lc::Tolerances tol = current_tolerances();
     const std::vector<pc::TriangleIndices> indices = triangulation(points);
     std::vector<lc::XYZ> corners;
     corners.reserve(3 * indices.size());
     for (const pc::TriangleIndices& t : indices)
         for (std::size_t k : t) corners.push_back(points.xyz[k]);
-    const bool merge = !rt::truthy(rt::getattr(self, skip_name));
+    const bool merge = !rt::truthy(rt::getattr(self, "_skip_duplicate_vertices_check"_n));
     PolygonMesh out{std::move(points), pc::merge_vertices(corners, merge, tol), false};
     // The merged vertices index the corner list; point them back at the points.
     std::vector<std::size_t> vertex_points(out.mesh.vertices.size());
     for (std::size_t v = 0; v < vertex_points.size(); ++v) vertex_points[v] = indices[out.mesh.vertices[v] / 3][out.mesh.vertices[v] % 3];
     out.mesh.vertices = std::move(vertex_points);
-    if (rt::truthy(rt::getattr(self, orientation_name)))
+    if (rt::truthy(rt::getattr(self, "_surface_orientation"_n)))
         out.reversed = !guarded([&] { return pc::outline_is_clockwise(out.points.xyz, tol); });
     return out;
 }
@@ -161,14 +158,12 @@ PolygonMesh mesh_of(py::handle self, PointList points) {
 bool fast(py::handle self, const PointList& points) { return exact_polygon(self) && points.exact; }
 
 py::object generic_vertices_and_faces(py::handle self) {
-    static PyObject* skip_name = rt::interned("_skip_duplicate_vertices_check").ptr();
-    static PyObject* orientation_name = rt::interned("_surface_orientation").ptr();
-    static py::handle keywords = rt::kwnames({"skip_duplicate_vertices_check"});
     py::object triangles = rt::call_method(self, "_triangulate_by_earclipping");
-    py::object assembly = rt::call(global("TriangleAssembly"), {triangles}, keywords, {rt::getattr(self, skip_name)});
+    py::object assembly = rt::call(rt::global("TriangleAssembly"_n), {triangles},
+                                   rt::keywords<"skip_duplicate_vertices_check">(), {rt::getattr(self, "_skip_duplicate_vertices_check"_n)});
     py::object pair = rt::call_method(assembly, "_get_vertices_and_faces");
     std::vector<py::object> parts = rt::unpack(pair, 2);
-    if (rt::truthy(rt::getattr(self, orientation_name)) &&
+    if (rt::truthy(rt::getattr(self, "_surface_orientation"_n)) &&
         !rt::truthy(rt::call_method(self, "has_clockwise_circumference"))) {
         py::list reversed;
         py::object iterator = rt::steal(PyObject_GetIter(parts[1].ptr()));
@@ -318,8 +313,8 @@ void define_polygon(rt::Module& m) {
                      py::list profile;
                      for (const lc::XYZ& p : pts.xyz) profile.append(make_point({p.x, p.y, 0.0}));
                      if (!pts.xyz.empty()) profile.append(profile[0]);
-                     static py::handle keywords = rt::kwnames({"material", "identifier"});
-                     return rt::call(global("Extrusion"), {profile, a[1], a[2]}, keywords, {a[3], a[4]});
+                     return rt::call(rt::global("Extrusion"_n), {profile, a[1], a[2]},
+                                     rt::keywords<"material", "identifier">(), {a[3], a[4]});
                  })
             .doc("Extrude the Polygon in the direction of the given line. Polygon must be defined in clockwise\n"
                  "direction.\n\n"
@@ -412,17 +407,16 @@ void define_polygon(rt::Module& m) {
             .returns(py::none());
 
         c.method("_to_trimesh", {}, [](const rt::Args& a) {
-             static PyObject* material_name = rt::interned("material").ptr();
              PointList pts = points_of(a[0]);
              if (!fast(a[0], pts)) {
                  py::object pair = rt::call_method(a[0], "_triangle_vertices_and_faces");
                  const std::vector<py::object> parts = rt::unpack(pair, 2);
-                 return make_trimesh(parts[0], parts[1], rt::getattr(a[0], material_name), rt::length(parts[0]));
+                 return make_trimesh(parts[0], parts[1], rt::getattr(a[0], "material"_n), rt::length(parts[0]));
              }
              const PolygonMesh mesh = mesh_of(a[0], std::move(pts));
              const Py_ssize_t count = static_cast<Py_ssize_t>(mesh.mesh.vertices.size());
              return make_trimesh(vertex_array(mesh.points.xyz, mesh.mesh.vertices),
-                                 face_array(mesh.mesh.faces, mesh.reversed), rt::getattr(a[0], material_name), count);
+                                 face_array(mesh.mesh.faces, mesh.reversed), rt::getattr(a[0], "material"_n), count);
          }).returns(t.geometry3d);
     });
     the_polygon = cls.inc_ref().ptr();

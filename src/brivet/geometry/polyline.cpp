@@ -49,23 +49,20 @@ pc::Points read_all(py::handle sequence, bool transform, const core::Mat4& matri
 
 // The polyline's own points with its transformation applied (the rule of `points`).
 pc::Points stored_points(py::handle polyline) {
-    static PyObject* name = rt::interned("_orig_points").ptr();
     const core::Mat4 matrix = transformation_of(polyline);
-    return read_all(rt::getattr(polyline, name), true, matrix);
+    return read_all(rt::getattr(polyline, "_orig_points"_n), true, matrix);
 }
 
 // The untransformed stored points, as the export hands them over.
 pc::Points local_points(py::handle polyline) {
-    static PyObject* name = rt::interned("_orig_points").ptr();
-    return read_all(rt::getattr(polyline, name), false, core::Mat4{});
+    return read_all(rt::getattr(polyline, "_orig_points"_n), false, core::Mat4{});
 }
 
 // The points of any polyline: computed for an exact Polyline, read through
 // `points` for anything else (so an override counts).
 pc::Points points_of(py::handle polyline) {
     if (is_exact_polyline(polyline)) return stored_points(polyline);
-    static PyObject* name = rt::interned("points").ptr();
-    return read_all(rt::getattr(polyline, name), false, core::Mat4{});
+    return read_all(rt::getattr(polyline, "points"_n), false, core::Mat4{});
 }
 
 py::object point_list(const pc::Points& points) {
@@ -151,15 +148,14 @@ py::object colored_path(const std::vector<lc::XYZ>& points, py::handle color) {
     py::object vertices = new_float64_array(flat.data(), {n, 3});
     py::object rgb = rt::steal(PySequence_Tuple(color.ptr()));
     py::object rgba = rt::steal(PySequence_Concat(rgb.ptr(), py::make_tuple(255).ptr()));
-    py::object path = rt::getattr(global("trimesh"), "path");
-    py::object indices = rt::call_method(global("np"), "arange", {py::int_(n)});
-    static py::handle line_names = rt::kwnames({"color"});
-    static py::handle path_names = rt::kwnames({"entities", "vertices", "process"});
+    py::object path = rt::getattr(rt::global("trimesh"_n), "path");
+    py::object indices = rt::call_method(rt::global("np"_n), "arange", {py::int_(n)});
     py::object entity =
-        rt::call_method(rt::getattr(path, "entities"), rt::interned("Line"), {indices}, line_names, {rgba});
+        rt::call_method(rt::getattr(path, "entities"), "Line"_n, {indices}, rt::keywords<"color">(), {rgba});
     py::list entities;
     entities.append(entity);
-    return rt::call_method(path, rt::interned("Path3D"), {}, path_names, {entities, vertices, py::bool_(false)});
+    return rt::call_method(path, "Path3D"_n, {},
+                           rt::keywords<"entities", "vertices", "process">(), {entities, vertices, py::bool_(false)});
 }
 
 void define_polyline(rt::Module& m) {
@@ -210,14 +206,12 @@ void define_polyline(rt::Module& m) {
          }).returns(self_ref);
         c.class_method("from_lines", {rt::arg("lines").annot(rt::subscript(m.get("Sequence"), {line}))},
                        [](const rt::Args& a) {
-                           static PyObject* start_name = rt::interned("start_point").ptr();
-                           static PyObject* end_name = rt::interned("end_point").ptr();
                            py::list points;
                            py::object iterator = rt::steal(PyObject_GetIter(a[1].ptr()));
                            std::size_t index = 0;
                            while (PyObject* raw = PyIter_Next(iterator.ptr())) {
                                py::object each = py::reinterpret_steal<py::object>(raw);
-                               py::object start = rt::getattr(each, start_name);
+                               py::object start = rt::getattr(each, "start_point"_n);
                                if (index == 0) {
                                    points.append(start);
                                } else {
@@ -227,7 +221,7 @@ void define_polyline(rt::Module& m) {
                                                  "Start point of line " + std::to_string(index) +
                                                      " does not coincide with end point of previous line.");
                                }
-                               points.append(rt::getattr(each, end_name));
+                               points.append(rt::getattr(each, "end_point"_n));
                                ++index;
                            }
                            if (PyErr_Occurred()) rt::throw_current();
@@ -407,9 +401,8 @@ void define_polyline(rt::Module& m) {
              })
             .returns(self_ref);
         c.method("_to_trimesh", {}, [](const rt::Args& a) {
-             static PyObject* color_name = rt::interned("color").ptr();
              pc::Points points = local_points(a[0]);
-             return colored_path(points, rt::getattr(a[0], color_name));
+             return colored_path(points, rt::getattr(a[0], "color"_n));
          }).returns(t.geometry3d);
     });
     the_polyline_class = cls.inc_ref().ptr();

@@ -18,10 +18,7 @@ namespace {
 void init_revolve(const rt::Args& a, py::handle args, py::handle kwargs, py::handle rotation_angle,
                   py::handle material, py::handle identifier) {
     py::dict keywords = rt::steal(PyDict_Copy(kwargs.ptr()));
-    if (PyDict_DelItemString(keywords.ptr(), "rotation_angle") < 0) {
-        if (!PyErr_ExceptionMatches(PyExc_KeyError)) rt::throw_current();
-        PyErr_Clear();
-    }
+    if (PyDict_DelItemString(keywords.ptr(), "rotation_angle") < 0) rt::clear_expected({PyExc_KeyError});
     keywords["rotation_angle"] = rotation_angle;
     keywords["material"] = material;
     keywords["identifier"] = identifier;
@@ -60,9 +57,9 @@ py::object z_to_y() {
 py::object revolve_mesh(py::handle self) {
     py::object linestring = rt::getattr(self, "_trimesh_linestring");
     py::object angle = rt::getattr(self, "_rotation_angle");
-    static py::handle names = rt::kwnames({"angle", "sections", "transform", "process"});
-    py::object creation = rt::getattr(global("trimesh"), "creation");
-    py::object mesh = rt::call_method(creation, rt::interned("revolve"), {linestring}, names,
+    py::object creation = rt::getattr(rt::global("trimesh"_n), "creation");
+    py::object mesh = rt::call_method(creation, "revolve"_n, {linestring},
+                                      rt::keywords<"angle", "sections", "transform", "process">(),
                                       {angle, py::int_(60), z_to_y(), py::bool_(false)});
     paint_mesh(mesh, self);
     // A partial turn leaves out the face that comes last.
@@ -110,8 +107,8 @@ void define_revolves(rt::Module& m) {
                          rt::setattr(a[0], "material", material_or_default(a[3]));
                          return py::none();
                      });
-            c.property("surface_area", rt::slotted<Getter>(not_yet)).returns(b.float_).abstract();
-            c.property("inner_volume", rt::slotted<Getter>(not_yet)).returns(b.float_).abstract();
+            c.property("surface_area", not_yet).returns(b.float_).abstract();
+            c.property("inner_volume", not_yet).returns(b.float_).abstract();
             c.property(
                 "thickness", [](const rt::Args& a) { return rt::getattr(a[0], "_thickness"); },
                 rt::arg("thickness").annot(b.float_).as_float(),
@@ -135,7 +132,7 @@ void define_revolves(rt::Module& m) {
                 },
                 nullptr, "Mass of the wall: rho * area * thickness, rho being the density of the Material.")
                 .returns(b.float_);
-            c.property("_trimesh_linestring", rt::slotted<Getter>(not_yet))
+            c.property("_trimesh_linestring", not_yet)
                 .returns(rt::subscript(m.get("Sequence"), {t.pair}))
                 .abstract();
             c.method("_to_trimesh", {}, [](const rt::Args& a) { return revolve_mesh(a[0]); }).returns(t.geometry3d);
@@ -158,7 +155,7 @@ void define_revolves(rt::Module& m) {
                          // A line revolve is always a full turn.
                          init_revolve(a, a[2], a[5], py::none(), a[3], a[4]);
                          rt::setattr(a[0], "_line", a[1]);
-                         rt::setattr(a[0], "_uuid", rt::call_method(global("uuid"), "uuid1"));
+                         rt::setattr(a[0], "_uuid", rt::call_method(rt::global("uuid"_n), "uuid1"));
                          return py::none();
                      })
                 .doc(
@@ -232,7 +229,7 @@ void define_arc_revolve(rt::Module& m) {
                      [](const rt::Args& a) {
                          init_revolve(a, a[2], a[6], a[3], a[4], a[5]);
                          rt::setattr(a[0], "_arc", a[1]);
-                         rt::setattr(a[0], "_uuid", rt::call_method(global("uuid"), "uuid1"));
+                         rt::setattr(a[0], "_uuid", rt::call_method(rt::global("uuid"_n), "uuid1"));
                          return py::none();
                      })
                 .doc(

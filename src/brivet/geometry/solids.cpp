@@ -15,14 +15,12 @@ namespace {
 
 // The scene of a solid's parts, each under its own transform, without metadata.
 py::object parts_scene(py::handle parts) {
-    static py::handle to_trimesh_name = rt::interned("_to_trimesh");
-    static py::handle transformation_name = rt::interned("_transformation");
     py::object scene = new_scene();
     py::object iterator = rt::steal(PyObject_GetIter(parts.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object part = py::reinterpret_steal<py::object>(raw);
-        py::object content = rt::call_method(part, to_trimesh_name);
-        hang(scene, content, rt::getattr(part, transformation_name), py::dict());
+        py::object content = rt::call_method(part, "_to_trimesh"_n);
+        hang(scene, content, rt::getattr(part, "_transformation"_n), py::dict());
     }
     if (PyErr_Occurred()) rt::throw_current();
     return scene;
@@ -102,12 +100,11 @@ void define_solids(rt::Module& m) {
                                       rt::arg("line").annot(m.get("Line")),
                                       rt::kwonly("material", py::none()).annot(material), identifier_param()},
                                      [](const rt::Args& a) {
-                                         static py::handle names =
-                                             rt::kwnames({"origin", "orientation", "material", "identifier"});
                                          py::object length = rt::getattr(a[2], "length");
                                          py::object origin = rt::getattr(a[2], "start_point");
                                          py::object orientation = rt::call_method(a[2], "direction");
-                                         return rt::call(a[0], {a[1], length}, names, {origin, orientation, a[3], a[4]});
+                                         return rt::call(a[0], {a[1], length},
+                                                         rt::keywords<"origin", "orientation", "material", "identifier">(), {origin, orientation, a[3], a[4]});
                                      })
                           .doc(
                               "A cone along a line from the centre of the base (start point) to the tip (end "
@@ -118,13 +115,13 @@ void define_solids(rt::Module& m) {
                               ":param identifier: object identifier (new in v14.10.0).")
                           .returns(py::str("Cone"));
                       c.method("_create_cone", {}, [](const rt::Args& a) {
-                           static py::handle material_name = rt::kwnames({"material"});
                            py::object cone_material = rt::getattr(a[0], "material");
                            const double r = rt::to_double(rt::getattr(a[0], "_diameter")) / 2;
                            const double height = rt::to_double(rt::getattr(a[0], "_height"));
                            auto surface = [&](const lc::XYZ& from, const lc::XYZ& to) {
                                py::object line = make_line(from, to);
-                               return rt::call(rt::getattr(line, "revolve"), {}, material_name, {cone_material});
+                               return rt::call(rt::getattr(line, "revolve"), {},
+                                               rt::keywords<"material">(), {cone_material});
                            };
                            py::object base = surface({0.0, 0.0, 0.0}, {r, 0.0, 0.0});
                            py::object lateral = surface({r, 0.0, 0.0}, {0.0, height, 0.0});
@@ -198,7 +195,7 @@ void define_solids(rt::Module& m) {
                       c.method("_to_trimesh", {}, [](const rt::Args& a) {
                            py::object counts = py::make_tuple(rt::getattr(a[0], "width_segments"),
                                                               rt::getattr(a[0], "height_segments"));
-                           py::object creation = rt::getattr(global("trimesh"), "creation");
+                           py::object creation = rt::getattr(rt::global("trimesh"_n), "creation");
                            py::object mesh =
                                rt::call_method(creation, "uv_sphere", {rt::getattr(a[0], "radius"), counts});
                            paint_mesh(mesh, a[0]);
@@ -229,7 +226,6 @@ void define_solids(rt::Module& m) {
                  ":param material: material of the torus.\n"
                  ":param identifier: object identifier (new in v14.10.0).");
         c.method("_construct_torus", {}, [](const rt::Args& a) {
-             static py::handle revolve_names = rt::kwnames({"rotation_angle", "material"});
              const double r = rt::to_double(rt::getattr(a[0], "_radius_cross_section"));
              const double R = rt::to_double(rt::getattr(a[0], "_radius_rotation_axis"));
              py::object angle = rt::getattr(a[0], "_rotation_angle");
@@ -237,16 +233,17 @@ void define_solids(rt::Module& m) {
              py::object centre = make_point({R, 0.0, 0.0});
              py::object bottom = make_point({R, -r, 0.0});
              py::object outer = make_point({R + r, 0.0, 0.0});
-             py::object arc_class = global("Arc");
+             py::object arc_class = rt::global("Arc"_n);
              // The long three quarters from the bottom over the top to the outside, then the short quarter back.
              py::object long_piece = rt::call(arc_class, {centre, bottom, outer, py::bool_(false)});
              py::object short_piece = rt::call(arc_class, {centre, outer, bottom, py::bool_(true)});
              py::list pieces;
              for (const py::object& piece : {long_piece, short_piece})
-                 pieces.append(rt::call(rt::getattr(piece, "revolve"), {}, revolve_names, {angle, torus_material}));
+                 pieces.append(rt::call(rt::getattr(piece, "revolve"), {},
+                                        rt::keywords<"rotation_angle", "material">(), {angle, torus_material}));
              return py::object(std::move(pieces));
          }).returns(rt::subscript(list, {m.get("ArcRevolve")}));
-        c.property("children", rt::slotted<Getter>(hidden_children), nullptr, ":meta private:").returns(py::none());
+        c.property("children", hidden_children, nullptr, ":meta private:").returns(py::none());
         c.property(
             "inner_volume",
             [](const rt::Args& a) {

@@ -16,7 +16,7 @@ Annotations* the_annotations = nullptr;
 
 const Annotations& annotations() { return *the_annotations; }
 
-void make_annotations(rt::Module& m) {
+void prepare_annotations(rt::Module& m) {
     auto* a = new Annotations();  // lives as long as the process
     const py::object& float_ = rt::builtins().float_;
     py::object tuple = m.get("Tuple");
@@ -31,15 +31,12 @@ void make_annotations(rt::Module& m) {
 rt::Param identifier_param() { return rt::kwonly("identifier", py::none()).annot(rt::builtins().str).as_str(); }
 
 void init_base(const rt::Args& a, std::initializer_list<py::handle> positional, py::handle identifier) {
-    static py::handle keywords = rt::kwnames({"identifier"});
-    rt::call(rt::getattr(rt::super(a), "__init__"), positional, keywords, {identifier});
+    rt::call(rt::getattr(rt::super(a), "__init__"), positional, rt::keywords<"identifier">(), {identifier});
 }
 
 py::object material_or_default(py::handle material) {
     if (rt::truthy(material)) return py::reinterpret_borrow<py::object>(material);
-    static py::handle name = rt::interned("Material");
-    static py::handle default_name = rt::interned("default-material");
-    return rt::call(global(name), {default_name});
+    return rt::call(rt::global("Material"_n), {"default-material"_n});
 }
 
 void paint_mesh(py::handle mesh, py::handle owner) {
@@ -52,14 +49,14 @@ void set_parts_material(py::handle owner, py::handle material) {
     rt::for_each(rt::getattr(owner, "_children"), [&](py::handle part) { rt::setattr(part, "material", material); });
 }
 
-py::object not_yet(const rt::Args& a) {
+py::object not_yet(rt::Self a) {
     py::object qualname = rt::getattr(a.function(), "__qualname__");
     rt::raise(PyExc_NotImplementedError, rt::format_text("%S is not available yet", qualname.ptr()));
 }
 
-py::object hidden_children(const rt::Args& a) {
+py::object hidden_children(rt::Self a) {
     rt::raise(PyExc_AttributeError,
-              rt::format_text("'%S' has no attribute 'children'", class_name(a[Getter::self]).ptr()));
+              rt::format_text("'%S' has no attribute 'children'", class_name(a.self()).ptr()));
 }
 
 // ------------------------------------------------------------ value fast paths
@@ -87,7 +84,7 @@ void Triple::calibrate(PyObject* instance) {
         // A class attribute under the name would take part in every read.
         if (rt::fast::class_member(Py_TYPE(instance), names_[i])) return;
     }
-    watch_.record(Py_TYPE(instance), {rt::interned("__init__").ptr(), names_[0], names_[1], names_[2]});
+    watch_.record(Py_TYPE(instance), {"__init__"_n.ptr(), names_[0], names_[1], names_[2]});
     calibrated_ = watch_.unchanged(Py_TYPE(instance));
 }
 
@@ -150,15 +147,18 @@ py::object make_vector(py::handle cls, const core::Vec3& v) {
 }
 
 void tolerances(double& rel_tol, double& abs_tol) {
-    static PyObject* rel_name = rt::interned("ISCLOSE_RTOL").ptr();
-    static PyObject* abs_name = rt::interned("ISCLOSE_ATOL").ptr();
-    PyObject* rel = PyDict_GetItemWithError(refs().globals, rel_name);
-    PyObject* abs = rel ? PyDict_GetItemWithError(refs().globals, abs_name) : nullptr;
-    if (!rel || !abs) {
-        if (PyErr_Occurred()) rt::throw_current();
+    // Both are held before either is converted: converting one runs app code
+    // (its __float__) that may rebind the other and release the old value.
+    auto lookup = [](PyObject* name) {
+        PyObject* found = PyDict_GetItemWithError(refs().globals, name);
+        if (!found && PyErr_Occurred()) rt::throw_current();
+        return py::reinterpret_borrow<py::object>(found);
+    };
+    py::object rel = lookup("ISCLOSE_RTOL"_n.ptr());
+    py::object abs = rel ? lookup("ISCLOSE_ATOL"_n.ptr()) : py::object();
+    if (!rel || !abs)
         rt::raise(PyExc_NameError,
                   rt::format_text("name '%s' is not defined", rel ? "ISCLOSE_ATOL" : "ISCLOSE_RTOL"));
-    }
     rel_tol = rt::to_double(rel);
     abs_tol = rt::to_double(abs);
     if (rel_tol < 0.0 || abs_tol < 0.0) rt::raise(PyExc_ValueError, "tolerances must be non-negative");
@@ -181,7 +181,7 @@ bool triples_close(py::handle a, py::handle b, const Triple& triple, double rel_
 
 // ------------------------------------------------------------ arrays and transforms
 
-void load_refs(rt::Module& m) {
+void prepare_refs(rt::Module& m) {
     if (!the_vector_xyz) {  // for the life of the process
         the_vector_xyz = new Triple("x", "y", "z");
         the_point_xyz = new Triple("_x", "_y", "_z");
@@ -190,7 +190,7 @@ void load_refs(rt::Module& m) {
     r.from_iterable = rt::getattr(rt::getattr(rt::import("itertools"), "chain"), "from_iterable").release().ptr();
     py::object numpy = m.get("np");
     r.ndarray = rt::getattr(numpy, "ndarray").release().ptr();
-    load_arrays(numpy);
+    prepare_arrays(numpy);
     py::object trimesh = m.get("trimesh");
     py::object visual = rt::getattr(trimesh, "visual");
     py::object path = rt::getattr(trimesh, "path");
@@ -206,6 +206,11 @@ py::object lazy_items(py::handle reader, py::handle obj) {
     py::object once = rt::steal(PyTuple_Pack(1, obj.ptr()));
     py::object mapped = rt::call(reinterpret_cast<PyObject*>(&PyMap_Type), {reader, once});
     return rt::call(from_iterable, {mapped});
+}
+
+py::object item_snapshot(py::handle sequence, const char* message) {
+    if (PyList_Check(sequence.ptr())) return rt::steal(PyList_AsTuple(sequence.ptr()));
+    return rt::steal(PySequence_Fast(sequence.ptr(), message));
 }
 
 long list_index(py::handle index, long size) {
@@ -265,7 +270,7 @@ bool three_numbers(py::handle value, core::Vec3& out) {
     return true;
 }
 
-py::object uuid4_hex() { return rt::getattr(rt::call_method(global("uuid"), "uuid4"), "hex"); }
+py::object uuid4_hex() { return rt::getattr(rt::call_method(rt::global("uuid"_n), "uuid4"), "hex"); }
 
 py::object class_name(py::handle obj) {
     return rt::getattr(reinterpret_cast<PyObject*>(Py_TYPE(obj.ptr())), "__name__");

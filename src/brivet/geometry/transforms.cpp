@@ -64,8 +64,7 @@ bool first_three(py::handle value, Vec3& out) {
 
 // np.array(data, dtype=np.float64)
 py::object float64_array(const py::object& np, py::handle data) {
-    static py::handle names = rt::kwnames({"dtype"});
-    return rt::call_method(np, rt::interned("array"), {data}, names, {rt::getattr(np, "float64")});
+    return rt::call_method(np, "array"_n, {array_input(data)}, rt::keywords<"dtype">(), {rt::getattr(np, "float64")});
 }
 
 // Whether a 1-D array of numbers has length zero (its squared length is 0).
@@ -76,18 +75,18 @@ bool zero_length(const py::object& np, const py::object& data) {
 }
 
 py::object unit_vector_impl(py::handle data, py::handle axis, py::handle out) {
-    py::object np = global("np");
+    py::object np = rt::global("np"_n);
     py::object result;
     if (out.is_none()) {
-        static py::handle names = rt::kwnames({"dtype", "copy"});
-        result = rt::call_method(np, rt::interned("array"), {data}, names, {rt::getattr(np, "float64"), Py_True});
+        result = rt::call_method(np, "array"_n, {array_input(data)},
+                                 rt::keywords<"dtype", "copy">(), {rt::getattr(np, "float64"), Py_True});
         if (rt::getattr(result, "ndim").cast<int>() == 1) {
-            py::object length = rt::call_method(global("math"), "sqrt", {rt::call_method(np, "dot", {result, result})});
+            py::object length = rt::call_method(rt::global("math"_n), "sqrt", {rt::call_method(np, "dot", {result, result})});
             return steal(PyNumber_InPlaceTrueDivide(result.ptr(), length.ptr()));
         }
     } else {
         if (!out.is(data)) {
-            if (PyObject_SetItem(out.ptr(), slice_all().ptr(), rt::call_method(np, "asarray", {data}).ptr()) < 0)
+            if (PyObject_SetItem(out.ptr(), slice_all().ptr(), rt::call_method(np, "asarray", {array_input(data)}).ptr()) < 0)
                 rt::throw_current();
         }
         result = py::reinterpret_borrow<py::object>(out);
@@ -103,7 +102,7 @@ py::object unit_vector_impl(py::handle data, py::handle axis, py::handle out) {
 
 // The rotation by the array library's operations, step by step.
 py::object rotation_general(double angle, py::object direction, py::handle point) {
-    py::object np = global("np");
+    py::object np = rt::global("np"_n);
     const double s = std::sin(angle), c = std::cos(angle);
     py::object head = steal(PyObject_GetItem(direction.ptr(), slice_to(3).ptr()));
     if (zero_length(np, head)) zero_direction();
@@ -129,16 +128,26 @@ py::object rotation_general(double angle, py::object direction, py::handle point
 }
 
 py::object reflection_general(py::handle point, py::object normal) {
-    py::object np = global("np");
+    py::object np = rt::global("np"_n);
     if (zero_length(np, normal)) zero_normal();
     py::object n = unit_vector_impl(normal, py::none(), py::none());
     py::object m = rt::call_method(np, "identity", {py::int_(4)});
     py::object block = py::make_tuple(slice_to(3), slice_to(3));
     py::object current = steal(PyObject_GetItem(m.ptr(), block.ptr()));
+    const Py_ssize_t size = PyNumber_AsSsize_t(rt::getattr(n, "size").ptr(), PyExc_OverflowError);
+    if (size == -1 && PyErr_Occurred()) rt::throw_current();
+    if (size != 1 && size != 3) {
+        // outer(n, n) is size x size, which the 3x3 block cannot take: the
+        // subtraction below fails. It fails here first, on a stand-in of that
+        // shape that holds one number, before the outer product is made.
+        py::object shape = py::make_tuple(size, size);
+        py::object stand_in = rt::call_method(np, "broadcast_to", {py::float_(0.0), shape});
+        current = steal(PyNumber_InPlaceSubtract(current.ptr(), stand_in.ptr()));
+    }
     py::object twice = steal(PyNumber_Multiply(py::float_(2.0).ptr(), rt::call_method(np, "outer", {n, n}).ptr()));
     current = steal(PyNumber_InPlaceSubtract(current.ptr(), twice.ptr()));
     if (PyObject_SetItem(m.ptr(), block.ptr(), current.ptr()) < 0) rt::throw_current();
-    py::object d = rt::call_method(np, "dot", {steal(PySequence_Tuple(point.ptr())), n});
+    py::object d = rt::call_method(np, "dot", {array_input(steal(PySequence_Tuple(point.ptr()))), n});
     py::object k = steal(PyNumber_Multiply(py::float_(2.0).ptr(), d.ptr()));
     py::object column = steal(PyNumber_Multiply(k.ptr(), n.ptr()));
     if (PyObject_SetItem(m.ptr(), rows_0_2(py::int_(3)).ptr(), column.ptr()) < 0) rt::throw_current();
@@ -150,8 +159,8 @@ py::object reflection_general(py::handle point, py::object normal) {
 py::object translation_matrix(py::handle direction) {
     Vec3 d;
     if (three_numbers(direction, d)) return to_array(core::translation(d));
-    py::object values = as_coordinates(direction);
-    py::object m = rt::call_method(global("np"), "identity", {py::int_(4)});
+    py::object values = array_input(as_coordinates(direction));
+    py::object m = rt::call_method(rt::global("np"_n), "identity", {py::int_(4)});
     if (PyObject_SetItem(m.ptr(), rows_0_2(py::int_(3)).ptr(), values.ptr()) < 0) rt::throw_current();
     return m;
 }
@@ -160,7 +169,7 @@ py::object scaling_matrix(py::handle scaling_vector) {
     Vec3 s;
     if (three_numbers(scaling_vector, s)) return to_array(core::scaling(s));
     py::object values = as_coordinates(scaling_vector);
-    py::object m = rt::call_method(global("np"), "zeros", {py::make_tuple(4, 4)});
+    py::object m = rt::call_method(rt::global("np"_n), "zeros", {py::make_tuple(4, 4)});
     for (int i = 0; i < 3; ++i) {
         py::object value = steal(PySequence_GetItem(values.ptr(), i));
         if (PyObject_SetItem(m.ptr(), py::make_tuple(i, i).ptr(), value.ptr()) < 0) rt::throw_current();
@@ -193,16 +202,15 @@ py::object reflection_matrix(py::handle point, py::handle normal) {
 }
 
 void pre_multiply(py::handle obj, py::handle matrix) {
-    static PyObject* name = rt::interned("_transformation").ptr();
-    py::object current = rt::getattr(obj, name);
+    py::object current = rt::getattr(obj, "_transformation"_n);
     core::Mat4 a, b;
     py::object product;
     if (from_array(matrix, a) && from_array(current, b)) {
         product = to_array(core::multiply(a, b));
     } else {
-        product = rt::call_method(global("np"), "dot", {matrix, current});
+        product = rt::call_method(rt::global("np"_n), "dot", {matrix, current});
     }
-    rt::setattr(obj, name, product);
+    rt::setattr(obj, "_transformation"_n, product);
 }
 
 void define_transform_functions(rt::Module& m) {
@@ -249,8 +257,8 @@ void define_transform_functions(rt::Module& m) {
                      {rt::arg("obj").annot(m.get("TransformableObject")), rt::arg("point").annot(m.get("Point")),
                       rt::arg("normal").annot(vector_or_triple)},
                      [](const rt::Args& a) {
-                         py::object mirrored = rt::call_method(global("copy"), "deepcopy", {a[0]});
-                         rt::setattr(mirrored, "_uuid", rt::call_method(global("uuid"), "uuid1"));
+                         py::object mirrored = rt::call_method(rt::global("copy"_n), "deepcopy", {a[0]});
+                         rt::setattr(mirrored, "_uuid", rt::call_method(rt::global("uuid"_n), "uuid1"));
                          py::list names = steal(PyObject_Dir(a[0].ptr()));
                          if (!names.contains("mirror"))
                              rt::raise(PyExc_AttributeError, "Target object has no mirror method");

@@ -25,8 +25,7 @@ py::object item(py::handle sequence, Py_ssize_t i) { return rt::steal(PySequence
 // ------------------------------------------------------------ Triangle
 
 py::object triangle_area(py::handle self) {
-    static PyObject* profile_name = rt::interned("profile").ptr();
-    py::object profile = rt::getattr(self, profile_name);
+    py::object profile = rt::getattr(self, "profile"_n);
     py::object p[3] = {item(profile, 0), item(profile, 1), item(profile, 2)};
     if (Py_TYPE(p[0].ptr()) == refs().point && Py_TYPE(p[1].ptr()) == refs().point &&
         Py_TYPE(p[2].ptr()) == refs().point) {
@@ -42,8 +41,7 @@ py::object triangle_area(py::handle self) {
 }
 
 py::object triangle_centroid(py::handle self) {
-    static PyObject* vertices_name = rt::interned("vertices").ptr();
-    py::object vertices = rt::getattr(self, vertices_name);
+    py::object vertices = rt::getattr(self, "vertices"_n);
     py::object rows[3] = {item(vertices, 0), item(vertices, 1), item(vertices, 2)};
     py::object three = py::int_(3);
     py::tuple out(3);
@@ -62,8 +60,7 @@ py::object triangle_centroid(py::handle self) {
 }
 
 py::object triangle_moments(py::handle self) {
-    static PyObject* vertices_name = rt::interned("vertices").ptr();
-    py::object vertices = rt::getattr(self, vertices_name);
+    py::object vertices = rt::getattr(self, "vertices"_n);
     lc::XYZ corner[3];
     for (Py_ssize_t k = 0; k < 3; ++k) {
         py::object row = item(vertices, k);
@@ -83,9 +80,7 @@ struct Corners {
 };
 
 Corners corners_of(py::handle assembly) {
-    static PyObject* triangles_name = rt::interned("_triangles").ptr();
-    static PyObject* profile_name = rt::interned("profile").ptr();
-    py::object triangles = rt::getattr(assembly, triangles_name);
+    py::object triangles = rt::getattr(assembly, "_triangles"_n);
     Corners out;
     // Three slots per triangle, as many as the triangles' length says, made at
     // once: a length whose triple is no index is an OverflowError, one too
@@ -96,7 +91,7 @@ Corners corners_of(py::handle assembly) {
     py::object iterator = rt::steal(PyObject_GetIter(triangles.ptr()));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
         py::object triangle = py::reinterpret_steal<py::object>(raw);
-        for (py::object& point : rt::unpack(rt::getattr(triangle, profile_name), 3)) {
+        for (py::object& point : rt::unpack(rt::getattr(triangle, "profile"_n), 3)) {
             out.exact = out.exact && Py_TYPE(point.ptr()) == refs().point;
             out.points.push_back(std::move(point));
         }
@@ -140,9 +135,8 @@ struct AssemblyMesh {
 };
 
 AssemblyMesh assembly_mesh(py::handle self) {
-    static PyObject* skip_name = rt::interned("_skip_duplicate_vertices_check").ptr();
     AssemblyMesh out{corners_of(self), {}, {}};
-    const bool merge = !rt::truthy(rt::getattr(self, skip_name));
+    const bool merge = !rt::truthy(rt::getattr(self, "_skip_duplicate_vertices_check"_n));
     if (out.corners.exact) {
         out.xyz.reserve(out.corners.points.size());
         for (const py::object& p : out.corners.points) out.xyz.push_back(xyz_of(p));
@@ -156,7 +150,7 @@ AssemblyMesh assembly_mesh(py::handle self) {
 
 py::object assembly_vertex_lists(const AssemblyMesh& m) {
     if (m.corners.exact) return vertex_lists(m.xyz, m.mesh.vertices);
-    static PyObject* names[3] = {rt::interned("x").ptr(), rt::interned("y").ptr(), rt::interned("z").ptr()};
+    static PyObject* names[3] = {"x"_n.ptr(), "y"_n.ptr(), "z"_n.ptr()};
     py::list out(m.mesh.vertices.size());
     for (std::size_t k = 0; k < m.mesh.vertices.size(); ++k) {
         const py::object& p = m.corners.points[m.mesh.vertices[k]];
@@ -185,7 +179,7 @@ void define_triangle(rt::Module& m) {
                      profile.append(a[2]);
                      profile.append(a[3]);
                      rt::setattr(a[0], "profile", profile);
-                     static PyObject* names[3] = {rt::interned("x").ptr(), rt::interned("y").ptr(), rt::interned("z").ptr()};
+                     static PyObject* names[3] = {"x"_n.ptr(), "y"_n.ptr(), "z"_n.ptr()};
                      py::list vertices;
                      for (int k = 1; k <= 3; ++k) {
                          py::list row;
@@ -251,8 +245,8 @@ void define_mesh_functions(rt::Module& m) {
         .returns(rt::subscript(tuple, {rt::subscript(list, {point}), b.int_}));
     rt::def_function(m, "get_vertices_faces", {rt::arg("triangles").annot(rt::subscript(list, {m.get("Triangle")}))},
                      [](const rt::Args& a) {
-                         static py::handle keywords = rt::kwnames({"skip_duplicate_vertices_check"});
-                         py::object assembly = rt::call(global("TriangleAssembly"), {a[0]}, keywords, {Py_False});
+                         py::object assembly = rt::call(rt::global("TriangleAssembly"_n), {a[0]},
+                                                        rt::keywords<"skip_duplicate_vertices_check">(), {Py_False});
                          return rt::call_method(assembly, "_get_vertices_and_faces");
                      })
         .doc("Returns the vertices and faces of a list of Triangle objects.")
@@ -289,17 +283,16 @@ void define_triangle_assembly(rt::Module& m) {
             .doc("The vertices and faces of its triangles.")
             .returns(vertices_and_faces(m));
         c.method("_to_trimesh", {}, [](const rt::Args& a) {
-             static PyObject* material_name = rt::interned("material").ptr();
              if (reinterpret_cast<PyObject*>(Py_TYPE(a[0].ptr())) != the_triangle_assembly) {
                  py::object pair = rt::call_method(a[0], "_get_vertices_and_faces");
                  const std::vector<py::object> parts = rt::unpack(pair, 2);
-                 return make_trimesh(parts[0], parts[1], rt::getattr(a[0], material_name), rt::length(parts[0]));
+                 return make_trimesh(parts[0], parts[1], rt::getattr(a[0], "material"_n), rt::length(parts[0]));
              }
              AssemblyMesh mesh = assembly_mesh(a[0]);
              py::object vertices = mesh.corners.exact ? vertex_array(mesh.xyz, mesh.mesh.vertices)
                                                       : assembly_vertex_lists(mesh);
              const Py_ssize_t count = static_cast<Py_ssize_t>(mesh.mesh.vertices.size());
-             return make_trimesh(vertices, face_array(mesh.mesh.faces, false), rt::getattr(a[0], material_name), count);
+             return make_trimesh(vertices, face_array(mesh.mesh.faces, false), rt::getattr(a[0], "material"_n), count);
          }).returns(t.geometry3d);
     });
     the_triangle_assembly = cls.inc_ref().ptr();

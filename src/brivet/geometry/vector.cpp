@@ -79,12 +79,10 @@ py::object magnitude(PyObject* self) {
     if (is_exact(self)) {
         squared = squared_magnitude(self);
     } else {
-        static PyObject* attr = rt::interned("squared_magnitude").ptr();
-        squared = rt::getattr(self, attr);
+        squared = rt::getattr(self, "squared_magnitude"_n);
     }
     if (PyFloat_CheckExact(squared.ptr())) return steal(PyFloat_FromDouble(std::sqrt(PyFloat_AS_DOUBLE(squared.ptr()))));
-    static PyObject* sqrt_name = rt::interned("sqrt").ptr();
-    return rt::call_method(global("math"), sqrt_name, {squared});
+    return rt::call_method(rt::global("math"_n), "sqrt"_n, {squared});
 }
 
 py::object vector_eq(PyObject* self, PyObject* other) {
@@ -233,8 +231,7 @@ void define_vector(rt::Module& m) {
         c.method("__rmul__", {rt::arg("other").annot(b.float_).as_float()}, [](const rt::Args& a) {
              PyObject* self = a[0].ptr();
              if (is_exact(self)) return vector_mul(self, a[1].ptr());
-             static PyObject* mul = rt::interned("__mul__").ptr();
-             return rt::call_method(self, mul, {a[1]});
+             return rt::call_method(self, "__mul__"_n, {a[1]});
          }).returns(vector_ref);
 
         c.property(

@@ -35,12 +35,6 @@ inline constexpr const char* kRdYWarning = "The given y-coordinate lies outside 
 inline constexpr const char* kLatWarning = "The given latitude lies outside of the RD coordinate system bounds.";
 inline constexpr const char* kLonWarning = "The given longitude lies outside of the RD coordinate system bounds.";
 
-// Strict comparisons: a NaN is never outside.
-inline bool rd_x_outside(double x) noexcept { return x < kRdXMin || x > kRdXMax; }
-inline bool rd_y_outside(double y) noexcept { return y < kRdYMin || y > kRdYMax; }
-inline bool latitude_outside(double lat) noexcept { return lat < kLatMin || lat > kLatMax; }
-inline bool longitude_outside(double lon) noexcept { return lon < kLonMin || lon > kLonMax; }
-
 // RD (x, y) to [latitude, longitude]. Fault::overflow when a power of an offset overflows (Python's
 // `**` on floats raises there), which takes coordinates far beyond any real position; the values
 // are still those of IEEE arithmetic, which numpy float64 items would give.
