@@ -208,8 +208,10 @@ def mixed_setup(count=MIXED):
     plan = plan_of(site, {})
     kit_counts, kit_bin = glb_counts(_GLTF.to_gltf(site).getvalue_binary())
     hand_counts, hand_bin = glb_counts(hand_mixed(plan))
-    # The same content: the kit's file has one node more, its root.
-    kit_counts[1] -= 1
+    # The same content. Where the installed trimesh leaves the base frame out
+    # (trimesh 5), the kit's file has one node more: its root.
+    if kit_counts[1] == hand_counts[1] + 1:
+        kit_counts[1] -= 1
     assert (kit_counts, kit_bin) == (hand_counts, hand_bin), (kit_counts, kit_bin, hand_counts, hand_bin)
     return {"site": site, "plan": plan}
 
