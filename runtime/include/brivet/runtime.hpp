@@ -235,9 +235,6 @@ public:
     // body is declared with its parameter list.
     const char* slot_names() const { return slot_names_; }
 
-    template <class Slots, class F>
-    friend Body slotted(F function);
-
 private:
     using Plain = py::object (*)(const Args&);
     Plain plain_ = nullptr;
@@ -246,15 +243,6 @@ private:
     std::function<py::object(const Args&)> call_;
     const char* slot_names_ = nullptr;
 };
-
-// `function` (reading `const Args&`) as a body that reads the slots named by
-// `Slots` (see BRIVET_SLOTS). Bodies that take rt::Slots<S> need no wrapper.
-template <class Slots, class F>
-Body slotted(F function) {
-    Body body(std::move(function));
-    body.slot_names_ = Slots::brivet_slot_names;
-    return body;
-}
 
 // ---------------------------------------------------------------- scopes
 
@@ -729,9 +717,9 @@ private:
 // Named slots of a body defined apart from its parameter list:
 //     BRIVET_SLOTS(CircleInit, self, radius, centre);
 // makes `struct CircleInit` whose constants index the bound arguments
-// (a[CircleInit::radius]); hand the body over as
-// rt::slotted<CircleInit>(circle_init). Names that are C++ keywords take a
-// trailing underscore (default_), which the check drops.
+// (a[CircleInit::radius]) of a body that takes rt::Slots<CircleInit>; the
+// definition checks the names against its parameters at load. Names that are
+// C++ keywords take a trailing underscore (default_), which the check drops.
 #define BRIVET_SLOTS(Name, ...)                                                             \
     struct Name {                                                                          \
         enum Slot : std::size_t { __VA_ARGS__ };                                           \
