@@ -1,16 +1,18 @@
 """The kit's test sessions (python -m pip install nox && python -m nox runs all of them).
 
     tests-3.8 ... tests-3.13   build the kit for that CPython and run the whole suite
-    fast-paths-off             the whole suite on 3.11 with BRIVET_FAST_PATHS=0
+    fast-paths-off-<version>   the whole suite on 3.8, 3.11 and 3.13 with BRIVET_FAST_PATHS=0, one session each
+                               (nox -t fast-paths-off runs the three)
     malloc-debug               the bad-input and rebound-globals tests on 3.11 under Python's debug allocator
     sanitize                   tools/sanitize.sh --core on 3.11 (AddressSanitizer and UBSan)
 
 Every session uses the CPython that pyenv installed (`pyenv root`/versions/<version>.N, the
 newest patch release), never another interpreter found on the PATH. The environments are
 kept: .nox/kit-<version> holds the kit and its dependencies, build/nox-<version> the CMake
-build, so a second run rebuilds only what changed. The 3.11-only sessions use the environment
-of tests-3.11: fast-paths-off and malloc-debug its kit too, sanitize builds its own. Arguments
-after `--` go to pytest: nox -s tests-3.12 -- tests/test_errors.py -x
+build, so a second run rebuilds only what changed. fast-paths-off-<version> uses the environment
+and kit of tests-<version>; malloc-debug and sanitize use the environment of tests-3.11,
+malloc-debug its kit too, sanitize builds its own. Arguments after `--` go to pytest:
+nox -s tests-3.12 -- tests/test_errors.py -x
 """
 from __future__ import annotations
 
@@ -27,7 +29,9 @@ nox.needs_version = ">=2024.4.15"
 nox.options.stop_on_first_error = False  # every session runs; nox exits non-zero if any failed
 
 VERSIONS = ("3.8", "3.9", "3.10", "3.11", "3.12", "3.13")
-MAIN_VERSION = "3.11"  # the version of the fast-paths-off, malloc-debug and sanitizer runs
+MAIN_VERSION = "3.11"  # the version of the malloc-debug and sanitizer runs
+# The fast-paths-off runs: the oldest and newest instance layouts, and the main version.
+FAST_PATHS_OFF_VERSIONS = ("3.8", MAIN_VERSION, "3.13")
 
 ROOT = Path(__file__).resolve().parent
 _prepared: set[tuple[str, str]] = set()  # (version, "venv" or "kit") done in this nox run
@@ -134,18 +138,28 @@ for _version in VERSIONS:
     nox.session(name=f"tests-{_version}", python=False)(_tests_session(_version))
 
 
-@nox.session(name="fast-paths-off", python=False)
-def fast_paths_off(session: nox.Session) -> None:
-    """The whole suite on 3.11 with the fast paths over the interpreter's private interfaces off."""
-    env = kit_env(session, MAIN_VERSION)
-    run_timed(session, "pytest with BRIVET_FAST_PATHS=0", env["PYTHON"], "-m", "pytest", "-q", *session.posargs,
-              env={**env, "BRIVET_FAST_PATHS": "0"})
+def _fast_paths_off_session(version: str):
+    def fast_paths_off(session: nox.Session) -> None:
+        env = kit_env(session, version)
+        run_timed(session, f"pytest on {version} with BRIVET_FAST_PATHS=0", env["PYTHON"], "-m", "pytest", "-q",
+                  *session.posargs, env={**env, "BRIVET_FAST_PATHS": "0"})
+
+    fast_paths_off.__doc__ = (f"Run the whole suite on CPython {version} with the fast paths over the interpreter's "
+                              "private interfaces off.")
+    return fast_paths_off
+
+
+for _version in FAST_PATHS_OFF_VERSIONS:
+    nox.session(name=f"fast-paths-off-{_version}", python=False, tags=["fast-paths-off"])(
+        _fast_paths_off_session(_version))
 
 
 @nox.session(name="malloc-debug", python=False)
 def malloc_debug(session: nox.Session) -> None:
-    """The bad-input table and the rebound globals on 3.11 under Python's debug allocator (overruns and
-    freed memory, which it overwrites at once)."""
+    """Run the bad-input and rebound-globals tests on 3.11 under Python's debug allocator.
+
+    The debug allocator catches overruns and uses of freed memory, which it overwrites at once.
+    """
     env = kit_env(session, MAIN_VERSION)
     run_timed(session, "pytest under PYTHONMALLOC=debug", env["PYTHON"], "-m", "pytest", "-q",
               *(session.posargs or ["tests/test_bad_input.py", "tests/test_rebound_globals.py"]),
@@ -154,6 +168,6 @@ def malloc_debug(session: nox.Session) -> None:
 
 @nox.session(python=False)
 def sanitize(session: nox.Session) -> None:
-    """The runtime's and geometry's tests on 3.11 under AddressSanitizer and UBSan (tools/sanitize.sh --core)."""
+    """Run the runtime's and geometry's tests on 3.11 under AddressSanitizer and UBSan (tools/sanitize.sh --core)."""
     env = venv_env(session, MAIN_VERSION)  # the script builds its own sanitized modules
     run_timed(session, "the sanitizer build and run", "bash", "tools/sanitize.sh", "--core", *session.posargs, env=env)

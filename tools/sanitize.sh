@@ -24,6 +24,9 @@ if [[ "${1:-}" == "--core" ]]; then
 fi
 stage=$build/stage
 
+# The -C options below need pip 23.1 or newer (a fresh 3.8 venv has 23.0).
+"$python" -m pip install -q "pip>=23.1"
+
 # Built without build isolation, so the compile commands stay the same from
 # run to run and an unchanged tree rebuilds nothing (an isolated build
 # environment lives in a new temporary folder each time).

@@ -2,8 +2,10 @@
 //
 // Where an instance keeps its attributes, by interpreter version:
 //   * 3.8 to 3.10: in its dictionary, at the class's dictionary offset; a
-//     dictionary that shares the class's keys ("split") keeps the values in
-//     an array indexed like those keys;
+//     dictionary that shares keys with others ("split") keeps the values in
+//     an array indexed like those keys. The interpreter rebuilds a class's
+//     shared keys from a lone instance whose attributes came in another
+//     order, so the keys are read at every access;
 //   * 3.11: in an array of values ("inline values") whose address is stored
 //     four pointers before the object, each value at the index of its name
 //     in the class's shared keys, with the insertion order in the bytes just
@@ -30,6 +32,8 @@ bool enabled = true;
 bool layout_confirmed = false;
 }  // namespace detail
 
+#if BRIVET_KNOWN_LAYOUTS
+
 namespace {
 
 bool prepared = false;
@@ -41,12 +45,13 @@ PyObject* managed_dict(PyObject* obj) { return *(reinterpret_cast<PyObject**>(ob
 
 std::uint8_t* order_of(detail::InlineValues* v) { return reinterpret_cast<std::uint8_t*>(&v->values[v->capacity]); }
 
-bool fresh(PyObject* obj, int count) {
+// The values of an instance that has no attributes yet, with room for `count`.
+PyObject** fresh_values(PyObject* obj, int count) {
     detail::InlineValues* v = inline_values(obj);
-    if (!v || !v->embedded || v->size != 0 || v->capacity < count || managed_dict(obj)) return false;
+    if (!v || !v->embedded || v->size != 0 || v->capacity < count || managed_dict(obj)) return nullptr;
     for (int i = 0; i < count; ++i)
-        if (v->values[i]) return false;
-    return true;
+        if (v->values[i]) return nullptr;
+    return v->values;
 }
 
 void store(PyObject* obj, PyObject* const* items, int count) {
@@ -68,21 +73,21 @@ bool order_is_first(PyObject* obj, int count) {
     return true;
 }
 #elif PY_VERSION_HEX >= 0x030B0000
-using detail::values_of;
+using detail::value_array;
 
 std::uint8_t* order_bytes(PyObject** values) { return reinterpret_cast<std::uint8_t*>(values); }
 
-bool fresh(PyObject* obj, int count) {
-    PyObject** values = values_of(obj);
-    if (!values) return false;
+PyObject** fresh_values(PyObject* obj, int count) {
+    PyObject** values = value_array(obj);
+    if (!values) return nullptr;
     for (int i = 0; i < count; ++i)
-        if (values[i]) return false;
+        if (values[i]) return nullptr;
     std::uint8_t* order = order_bytes(values);
-    return order[-2] == 0 && order[-1] >= count + 2;
+    return order[-2] == 0 && order[-1] >= count + 2 ? values : nullptr;
 }
 
 void store(PyObject* obj, PyObject* const* items, int count) {
-    PyObject** values = values_of(obj);
+    PyObject** values = value_array(obj);
     std::uint8_t* order = order_bytes(values);
     for (int i = 0; i < count; ++i) {
         values[i] = items[i];
@@ -92,7 +97,7 @@ void store(PyObject* obj, PyObject* const* items, int count) {
 }
 
 bool order_is_first(PyObject* obj, int count) {
-    std::uint8_t* order = order_bytes(values_of(obj));
+    std::uint8_t* order = order_bytes(value_array(obj));
     if (order[-2] != count) return false;
     for (int i = 0; i < count; ++i)
         if (order[-3 - i] != i) return false;
@@ -113,13 +118,18 @@ bool layout_as_expected() {
     if (!first_attributes(first.ptr(), names, 3, read)) return false;
     for (int i = 0; i < 3; ++i)
         if (read[i].ptr() != items[i].ptr()) return false;
+    // Names in another order are not the first ones.
+    PyObject* reordered[3] = {names[1], names[0], names[2]};
+    if (first_attributes(first.ptr(), reordered, 3, read)) return false;
 #if PY_VERSION_HEX >= 0x030B0000
     if (!order_is_first(first.ptr(), 3)) return false;
 #endif
 
+    ClassWatch watch;
+    watch.record(reinterpret_cast<PyTypeObject*>(probe.ptr()), {});
     py::object second = call(probe);
     PyObject* stored[3] = {Py_NewRef(items[2].ptr()), Py_NewRef(items[1].ptr()), Py_NewRef(items[0].ptr())};
-    if (!fill_fresh(second.ptr(), names, stored, 3)) {
+    if (!fill_fresh(watch, second.ptr(), names, stored, 3)) {
         for (PyObject* item : stored) Py_DECREF(item);
         return false;
     }
@@ -151,31 +161,10 @@ void prepare() {
     }
 }
 
-PyObject* class_member(PyTypeObject* type, PyObject* name) { return _PyType_Lookup(type, name); }
-
-bool method(PyObject* obj, PyObject* name, py::object& found) {
-    PyTypeObject* type = Py_TYPE(obj);
-    if (enabled() && type->tp_getattro == PyObject_GenericGetAttr && PyUnicode_CheckExact(name)) {
-        // A function of the class (a method descriptor, not a data
-        // descriptor) unless the instance's own dictionary shadows it.
-        py::object member = py::reinterpret_borrow<py::object>(class_member(type, name));
-        if (member && PyType_HasFeature(Py_TYPE(member.ptr()), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
-            PyObject** dict = _PyObject_GetDictPtr(obj);
-            bool shadowed = false;
-            if (dict && *dict) {
-                py::object own = py::reinterpret_borrow<py::object>(*dict);
-                PyObject* value = PyDict_GetItemWithError(own.ptr(), name);
-                if (!value && PyErr_Occurred()) throw_current();
-                shadowed = value != nullptr;
-            }
-            if (!shadowed) {
-                found = std::move(member);
-                return true;
-            }
-        }
-    }
-    found = rt::getattr(obj, name);
-    return false;
+bool class_member(PyTypeObject* type, PyObject* name, PyObject*& found) {
+    if (!enabled()) return false;
+    found = _PyType_Lookup(type, name);
+    return true;
 }
 
 bool set_number_slot(PyTypeObject* type, binaryfunc PyNumberMethods::*slot, binaryfunc function) {
@@ -184,45 +173,42 @@ bool set_number_slot(PyTypeObject* type, binaryfunc PyNumberMethods::*slot, bina
     return true;
 }
 
-bool fill_fresh(PyObject* obj, PyObject* const* names, PyObject* const* values, int count) {
-    if (!detail::layout_confirmed) return false;
+bool fill_fresh(const ClassWatch& watch, PyObject* obj, PyObject* const* names, PyObject* const* values, int count) {
+    if (!layout_confirmed()) return false;
 #if PY_VERSION_HEX >= 0x030B0000
-    (void)names;
-    if (!fresh(obj, count)) return false;
+    // Nothing is allocated: the values go into the array the instance has.
+    if (!fresh_values(obj, count) || !detail::names_first(detail::shared_keys(Py_TYPE(obj)), names, count) ||
+        !watch.unchanged(Py_TYPE(obj)))
+        return false;
     store(obj, values, count);
     return true;
 #else
-    PyObject** slot = _PyObject_GetDictPtr(obj);
+    PyObject** slot = detail::dict_slot(obj);
     if (!slot || *slot) return false;
     // The dictionary as attribute assignment makes it (sharing the class's
-    // keys), then the values in order: no Python code runs.
+    // keys); making it can start the collector.
     PyObject* dict = PyObject_GenericGetDict(obj, nullptr);
     if (!dict) {
         PyErr_Clear();
         return false;
     }
+    auto* d = reinterpret_cast<PyDictObject*>(dict);
+    // The values go in place, index i under name i, as `count` assignments in
+    // order put them: nothing is allocated and no code runs from the check on.
+    bool in_place = *slot == dict && PyDict_CheckExact(dict) && d->ma_values && d->ma_used == 0 &&
+                    detail::names_first(reinterpret_cast<detail::Keys*>(d->ma_keys), names, count) &&
+                    watch.unchanged(Py_TYPE(obj));
     int stored = 0;
-    while (stored < count && PyDict_SetItem(dict, names[stored], values[stored]) == 0) ++stored;
+    while (in_place && stored < count && PyDict_SetItem(dict, names[stored], values[stored]) == 0) ++stored;
     Py_DECREF(dict);
-    if (stored < count) {  // out of memory: undo, and let the caller take the ordinary way
+    if (stored < count) {  // not in place, or out of memory: undo, and let the caller take the ordinary way
         PyErr_Clear();
-        Py_CLEAR(*slot);
+        if (*slot == dict) Py_CLEAR(*slot);
         return false;
     }
     for (int i = 0; i < count; ++i) Py_DECREF(values[i]);
     return true;
 #endif
-}
-
-void ClassWatch::record(PyTypeObject* type, std::initializer_list<PyObject*> names) {
-    type_ = reinterpret_cast<PyTypeObject*>(Py_NewRef(reinterpret_cast<PyObject*>(type)));
-    metaclass_ = Py_TYPE(type);
-    new_ = type->tp_new;
-    getattro_ = type->tp_getattro;
-    setattro_ = type->tp_setattro;
-    for (PyObject* name : names) members_.emplace_back(Py_NewRef(name), Py_XNewRef(class_member(type, name)));
-    version_ = refused_version_ = 0;
-    recheck();  // records the version tag of this state
 }
 
 bool ClassWatch::recheck() const {
@@ -235,7 +221,7 @@ bool ClassWatch::recheck() const {
                 type->tp_setattro == setattro_;
     for (const auto& [name, found] : members_) {
         if (!same) break;
-        same = class_member(type, name) == found;
+        same = _PyType_Lookup(type, name) == found;
     }
 #if PY_VERSION_HEX >= 0x030C0000
     PyUnstable_Type_AssignVersionTag(type);
@@ -243,6 +229,48 @@ bool ClassWatch::recheck() const {
     if (!detail::tag_valid(type)) return false;
     (same ? version_ : refused_version_) = type->tp_version_tag;
     return same;
+}
+
+#else  // an interpreter whose layouts the kit does not know: the portable way
+
+void prepare() { detail::enabled = false; }
+
+bool class_member(PyTypeObject*, PyObject*, PyObject*&) { return false; }
+
+bool set_number_slot(PyTypeObject*, binaryfunc PyNumberMethods::*, binaryfunc) { return false; }
+
+bool fill_fresh(const ClassWatch&, PyObject*, PyObject* const*, PyObject* const*, int) { return false; }
+
+bool ClassWatch::recheck() const { return false; }
+
+#endif
+
+ClassWatch::~ClassWatch() {
+    for (auto& [name, found] : members_) {
+        Py_DECREF(name);
+        Py_XDECREF(found);
+    }
+    Py_XDECREF(reinterpret_cast<PyObject*>(type_));
+}
+
+void ClassWatch::record(PyTypeObject* type, std::initializer_list<PyObject*> names) {
+    record(type, std::vector<PyObject*>(names));
+}
+
+void ClassWatch::record(PyTypeObject* type, const std::vector<PyObject*>& names) {
+    if (type_) return;  // recorded once
+    type_ = reinterpret_cast<PyTypeObject*>(Py_NewRef(reinterpret_cast<PyObject*>(type)));
+    metaclass_ = Py_TYPE(type);
+    new_ = type->tp_new;
+    getattro_ = type->tp_getattro;
+    setattro_ = type->tp_setattro;
+    for (PyObject* name : names) {
+        PyObject* found = nullptr;
+        if (!class_member(type, name, found)) break;
+        members_.emplace_back(Py_NewRef(name), Py_XNewRef(found));
+    }
+    version_ = refused_version_ = 0;
+    recheck();  // records the version tag of this state
 }
 
 }  // namespace brivet::rt::fast

@@ -116,7 +116,7 @@ void load(rt::Module& m) {
         std::vector<py::object> names;
         rt::for_each(a[1], [&](py::handle name) { names.push_back(py::reinterpret_borrow<py::object>(name)); });
         if (names.size() != 1) rt::raise(PyExc_ValueError, "one name");
-        rt::fast::ClassWatch watch;  // holds the class and name for the life of the process
+        rt::fast::ClassWatch watch;
         watch.record(type, {names[0].ptr()});
         bool before = watch.unchanged(type);
         rt::call(a[2]);
@@ -137,7 +137,9 @@ void load(rt::Module& m) {
         std::vector<PyObject*> name_pointers, item_pointers;
         for (const py::object& name : names) name_pointers.push_back(name.ptr());
         for (const py::object& item : items) item_pointers.push_back(item.ptr());
-        bool filled = rt::fast::fill_fresh(a[0].ptr(), name_pointers.data(), item_pointers.data(),
+        rt::fast::ClassWatch watch;
+        watch.record(Py_TYPE(a[0].ptr()), {});
+        bool filled = rt::fast::fill_fresh(watch, a[0].ptr(), name_pointers.data(), item_pointers.data(),
                                            static_cast<int>(items.size()));
         // A filled instance took over the references of the values.
         if (filled)

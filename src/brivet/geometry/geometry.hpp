@@ -100,8 +100,9 @@ py::object hidden_children(rt::Self a);
 // into one just made, reach the values directly (the runtime's fast paths)
 // when `calibrate` found them there at load and the class still behaves as
 // the module made it: no class attribute under these names, no __setattr__ or
-// __getattribute__, its own __new__, __init__ and metaclass. Anything else
-// goes through ordinary attribute access.
+// __getattribute__, its own __new__, __init__ and metaclass, and its own
+// version of every other member a direct read stands in for (Point's x, y, z,
+// iteration and items). Anything else goes through ordinary attribute access.
 class Triple {
 public:
     explicit Triple(const char* a, const char* b, const char* c);
@@ -129,11 +130,12 @@ public:
     // assignments would leave there); false, storing nothing, when that
     // cannot be done directly.
     bool fill_fresh(PyObject* obj, PyObject* values[3]) const {
-        return intact(Py_TYPE(obj)) && rt::fast::fill_fresh(obj, names_, values, 3);
+        return calibrated_ && rt::fast::fill_fresh(watch_, obj, names_, values, 3);
     }
     // Checks on a fresh instance of the exact class whether its values can be
-    // read directly; called once at load.
-    void calibrate(PyObject* instance);
+    // read directly, and records the class with the members the direct reads
+    // stand in for besides __init__ and the three names; called once at load.
+    void calibrate(PyObject* instance, std::initializer_list<const char*> members = {});
     // Whether `type` is the calibrated class and behaves as it did then.
     bool intact(PyTypeObject* type) const { return calibrated_ && watch_.unchanged(type); }
 

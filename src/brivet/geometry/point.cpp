@@ -171,8 +171,10 @@ void define_point(rt::Module& m) {
                           Coordinates p(a[0].ptr());
                           return py::object(py::make_tuple(p.v[0], p.v[1], p.v[2]));
                       }).release().ptr();
-    // The first instance fixes where the coordinates live; see Triple.
-    point_xyz().calibrate(cls(1.5, 2.5, 3.5).ptr());
+    // The first instance fixes where the coordinates live; see Triple. The
+    // direct reads also stand in for `point.x`, `tuple(point)` and `point[i]`.
+    point_xyz().calibrate(cls(1.5, 2.5, 3.5).ptr(),
+                          {"x", "y", "z", "__iter__", "__getitem__", "__len__", "__length_hint__"});
 }
 
 }  // namespace brivet::geometry

@@ -67,7 +67,7 @@ Triple* the_point_xyz = nullptr;
 Triple::Triple(const char* a, const char* b, const char* c)
     : names_{rt::interned(a).ptr(), rt::interned(b).ptr(), rt::interned(c).ptr()} {}
 
-void Triple::calibrate(PyObject* instance) {
+void Triple::calibrate(PyObject* instance, std::initializer_list<const char*> members) {
     // The first three attributes every instance of Vector and Point gets are
     // always the same three, in the same order; confirmed here on a real
     // instance before the direct read is used.
@@ -82,9 +82,12 @@ void Triple::calibrate(PyObject* instance) {
         }
         if (values[i].ptr() != expected.ptr()) return;
         // A class attribute under the name would take part in every read.
-        if (rt::fast::class_member(Py_TYPE(instance), names_[i])) return;
+        PyObject* member = nullptr;
+        if (!rt::fast::class_member(Py_TYPE(instance), names_[i], member) || member) return;
     }
-    watch_.record(Py_TYPE(instance), {"__init__"_n.ptr(), names_[0], names_[1], names_[2]});
+    std::vector<PyObject*> watched = {"__init__"_n.ptr(), names_[0], names_[1], names_[2]};
+    for (const char* member : members) watched.push_back(rt::interned(member).ptr());
+    watch_.record(Py_TYPE(instance), watched);
     calibrated_ = watch_.unchanged(Py_TYPE(instance));
 }
 
@@ -113,22 +116,41 @@ bool Triple::write(PyObject* obj, PyObject* values[3]) const {
 
 PyObject* new_exact(PyTypeObject* type, const Triple& triple, const double v[3]) {
     PyObject* values[3] = {PyFloat_FromDouble(v[0]), PyFloat_FromDouble(v[1]), PyFloat_FromDouble(v[2])};
-    if (!values[0] || !values[1] || !values[2]) {
+    auto drop_values = [&] {
         for (PyObject* value : values) Py_XDECREF(value);
+    };
+    if (!values[0] || !values[1] || !values[2]) {
+        drop_values();
         return nullptr;
     }
     if (!triple.intact(type)) {
         PyObject* obj = PyObject_Vectorcall(reinterpret_cast<PyObject*>(type), values, 3, nullptr);
-        for (PyObject* value : values) Py_DECREF(value);
+        drop_values();
         return obj;
     }
+    // What the class call does: the instance by the class's __new__, then its
+    // __init__, which (while the class is intact) only stores the values.
     static PyObject* empty = PyTuple_New(0);
     PyObject* obj = type->tp_new(type, empty, nullptr);
     if (!obj) {
-        for (PyObject* value : values) Py_DECREF(value);
+        drop_values();
         return nullptr;
     }
     if (triple.fill_fresh(obj, values)) return obj;
+    // Making the instance can start the collector, whose finalizers may have
+    // changed the class meanwhile: then its __init__ as it is now.
+    if (!triple.intact(type)) {
+        PyObject* args = PyTuple_New(3);
+        if (args) {
+            for (int i = 0; i < 3; ++i) PyTuple_SET_ITEM(args, i, values[i]);
+        } else {
+            drop_values();
+        }
+        int done = args ? type->tp_init(obj, args, nullptr) : -1;
+        Py_XDECREF(args);
+        if (done < 0) Py_CLEAR(obj);
+        return obj;
+    }
     if (!triple.write(obj, values)) {
         Py_DECREF(obj);
         return nullptr;

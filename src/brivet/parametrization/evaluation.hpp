@@ -136,6 +136,9 @@ void remember(Member member, py::handle owner);
 // Whether `cls` finds the member as the load made it: neither overridden nor
 // replaced on its owner since.
 bool inherits(py::handle cls, Member member);
+// Whether `method`, read from `self`, is the member as the load made it bound
+// to `self` (nothing of the instance's own, nor another function, under its name).
+bool binds_original(py::handle method, py::handle self, Member member);
 // A name beginning with "_": settings, never children or columns.
 bool is_private(py::handle name);
 // The entries of an attribute group's `_attrs`, in order, as (name, value);

@@ -50,12 +50,14 @@ void validate_parameters(py::handle self) {
     if (!close(remainder, py::int_(0)) && !close(remainder, step)) rt::raise(PyExc_ValueError, "Provided step not valid");
 }
 
-// self._validate_parameters(), straight to the native body for the module's own classes.
+// self._validate_parameters(), straight to the native body when the attribute
+// read gives the module's own method.
 void run_validate_parameters(py::handle self) {
-    if (inherits(class_of(self), Member::validate_parameters))
+    py::object method = rt::getattr(self, "_validate_parameters"_n);
+    if (binds_original(method, self, Member::validate_parameters))
         validate_parameters(self);
     else
-        rt::call_method(self, "_validate_parameters"_n);
+        rt::call(method);
 }
 
 py::tuple min_max(py::handle self, py::handle params, py::handle dynamic_array_name, py::handle origin,

@@ -170,10 +170,23 @@ void remember(Member member, py::handle owner) {
 }
 
 bool inherits(py::handle cls, Member member) {
-    auto i = static_cast<std::size_t>(member);
-    PyObject* original = originals[i];
-    return original && rt::fast::enabled() && PyType_Check(cls.ptr()) &&
-           rt::fast::class_member(reinterpret_cast<PyTypeObject*>(cls.ptr()), member_name(member).ptr()) == original;
+    PyObject* original = originals[static_cast<std::size_t>(member)];
+    if (!original || !PyType_Check(cls.ptr())) return false;
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    PyObject* name = member_name(member).ptr();
+    // cls.<name> is what the MRO gives unless the metaclass looks attributes
+    // up its own way or has one under the name.
+    PyTypeObject* metaclass = Py_TYPE(type);
+    PyObject* found = nullptr;
+    PyObject* on_metaclass = nullptr;
+    return metaclass->tp_getattro == PyType_Type.tp_getattro && rt::fast::class_member(type, name, found) &&
+           found == original && rt::fast::class_member(metaclass, name, on_metaclass) && !on_metaclass;
+}
+
+bool binds_original(py::handle method, py::handle self, Member member) {
+    PyObject* original = originals[static_cast<std::size_t>(member)];
+    return original && PyMethod_Check(method.ptr()) && PyMethod_GET_SELF(method.ptr()) == self.ptr() &&
+           PyMethod_GET_FUNCTION(method.ptr()) == original;
 }
 
 bool is_private(py::handle name) {

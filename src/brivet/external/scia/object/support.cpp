@@ -52,8 +52,9 @@ namespace {
 // descriptor takes precedence over the instance dictionary, so the instance
 // cannot change what it returns.
 bool resolves_to(PyTypeObject* type, py::handle name, py::handle expected) {
-    if (!rt::fast::enabled() || type->tp_getattro != PyObject_GenericGetAttr) return false;
-    return rt::fast::class_member(type, name.ptr()) == expected.ptr();
+    PyObject* found = nullptr;
+    return type->tp_getattro == PyObject_GenericGetAttr && rt::fast::class_member(type, name.ptr(), found) &&
+           found == expected.ptr();
 }
 
 }  // namespace
@@ -425,9 +426,10 @@ void Stored::check(PyTypeObject* type) {
         if (type->tp_setattro != PyObject_GenericSetAttr || type->tp_getattro != PyObject_GenericGetAttr) return false;
         // The probe below is made and dropped without running app code of the class.
         if (type->tp_new != PyBaseObject_Type.tp_new || type->tp_finalize || type->tp_del) return false;
+        PyObject* found = nullptr;
         for (PyObject* name : names_)
-            if (rt::fast::class_member(type, name)) return false;
-        return !object_tree_ || rt::fast::class_member(type, "object_id"_n.ptr()) == shared().object_id.ptr();
+            if (!rt::fast::class_member(type, name, found) || found) return false;
+        return !object_tree_ || (rt::fast::class_member(type, "object_id"_n.ptr(), found) && found == shared().object_id.ptr());
     };
     if (!plain()) return;
     // Distinct values stored the ordinary way on a probe instance must be

@@ -226,7 +226,7 @@ public:
     // Stores new references (stolen on success) under the names, in order, on
     // a fresh instance; false, storing nothing, when it has attributes already.
     bool fill(py::handle self, PyObject* const* values) const {
-        return rt::fast::fill_fresh(self.ptr(), names_.data(), values, static_cast<int>(names_.size()));
+        return rt::fast::fill_fresh(watch_, self.ptr(), names_.data(), values, static_cast<int>(names_.size()));
     }
     // Where `name` is among the names; -1 when it is not.
     int index(PyObject* name) const {
