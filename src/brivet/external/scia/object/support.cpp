@@ -389,12 +389,6 @@ std::unordered_map<const PyTypeObject*, const Stored*>& checked_classes() {
 
 constexpr std::size_t kMostStored = Stored::kMost;
 
-template <std::size_t N, std::size_t... I>
-void record_watch(rt::fast::ClassWatch& watch, PyTypeObject* type, const std::array<PyObject*, N>& names,
-                  std::index_sequence<I...>) {
-    watch.record(type, {names[I]...});
-}
-
 }  // namespace
 
 Stored::Stored(std::vector<py::handle> names, bool object_tree) : object_tree_(object_tree) {
@@ -450,14 +444,11 @@ void Stored::check(PyTypeObject* type) {
         return;  // a class that cannot be made so (an abstract one) goes the ordinary way
     }
     if (!plain()) return;
-    // The watch covers the constructor, object_id and every name (the rest of
-    // its fixed-size list repeats __init__); no Python code runs from the
-    // check above to the record.
-    std::array<PyObject*, kMostStored + 2> watched;
-    watched.fill("__init__"_n.ptr());
-    watched[1] = "object_id"_n.ptr();
-    std::copy(names_.begin(), names_.end(), watched.begin() + 2);
-    record_watch(watch_, type, watched, std::make_index_sequence<kMostStored + 2>());
+    // The watch covers the constructor, object_id and every name; no Python
+    // code runs from the check above to the record.
+    std::vector<PyObject*> watched = {"__init__"_n.ptr(), "object_id"_n.ptr()};
+    watched.insert(watched.end(), names_.begin(), names_.end());
+    watch_.record(type, watched);
     usable_ = watch_.unchanged(type);
     if (usable_) checked_classes()[type] = this;
 }
