@@ -132,7 +132,7 @@ void gc_enable();
 // before its body.
 void prepare();
 
-// ------------------------------------------------------------ interpreters (3.12)
+// ------------------------------------------------------------ interpreters (3.12, 3.13)
 
 // The module slot declaring that a module supports no interpreter but the
 // main one (from 3.12, where interpreters check it); before, the end of a
@@ -142,6 +142,17 @@ inline PyModuleDef_Slot single_interpreter_slot() {
     return {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED};
 #else
     return {0, nullptr};
+#endif
+}
+
+// Whether the interpreter is being finalized (Py_IsFinalizing, public from
+// 3.13). Needs neither the GIL nor a thread state: it reads one word of the
+// runtime's state, which the finalizing thread writes once.
+inline bool is_finalizing() {
+#if PY_VERSION_HEX >= 0x030D0000
+    return Py_IsFinalizing() != 0;
+#else
+    return _Py_IsFinalizing() != 0;
 #endif
 }
 
