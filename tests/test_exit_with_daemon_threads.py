@@ -1,6 +1,7 @@
 """The interpreter's exit ends daemon threads wherever they are, inside a kit
 call running app code included: the process exits as it would with the same
-threads in pure Python, never with an abort."""
+threads in pure Python, never with an abort. A thread that ends before the
+exit leaves no OS thread behind, as in pure Python."""
 import os
 import subprocess
 import sys
@@ -8,6 +9,7 @@ import textwrap
 
 import pytest
 
+from fresh_interpreter import run_python
 from threads import collect
 
 _MODULES = [module for module, _, _ in collect()]
@@ -54,3 +56,32 @@ def _run_child(code, env):
         except subprocess.TimeoutExpired:
             if attempt + 1 == attempts:
                 raise
+
+
+@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="counts the threads of /proc/self/task")
+def test_threads_that_made_kit_calls_end_when_they_finish():
+    output = run_python("""
+        import os, threading, time
+        from brivet.geometry import Vector
+
+        def os_threads():
+            return len(os.listdir("/proc/self/task"))
+
+        def work():
+            Vector(1.0, 2.0, 3.0) + Vector(4.0, 5.0, 6.0)
+
+        before = os_threads()
+        threads = [threading.Thread(target=work) for _ in range(50)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        # join() returns as the thread lets go of the interpreter, a moment
+        # before the system has ended it.
+        deadline = time.monotonic() + 30
+        while os_threads() > before and time.monotonic() < deadline:
+            time.sleep(0.01)
+        print(before, os_threads())
+    """)
+    before, after = output.split()
+    assert after == before

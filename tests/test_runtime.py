@@ -8,6 +8,7 @@ import os
 import pickle
 import re
 import sys
+import traceback
 import types
 import warnings
 
@@ -403,6 +404,26 @@ def test_with_statement_as_the_interpreter_runs_it():
         seen = list(getattr(manager, "seen", []))
         assert _outcome(lambda: rt.with_assigned(manager, body)) == expected, (manager, body)
         assert getattr(manager, "seen", [])[len(seen):] == seen
+
+
+def test_an_error_through_a_with_statement_keeps_its_traceback():
+    tracebacks = []
+
+    class Manager:
+        def __enter__(self):
+            return None
+
+        def __exit__(self, kind, error, error_traceback):
+            tracebacks.append(error_traceback)
+            return False
+
+    def fail(_):
+        raise KeyError("inner")
+
+    with pytest.raises(KeyError) as raised:
+        rt.with_assigned(Manager(), fail)
+    tracebacks.append(raised.value.__traceback__)
+    assert [traceback.extract_tb(entries)[-1].name for entries in tracebacks] == ["fail", "fail"]
 
 
 def test_each_thread_checks_its_own_stack():

@@ -58,11 +58,7 @@ NativeFunction* as_function(PyObject* o) { return reinterpret_cast<NativeFunctio
 // The name those texts give a function: its qualified name from 3.10 on, the
 // name it was defined with before (as the name of a Python function's code).
 PyObject* error_name(NativeFunction* f) {
-#if PY_VERSION_HEX >= 0x030A0000
-    return f->qualname;
-#else
-    return f->signature->defined_name.ptr();
-#endif
+    return compat::errors_name_qualname ? f->qualname : f->signature->defined_name.ptr();
 }
 
 void format_missing(NativeFunction* f, const char* kind, PyObject* const* slots, Py_ssize_t start,
@@ -110,33 +106,34 @@ void too_many_positional(NativeFunction* f, Py_ssize_t given, PyObject* const* s
 
 // ------------------------------------------------------------ binding
 
-// From 3.13 on the interpreter suggests the closest parameter name.
+// The interpreter's error for a keyword that names no parameter (with the
+// closest parameter name, where it suggests one).
 void unexpected_keyword(NativeFunction* f, PyObject* key) {
-#if PY_VERSION_HEX >= 0x030D0000
-    const Signature& s = *f->signature;
-    std::vector<std::string_view> candidates;
-    std::vector<Py_ssize_t> slots;
-    auto add = [&](Py_ssize_t i) {
+    if (compat::suggests_keywords) {
+        const Signature& s = *f->signature;
+        std::vector<std::string_view> candidates;
+        std::vector<Py_ssize_t> slots;
+        auto add = [&](Py_ssize_t i) {
+            Py_ssize_t size = 0;
+            const char* text = PyUnicode_AsUTF8AndSize(s.names[i].ptr(), &size);
+            if (text) {
+                candidates.emplace_back(text, static_cast<std::size_t>(size));
+                slots.push_back(i);
+            }
+        };
+        for (Py_ssize_t i = 0; i < s.n_positional; ++i) add(i);
+        for (Py_ssize_t i = s.kwonly_begin; i < s.kwonly_end; ++i) add(i);
         Py_ssize_t size = 0;
-        const char* text = PyUnicode_AsUTF8AndSize(s.names[i].ptr(), &size);
+        const char* text = PyUnicode_AsUTF8AndSize(key, &size);
         if (text) {
-            candidates.emplace_back(text, static_cast<std::size_t>(size));
-            slots.push_back(i);
+            if (auto best = closest_name(std::string_view(text, static_cast<std::size_t>(size)), candidates)) {
+                PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'. Did you mean '%S'?",
+                             error_name(f), key, s.names[slots[*best]].ptr());
+                return;
+            }
         }
-    };
-    for (Py_ssize_t i = 0; i < s.n_positional; ++i) add(i);
-    for (Py_ssize_t i = s.kwonly_begin; i < s.kwonly_end; ++i) add(i);
-    Py_ssize_t size = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(key, &size);
-    if (text) {
-        if (auto best = closest_name(std::string_view(text, static_cast<std::size_t>(size)), candidates)) {
-            PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'. Did you mean '%S'?",
-                         error_name(f), key, s.names[slots[*best]].ptr());
-            return;
-        }
+        PyErr_Clear();  // a name that has no UTF-8 form gets no suggestion, as in the interpreter
     }
-    PyErr_Clear();  // a name that has no UTF-8 form gets no suggestion, as in the interpreter
-#endif
     PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", error_name(f), key);
 }
 

@@ -51,10 +51,7 @@ Param varkw(std::string name) {
     // Normalized before pybind11 takes it: near the recursion limit making the
     // exception instance can fail and change the error's type, which pybind11
     // reports by formatting the error, failing again, without end.
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    PyErr_Restore(type, value, traceback);
+    PyErr_SetRaisedException(PyErr_GetRaisedException());
     throw py::error_already_set();
 }
 
@@ -130,15 +127,11 @@ void append(py::handle list, py::handle value) {
 
 void raise_name_error(py::handle name) {
     PyErr_Format(PyExc_NameError, "name '%S' is not defined", name.ptr());
-#if PY_VERSION_HEX >= 0x030A0000
-    // From 3.10 the interpreter's NameError names what was missing (tracebacks
-    // use it for their suggestions).
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    if (value && PyObject_SetAttrString(value, "name", name.ptr()) < 0) PyErr_Clear();
-    PyErr_Restore(type, value, traceback);
-#endif
+    if (compat::name_error_has_name) {
+        PyObject* error = PyErr_GetRaisedException();
+        if (error && PyObject_SetAttrString(error, "name", name.ptr()) < 0) PyErr_Clear();
+        PyErr_SetRaisedException(error);
+    }
     throw_current();
 }
 
@@ -165,20 +158,10 @@ bool suppress(std::initializer_list<py::handle> expected, const std::function<vo
     }
 }
 
-ErrorKept::ErrorKept() {
-#if PY_VERSION_HEX >= 0x030C0000
-    error_ = PyErr_GetRaisedException();
-#else
-    PyErr_Fetch(&type_, &value_, &traceback_);
-#endif
-}
+ErrorKept::ErrorKept() : error_(PyErr_GetRaisedException()) {}
 
 ErrorKept::~ErrorKept() {
-#if PY_VERSION_HEX >= 0x030C0000
     if (error_) PyErr_SetRaisedException(error_);
-#else
-    if (type_) PyErr_Restore(type_, value_, traceback_);
-#endif
 }
 
 py::object not_implemented(const Args&) { raise(PyExc_NotImplementedError); }
@@ -465,15 +448,14 @@ void add_traceback_entry(const char* function, const char* file, int line) {
     // What a frame of Python code at `file`:`line` adds while the error
     // passes through it: an empty code object starting at that line, a frame
     // of it, and the frame's entry on the traceback.
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
+    PyObject* error = PyErr_GetRaisedException();
     PyObject* globals = PyDict_New();
     PyCodeObject* code = globals ? PyCode_NewEmpty(file, function, line) : nullptr;
     PyFrameObject* frame = code ? PyFrame_New(PyThreadState_Get(), code, globals, nullptr) : nullptr;
     Py_XDECREF(code);
     Py_XDECREF(globals);
     PyErr_Clear();  // out of memory: the error goes on without the entry
-    PyErr_Restore(type, value, traceback);
+    PyErr_SetRaisedException(error);
     if (!frame) return;
     PyTraceBack_Here(frame);
     Py_DECREF(frame);

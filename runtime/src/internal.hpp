@@ -60,12 +60,7 @@ inline ThreadState* enter_level(const char* where) noexcept {
     char here = 0;
     auto at = reinterpret_cast<std::uintptr_t>(&here);
     bool full = at - t->low < t->size && at <= t->floor;
-#if PY_VERSION_HEX >= 0x030C0000
-    // From 3.12 the interpreter counts Python frames apart from C levels,
-    // whose own limit ignores sys.setrecursionlimit; native levels count
-    // against the recursion limit here, as frames of Python code would.
-    full = full || t->depth >= Py_GetRecursionLimit();
-#endif
+    if (compat::c_levels_ignore_recursion_limit) full = full || t->depth >= Py_GetRecursionLimit();
     if (full) {
         no_room(where);
         return nullptr;

@@ -76,10 +76,8 @@ PyObject* init_module(ModuleSpec& spec) {
     if (!spec.def.m_name) {
         spec.slots[0] = {Py_mod_create, reinterpret_cast<void*>(create_module)};
         spec.slots[1] = {Py_mod_exec, reinterpret_cast<void*>(exec_module)};
-#if PY_VERSION_HEX >= 0x030C0000
         // Interpreters that check it refuse the module in a subinterpreter themselves.
-        spec.slots[2] = {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED};
-#endif
+        spec.slots[2] = compat::single_interpreter_slot();
         spec.def = PyModuleDef{};
         spec.def.m_base = PyModuleDef_HEAD_INIT;
         spec.def.m_name = spec.full_name;

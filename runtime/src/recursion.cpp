@@ -7,11 +7,12 @@
 // thread's C stack is left.
 #include "internal.hpp"
 
+#include "brivet/platform.hpp"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <pthread.h>
-#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -42,37 +43,16 @@ bool read_stack_bounds(std::uintptr_t& low, std::uintptr_t& size) {
 #endif
 }
 
-#if defined(__GLIBC__)
 // When the interpreter exits, it ends every other thread that asks for the
 // GIL afterwards with pthread_exit, which unwinds the thread's stack. Unwound
 // kit frames would release their references without the GIL while the
 // exiting thread tears the interpreter down; so a thread that has been in
 // the kit stays where it is instead, as later interpreters do with every such
-// thread, and the process ends with it. glibc runs the handler of a cleanup
-// buffer registered the old way as soon as the unwind leaves the frame the
-// buffer lies in; a buffer outside the thread's stack lies "below" every
-// frame, so the handler runs before any frame is unwound.
-extern "C" void _pthread_cleanup_push(struct _pthread_cleanup_buffer* buffer, void (*routine)(void*), void* arg);
-extern "C" void _pthread_cleanup_pop(struct _pthread_cleanup_buffer* buffer, int execute);
-
-[[noreturn]] void stay(void*) {
-    for (;;) pause();
+// thread, and the process ends with it. A thread ended at any other time
+// goes: 3.8 ends every finished thread with pthread_exit.
+void stay_if_finalizing() {
+    if (compat::is_finalizing()) platform::stay_forever();
 }
-
-class ExitHandler {
-public:
-    ExitHandler() : buffer_(new _pthread_cleanup_buffer()) { _pthread_cleanup_push(buffer_, stay, nullptr); }
-    ~ExitHandler() {  // the thread ends normally
-        _pthread_cleanup_pop(buffer_, 0);
-        delete buffer_;
-    }
-    ExitHandler(const ExitHandler&) = delete;
-    ExitHandler& operator=(const ExitHandler&) = delete;
-
-private:
-    _pthread_cleanup_buffer* buffer_;  // on the heap: outside the thread's stack
-};
-#endif
 
 }  // namespace
 
@@ -81,10 +61,8 @@ thread_local ThreadState this_thread{};
 ThreadState& first_level_of_thread() noexcept {
     ThreadState& t = this_thread;
     t.known = true;
-#if defined(__GLIBC__)
-    static thread_local ExitHandler exit_handler;
-    (void)exit_handler;
-#endif
+    static thread_local platform::ThreadExitHook exit_hook(stay_if_finalizing);
+    (void)exit_hook;
     std::uintptr_t low = 0, size = 0;
     if (!read_stack_bounds(low, size)) return t;
     // What must stay free below the last checked level: the work of one level

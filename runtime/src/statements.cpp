@@ -91,13 +91,13 @@ py::object special_method(py::handle manager, const char* name) {
 
 // The interpreter's refusal of a manager without the method `name`.
 [[noreturn]] void refuse_manager(py::handle manager, const char* name) {
-#if PY_VERSION_HEX >= 0x030B0000
-    bool exit = std::string(name) == "__exit__";
-    raise(PyExc_TypeError, format_text("'%.200s' object does not support the context manager protocol%s",
-                                       Py_TYPE(manager.ptr())->tp_name, exit ? " (missed __exit__ method)" : ""));
-#else
-    raise(PyExc_AttributeError, name);
-#endif
+    if (compat::with_refuses_with_type_error) {
+        bool exit = std::string(name) == "__exit__";
+        raise(PyExc_TypeError, format_text("'%.200s' object does not support the context manager protocol%s",
+                                           Py_TYPE(manager.ptr())->tp_name, exit ? " (missed __exit__ method)" : ""));
+    } else {
+        raise(PyExc_AttributeError, name);
+    }
 }
 
 }  // namespace
@@ -121,16 +121,12 @@ void with(py::handle manager, const std::function<void(py::handle)>& body) {
         return;
     }
     // The manager sees the error (no traceback as None) and may suppress it.
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    if (traceback) PyException_SetTraceback(value, traceback);
-    py::object error_type = py::reinterpret_steal<py::object>(type);
-    py::object error = py::reinterpret_steal<py::object>(value);
-    py::object error_traceback = py::reinterpret_steal<py::object>(traceback);
-    py::object suppress = call(exit, {error_type, error, error_traceback ? error_traceback : py::handle(Py_None)});
+    py::object error = py::reinterpret_steal<py::object>(PyErr_GetRaisedException());
+    py::object error_traceback = py::reinterpret_steal<py::object>(PyException_GetTraceback(error.ptr()));
+    py::object suppress = call(exit, {py::type::handle_of(error), error,
+                                      error_traceback ? error_traceback : py::handle(Py_None)});
     if (truthy(suppress)) return;
-    PyErr_Restore(error_type.release().ptr(), error.release().ptr(), error_traceback.release().ptr());
+    PyErr_SetRaisedException(error.release().ptr());
     throw_current();
 }
 
@@ -143,12 +139,11 @@ py::object with_assigned(py::handle manager, const char* variable,
         assigned = true;
     });
     if (!assigned) {
-#if PY_VERSION_HEX >= 0x030B0000
         raise(PyExc_UnboundLocalError,
-              format_text("cannot access local variable '%s' where it is not associated with a value", variable));
-#else
-        raise(PyExc_UnboundLocalError, format_text("local variable '%s' referenced before assignment", variable));
-#endif
+              format_text(compat::unbound_local_says_cannot_access
+                              ? "cannot access local variable '%s' where it is not associated with a value"
+                              : "local variable '%s' referenced before assignment",
+                          variable));
     }
     return result ? result : py::none();
 }
@@ -161,10 +156,8 @@ SilencedLogger::SilencedLogger(py::object logger) : logger_(std::move(logger)) {
 SilencedLogger::~SilencedLogger() {
     // Runs also while an error is pending: keep it, and lose nothing but a
     // failure to put the flag back.
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
+    ErrorKept kept;
     if (PyObject_SetAttr(logger_.ptr(), interned("disabled").ptr(), previous_.ptr()) < 0) PyErr_Clear();
-    PyErr_Restore(type, value, traceback);
 }
 
 }  // namespace brivet::rt

@@ -28,4 +28,24 @@ inline bool multiply_overflows(std::ptrdiff_t a, std::ptrdiff_t b, std::ptrdiff_
 // with errno (or the system's error) when the source fails.
 bool random_bytes(unsigned char* bytes, std::size_t count);
 
+// While it lives, `routine` runs when the thread that made it is ended from
+// within (pthread_exit), before any of the thread's frames is unwound; the
+// unwinding goes on when the routine returns. Made by the thread it watches
+// and ended by it (a thread_local). On glibc only: elsewhere the routine
+// never runs.
+class ThreadExitHook {
+public:
+    explicit ThreadExitHook(void (*routine)());
+    ~ThreadExitHook();
+    ThreadExitHook(const ThreadExitHook&) = delete;
+    ThreadExitHook& operator=(const ThreadExitHook&) = delete;
+
+private:
+    struct Buffer;
+    Buffer* buffer_;
+};
+
+// Blocks the calling thread for good.
+[[noreturn]] void stay_forever();
+
 }  // namespace brivet::platform

@@ -459,11 +459,7 @@ public:
     ErrorKept& operator=(const ErrorKept&) = delete;
 
 private:
-#if PY_VERSION_HEX >= 0x030C0000
     PyObject* error_;
-#else
-    PyObject *type_, *value_, *traceback_;
-#endif
 };
 
 // Runs `cleanup` when the scope ends, by return or by exception, unless

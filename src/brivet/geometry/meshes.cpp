@@ -44,15 +44,10 @@ private:
     // The conversion's own error, with " (<source> line <n>)" added to its text.
     py::object steal_or_name_line(PyObject* value) const {
         if (value) return py::reinterpret_steal<py::object>(value);
-        PyObject *type, *error, *traceback;
-        PyErr_Fetch(&type, &error, &traceback);
-        PyErr_NormalizeException(&type, &error, &traceback);
-        py::object type_ref = py::reinterpret_steal<py::object>(type);
-        py::object error_ref = py::reinterpret_steal<py::object>(error);
-        py::object traceback_ref = py::reinterpret_steal<py::object>(traceback);
-        PyObject* text = PyUnicode_FromFormat("%S (%s line %zu)", error ? error : Py_None, source_, number_);
+        py::object error = py::reinterpret_steal<py::object>(PyErr_GetRaisedException());
+        PyObject* text = PyUnicode_FromFormat("%S (%s line %zu)", error ? error.ptr() : Py_None, source_, number_);
         if (!text) rt::throw_current();
-        PyErr_SetObject(type ? type : PyExc_ValueError, text);
+        PyErr_SetObject(error ? py::type::handle_of(error).ptr() : PyExc_ValueError, text);
         Py_DECREF(text);
         rt::throw_current();
     }

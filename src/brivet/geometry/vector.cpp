@@ -267,13 +267,7 @@ void define_vector(rt::Module& m) {
                  parts[i] = py::reinterpret_steal<py::object>(PyNumber_TrueDivide(v.v[i].ptr(), m.ptr()));
                  if (!parts[i]) {
                      if (!PyErr_ExceptionMatches(PyExc_ZeroDivisionError)) rt::throw_current();
-                     PyObject *type, *value, *traceback;
-                     PyErr_Fetch(&type, &value, &traceback);
-                     PyErr_NormalizeException(&type, &value, &traceback);
-                     if (traceback) PyException_SetTraceback(value, traceback);
-                     py::object cause = py::reinterpret_steal<py::object>(value);
-                     Py_XDECREF(type);
-                     Py_XDECREF(traceback);
+                     py::object cause = py::reinterpret_steal<py::object>(PyErr_GetRaisedException());
                      rt::raise_from(PyExc_ValueError, "Null vector can't be normalized", cause);
                  }
              }

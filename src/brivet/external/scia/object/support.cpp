@@ -361,8 +361,9 @@ bool base_is_next(py::handle self, py::handle owner, const BaseInit& base) {
         if (PyTuple_GET_ITEM(mro, i) != owner.ptr()) continue;
         if (PyTuple_GET_ITEM(mro, i + 1) != base.cls.ptr()) return false;
         // Only compared, never used: the pointer may not outlive the lookup.
-        PyObject* dict = reinterpret_cast<PyTypeObject*>(base.cls.ptr())->tp_dict;
-        PyObject* init = dict ? PyDict_GetItemWithError(dict, "__init__"_n.ptr()) : nullptr;
+        py::object dict = py::reinterpret_steal<py::object>(
+            rt::compat::type_dict(reinterpret_cast<PyTypeObject*>(base.cls.ptr())));
+        PyObject* init = dict ? PyDict_GetItemWithError(dict.ptr(), "__init__"_n.ptr()) : nullptr;
         if (!init && PyErr_Occurred()) rt::throw_current();
         return init == base.function.ptr();
     }
