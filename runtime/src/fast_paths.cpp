@@ -45,13 +45,13 @@ PyObject* managed_dict(PyObject* obj) { return *(reinterpret_cast<PyObject**>(ob
 
 std::uint8_t* order_of(detail::InlineValues* v) { return reinterpret_cast<std::uint8_t*>(&v->values[v->capacity]); }
 
-// The values of an instance that has no attributes yet, with room for `count`.
-PyObject** fresh_values(PyObject* obj, int count) {
+// Whether the instance has no attributes yet, and room for `count`.
+bool fresh(PyObject* obj, int count) {
     detail::InlineValues* v = inline_values(obj);
-    if (!v || !v->embedded || v->size != 0 || v->capacity < count || managed_dict(obj)) return nullptr;
+    if (!v || !v->embedded || v->size != 0 || v->capacity < count || managed_dict(obj)) return false;
     for (int i = 0; i < count; ++i)
-        if (v->values[i]) return nullptr;
-    return v->values;
+        if (v->values[i]) return false;
+    return true;
 }
 
 void store(PyObject* obj, PyObject* const* items, int count) {
@@ -77,13 +77,13 @@ using detail::value_array;
 
 std::uint8_t* order_bytes(PyObject** values) { return reinterpret_cast<std::uint8_t*>(values); }
 
-PyObject** fresh_values(PyObject* obj, int count) {
+bool fresh(PyObject* obj, int count) {
     PyObject** values = value_array(obj);
-    if (!values) return nullptr;
+    if (!values) return false;
     for (int i = 0; i < count; ++i)
-        if (values[i]) return nullptr;
+        if (values[i]) return false;
     std::uint8_t* order = order_bytes(values);
-    return order[-2] == 0 && order[-1] >= count + 2 ? values : nullptr;
+    return order[-2] == 0 && order[-1] >= count + 2;
 }
 
 void store(PyObject* obj, PyObject* const* items, int count) {
@@ -177,7 +177,7 @@ bool fill_fresh(const ClassWatch& watch, PyObject* obj, PyObject* const* names, 
     if (!layout_confirmed()) return false;
 #if PY_VERSION_HEX >= 0x030B0000
     // Nothing is allocated: the values go into the array the instance has.
-    if (!fresh_values(obj, count) || !detail::names_first(detail::shared_keys(Py_TYPE(obj)), names, count) ||
+    if (!fresh(obj, count) || !detail::names_first(detail::shared_keys(Py_TYPE(obj)), names, count) ||
         !watch.unchanged(Py_TYPE(obj)))
         return false;
     store(obj, values, count);
@@ -251,10 +251,6 @@ ClassWatch::~ClassWatch() {
         Py_XDECREF(found);
     }
     Py_XDECREF(reinterpret_cast<PyObject*>(type_));
-}
-
-void ClassWatch::record(PyTypeObject* type, std::initializer_list<PyObject*> names) {
-    record(type, std::vector<PyObject*>(names));
 }
 
 void ClassWatch::record(PyTypeObject* type, const std::vector<PyObject*>& names) {

@@ -25,7 +25,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #if PY_VERSION_HEX >= 0x03080000 && PY_VERSION_HEX < 0x030E0000 && !defined(Py_GIL_DISABLED)
@@ -95,7 +94,6 @@ public:
     ClassWatch& operator=(const ClassWatch&) = delete;
 
     // Records `type` as it is now, holding it and the members.
-    void record(PyTypeObject* type, std::initializer_list<PyObject*> names);
     void record(PyTypeObject* type, const std::vector<PyObject*>& names);
     bool unchanged(PyTypeObject* type) const {
         if (!enabled() || type != type_ || Py_TYPE(type) != metaclass_) return false;

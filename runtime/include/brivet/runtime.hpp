@@ -578,6 +578,13 @@ inline py::object dict_get(py::handle dict, const char* key, py::handle fallback
 bool truthy(py::handle value);
 // isinstance(obj, cls), with the errors of __instancecheck__ passed on.
 bool is_instance(py::handle obj, py::handle cls);
+// The function a method read from `self` calls (borrowed) when it is a method
+// bound to `self`; null for anything else (a value of the instance's own, a
+// method bound elsewhere, a callable of another kind).
+inline PyObject* bound_function(py::handle method, py::handle self) {
+    PyObject* m = method.ptr();
+    return PyMethod_Check(m) && PyMethod_GET_SELF(m) == self.ptr() ? PyMethod_GET_FUNCTION(m) : nullptr;
+}
 Py_ssize_t length(py::handle value);
 bool compare(py::handle a, py::handle b, int op);
 inline bool equal(py::handle a, py::handle b) { return compare(a, b, Py_EQ); }

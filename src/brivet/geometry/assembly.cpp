@@ -22,8 +22,8 @@ using rt::steal;
 
 // The kit's composite export `method` (a bound _to_trimesh) stands for.
 Assembly::Kind kind_of(py::handle obj, py::handle method) {
-    if (!PyMethod_Check(method.ptr()) || PyMethod_GET_SELF(method.ptr()) != obj.ptr()) return Assembly::Kind::content;
-    PyObject* function = PyMethod_GET_FUNCTION(method.ptr());
+    PyObject* function = rt::bound_function(method, obj);
+    if (!function) return Assembly::Kind::content;
     const Refs& r = refs();
     if (function == r.group_export) return Assembly::Kind::group;
     if (function == r.pattern_export) return Assembly::Kind::pattern;

@@ -185,8 +185,7 @@ bool inherits(py::handle cls, Member member) {
 
 bool binds_original(py::handle method, py::handle self, Member member) {
     PyObject* original = originals[static_cast<std::size_t>(member)];
-    return original && PyMethod_Check(method.ptr()) && PyMethod_GET_SELF(method.ptr()) == self.ptr() &&
-           PyMethod_GET_FUNCTION(method.ptr()) == original;
+    return original && rt::bound_function(method, self) == original;
 }
 
 bool is_private(py::handle name) {

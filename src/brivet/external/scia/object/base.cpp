@@ -44,9 +44,8 @@ py::object serialize(rt::Self a) {
     // runtime's unbound method lookup would make the instance's dictionary
     // on 3.11 and 3.12, where its attributes then leave their fast place).
     py::object method = rt::getattr(self, "_serialize_properties"_n);
-    Writer writer = nullptr;
-    if (PyMethod_Check(method.ptr()) && PyMethod_GET_SELF(method.ptr()) == self.ptr())
-        writer = writer_of(PyMethod_GET_FUNCTION(method.ptr()));
+    PyObject* function = rt::bound_function(method, self);
+    Writer writer = function ? writer_of(function) : nullptr;
     if (writer) {
         // One of the module's own: its writer fills the dictionary directly,
         // the same entries as through the method, without a dictionary between.
